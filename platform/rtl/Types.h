@@ -1,0 +1,60 @@
+#pragma once
+// Basic types of the platform runtime: integer widths with the wrap-around the
+// library code relies on, the two string kinds, and points and rectangles.
+
+#include <cstdint>
+#include <string>
+
+namespace kestrane {
+
+using Integer = int32_t;
+using Cardinal = uint32_t;
+using Word = uint16_t;
+using Byte = uint8_t;
+using ShortInt = int8_t;
+using SmallInt = int16_t;
+using Int64 = int64_t;
+using UInt64 = uint64_t;
+using NativeInt = intptr_t;
+using WideChar = char16_t;
+
+// UTF-16 text, one code unit per WideChar.
+using UnicodeString = std::u16string;
+// Bytes: UTF-8, "ANSI" (windows-1251) or raw data, as the caller says.
+using RawByteString = std::string;
+using AnsiString = std::string;
+
+struct TPoint {
+  Integer X = 0;
+  Integer Y = 0;
+  friend bool operator==(const TPoint&, const TPoint&) = default;
+};
+
+struct TSize {
+  Integer cx = 0;
+  Integer cy = 0;
+  friend bool operator==(const TSize&, const TSize&) = default;
+};
+
+struct TRect {
+  Integer Left = 0;
+  Integer Top = 0;
+  Integer Right = 0;
+  Integer Bottom = 0;
+
+  Integer Width() const { return Right - Left; }
+  Integer Height() const { return Bottom - Top; }
+  bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
+  bool Contains(TPoint p) const { return p.X >= Left && p.X < Right && p.Y >= Top && p.Y < Bottom; }
+  friend bool operator==(const TRect&, const TRect&) = default;
+};
+
+inline TPoint Point(Integer x, Integer y) { return {x, y}; }
+inline TRect Rect(Integer left, Integer top, Integer right, Integer bottom) {
+  return {left, top, right, bottom};
+}
+inline TRect Bounds(Integer left, Integer top, Integer width, Integer height) {
+  return {left, top, left + width, top + height};
+}
+
+}  // namespace kestrane

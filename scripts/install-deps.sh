@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, testing, benchmarking and
+# running Kestrane need, and nothing when all of them are present.
+# Works as root or through sudo.
+set -euo pipefail
+
+packages=(
+  g++ cmake ninja-build pkg-config            # compiler and build
+  googletest libgtest-dev libgmock-dev        # tests
+  libbenchmark-dev                            # benchmarks
+  clang libclang-rt-14-dev                    # fuzz targets (libFuzzer)
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core  # text
+  libpng-dev                                  # PNG codec
+  libsdl2-dev xvfb                            # the demo's window; display tests
+  libpugixml-dev libtinyxml2-dev libpixman-1-dev  # peers measured by bench/ only
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then
+  command -v sudo >/dev/null || { echo "Need root or sudo to install: ${missing[*]}" >&2; exit 1; }
+  sudo=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
