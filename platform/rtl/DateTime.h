@@ -1,0 +1,63 @@
+#pragma once
+// Date and time values: TDateTime counts days since 1899-12-30 00:00, with
+// the time of day as the fraction. Before that day the integral part is the
+// (negative) day and the fraction is still the time of day, taken as an
+// absolute value: -1.25 is 1899-12-29 06:00.
+// Valid dates run from 0001-01-01 to 9999-12-31; all encoding and decoding is
+// exact to the millisecond over that range.
+
+#include <string_view>
+
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Types.h"
+
+namespace kestrane {
+
+using TDateTime = double;
+
+constexpr Integer HoursPerDay = 24;
+constexpr Integer MinsPerHour = 60;
+constexpr Integer SecsPerMin = 60;
+constexpr Integer MSecsPerSec = 1000;
+constexpr Integer MSecsPerDay = 86400000;
+
+bool IsLeapYear(Word year);
+// Days in the month of the year; 0 for a month outside 1..12.
+Word DaysInAMonth(Word year, Word month);
+// Days in the month of the date.
+Word DaysInMonth(TDateTime value);
+
+// Invalid parts raise EConvertError "Invalid argument to date encode" or
+// "Invalid argument to time encode".
+TDateTime EncodeDate(Word year, Word month, Word day);
+TDateTime EncodeTime(Word hour, Word min, Word sec, Word msec);
+TDateTime EncodeDateTime(Word year, Word month, Word day, Word hour, Word min, Word sec, Word msec);
+bool TryEncodeDate(Word year, Word month, Word day, TDateTime& value);
+bool TryEncodeTime(Word hour, Word min, Word sec, Word msec, TDateTime& value);
+bool TryEncodeDateTime(Word year, Word month, Word day, Word hour, Word min, Word sec, Word msec,
+                       TDateTime& value);
+
+// Decoding rounds to the nearest millisecond (a time that rounds up to
+// midnight belongs to the next day). A value outside the valid dates, or not
+// finite, raises EConvertError "Invalid argument to date decode"; DecodeTime
+// only needs a finite value.
+void DecodeDate(TDateTime value, Word& year, Word& month, Word& day);
+void DecodeTime(TDateTime value, Word& hour, Word& min, Word& sec, Word& msec);
+void DecodeDateTime(TDateTime value, Word& year, Word& month, Word& day, Word& hour, Word& min, Word& sec,
+                    Word& msec);
+
+// Local wall-clock time, to the millisecond, and its date part.
+TDateTime Now();
+TDateTime Date();
+
+// Date/time text from a pattern. Specifiers (case-insensitive):
+//   yyyy four-digit year, yy two-digit year, m/mm month, d/dd day,
+//   h/hh hour, n/nn minute, s/ss second, z/zzz millisecond,
+//   "/" and ":" the settings' date and time separators.
+// Longer runs of m, d, h, n and s act as two letters; "m"/"mm" after an hour
+// specifier means minutes. Text in double or
+// single quotes is copied without quotes; any other character is copied.
+UnicodeString FormatDateTime(std::u16string_view format, TDateTime value);
+UnicodeString FormatDateTime(std::u16string_view format, TDateTime value, const TFormatSettings& settings);
+
+}  // namespace kestrane
