@@ -1,0 +1,291 @@
+#include "platform/rtl/Streams.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+#include "platform/rtl/Text.h"
+
+namespace kestrane {
+
+// ---------------------------------------------------------------------------
+// TStream
+
+Int64 TStream::Size() {
+  Int64 pos = Seek(0, soCurrent);
+  Int64 size = Seek(0, soEnd);
+  Seek(pos, soBeginning);
+  return size;
+}
+
+void TStream::SetSize(Int64) {}
+
+void TStream::ReadBuffer(void* ABuffer, Integer ACount) {
+  if (ACount != 0 && Read(ABuffer, ACount) != ACount) throw EReadError(u"Stream read error");
+}
+
+void TStream::WriteBuffer(const void* ABuffer, Integer ACount) {
+  if (ACount != 0 && Write(ABuffer, ACount) != ACount) throw EWriteError(u"Stream write error");
+}
+
+Int64 TStream::CopyFrom(TStream* ASource, Int64 ACount) {
+  if (ACount == 0) {
+    ASource->SetPosition(0);
+    ACount = ASource->Size();
+  }
+  Int64 result = ACount;
+  constexpr Integer kChunk = 61440;
+  std::vector<Byte> buffer(static_cast<size_t>(std::min<Int64>(std::max<Int64>(ACount, 0), kChunk)));
+  while (ACount > 0) {
+    Integer n = static_cast<Integer>(std::min<Int64>(ACount, kChunk));
+    ASource->ReadBuffer(buffer.data(), n);
+    WriteBuffer(buffer.data(), n);
+    ACount -= n;
+  }
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// TCustomMemoryStream
+
+Integer TCustomMemoryStream::Read(void* ABuffer, Integer ACount) {
+  if (FPosition < 0 || ACount <= 0 || FPosition >= FSize) return 0;
+  Integer n = static_cast<Integer>(std::min<Int64>(FSize - FPosition, ACount));
+  std::memcpy(ABuffer, FMemory + FPosition, static_cast<size_t>(n));
+  FPosition += n;
+  return n;
+}
+
+Int64 TCustomMemoryStream::Seek(Int64 AOffset, TSeekOrigin AOrigin) {
+  Int64 base = AOrigin == soBeginning ? 0 : AOrigin == soCurrent ? FPosition : FSize;
+  // Positions saturate instead of wrapping; reads and writes ignore a
+  // position outside the block.
+  if (AOffset > 0 && base > std::numeric_limits<Int64>::max() - AOffset)
+    FPosition = std::numeric_limits<Int64>::max();
+  else if (AOffset < 0 && base < std::numeric_limits<Int64>::min() - AOffset)
+    FPosition = std::numeric_limits<Int64>::min();
+  else
+    FPosition = base + AOffset;
+  return FPosition;
+}
+
+void TCustomMemoryStream::SaveToStream(TStream* AStream) {
+  // Large blocks go in pieces: Write takes an Integer count.
+  Int64 done = 0;
+  while (done < FSize) {
+    Integer n = static_cast<Integer>(std::min<Int64>(FSize - done, 1 << 30));
+    AStream->WriteBuffer(FMemory + done, n);
+    done += n;
+  }
+}
+
+void TCustomMemoryStream::SaveToFile(const UnicodeString& AFileName) {
+  std::string target = FileNameToNative(AFileName);
+  auto slash = target.find_last_of('/');
+  std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::random_device seed;
+  UnicodeString temp = Utf8ToString(folder + "." + name + "." + std::to_string(seed()) + ".tmp");
+  try {
+    TFileStream file(temp, fmCreate);
+    SaveToStream(&file);
+    if (!FlushFileBuffers(file.Handle())) throw EWriteError(u"Stream write error");
+  } catch (...) {
+    std::remove(FileNameToNative(temp).c_str());
+    throw;
+  }
+  if (std::rename(FileNameToNative(temp).c_str(), target.c_str()) != 0) {
+    std::remove(FileNameToNative(temp).c_str());
+    throw EFCreateError(u"Cannot create file \"" + AFileName + u"\". " + SysErrorMessage(ERROR_ACCESS_DENIED));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// TMemoryStream
+
+// Larger blocks than this are refused rather than attempted.
+constexpr Int64 kMaxMemoryStreamSize = Int64(1) << 32;
+
+void TMemoryStream::Resize(Int64 ANewSize) {
+  if (ANewSize < 0) ANewSize = 0;
+  try {
+    if (ANewSize > kMaxMemoryStreamSize) throw std::length_error("size");
+    FData.resize(static_cast<size_t>(ANewSize));
+  } catch (const std::exception&) {
+    throw EOutOfMemory(u"Out of memory while expanding memory stream");
+  }
+  SetPointer(FData.data(), ANewSize);
+}
+
+Integer TMemoryStream::Write(const void* ABuffer, Integer ACount) {
+  if (FPosition < 0 || ACount <= 0) return 0;
+  if (FPosition > std::numeric_limits<Int64>::max() - ACount) return 0;
+  Int64 end = FPosition + ACount;
+  if (end > Size()) Resize(end);
+  std::memcpy(FData.data() + FPosition, ABuffer, static_cast<size_t>(ACount));
+  FPosition = end;
+  return ACount;
+}
+
+void TMemoryStream::SetSize(Int64 ANewSize) {
+  Resize(ANewSize);
+  if (FPosition > Size()) FPosition = Size();
+}
+
+void TMemoryStream::Clear() {
+  TBytes().swap(FData);
+  SetPointer(nullptr, 0);
+  FPosition = 0;
+}
+
+void TMemoryStream::LoadFromStream(TStream* AStream) {
+  AStream->SetPosition(0);
+  Int64 count = AStream->Size();
+  TMemoryStream loaded;
+  loaded.Resize(count);
+  if (count != 0) {
+    Int64 done = 0;
+    while (done < count) {
+      Integer n = static_cast<Integer>(std::min<Int64>(count - done, 1 << 30));
+      AStream->ReadBuffer(loaded.FData.data() + done, n);
+      done += n;
+    }
+  }
+  // Only a complete load replaces the content.
+  FData.swap(loaded.FData);
+  SetPointer(FData.data(), count);
+  FPosition = 0;
+}
+
+void TMemoryStream::LoadFromFile(const UnicodeString& AFileName) {
+  TFileStream file(AFileName, fmOpenRead | fmShareDenyWrite);
+  LoadFromStream(&file);
+}
+
+TBytesStream::TBytesStream(const TBytes& ABytes) {
+  FData = ABytes;
+  SetPointer(FData.data(), static_cast<Int64>(FData.size()));
+}
+
+// ---------------------------------------------------------------------------
+// TStringStream
+
+namespace {
+std::string Encode(const UnicodeString& text, TStringEncoding encoding) {
+  switch (encoding) {
+    case seAnsi: return StringToAnsi(text);
+    case seUTF8: return StringToUtf8(text);
+    case seUnicode: break;
+  }
+  std::string bytes;
+  bytes.reserve(text.size() * 2);
+  for (WideChar c : text) {
+    bytes.push_back(static_cast<char>(c & 0xFF));
+    bytes.push_back(static_cast<char>(c >> 8));
+  }
+  return bytes;
+}
+}  // namespace
+
+TStringStream::TStringStream(const UnicodeString& AString, TStringEncoding AEncoding)
+    : TStringStream(Encode(AString, AEncoding), AEncoding) {}
+
+TStringStream::TStringStream(const RawByteString& ABytes, TStringEncoding AEncoding) : FEncoding(AEncoding) {
+  FData.assign(ABytes.begin(), ABytes.end());
+  SetPointer(FData.data(), static_cast<Int64>(FData.size()));
+}
+
+UnicodeString TStringStream::DataString() const {
+  std::string_view bytes(reinterpret_cast<const char*>(FData.data()), FData.size());
+  switch (FEncoding) {
+    case seAnsi: return AnsiToString(bytes);
+    case seUTF8: return Utf8ToString(bytes);
+    case seUnicode: break;
+  }
+  UnicodeString text;
+  text.reserve(bytes.size() / 2);
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+    text += static_cast<WideChar>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+  return text;
+}
+
+void TStringStream::WriteString(const UnicodeString& AString) {
+  std::string bytes = Encode(AString, FEncoding);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    Integer n = static_cast<Integer>(std::min<size_t>(bytes.size() - done, 1u << 30));
+    WriteBuffer(bytes.data() + done, n);
+    done += static_cast<size_t>(n);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// THandleStream and TFileStream
+
+Integer THandleStream::Read(void* ABuffer, Integer ACount) {
+  if (ACount <= 0) return 0;
+  DWORD done = 0;
+  if (!ReadFile(FHandle, ABuffer, static_cast<DWORD>(ACount), &done, nullptr)) return 0;
+  return static_cast<Integer>(done);
+}
+
+Integer THandleStream::Write(const void* ABuffer, Integer ACount) {
+  if (ACount <= 0) return 0;
+  DWORD done = 0;
+  if (!WriteFile(FHandle, ABuffer, static_cast<DWORD>(ACount), &done, nullptr)) return 0;
+  return static_cast<Integer>(done);
+}
+
+Int64 THandleStream::Seek(Int64 AOffset, TSeekOrigin AOrigin) {
+  LARGE_INTEGER distance, pos;
+  distance.QuadPart = AOffset;
+  DWORD method = AOrigin == soBeginning ? FILE_BEGIN : AOrigin == soCurrent ? FILE_CURRENT : FILE_END;
+  if (!SetFilePointerEx(FHandle, distance, &pos, method)) return -1;
+  return pos.QuadPart;
+}
+
+void THandleStream::SetSize(Int64 ANewSize) {
+  Seek(ANewSize, soBeginning);
+  if (!SetEndOfFile(FHandle)) {
+    DWORD error = GetLastError();
+    throw EOSError(u"System Error.  Code: " + Utf8ToString(std::to_string(error)) + u".\r\n" + SysErrorMessage(error));
+  }
+}
+
+namespace {
+// Access and sharing of the file modes; -1 for an invalid value.
+constexpr DWORD kShareModes[5] = {0, 0, FILE_SHARE_READ, FILE_SHARE_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE};
+}  // namespace
+
+TFileStream::TFileStream(const UnicodeString& AFileName, Word AMode, Cardinal) : THandleStream(INVALID_HANDLE_VALUE), FFileName(AFileName) {
+  if ((AMode & fmCreate) == fmCreate) {
+    unsigned share = (AMode & 0xF0) >> 4;
+    FHandle = share <= 4 ? CreateFileW(AFileName.c_str(), GENERIC_READ | GENERIC_WRITE, kShareModes[share], nullptr,
+                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0)
+                         : (SetLastError(ERROR_INVALID_PARAMETER), INVALID_HANDLE_VALUE);
+    if (FHandle == INVALID_HANDLE_VALUE)
+      throw EFCreateError(u"Cannot create file \"" + AFileName + u"\". " + SysErrorMessage(GetLastError()));
+  } else {
+    unsigned access = AMode & 3, share = (AMode & 0xF0) >> 4;
+    constexpr DWORD kAccess[3] = {GENERIC_READ, GENERIC_WRITE, GENERIC_READ | GENERIC_WRITE};
+    FHandle = access <= 2 && share <= 4 && (AMode & 0xFF0C) == 0
+                  ? CreateFileW(AFileName.c_str(), kAccess[access], kShareModes[share], nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, 0)
+                  : (SetLastError(ERROR_INVALID_PARAMETER), INVALID_HANDLE_VALUE);
+    if (FHandle == INVALID_HANDLE_VALUE)
+      throw EFOpenError(u"Cannot open file \"" + AFileName + u"\". " + SysErrorMessage(GetLastError()));
+  }
+}
+
+TFileStream::~TFileStream() {
+  if (FHandle != INVALID_HANDLE_VALUE) CloseHandle(FHandle);
+}
+
+}  // namespace kestrane
