@@ -1,0 +1,283 @@
+#include "platform/gfx/Pixels.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define KESTRANE_X86 1
+#endif
+
+namespace kestrane::pixels {
+
+namespace {
+
+// --- Scalar forms: the reference for every vector variant -------------------
+
+inline uint32_t OverPixel(uint32_t d, uint32_t s) {
+  uint32_t inv = 255 - (s >> 24);
+  uint32_t r = 0;
+  for (int sh = 0; sh < 32; sh += 8) {
+    uint32_t v = ((s >> sh) & 0xFF) + Div255(((d >> sh) & 0xFF) * inv);
+    r |= (v > 255 ? 255 : v) << sh;
+  }
+  return r;
+}
+
+inline uint32_t ScalePixel(uint32_t s, uint32_t k) {
+  uint32_t r = 0;
+  for (int sh = 0; sh < 32; sh += 8) r |= Div255(((s >> sh) & 0xFF) * k) << sh;
+  return r;
+}
+
+inline uint32_t ConstPixel(uint32_t d, uint32_t s, uint32_t k) {
+  uint32_t r = 0;
+  for (int sh = 0; sh < 32; sh += 8) r |= Div255(((s >> sh) & 0xFF) * k + ((d >> sh) & 0xFF) * (255 - k)) << sh;
+  return r;
+}
+
+void OverScalar(uint32_t* d, const uint32_t* s, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t sv = s[i];
+    if (sv >= 0xFF000000u)
+      d[i] = sv;
+    else if (sv != 0)
+      d[i] = OverPixel(d[i], sv);
+  }
+}
+
+#ifdef KESTRANE_X86
+
+// --- SSE2 ---------------------------------------------------------------------
+
+inline __m128i Div255x8(__m128i t) {
+  __m128i u = _mm_add_epi16(t, _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(u, _mm_srli_epi16(u, 8)), 8);
+}
+
+// 255 - alpha of each pixel, spread over its four 16-bit channel lanes.
+inline void InvAlpha16(__m128i s, __m128i& lo, __m128i& hi) {
+  __m128i a = _mm_srli_epi32(s, 24);
+  a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+  __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), a);
+  lo = _mm_unpacklo_epi32(inv, inv);
+  hi = _mm_unpackhi_epi32(inv, inv);
+}
+
+inline __m128i Over4(__m128i d, __m128i s) {
+  const __m128i z = _mm_setzero_si128();
+  __m128i ilo, ihi;
+  InvAlpha16(s, ilo, ihi);
+  __m128i lo = Div255x8(_mm_mullo_epi16(_mm_unpacklo_epi8(d, z), ilo));
+  __m128i hi = Div255x8(_mm_mullo_epi16(_mm_unpackhi_epi8(d, z), ihi));
+  return _mm_adds_epu8(s, _mm_packus_epi16(lo, hi));
+}
+
+inline __m128i Scale4(__m128i s, __m128i k16) {
+  const __m128i z = _mm_setzero_si128();
+  __m128i lo = Div255x8(_mm_mullo_epi16(_mm_unpacklo_epi8(s, z), k16));
+  __m128i hi = Div255x8(_mm_mullo_epi16(_mm_unpackhi_epi8(s, z), k16));
+  return _mm_packus_epi16(lo, hi);
+}
+
+inline __m128i Const4(__m128i d, __m128i s, __m128i k16, __m128i ik16) {
+  const __m128i z = _mm_setzero_si128();
+  __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, z), k16),
+                             _mm_mullo_epi16(_mm_unpacklo_epi8(d, z), ik16));
+  __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, z), k16),
+                             _mm_mullo_epi16(_mm_unpackhi_epi8(d, z), ik16));
+  return _mm_packus_epi16(Div255x8(lo), Div255x8(hi));
+}
+
+void OverSse2(uint32_t* d, const uint32_t* s, size_t n) {
+  size_t i = 0;
+  const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+  for (; i + 4 <= n; i += 4) {
+    __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    __m128i am = _mm_cmpeq_epi32(_mm_and_si128(sv, opaque), opaque);
+    if (_mm_movemask_epi8(am) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sv);
+      continue;
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(sv, _mm_setzero_si128())) == 0xFFFF) continue;
+    __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), Over4(dv, sv));
+  }
+  OverScalar(d + i, s + i, n - i);
+}
+
+void OverConstSse2(uint32_t* d, const uint32_t* s, size_t n, uint32_t k) {
+  size_t i = 0;
+  const __m128i k16 = _mm_set1_epi16(short(k));
+  for (; i + 4 <= n; i += 4) {
+    __m128i sv = Scale4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), k16);
+    __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), Over4(dv, sv));
+  }
+  for (; i < n; ++i) d[i] = OverPixel(d[i], ScalePixel(s[i], k));
+}
+
+void ConstSse2(uint32_t* d, const uint32_t* s, size_t n, uint32_t k) {
+  size_t i = 0;
+  const __m128i k16 = _mm_set1_epi16(short(k)), ik16 = _mm_set1_epi16(short(255 - k));
+  for (; i + 4 <= n; i += 4) {
+    __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), Const4(dv, sv, k16, ik16));
+  }
+  for (; i < n; ++i) d[i] = ConstPixel(d[i], s[i], k);
+}
+
+void FillSse2(uint32_t* d, size_t n, uint32_t v) {
+  size_t i = 0;
+  __m128i vv = _mm_set1_epi32(int(v));
+  for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), vv);
+  for (; i < n; ++i) d[i] = v;
+}
+
+void XorSse2(uint32_t* d, size_t n, uint32_t v) {
+  size_t i = 0;
+  __m128i vv = _mm_set1_epi32(int(v));
+  for (; i + 4 <= n; i += 4) {
+    __m128i* p = reinterpret_cast<__m128i*>(d + i);
+    _mm_storeu_si128(p, _mm_xor_si128(_mm_loadu_si128(p), vv));
+  }
+  for (; i < n; ++i) d[i] ^= v;
+}
+
+// --- AVX2: the same steps on eight pixels ----------------------------------------
+
+#define KESTRANE_AVX2 __attribute__((target("avx2")))
+
+KESTRANE_AVX2 inline __m256i Div255x16(__m256i t) {
+  __m256i u = _mm256_add_epi16(t, _mm256_set1_epi16(128));
+  return _mm256_srli_epi16(_mm256_add_epi16(u, _mm256_srli_epi16(u, 8)), 8);
+}
+
+KESTRANE_AVX2 inline __m256i Over8(__m256i d, __m256i s) {
+  const __m256i z = _mm256_setzero_si256();
+  __m256i a = _mm256_srli_epi32(s, 24);
+  a = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+  __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+  __m256i ilo = _mm256_unpacklo_epi32(inv, inv), ihi = _mm256_unpackhi_epi32(inv, inv);
+  __m256i lo = Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, z), ilo));
+  __m256i hi = Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, z), ihi));
+  return _mm256_adds_epu8(s, _mm256_packus_epi16(lo, hi));
+}
+
+KESTRANE_AVX2 void OverAvx2(uint32_t* d, const uint32_t* s, size_t n) {
+  size_t i = 0;
+  const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+  for (; i + 8 <= n; i += 8) {
+    __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    __m256i am = _mm256_cmpeq_epi32(_mm256_and_si256(sv, opaque), opaque);
+    if (_mm256_movemask_epi8(am) == -1) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), sv);
+      continue;
+    }
+    if (_mm256_testz_si256(sv, sv)) continue;
+    __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), Over8(dv, sv));
+  }
+  OverSse2(d + i, s + i, n - i);
+}
+
+KESTRANE_AVX2 void OverConstAvx2(uint32_t* d, const uint32_t* s, size_t n, uint32_t k) {
+  size_t i = 0;
+  const __m256i z = _mm256_setzero_si256(), k16 = _mm256_set1_epi16(short(k));
+  for (; i + 8 <= n; i += 8) {
+    __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    __m256i lo = Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(sv, z), k16));
+    __m256i hi = Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(sv, z), k16));
+    sv = _mm256_packus_epi16(lo, hi);
+    __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), Over8(dv, sv));
+  }
+  OverConstSse2(d + i, s + i, n - i, k);
+}
+
+KESTRANE_AVX2 void ConstAvx2(uint32_t* d, const uint32_t* s, size_t n, uint32_t k) {
+  size_t i = 0;
+  const __m256i z = _mm256_setzero_si256();
+  const __m256i k16 = _mm256_set1_epi16(short(k)), ik16 = _mm256_set1_epi16(short(255 - k));
+  for (; i + 8 <= n; i += 8) {
+    __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(sv, z), k16),
+                                  _mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, z), ik16));
+    __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(sv, z), k16),
+                                  _mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, z), ik16));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(Div255x16(lo), Div255x16(hi)));
+  }
+  ConstSse2(d + i, s + i, n - i, k);
+}
+
+KESTRANE_AVX2 void FillAvx2(uint32_t* d, size_t n, uint32_t v) {
+  size_t i = 0;
+  __m256i vv = _mm256_set1_epi32(int(v));
+  for (; i + 16 <= n; i += 16) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), vv);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 8), vv);
+  }
+  FillSse2(d + i, n - i, v);
+}
+
+struct Kernels {
+  void (*Over)(uint32_t*, const uint32_t*, size_t);
+  void (*OverConst)(uint32_t*, const uint32_t*, size_t, uint32_t);
+  void (*Const)(uint32_t*, const uint32_t*, size_t, uint32_t);
+  void (*Fill)(uint32_t*, size_t, uint32_t);
+  const char* Name;
+};
+
+const Kernels& Pick() {
+  static const Kernels k = [] {
+    // KESTRANE_PIXELS=sse2 forces the baseline (to compare the variants).
+    const char* force = std::getenv("KESTRANE_PIXELS");
+    bool avx2 = __builtin_cpu_supports("avx2") && !(force && std::strcmp(force, "sse2") == 0);
+    if (avx2) return Kernels{OverAvx2, OverConstAvx2, ConstAvx2, FillAvx2, "avx2"};
+    return Kernels{OverSse2, OverConstSse2, ConstSse2, FillSse2, "sse2"};
+  }();
+  return k;
+}
+
+#endif  // KESTRANE_X86
+
+}  // namespace
+
+#ifdef KESTRANE_X86
+
+void Fill(uint32_t* dst, size_t n, uint32_t value) { Pick().Fill(dst, n, value); }
+void BlendOver(uint32_t* dst, const uint32_t* src, size_t n) { Pick().Over(dst, src, n); }
+void BlendOverConst(uint32_t* dst, const uint32_t* src, size_t n, uint32_t k) {
+  if (k >= 255)
+    Pick().Over(dst, src, n);
+  else if (k > 0)
+    Pick().OverConst(dst, src, n, k);
+}
+void BlendConst(uint32_t* dst, const uint32_t* src, size_t n, uint32_t k) { Pick().Const(dst, src, n, k); }
+void Xor(uint32_t* dst, size_t n, uint32_t value) { XorSse2(dst, n, value); }
+const char* Variant() { return Pick().Name; }
+
+#else
+
+void Fill(uint32_t* dst, size_t n, uint32_t value) {
+  for (size_t i = 0; i < n; ++i) dst[i] = value;
+}
+void BlendOver(uint32_t* dst, const uint32_t* src, size_t n) { OverScalar(dst, src, n); }
+void BlendOverConst(uint32_t* dst, const uint32_t* src, size_t n, uint32_t k) {
+  for (size_t i = 0; i < n; ++i) dst[i] = OverPixel(dst[i], ScalePixel(src[i], k));
+}
+void BlendConst(uint32_t* dst, const uint32_t* src, size_t n, uint32_t k) {
+  for (size_t i = 0; i < n; ++i) dst[i] = ConstPixel(dst[i], src[i], k);
+}
+void Xor(uint32_t* dst, size_t n, uint32_t value) {
+  for (size_t i = 0; i < n; ++i) dst[i] ^= value;
+}
+const char* Variant() { return "scalar"; }
+
+#endif
+
+void Copy(uint32_t* dst, const uint32_t* src, size_t n) { std::memmove(dst, src, n * sizeof(uint32_t)); }
+
+}  // namespace kestrane::pixels

@@ -1,0 +1,28 @@
+#pragma once
+// Inner loops over rows of 32-bit B,G,R,A pixels, chosen for the machine at
+// start-up (AVX2 when the processor has it, else SSE2). Every variant gives
+// bit-identical results; the formulas are those documented at AlphaBlend.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kestrane::pixels {
+
+// round(x / 255) for x in 0..65025.
+constexpr uint32_t Div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
+
+void Fill(uint32_t* dst, size_t n, uint32_t value);
+void Copy(uint32_t* dst, const uint32_t* src, size_t n);
+// Premultiplied source over destination: d = min(255, s + div255(d * (255 - s.a))).
+void BlendOver(uint32_t* dst, const uint32_t* src, size_t n);
+// The same after scaling every source channel by k: s' = div255(s * k).
+void BlendOverConst(uint32_t* dst, const uint32_t* src, size_t n, uint32_t k);
+// Constant alpha only: d = div255(s * k + d * (255 - k)), all four channels.
+void BlendConst(uint32_t* dst, const uint32_t* src, size_t n, uint32_t k);
+// XOR every pixel with value.
+void Xor(uint32_t* dst, size_t n, uint32_t value);
+
+// Name of the variant in use ("avx2", "sse2").
+const char* Variant();
+
+}  // namespace kestrane::pixels
