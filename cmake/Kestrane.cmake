@@ -76,10 +76,16 @@ function(kestrane_resources target)
     math(EXPR index "${index} + 1")
   endforeach()
   # The registrations are static objects nothing refers to, so they go on the
-  # final link line as object files rather than into the static library.
+  # final link line as object files rather than into the static library: an
+  # executable links them itself, a library passes them on to its users.
   string(MAKE_C_IDENTIFIER "${target}_res_${ARG_TYPE}" objects)
   add_library(${objects} OBJECT ${outs})
   target_link_libraries(${objects} PRIVATE kestrane_rtl)
-  target_link_libraries(${target} INTERFACE $<TARGET_OBJECTS:${objects}>)
+  get_target_property(target_type ${target} TYPE)
+  if(target_type STREQUAL "EXECUTABLE")
+    target_link_libraries(${target} PRIVATE $<TARGET_OBJECTS:${objects}>)
+  else()
+    target_link_libraries(${target} INTERFACE $<TARGET_OBJECTS:${objects}>)
+  endif()
   add_dependencies(${target} ${objects})
 endfunction()
