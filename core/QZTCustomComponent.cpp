@@ -1,0 +1,22 @@
+#include "core/QZTCustomComponent.h"
+
+namespace kestrane {
+
+TQZTCustomComponent::TQZTCustomComponent(TComponent* AOwner) : TComponent(AOwner) { FUpdateCount = 0; }
+
+void TQZTCustomComponent::BeginUpdate() { ++FUpdateCount; }  // 16 bits, wraps like the field
+
+void TQZTCustomComponent::EndUpdate(bool AValue) {
+  if (FUpdateCount > 0) --FUpdateCount;
+  if (FUpdateCount == 0 && AValue) DoChange();
+}
+
+TQZTPackage TQZTCustomComponent::getQZTPackage() { return pkgCore; }
+
+void TQZTCustomComponent::DoChange() {
+  if (!IsUpdating() && FOnChange) FOnChange(this);
+}
+
+void TQZTCustomComponent::Changed() { DoChange(); }
+
+}  // namespace kestrane
