@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace kestrane {
@@ -197,6 +198,11 @@ void TQZTHashTable::GetAll(const TQZTHashTableItemProcEx& AProc, void* AUserData
       entry = node ? static_cast<TQZTHashTableColl*>(entry)->Next : nullptr;
     }
   }
+}
+
+void TQZTHashTable::GetAll(TList* AResult) const {
+  if (!AResult) return;
+  GetAll([AResult](TObject* AItem, void*) { AResult->Add(AItem); }, nullptr);
 }
 
 void TQZTHashTable::GetAll(const TQZTHashTableItemProc& AProc) const {

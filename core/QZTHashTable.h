@@ -24,6 +24,7 @@
 namespace kestrane {
 
 class TQZTHashTable;
+class TList;
 
 enum TQZTHashUpdateAction : Byte { uaDelete, uaNothing };
 
@@ -89,6 +90,7 @@ class TQZTHashTable : public TObject {
   void Update();
 
   // Buckets in ascending order, each chain from its head (newest first).
+  void GetAll(TList* AResult) const;  // appends; the list is not cleared
   void GetAll(const TQZTHashTableItemProc& AProc) const;
   void GetAll(const TQZTHashTableItemProcEx& AProc, void* AUserData) const;
 

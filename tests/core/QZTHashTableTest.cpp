@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "platform/rtl/Classes.h"
+
 namespace kestrane {
 namespace {
 
@@ -238,7 +240,7 @@ TEST_F(HashTable, UpdateDeletesInsideChainsAndRefilesChangedKeys) {
   EXPECT_EQ(Find(u, 0), nullptr);
 }
 
-TEST_F(HashTable, GetAllWithUserData) {
+TEST_F(HashTable, GetAllWithUserDataAndIntoAList) {
   TQZTHashTable t(TKeyTraits::StaticClass(), true);
   AddKeys(t, {2, 1});
   std::vector<Integer> seen;
@@ -248,6 +250,14 @@ TEST_F(HashTable, GetAllWithUserData) {
       },
       &seen);
   EXPECT_EQ(seen, (std::vector<Integer>{1, 2}));
+
+  TList list;
+  list.Add(nullptr);  // kept: GetAll appends
+  t.GetAll(&list);
+  ASSERT_EQ(list.Count(), 3);
+  EXPECT_EQ(list[0], nullptr);
+  EXPECT_EQ(static_cast<TKeyItem*>(static_cast<TObject*>(list[1]))->Key, 1);
+  EXPECT_EQ(static_cast<TKeyItem*>(static_cast<TObject*>(list[2]))->Key, 2);
 }
 
 }  // namespace
