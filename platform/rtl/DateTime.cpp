@@ -84,21 +84,24 @@ Word DaysInMonth(TDateTime value) {
   return DaysInAMonth(y, m);
 }
 
-bool TryEncodeDate(Word year, Word month, Word day, TDateTime& value) {
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInAMonth(year, month))
+bool TryEncodeDate(Integer year, Integer month, Integer day, TDateTime& value) {
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
+      day > DaysInAMonth(static_cast<Word>(year), static_cast<Word>(month)))
     return false;
   value = static_cast<double>(DaysFromCivil(year, month, day) - kEpochOffset);
   return true;
 }
 
-bool TryEncodeTime(Word hour, Word min, Word sec, Word msec, TDateTime& value) {
-  if (hour >= HoursPerDay || min >= MinsPerHour || sec >= SecsPerMin || msec >= MSecsPerSec) return false;
+bool TryEncodeTime(Integer hour, Integer min, Integer sec, Integer msec, TDateTime& value) {
+  if (hour < 0 || min < 0 || sec < 0 || msec < 0 || hour >= HoursPerDay || min >= MinsPerHour || sec >= SecsPerMin ||
+      msec >= MSecsPerSec)
+    return false;
   const Int64 ms = ((Int64(hour) * MinsPerHour + min) * SecsPerMin + sec) * MSecsPerSec + msec;
   value = static_cast<double>(ms) / MSecsPerDay;
   return true;
 }
 
-bool TryEncodeDateTime(Word year, Word month, Word day, Word hour, Word min, Word sec, Word msec,
+bool TryEncodeDateTime(Integer year, Integer month, Integer day, Integer hour, Integer min, Integer sec, Integer msec,
                        TDateTime& value) {
   TDateTime date, time;
   if (!TryEncodeDate(year, month, day, date) || !TryEncodeTime(hour, min, sec, msec, time)) return false;
@@ -107,19 +110,20 @@ bool TryEncodeDateTime(Word year, Word month, Word day, Word hour, Word min, Wor
   return true;
 }
 
-TDateTime EncodeDate(Word year, Word month, Word day) {
+TDateTime EncodeDate(Integer year, Integer month, Integer day) {
   TDateTime v;
   if (!TryEncodeDate(year, month, day, v)) throw EConvertError(u"Invalid argument to date encode");
   return v;
 }
 
-TDateTime EncodeTime(Word hour, Word min, Word sec, Word msec) {
+TDateTime EncodeTime(Integer hour, Integer min, Integer sec, Integer msec) {
   TDateTime v;
   if (!TryEncodeTime(hour, min, sec, msec, v)) throw EConvertError(u"Invalid argument to time encode");
   return v;
 }
 
-TDateTime EncodeDateTime(Word year, Word month, Word day, Word hour, Word min, Word sec, Word msec) {
+TDateTime EncodeDateTime(Integer year, Integer month, Integer day, Integer hour, Integer min, Integer sec,
+                         Integer msec) {
   const TDateTime date = EncodeDate(year, month, day);
   const TDateTime time = EncodeTime(hour, min, sec, msec);
   return date >= 0 ? date + time : date - time;
@@ -148,8 +152,7 @@ void DecodeTime(TDateTime value, Word& hour, Word& min, Word& sec, Word& msec) {
   hour = static_cast<Word>(ms / MinsPerHour);
 }
 
-void DecodeDateTime(TDateTime value, Word& year, Word& month, Word& day, Word& hour, Word& min, Word& sec,
-                    Word& msec) {
+void DecodeDateTime(TDateTime value, Word& year, Word& month, Word& day, Word& hour, Word& min, Word& sec, Word& msec) {
   DecodeDate(value, year, month, day);
   DecodeTime(value, hour, min, sec, msec);
 }
@@ -161,10 +164,8 @@ TDateTime Now() {
   const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
   std::tm tm{};
   localtime_r(&t, &tm);
-  return EncodeDateTime(static_cast<Word>(tm.tm_year + 1900), static_cast<Word>(tm.tm_mon + 1),
-                        static_cast<Word>(tm.tm_mday), static_cast<Word>(tm.tm_hour),
-                        static_cast<Word>(tm.tm_min), static_cast<Word>(std::min(tm.tm_sec, 59)),
-                        static_cast<Word>(ms < 0 ? 0 : ms));
+  return EncodeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, std::min(tm.tm_sec, 59),
+                        static_cast<Integer>(ms < 0 ? 0 : ms));
 }
 
 TDateTime Date() { return std::trunc(Now()); }

@@ -27,14 +27,16 @@ Word DaysInAMonth(Word year, Word month);
 // Days in the month of the date.
 Word DaysInMonth(TDateTime value);
 
-// Invalid parts raise EConvertError "Invalid argument to date encode" or
+// The parts are Integers so that a value out of range is refused, not
+// wrapped into range. Invalid parts raise EConvertError "Invalid argument to date encode" or
 // "Invalid argument to time encode".
-TDateTime EncodeDate(Word year, Word month, Word day);
-TDateTime EncodeTime(Word hour, Word min, Word sec, Word msec);
-TDateTime EncodeDateTime(Word year, Word month, Word day, Word hour, Word min, Word sec, Word msec);
-bool TryEncodeDate(Word year, Word month, Word day, TDateTime& value);
-bool TryEncodeTime(Word hour, Word min, Word sec, Word msec, TDateTime& value);
-bool TryEncodeDateTime(Word year, Word month, Word day, Word hour, Word min, Word sec, Word msec,
+TDateTime EncodeDate(Integer year, Integer month, Integer day);
+TDateTime EncodeTime(Integer hour, Integer min, Integer sec, Integer msec);
+TDateTime EncodeDateTime(Integer year, Integer month, Integer day, Integer hour, Integer min, Integer sec,
+                         Integer msec);
+bool TryEncodeDate(Integer year, Integer month, Integer day, TDateTime& value);
+bool TryEncodeTime(Integer hour, Integer min, Integer sec, Integer msec, TDateTime& value);
+bool TryEncodeDateTime(Integer year, Integer month, Integer day, Integer hour, Integer min, Integer sec, Integer msec,
                        TDateTime& value);
 
 // Decoding rounds to the nearest millisecond (a time that rounds up to
@@ -43,8 +45,7 @@ bool TryEncodeDateTime(Word year, Word month, Word day, Word hour, Word min, Wor
 // only needs a finite value.
 void DecodeDate(TDateTime value, Word& year, Word& month, Word& day);
 void DecodeTime(TDateTime value, Word& hour, Word& min, Word& sec, Word& msec);
-void DecodeDateTime(TDateTime value, Word& year, Word& month, Word& day, Word& hour, Word& min, Word& sec,
-                    Word& msec);
+void DecodeDateTime(TDateTime value, Word& year, Word& month, Word& day, Word& hour, Word& min, Word& sec, Word& msec);
 
 // Local wall-clock time, to the millisecond, and its date part.
 TDateTime Now();

@@ -531,9 +531,7 @@ UnicodeString Format(std::u16string_view fmt, std::initializer_list<TVarRec> arg
 
 UnicodeString IntToStr(Integer value) { return IntToStr(static_cast<Int64>(value)); }
 
-UnicodeString IntToStr(Int64 value) {
-  return (value < 0 ? u"-" : u"") + Ascii(DecimalDigits(Magnitude(value)));
-}
+UnicodeString IntToStr(Int64 value) { return (value < 0 ? u"-" : u"") + Ascii(DecimalDigits(Magnitude(value))); }
 
 UnicodeString UIntToStr(UInt64 value) { return Ascii(DecimalDigits(value)); }
 
@@ -579,9 +577,7 @@ Int64 StrToInt64Def(std::u16string_view s, Int64 def) {
 }
 
 UnicodeString FloatToStr(double value) { return FormatGeneral(value, 15, FormatSettings); }
-UnicodeString FloatToStr(double value, const TFormatSettings& settings) {
-  return FormatGeneral(value, 15, settings);
-}
+UnicodeString FloatToStr(double value, const TFormatSettings& settings) { return FormatGeneral(value, 15, settings); }
 
 bool TryStrToFloat(std::u16string_view s, double& value) { return ParseFloat(s, FormatSettings, value); }
 bool TryStrToFloat(std::u16string_view s, double& value, const TFormatSettings& settings) {
@@ -669,9 +665,7 @@ Integer CompareText(std::u16string_view a, std::u16string_view b) {
 
 bool SameStr(std::u16string_view a, std::u16string_view b) { return a == b; }
 
-bool SameText(std::u16string_view a, std::u16string_view b) {
-  return a.size() == b.size() && SameAsciiFolded(a, b);
-}
+bool SameText(std::u16string_view a, std::u16string_view b) { return a.size() == b.size() && SameAsciiFolded(a, b); }
 
 UnicodeString StringReplace(std::u16string_view s, std::u16string_view oldPattern, std::u16string_view newPattern,
                             TReplaceFlags flags) {

@@ -107,9 +107,8 @@ UnicodeString IntToStr(Int64 value);
 UnicodeString UIntToStr(UInt64 value);
 // Other integer types (unsigned, long long, ...) without ambiguity.
 template <std::integral T>
-  requires(!std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, char16_t> &&
-           !std::same_as<T, Integer> && !std::same_as<T, Int64>)
-UnicodeString IntToStr(T value) {
+requires(!std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, char16_t> && !std::same_as<T, Integer> &&
+         !std::same_as<T, Int64>) UnicodeString IntToStr(T value) {
   if constexpr (std::is_signed_v<T>)
     return IntToStr(static_cast<Int64>(value));
   else

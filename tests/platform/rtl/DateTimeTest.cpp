@@ -1,10 +1,9 @@
-#include "platform/rtl/DateTime.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Text.h"
 
@@ -88,9 +87,9 @@ TEST(DateTime, LeapYearsAndMonthLengths) {
 
 TEST(DateTime, InvalidArgumentsRaise) {
   struct Case {
-    Word y, mo, d;
-  } badDates[] = {{0, 1, 1}, {10000, 1, 1}, {2023, 0, 1}, {2023, 13, 1}, {2023, 1, 0}, {2023, 2, 29}, {1900, 2, 29},
-                  {2023, 4, 31}};
+    Integer y, mo, d;
+  } badDates[] = {{65537, 1, 1}, {-2023, 1, 1}, {2023, -1, 1}, {0, 1, 1},     {10000, 1, 1}, {2023, 0, 1},
+                  {2023, 13, 1}, {2023, 1, 0},  {2023, 2, 29}, {1900, 2, 29}, {2023, 4, 31}};
   for (const Case& c : badDates) {
     try {
       EncodeDate(c.y, c.mo, c.d);
@@ -101,7 +100,8 @@ TEST(DateTime, InvalidArgumentsRaise) {
     EXPECT_THROW(EncodeDateTime(c.y, c.mo, c.d, 0, 0, 0, 0), EConvertError);
   }
   for (auto f : {+[] { EncodeTime(24, 0, 0, 0); }, +[] { EncodeTime(0, 60, 0, 0); }, +[] { EncodeTime(0, 0, 60, 0); },
-                 +[] { EncodeTime(0, 0, 0, 1000); }, +[] { EncodeDateTime(2000, 1, 1, 25, 0, 0, 0); }}) {
+                 +[] { EncodeTime(0, 0, 0, 1000); }, +[] { EncodeTime(-1, 0, 0, 0); },
+                 +[] { EncodeTime(0, 0, 0, 66536); }, +[] { EncodeDateTime(2000, 1, 1, 25, 0, 0, 0); }}) {
     try {
       f();
       ADD_FAILURE();

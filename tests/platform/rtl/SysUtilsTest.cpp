@@ -1,5 +1,3 @@
-#include "platform/rtl/SysUtils.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
 
 namespace kestrane {
@@ -50,8 +49,7 @@ TEST(Format, SpecifiersWidthsAndPrecision) {
       {Format(u"[%5d][%-5d][%.3d][%5.3d][%.4d]", {42, 42, 7, -7, -5}), u"[   42][42   ][007][ -007][-0005]"},
       {Format(u"%d %d %u", {std::numeric_limits<Integer>::min(), Int64(-9000000000), -1}),
        u"-2147483648 -9000000000 4294967295"},
-      {Format(u"%u %d", {Int64(-1), UInt64(18446744073709551615ull)}),
-       u"18446744073709551615 18446744073709551615"},
+      {Format(u"%u %d", {Int64(-1), UInt64(18446744073709551615ull)}), u"18446744073709551615 18446744073709551615"},
       {Format(u"%x %X %.4x %x %x", {255, 255, 10, -1, Int64(-2)}), u"FF FF 000A FFFFFFFF FFFFFFFFFFFFFFFE"},
       {Format(u"[%.2s][%-4s][%4s][%.0s]", {u"abcdef", u"ab", u"ab", u"x"}), u"[ab][ab  ][  ab][]"},
       {Format(u"%s", {u'c'}), u"c"},
@@ -81,9 +79,9 @@ TEST(Format, BadSpecifiersAndArgumentsRaise) {
   EXPECT_EQ(MessageOf<EConvertError>([] { Format(u"value %d and %s", {1}); }),
             "No argument for format 'value %d and %s'");
   const std::vector<std::function<void()>> bad = {
-      [] { Format(u"%s", {1}); },     [] { Format(u"%d", {1.5}); },      [] { Format(u"%f", {1}); },
-      [] { Format(u"%c", {u"ab"}); }, [] { Format(u"%x", {u'a'}); },     [] { Format(u"%q", {1}); },
-      [] { Format(u"abc%", {1}); },   [] { Format(u"%5", {1}); },        [] { Format(u"%-", {1}); },
+      [] { Format(u"%s", {1}); },      [] { Format(u"%d", {1.5}); },       [] { Format(u"%f", {1}); },
+      [] { Format(u"%c", {u"ab"}); },  [] { Format(u"%x", {u'a'}); },      [] { Format(u"%q", {1}); },
+      [] { Format(u"abc%", {1}); },    [] { Format(u"%5", {1}); },         [] { Format(u"%-", {1}); },
       [] { Format(u"%*d", {-1, 1}); }, [] { Format(u"%99999999d", {1}); }, [] { Format(u"%*d", {u"a", 1}); },
   };
   for (size_t i = 0; i < bad.size(); ++i) EXPECT_THROW(bad[i](), EConvertError) << "case " << i;
@@ -109,10 +107,20 @@ TEST(IntegerText, StrToIntAcceptsDecimalAndHex) {
     const char16_t* text;
     Integer want;
   } cases[] = {
-      {u"0", 0},         {u"  42", 42},         {u"+7", 7},           {u"-2147483648", -2147483648},
-      {u"2147483647", 2147483647}, {u"$FF", 255}, {u"$ff", 255},      {u"0x1A", 26},
-      {u"0X1a", 26},     {u"x10", 16},          {u"-$10", -16},       {u"$FFFFFFFF", -1},
-      {u"$80000000", std::numeric_limits<Integer>::min()},            {u"007", 7},
+      {u"0", 0},
+      {u"  42", 42},
+      {u"+7", 7},
+      {u"-2147483648", -2147483648},
+      {u"2147483647", 2147483647},
+      {u"$FF", 255},
+      {u"$ff", 255},
+      {u"0x1A", 26},
+      {u"0X1a", 26},
+      {u"x10", 16},
+      {u"-$10", -16},
+      {u"$FFFFFFFF", -1},
+      {u"$80000000", std::numeric_limits<Integer>::min()},
+      {u"007", 7},
   };
   for (const Case& c : cases) {
     Integer v = 0;
@@ -126,9 +134,9 @@ TEST(IntegerText, StrToIntAcceptsDecimalAndHex) {
 }
 
 TEST(IntegerText, StrToIntRejectsBadText) {
-  const char16_t* bad[] = {u"",        u" ",     u"-",   u"+",       u"$",          u"0x",  u"12a", u"12 ",
-                           u"1 2",     u"1.0",   u"$G",  u"--1",     u"2147483648", u"-2147483649",
-                           u"$100000000", u"\t1", u"\uFF11" /* fullwidth 1 */};
+  const char16_t* bad[] = {u"",           u" ",           u"-",          u"+",   u"$",     u"0x",
+                           u"12a",        u"12 ",         u"1 2",        u"1.0", u"$G",    u"--1",
+                           u"2147483648", u"-2147483649", u"$100000000", u"\t1", u"\uFF11" /* fullwidth 1 */};
   for (const char16_t* s : bad) {
     Integer v = 99;
     EXPECT_FALSE(TryStrToInt(s, v)) << Utf8(s);
@@ -186,11 +194,21 @@ TEST(FloatText, StrToFloatAcceptsTheSettingsSeparator) {
     const char16_t* text;
     double want;
   } cases[] = {
-      {u"0", 0},        {u"  2.5 ", 2.5},   {u"-2.5", -2.5},     {u"+.5", 0.5},      {u"5.", 5},
-      {u"1E20", 1e20},  {u"1.5e-5", 1.5e-5}, {u"1e+3", 1000},    {u"0.1", 0.1},      {u"1e-400", 0},
-      {u"0.000000000000000000000000000000000000001e-300", 0},    {u"1e-310", 1e-310},
+      {u"0", 0},
+      {u"  2.5 ", 2.5},
+      {u"-2.5", -2.5},
+      {u"+.5", 0.5},
+      {u"5.", 5},
+      {u"1E20", 1e20},
+      {u"1.5e-5", 1.5e-5},
+      {u"1e+3", 1000},
+      {u"0.1", 0.1},
+      {u"1e-400", 0},
+      {u"0.000000000000000000000000000000000000001e-300", 0},
+      {u"1e-310", 1e-310},
       {u"000000000000000000000000000000000000000000012.5", 12.5},
-      {u"INF", std::numeric_limits<double>::infinity()},           {u"-inf", -std::numeric_limits<double>::infinity()},
+      {u"INF", std::numeric_limits<double>::infinity()},
+      {u"-inf", -std::numeric_limits<double>::infinity()},
       {u"0.000001e99999999999999999999", std::numeric_limits<double>::quiet_NaN()},  // overflow: rejected below
   };
   for (const Case& c : cases) {
@@ -205,8 +223,8 @@ TEST(FloatText, StrToFloatAcceptsTheSettingsSeparator) {
   }
   EXPECT_TRUE(std::isnan(StrToFloat(u"nan")));
 
-  const char16_t* bad[] = {u"", u" ", u".", u"-", u"1,5", u"1e", u"1e+", u"e5", u"1.5x", u"1..5", u"1e400",
-                           u"-1e309", u"0x10", u"$10", u"1 5", u"\uFF11"};
+  const char16_t* bad[] = {u"",     u" ",    u".",     u"-",      u"1,5",  u"1e",  u"1e+", u"e5",
+                           u"1.5x", u"1..5", u"1e400", u"-1e309", u"0x10", u"$10", u"1 5", u"\uFF11"};
   for (const char16_t* s : bad) {
     double v = 7;
     EXPECT_FALSE(TryStrToFloat(s, v)) << Utf8(s);
@@ -240,9 +258,16 @@ TEST(Rounding, RoundHalvesToEvenAndTruncTowardZero) {
     double value;
     Int64 round, trunc;
   } cases[] = {
-      {0.5, 0, 0},   {1.5, 2, 1},     {2.5, 2, 2},    {-0.5, 0, 0},         {-1.5, -2, -1},
-      {-2.5, -2, -2}, {0.49999999999999994, 0, 0},    {2.5000000000000004, 3, 2},
-      {-2.7, -3, -2}, {1e15 + 0.5, 1000000000000000, 1000000000000000},
+      {0.5, 0, 0},
+      {1.5, 2, 1},
+      {2.5, 2, 2},
+      {-0.5, 0, 0},
+      {-1.5, -2, -1},
+      {-2.5, -2, -2},
+      {0.49999999999999994, 0, 0},
+      {2.5000000000000004, 3, 2},
+      {-2.7, -3, -2},
+      {1e15 + 0.5, 1000000000000000, 1000000000000000},
       {4503599627370497.0, 4503599627370497, 4503599627370497},
       {-9223372036854775808.0, std::numeric_limits<Int64>::min(), std::numeric_limits<Int64>::min()},
   };
@@ -250,8 +275,8 @@ TEST(Rounding, RoundHalvesToEvenAndTruncTowardZero) {
     EXPECT_EQ(Round(c.value), c.round) << c.value;
     EXPECT_EQ(Trunc(c.value), c.trunc) << c.value;
   }
-  for (double bad : {9223372036854775808.0, -9223372036854777856.0, std::nan(""),
-                     std::numeric_limits<double>::infinity()}) {
+  for (double bad :
+       {9223372036854775808.0, -9223372036854777856.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
     EXPECT_THROW(Round(bad), EInvalidOperation) << bad;
     EXPECT_THROW(Trunc(bad), EInvalidOperation) << bad;
   }
