@@ -1,0 +1,585 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Text.h"
+#include "xml/QZTXML.h"
+#include "xml/QZTXmlNodes.h"
+
+namespace kestrane {
+namespace {
+
+std::string Utf8(const UnicodeString& s) { return StringToUtf8(s); }
+
+IPtr<IQZTXmlDocument> NewDoc(bool preserve = false) {
+  auto doc = QZTCreateXmlDocument();
+  doc->SetPreserveWhiteSpace(preserve);
+  return doc;
+}
+
+UnicodeString ErrorOf(const UnicodeString& xml) {
+  auto doc = NewDoc();
+  try {
+    doc->LoadXML(xml);
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return u"<no error>";
+}
+
+RawByteString SaveBytes(const IPtr<IQZTXmlDocument>& doc) {
+  TMemoryStream s;
+  doc->Save(s);
+  return RawByteString(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+}
+
+IPtr<IQZTXmlDocument> LoadBytes(std::string_view bytes) {
+  TMemoryStream s;
+  s.WriteBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
+  s.SetPosition(0);
+  return QZTLoadXmlDocument(s);
+}
+
+// --- name table -----------------------------------------------------------------
+
+TEST(XmlNameTable, ReservedIdsAndCaseRules) {
+  auto t = QZTCreateXmlNameTable(4096, true);
+  EXPECT_EQ(t->GetID(u""), -1);
+  EXPECT_EQ(t->GetName(-1), u"");
+  EXPECT_EQ(t->GetName(4), u"xml");
+  // The reserved names sit in the buckets of their upper-case spellings.
+  EXPECT_GT(t->GetID(u"xml"), 4);
+  EXPECT_EQ(t->GetID(u"Site"), t->GetID(u"Site"));
+  EXPECT_NE(t->GetID(u"Site"), t->GetID(u"SITE"));
+
+  auto ci = QZTCreateXmlNameTable(16, false);
+  Integer id = ci->GetID(u"Site");
+  EXPECT_EQ(ci->GetID(u"SITE"), id);
+  EXPECT_EQ(ci->GetID(u"site"), id);
+  EXPECT_EQ(ci->GetName(id), u"Site");
+  EXPECT_EQ(ci->GetID(u"XML"), 4);
+}
+
+TEST(XmlNameTable, NamesSharingABucketStayDistinct) {
+  // "Aa"/"BB"-style pairs collide under h*33+c; a one-bucket table puts every
+  // name in one chain.
+  auto t = QZTCreateXmlNameTable(1, true);
+  std::vector<Integer> ids;
+  for (int i = 0; i < 2000; ++i) ids.push_back(t->GetID(u"n" + IntToStr(i)));
+  for (int i = 0; i < 2000; ++i) EXPECT_EQ(t->GetID(u"n" + IntToStr(i)), ids[i]);
+  EXPECT_EQ(t->GetName(ids[1234]), u"n1234");
+}
+
+// --- model -----------------------------------------------------------------------
+
+TEST(XmlModel, ChildListGrowth) {
+  auto doc = NewDoc();
+  auto root = doc->AppendElement(u"r");
+  auto* list = QZTXmlNodeOf(IPtr<IQZTXmlNode>(root))->GetChilds();
+  std::vector<Integer> caps;
+  for (int i = 0; i < 100; ++i) {
+    root->AppendElement(u"c");
+    if (caps.empty() || caps.back() != list->Capacity()) caps.push_back(list->Capacity());
+  }
+  EXPECT_EQ(caps, (std::vector<Integer>{4, 8, 12, 28, 44, 60, 76, 95, 118}));
+}
+
+TEST(XmlModel, OwnValueAndChildren) {
+  auto doc = NewDoc();
+  auto e = doc->AppendElement(u"e");
+  e->SetText(u"a");
+  EXPECT_EQ(e->DataType(), varUString);
+  e->AppendElement(u"b");
+  ASSERT_EQ(e->ChildNodes()->Count(), 2);
+  EXPECT_EQ(e->ChildNodes()->Item(0)->NodeType(), QZT_TEXT_NODE);
+  EXPECT_EQ(e->ChildNodes()->Item(1)->NodeName(), u"b");
+  EXPECT_EQ(e->DataType(), varOleStr);
+  try {
+    e->ChildNodes()->Item(2);
+    FAIL();
+  } catch (const Exception& ex) {
+    EXPECT_EQ(ex.Message(), u"Getting element error: Index is out of range");
+  }
+}
+
+TEST(XmlModel, InsertMovesAndRefusesCycles) {
+  auto doc = NewDoc();
+  auto a = doc->AppendElement(u"a");
+  auto b = doc->AppendElement(u"b");
+  auto x = a->AppendElement(u"x");
+  IPtr<IQZTXmlNode> xn = x;
+  b->AppendChild(xn);  // detached from a first
+  EXPECT_EQ(a->ChildNodes()->Count(), 0);
+  EXPECT_EQ(b->ChildNodes()->Count(), 1);
+  EXPECT_TRUE(x->ParentNode() == IPtr<IQZTXmlNode>(b));
+  EXPECT_THROW(x->AppendChild(IPtr<IQZTXmlNode>(b)), Exception);
+  EXPECT_THROW(x->AppendChild(xn), Exception);
+  EXPECT_EQ(b->ChildNodes()->Count(), 1);
+
+  auto y = b->AppendElement(u"y");
+  b->InsertBefore(IPtr<IQZTXmlNode>(y), xn);  // reorder within one list
+  EXPECT_EQ(b->ChildNodes()->Item(0)->NodeName(), u"y");
+  b->InsertBefore(doc->CreateElement(u"z"), nullptr);  // nil appends
+  EXPECT_EQ(b->ChildNodes()->Item(2)->NodeName(), u"z");
+  b->ReplaceChild(doc->CreateElement(u"q"), doc->CreateElement(u"none"));
+  EXPECT_EQ(b->ChildNodes()->Count(), 3);
+  EXPECT_EQ(b->RemoveChild(xn), 1);
+  EXPECT_EQ(x->ParentNode(), nullptr);
+}
+
+TEST(XmlModel, TextSearchAndClone) {
+  auto doc = NewDoc();
+  doc->LoadXML(u"<a><x>1<x>2</x></x><y><x>3</x></y> t <![CDATA[ c ]]></a>");
+  auto a = doc->DocumentElement();
+  EXPECT_EQ(a->Text(), u"1 2 3  t c");  // text keeps leading blanks, CDATA is trimmed
+  EXPECT_EQ(a->GetElementsByTagName(u"x")->Count(), 2);
+  auto clone = a->CloneNode(true);
+  EXPECT_EQ(clone->XML(), a->XML());
+  EXPECT_EQ(clone->ParentNode(), nullptr);
+  EXPECT_EQ(a->CloneNode(false)->ChildNodes()->Count(), 0);
+  EXPECT_EQ(a->SelectNodes(u"x")->Count(), 1);
+  EXPECT_TRUE(a->SelectSingleNode(u"y"));
+  try {
+    a->SelectNodes(u"y/x");
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), u"This feature isn't implemented yet in QZTXML");
+  }
+  try {
+    a->NeedChild(u"zz");
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), u"Error: child element \"zz\" not found.");
+  }
+  EXPECT_TRUE(a->EnsureChild(u"zz"));
+  EXPECT_EQ(a->GetChildText(u"y", u"-"), u"3");
+}
+
+TEST(XmlModel, CDATAReplacementSplitsTerminator) {
+  auto doc = NewDoc();
+  auto e = doc->AppendElement(u"e");
+  e->ReplaceTextByCDATASection(u"a]]>b");
+  ASSERT_EQ(e->ChildNodes()->Count(), 2);
+  EXPECT_EQ(e->ChildNodes()->Item(0)->Text(), u"a]");
+  EXPECT_EQ(e->ChildNodes()->Item(1)->Text(), u"]>b");
+  EXPECT_EQ(e->XML(), u"\r\n<e><![CDATA[a]]]><![CDATA[]>b]]></e>");
+}
+
+TEST(XmlModel, CaseSwitchStaysInItsDocument) {
+  auto one = QZTCreateXmlDocument(u"Root");
+  auto two = QZTCreateXmlDocument(u"Root");
+  one->SetCaseSensitive(false);
+  EXPECT_TRUE(one->DocumentElement()->SelectSingleNode(u"x") == nullptr);
+  one->DocumentElement()->AppendElement(u"Item");
+  EXPECT_TRUE(one->DocumentElement()->SelectSingleNode(u"ITEM"));
+  two->DocumentElement()->AppendElement(u"Item");
+  EXPECT_FALSE(two->DocumentElement()->SelectSingleNode(u"ITEM"));
+  EXPECT_TRUE(QZTXmlDefaultNames()->CaseSensitive());
+
+  auto three = QZTCreateXmlDocument(u"Root", u"1.0", u"", false);
+  EXPECT_FALSE(three->CaseSensitive());
+  three->DocumentElement()->AppendElement(u"Pane");
+  EXPECT_TRUE(three->DocumentElement()->SelectSingleNode(u"PANE"));
+  EXPECT_TRUE(QZTXmlDefaultNames()->CaseSensitive());
+
+  // A node moved between documents on different tables keeps its names.
+  IPtr<IQZTXmlNode> item = one->DocumentElement()->SelectSingleNode(u"item");
+  item->SetAttr(u"Attr", u"v");
+  two->DocumentElement()->AppendChild(item);
+  EXPECT_EQ(item->NodeName(), u"Item");
+  EXPECT_EQ(item->GetAttr(u"Attr"), u"v");
+}
+
+TEST(XmlModel, DeepTreeFreesWithoutRecursion) {
+  auto doc = NewDoc();
+  IPtr<IQZTXmlNode> n = doc->AppendElement(u"r");
+  for (int i = 0; i < 200000; ++i) n = n->AppendElement(u"d");
+  n = nullptr;
+  // Walks over the tree refuse it with a clear error.
+  EXPECT_THROW(doc->XML(), Exception);
+  EXPECT_THROW(doc->CloneNode(true), Exception);
+  EXPECT_THROW(doc->Text(), Exception);
+  EXPECT_THROW(doc->BinaryXML(), Exception);
+  doc = nullptr;
+}
+
+// --- parser ---------------------------------------------------------------------
+
+TEST(XmlParser, ErrorMessages) {
+  struct Case {
+    const char16_t* xml;
+    const char16_t* message;
+  } cases[] = {
+      {u"<a>&#x;</a>", u"Waiting hexadecimal number"},
+      {u"<a>&", u"Waiting \"#\" or managing symbol name"},
+      {u"<a>&AMP;</a>", u"Incorrect name of a managing symbol"},
+      {u"<a>&amp</a>", u"Waiting \";\""},
+      {u"<a></b>", u"Waiting \"a\""},
+      {u"<abc></abd>", u"Waiting \"c\""},
+      {u"<a x=\"<\"/>", u"Symbol \"<\" cannot used in attribute values"},
+      {u"<a x=\"1", u"Waiting \"\"\""},
+      {u"<a x=", u"Waiting attribute value"},
+      {u"<a x=1/>", u"Waiting string constant"},
+      {u"<!-- open", u"Waiting \"-->\""},
+      {u"<a", u"Setting of element isn't finished"},
+      {u"<a\"/>", u"Invalid symbol in the element name"},
+      {u"< a/>", u"Name should began with the letter or symbol \"_\""},
+      {u"<a>&#X41;</a>", u"Waiting number"},
+      {u"<a>&#99999999999;</a>", u"Waiting number"},
+      {u"<a>", u"Waiting \"/\""},
+      {u"<a x=\"1\" 1>", u"Waiting \">\""},
+      {u"<a/ >", u"Waiting \">\""},
+      {u"<!DOCTYPX a>", u"Waiting \"E\""},
+      {u"<![CDATA[x", u"Waiting \"]]>\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf8(ErrorOf(c.xml)), Utf8(c.message)) << Utf8(c.xml);
+}
+
+TEST(XmlParser, TextEntitiesAndWhiteSpace) {
+  auto doc = NewDoc();
+  doc->LoadXML(u"<a x=\"1\" x=\"2\" y='&lt;&#65;&#x42;'>  text  <b/>&#x1F600;</a>");
+  auto a = doc->DocumentElement();
+  EXPECT_EQ(a->AttrCount(), 2);
+  EXPECT_EQ(a->GetAttr(u"x"), u"2");
+  EXPECT_EQ(a->GetAttr(u"y"), u"<AB");
+  EXPECT_EQ(a->ChildNodes()->Item(0)->Text(), u"  text");
+  EXPECT_EQ(a->ChildNodes()->Item(2)->Text(), u"\uF600");
+
+  doc->LoadXML(u"<a>   </a>");
+  EXPECT_EQ(doc->DocumentElement()->ChildNodes()->Count(), 0);
+  auto pdoc = NewDoc(true);
+  pdoc->LoadXML(u"<a>   <b/></a>");
+  auto pa = pdoc->DocumentElement();
+  ASSERT_EQ(pa->ChildNodes()->Count(), 3);
+  EXPECT_EQ(pa->ChildNodes()->Item(0)->Text(), u"");
+  EXPECT_EQ(pa->ChildNodes()->Item(2)->Text(), u"");
+}
+
+TEST(XmlParser, MarkupOtherThanElements) {
+  auto doc = NewDoc();
+  doc->LoadXML(u"<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e \"v\">]><a><!--x--y--><![CDATA[p]]q]]></a>");
+  auto list = doc->ChildNodes();
+  // In a case-sensitive table the declaration is a PI with data text.
+  EXPECT_EQ(list->Item(0)->NodeType(), QZT_PROCESSING_INSTRUCTION_NODE);
+  EXPECT_EQ(list->Item(0)->Text(), u"version=\"1.0\"");
+  // The DOCTYPE skip ends at the first ">" inside the subset.
+  EXPECT_EQ(list->Item(1)->Text(), u"]>");
+  auto a = doc->DocumentElement();
+  EXPECT_EQ(a->ChildNodes()->Item(0)->Text(), u"x--y");
+  EXPECT_EQ(a->ChildNodes()->Item(1)->Text(), u"p]]q");
+
+  auto ci = QZTCreateXmlDocument(u"", u"1.0", u"", false);
+  ci->LoadXML(u"<?xml version=\"1.0\" encoding=\"utf-8\"?><A></a>");
+  EXPECT_EQ(ci->ChildNodes()->Item(0)->AttrCount(), 2);
+}
+
+TEST(XmlParser, FailedLoadKeepsDocument) {
+  auto doc = NewDoc();
+  doc->LoadXML(u"<keep/>");
+  EXPECT_THROW(doc->LoadXML(u"<a><b></a>"), Exception);
+  EXPECT_EQ(doc->DocumentElement()->NodeName(), u"keep");
+  UnicodeString deep;
+  for (int i = 0; i < 5000; ++i) deep += u"<d>";
+  try {
+    doc->LoadXML(deep);
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), u"XML nesting is deeper than 1024 levels");
+  }
+  EXPECT_EQ(doc->DocumentElement()->NodeName(), u"keep");
+}
+
+// --- writer and load/save ------------------------------------------------------------
+
+TEST(XmlWriter, GoldenBytes) {
+  auto doc = QZTCreateXmlDocument(u"sitelist", u"1.0", u"utf-8");
+  auto site = doc->DocumentElement()->AppendElement(u"site");
+  site->SetAttr(u"id", u"a\"b'c");
+  site->AppendElement(u"zone")->SetText(u"x<y");
+  site->AppendElement(u"empty");
+  doc->DocumentElement()->AppendElement(u"\u0437");
+  EXPECT_EQ(SaveBytes(doc),
+            "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<sitelist>\r\n\t<site id=\"a&quot;b'c\">"
+            "\r\n\t\t<zone>x&lt;y</zone>\r\n\t\t<empty/>\r\n\t</site>\r\n\t<\xD0\xB7/>\r\n</sitelist>");
+
+  auto ansi = QZTCreateXmlDocument(u"Style", u"1.0");
+  EXPECT_EQ(SaveBytes(ansi), "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<Style/>");
+  ansi->SetPreserveWhiteSpace(true);
+  ansi->DocumentElement()->AppendElement(u"a")->AppendElement(u"b");
+  EXPECT_EQ(SaveBytes(ansi), "<?xml version=\"1.0\" encoding=\"windows-1251\"?><Style><a><b/></a></Style>");
+}
+
+TEST(XmlWriter, ParseSaveIsByteStable) {
+  const char* corpus[] = {
+      "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<sitelist><site id=\"\xD0\x96\" w=\"1.5\">"
+      "<zone kind=\"TABS\"><zone kind=\"PANEL\" name=\"Output\"/></zone></site></sitelist>",
+      "<a>text<b>more</b>tail<!--c--><![CDATA[d]]><?pi data?></a>",
+      "<a x='&amp;&lt;&gt;&quot;&apos;'>line1\nline2<b/></a>",
+      "\xFF\xFE<\0a\0/\0>\0",
+  };
+  for (const char* raw : corpus) {
+    std::string bytes(raw, raw == corpus[3] ? 10 : std::strlen(raw));
+    auto first = LoadBytes(bytes);
+    RawByteString once = SaveBytes(first);
+    RawByteString twice = SaveBytes(LoadBytes(once));
+    EXPECT_EQ(once, twice) << raw;
+  }
+}
+
+TEST(XmlWriter, Utf8SurvivesAndReadsBack) {
+  auto doc = LoadBytes("\xEF\xBB\xBF<\xD0\xB8\xD0\xBC\xD1\x8F a=\"\xE2\x82\xAC \xF0\x9F\x98\x80\"/>");
+  auto root = doc->DocumentElement();
+  EXPECT_EQ(root->NodeName(), u"\u0438\u043C\u044F");
+  EXPECT_EQ(root->GetAttr(u"a"), u"\u20AC \U0001F600");
+  root->SetAttr(u"b", u"\u00E9");
+  root->SetChildText(u"c", u"\u4E2D");
+  auto again = LoadBytes(SaveBytes(doc));
+  EXPECT_EQ(again->DocumentElement()->GetAttr(u"b"), u"\u00E9");
+  EXPECT_EQ(again->DocumentElement()->GetChildText(u"c"), u"\u4E2D");
+  // A byte that starts no valid sequence is kept as its ANSI character.
+  EXPECT_EQ(LoadBytes("\xEF\xBB\xBF<a b=\"\xC0\"/>")->DocumentElement()->GetAttr(u"b"), u"\u0410");
+}
+
+TEST(XmlWriter, CommentAndPiCannotBreakOut) {
+  auto doc = QZTCreateXmlDocument(u"r");
+  doc->DocumentElement()->AppendComment(u"a-->b");
+  doc->DocumentElement()->AppendProcessingInstruction(u"t", u"x?>y");
+  UnicodeString xml = doc->XML();
+  auto again = NewDoc();
+  again->LoadXML(xml);
+  auto r = again->DocumentElement();
+  ASSERT_EQ(r->ChildNodes()->Count(), 2);
+  EXPECT_EQ(r->ChildNodes()->Item(0)->NodeType(), QZT_COMMENT_NODE);
+  EXPECT_EQ(r->ChildNodes()->Item(1)->NodeType(), QZT_PROCESSING_INSTRUCTION_NODE);
+}
+
+TEST(XmlLoad, EncodingsByMark) {
+  std::string utf16("\xFF\xFE<\0a\0 \0x\0=\0\"\0\x16\x04\"\0/\0>\0", 22);
+  auto doc = LoadBytes(utf16);
+  EXPECT_EQ(doc->DocumentElement()->GetAttr(u"x"), u"\u0416");
+  RawByteString saved = SaveBytes(doc);
+  EXPECT_EQ(saved.substr(0, 2), "\xFF\xFE");
+
+  for (std::string mark : {std::string("\xFE\xFF", 2), std::string("\0\0\xFE\xFF", 4), std::string("\xFF\xFE\0\0", 4),
+                           std::string("+/v", 3)}) {
+    try {
+      LoadBytes(mark + "<a/>");
+      ADD_FAILURE();
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), u"This encoding isn't supported");
+    }
+  }
+  // No mark: the ANSI code page, saved back without a mark.
+  auto ansi = LoadBytes("<a x=\"\xC0\"/>");
+  EXPECT_EQ(ansi->DocumentElement()->GetAttr(u"x"), u"\u0410");
+  EXPECT_EQ(SaveBytes(ansi), "\r\n<a x=\"\xC0\"/>");
+  // Fourteen bytes of header alone are text, not binary.
+  EXPECT_THROW(LoadBytes("< binary-xml >"), Exception);
+}
+
+TEST(XmlLoad, FilesAreReplacedWhole) {
+  auto dir = std::filesystem::temp_directory_path() / ("qztxml-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  UnicodeString name = Utf8ToString((dir / "doc.xml").string());
+  auto doc = QZTCreateXmlDocument(u"root", u"1.0", u"utf-8");
+  doc->DocumentElement()->SetAttr(u"v", u"1");
+  doc->SaveToFile(name);
+  auto back = NewDoc();
+  back->LoadFromFile(name);
+  EXPECT_EQ(back->DocumentElement()->GetAttr(u"v"), u"1");
+  doc->SaveBinaryToFile(name);
+  back->LoadFromFile(name);
+  EXPECT_EQ(back->DocumentElement()->GetAttr(u"v"), u"1");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+  EXPECT_THROW(doc->SaveToFile(Utf8ToString((dir / "no" / "such.xml").string())), EFCreateError);
+  EXPECT_THROW(back->LoadFromFile(Utf8ToString((dir / "missing.xml").string())), EFOpenError);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(XmlLoad, MissingResourceChangesNothing) {
+  auto doc = QZTCreateXmlDocument(u"keep");
+  doc->LoadResource(u"NO_SUCH_RESOURCE", u"XML");
+  EXPECT_EQ(doc->DocumentElement()->NodeName(), u"keep");
+}
+
+// --- typed values -------------------------------------------------------------------------
+
+class XmlValues : public ::testing::Test {
+ protected:
+  void SetUp() override { saved = FormatSettings; }
+  void TearDown() override { FormatSettings = saved; }
+  TFormatSettings saved;
+};
+
+TEST_F(XmlValues, TextFormsUnderDecimalComma) {
+  FormatSettings.DecimalSeparator = u',';
+  auto doc = QZTCreateXmlDocument(u"r");
+  auto r = doc->DocumentElement();
+  r->SetFloatAttr(u"f", 0.5);
+  r->SetBoolAttr(u"b", true);
+  r->SetIntAttr(u"i", -7);
+  r->SetDateTimeAttr(u"d", EncodeDateTime(2024, 2, 29, 13, 5, 9, 0));
+  r->SetVarAttr(u"n", Variant::Null());
+  r->SetHexAttr(u"h", 255, 4);
+  EXPECT_EQ(r->GetAttr(u"f"), u"0,5");  // the platform's text before saving
+  EXPECT_EQ(r->XML(), u"\r\n<r f=\"0.5\" b=\"1\" i=\"-7\" d=\"2024-02-29T13-05-09\" n=\"{{null}}\" h=\"00FF\"/>");
+
+  auto back = NewDoc();
+  back->LoadXML(r->XML());
+  auto b = back->DocumentElement();
+  EXPECT_DOUBLE_EQ(b->GetFloatAttr(u"f"), 0.5);
+  EXPECT_EQ(b->GetAttr(u"b"), u"1");
+  EXPECT_TRUE(b->GetBoolAttr(u"b"));
+  EXPECT_EQ(b->GetIntAttr(u"i"), -7);
+  EXPECT_EQ(b->GetDateTimeAttr(u"d"), EncodeDateTime(2024, 2, 29, 13, 5, 9, 0));
+  EXPECT_EQ(b->GetHexAttr(u"h"), 255);
+  EXPECT_EQ(b->GetAttrType(u"missing"), varOleStr);
+  EXPECT_EQ(b->GetIntAttr(u"missing", 42), 42);
+  b->SetAttr(u"g", u"0.25");
+  EXPECT_DOUBLE_EQ(b->GetFloatAttr(u"g"), 0.25);
+  FormatSettings.DecimalSeparator = u'.';
+  b->SetAttr(u"g", u"0,25");
+  EXPECT_DOUBLE_EQ(b->GetFloatAttr(u"g"), 0.25);
+  b->SetAttr(u"day", u"2024-03-01");
+  EXPECT_EQ(b->GetDateTimeAttr(u"day"), EncodeDate(2024, 3, 1));
+}
+
+TEST_F(XmlValues, EnumsNeedsAndPaths) {
+  auto doc = NewDoc();
+  doc->LoadXML(u"<pane side=\"RIGHT\" bad=\"Up\"><w>5</w></pane>");
+  auto p = doc->DocumentElement();
+  EXPECT_EQ(p->GetEnumAttr(u"side", {u"Left", u"Right"}, 0), 1);
+  EXPECT_EQ(p->GetEnumAttr(u"none", {u"Left", u"Right"}, 7), 7);
+  try {
+    p->GetEnumAttr(u"bad", {u"Left", u"Right"}, 0);
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), u"Invalid attribute vaalue \"bad\" of element \"pane\".\r\nValid values:\r\nLeft\r\nRight");
+  }
+  try {
+    p->NeedEnumAttr(u"none", {});
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), u"Attribute \"none\" not found");
+  }
+  try {
+    p->NeedAttr(u"none");
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), u"Attribute \"none\" not set");
+  }
+  EXPECT_EQ(p->Values(u"@side").ToString(), u"RIGHT");
+  EXPECT_EQ(p->Values(u"@missing").VType(), varUString);
+  EXPECT_EQ(p->Values(u"w").ToString(), u"5");
+  p->SetValues(u"h", Variant(9));
+  EXPECT_EQ(p->GetChildText(u"h"), u"9");
+  EXPECT_THROW(p->Values(u"a/b"), Exception);
+  EXPECT_TRUE(p->FindElement(u"w", u"", Variant()));
+  p->SelectSingleNode(u"w")->SetAttr(u"k", u"1");
+  EXPECT_TRUE(p->FindElement(u"w", u"k", Variant(1)));
+  EXPECT_FALSE(p->FindElement(u"w", u"k", Variant(2)));
+  p->RemoveAttr(u"side");
+  EXPECT_EQ(p->AttrNames(0), u"bad");
+  EXPECT_THROW(p->AttrValue(5), Exception);
+}
+
+TEST_F(XmlValues, Base64Content) {
+  auto doc = QZTCreateXmlDocument(u"r");
+  auto r = doc->DocumentElement();
+  const Byte data[6] = {1, 2, 3, 250, 251, 252};
+  r->ReplaceTextByBinaryData(data, 6, 4);
+  EXPECT_EQ(r->Text(), u"AQID\r\n+vv8");
+  EXPECT_EQ(r->GetTextAsBinaryData(), std::vector<Byte>(data, data + 6));
+}
+
+// --- binary form ---------------------------------------------------------------------------
+
+TEST(XmlBinary, LongintBoundaries) {
+  struct Case {
+    Integer value;
+    std::string bytes;
+  } cases[] = {{127, "\x7F"},
+               {128, "\x80\x80"},
+               {32511, "\xFE\xFF"},
+               {32512, std::string("\xFF\x00\x7F\x00\x00", 5)},
+               {-1, "\xFF\xFF\xFF\xFF\xFF"}};
+  for (const auto& c : cases) {
+    // An attribute-name ID is stored as one Longint right after the counts.
+    auto doc = QZTCreateXmlDocument(u"", u"", u"", true, QZTCreateXmlNameTable(1, true));
+    auto* d = static_cast<TQZTXmlDocument*>(QZTXmlNodeOf(IPtr<IQZTXmlNode>(doc)));
+    d->AddAttrData(c.value, Variant());
+    RawByteString bin = d->SaveBinaryToBytes(0);
+    // ... names, buckets, then: attr count 1, the ID, Variant code 0, child count 0.
+    std::string tail = "\x01" + c.bytes + std::string("\0\0", 2);
+    EXPECT_EQ(bin.substr(bin.size() - tail.size()), tail) << c.value;
+    auto back = QZTCreateXmlDocument();
+    back->LoadXML(d->BinaryXML());
+    EXPECT_EQ(back->AttrNameIDs(0), c.value);
+  }
+}
+
+TEST(XmlBinary, RoundTripEqualsText) {
+  auto doc = NewDoc();
+  doc->LoadXML(u"<?xml version=\"1.0\"?><a x=\"1\"><b y=\"\u0416\">t</b><!--c--><![CDATA[d]]><?p q?></a>");
+  auto a = doc->DocumentElement();
+  a->SetFloatAttr(u"f", 2.5);
+  a->SetBoolAttr(u"b", true);
+  a->SetDateTimeAttr(u"d", 45000.25);
+  a->SetVarAttr(u"n", Variant::Null());
+  a->SetVarAttr(u"bytes", Variant::FromBytes({1, 2, 3}));
+  a->AppendElement(u"v")->SetNodeValue(Variant(7));
+  for (Integer options : {0, 1}) {
+    TMemoryStream s;
+    doc->SaveBinary(s, options);
+    s.SetPosition(0);
+    auto back = QZTLoadXmlDocument(s);
+    EXPECT_EQ(Utf8(back->XML()), Utf8(doc->XML())) << options;
+    EXPECT_EQ(back->DocumentElement()->GetAttrType(u"b"), varBoolean);
+  }
+  auto fromString = NewDoc();
+  fromString->LoadXML(doc->BinaryXML());
+  EXPECT_EQ(fromString->XML(), doc->XML());
+}
+
+TEST(XmlBinary, HostileInputIsRefused) {
+  auto doc = QZTCreateXmlDocument(u"root");
+  RawByteString good = static_cast<TQZTXmlDocument*>(QZTXmlNodeOf(IPtr<IQZTXmlNode>(doc)))->SaveBinaryToBytes(0);
+  // Every truncation fails with the library's message and leaves the document.
+  auto target = QZTCreateXmlDocument(u"keep");
+  for (size_t n = 15; n < good.size(); ++n) {
+    TMemoryStream s;
+    s.WriteBuffer(good.data(), static_cast<Integer>(n));
+    s.SetPosition(0);
+    EXPECT_THROW(target->Load(s), Exception) << n;
+    EXPECT_EQ(target->DocumentElement()->NodeName(), u"keep");
+  }
+  struct Case {
+    std::string body;
+    const char16_t* message;
+  } cases[] = {
+      {std::string("\xFF\xFF\xFF\xFF\x7F", 5), u"Read data error"},                       // huge name count
+      {std::string("\x00\x00\x01\x00", 4), u"Read data error"},                           // zero buckets
+      {std::string("\x01\x01x\x02\x01\x05\x01", 7), u"Read data error"},                  // bucket index out of range
+      {std::string("\x01\x01x\x02\x01\x01\x01\x09\x00\x00\x00", 11), u"Read data error"},  // ID out of range
+      {std::string("\x00\x01\x00\x00\x01\x02\x00", 7), u"BinaryXML read error: incorrect node type"},
+      {std::string("\x00\x01\x00\x00\x01\x03\x63", 7), u"Read value error: Invalid type"},
+  };
+  for (const auto& c : cases) {
+    std::string bytes = std::string("< binary-xml >") + std::string(4, '\0') + c.body;
+    try {
+      LoadBytes(bytes);
+      ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+      EXPECT_EQ(Utf8(e.Message()), Utf8(c.message));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kestrane

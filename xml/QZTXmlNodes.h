@@ -1,0 +1,466 @@
+#pragma once
+// The classes behind the XML interfaces: name table, node lists and nodes.
+// Library code (parser, writer, binary form) works on these directly; other
+// subsystems see only the interfaces of QZTXML.h.
+
+#include <vector>
+
+#include "xml/QZTXML.h"
+
+namespace kestrane {
+
+class TQZTXmlNode;
+class TQZTXmlDocument;
+class TQZTBinXmlWriter;
+class TQZTBinXmlReader;
+
+// Raises the library's message `id` as a plain Exception.
+[[noreturn]] void QZTXmlError(Integer id);
+[[noreturn]] void QZTXmlError(Integer id, std::u16string_view arg);
+[[noreturn]] void QZTXmlDepthError();
+
+class TQZTXmlBase : public TInterfacedObject, public virtual IQZTXmlBase {
+  KESTRANE_CLASS(TQZTXmlBase, TInterfacedObject)
+
+ public:
+  TObject* GetObject() override { return this; }
+};
+
+// ---------------------------------------------------------------------------
+// Name table: IDs are indexes into FNames and never change. Which ID a name
+// gets follows the bucket rule (hash h*33+c, first match in bucket order);
+// lookups themselves go through a seeded open-addressing index keyed by
+// (bucket, key), so names that share a bucket cost nothing extra.
+
+class TQZTXmlNameTable : public TQZTXmlBase, public virtual IQZTXmlNameTable {
+  KESTRANE_CLASS(TQZTXmlNameTable, TQZTXmlBase)
+
+ public:
+  TQZTXmlNameTable(Integer aHashTableSize, bool aCaseSensitive);
+
+  Integer GetID(std::u16string_view aName) override;
+  UnicodeString GetName(Integer anID) override { return NameOf(anID); }
+
+  const UnicodeString& NameOf(Integer anID) const;
+  Integer Count() const { return static_cast<Integer>(FNames.size()); }
+  bool CaseSensitive() const { return FCaseSensitive; }
+  void SetCaseSensitive(bool aValue);
+  Cardinal BucketCount() const { return FBucketCount; }
+  // A table with the same names, IDs and buckets.
+  IPtr<TQZTXmlNameTable> Clone() const;
+
+  void SaveBinXml(TQZTBinXmlWriter& aWriter) const;
+  void LoadBinXml(TQZTBinXmlReader& aReader);
+
+  const Integer FXmlTextNameID = 0;
+  const Integer FXmlCDATASectionNameID = 1;
+  const Integer FXmlCommentNameID = 2;
+  const Integer FXmlDocumentNameID = 3;
+  const Integer FXmlID = 4;
+
+ private:
+  struct TSlot {
+    uint64_t Hash;
+    Integer ID;  // -1: free
+    Cardinal Bucket;
+  };
+
+  void Key(std::u16string_view aName, std::u16string_view& aKey);
+  const UnicodeString& StoredKey(Integer anID) const;
+  Integer Find(Cardinal aBucket, std::u16string_view aKey, uint64_t aHash) const;
+  void IndexAdd(Cardinal aBucket, Integer anID, uint64_t aHash);
+  void RebuildIndex();
+
+  std::vector<UnicodeString> FNames;
+  Cardinal FBucketCount;
+  // (bucket, ID) in the order the IDs joined their buckets.
+  std::vector<std::pair<Cardinal, Integer>> FBucketEntries;
+  bool FCaseSensitive = false;
+
+  std::vector<TSlot> FIndex;
+  size_t FIndexUsed = 0;
+  std::vector<UnicodeString> FKeys;  // upper-cased names while case-insensitive
+  UnicodeString FScratch;
+};
+
+// ---------------------------------------------------------------------------
+
+struct TQZTXmlAttrData {
+  Integer NameID = -1;
+  Variant Value;
+};
+
+class TQZTXmlNodeList : public TQZTXmlBase, public virtual IQZTXmlNodeList {
+  KESTRANE_CLASS(TQZTXmlNodeList, TQZTXmlBase)
+
+ public:
+  explicit TQZTXmlNodeList(TQZTXmlNode* anOwner) : FOwnerNode(anOwner) {}
+  ~TQZTXmlNodeList() override;
+
+  Integer Count() override { return GetCount(); }
+  IPtr<IQZTXmlNode> Item(Integer anIndex) override;
+  UnicodeString XML() override;
+
+  Integer GetCount() const { return static_cast<Integer>(FItems.size()); }
+  TQZTXmlNode* Get(Integer anIndex) const { return FItems[anIndex]; }
+  Integer Capacity() const { return static_cast<Integer>(FItems.capacity()); }
+  // -1 appends. With an owner, the node is first taken out of its old parent
+  // and moved to the owner's name table.
+  void Insert(TQZTXmlNode* aNode, Integer anIndex);
+  void Delete(Integer anIndex);
+  Integer Remove(TQZTXmlNode* aNode);
+  void Replace(Integer anIndex, TQZTXmlNode* aNode);
+  void Clear();
+  Integer IndexOf(const TQZTXmlNode* aNode) const;
+  // Fast append of a fresh node (no parent, same table): parser and readers.
+  void AppendNew(TQZTXmlNode* aNode);
+  // Moves every item of aSource to the end of this list.
+  void TakeAll(TQZTXmlNodeList& aSource);
+
+  // Parses XML text into this list (QZTXmlParser.cpp).
+  void ParseXML(std::u16string_view aXML, TQZTXmlNameTable* aNames, bool aPreserveWhiteSpace);
+
+  TQZTXmlNode* FOwnerNode;
+
+ private:
+  void Grow();
+  void Detach(TQZTXmlNode* aNode);
+
+ public:
+  std::vector<TQZTXmlNode*> FItems;  // each holds one reference
+};
+
+// ---------------------------------------------------------------------------
+
+class TQZTXmlNode : public TQZTXmlBase, public virtual IQZTXmlNode {
+  KESTRANE_CLASS(TQZTXmlNode, TQZTXmlBase)
+
+ public:
+  TQZTXmlNode(TQZTXmlNameTable* aNames, Integer aNodeType);
+  ~TQZTXmlNode() override;
+
+  // --- virtual operations of the node classes ---
+  virtual TQZTXmlNodeList* GetChilds();
+  virtual void SetNameID(Integer) {}
+  // A new unattached copy (no reference taken yet).
+  virtual TQZTXmlNode* DoClone(bool aDeep, Integer aDepth) = 0;
+  virtual UnicodeString DoGetText(Integer aDepth) = 0;
+
+  Integer Kind() const { return FNodeType; }
+  TQZTXmlNameTable* Names() const { return FNames.get(); }
+  TQZTXmlNodeList* ChildsIfAny() const { return FChilds.get(); }
+  bool HasChildren() const { return FChilds && FChilds->GetCount() > 0; }
+  TQZTXmlDocument* GetOwnerDocument();
+  TQZTXmlNode* Parent() const { return FParentNode; }
+  // Whether documents' flags apply: the owner document's, else the defaults.
+  bool EffectivePreserveWhiteSpace();
+
+  // Attribute storage.
+  Integer AttrIndex(Integer aNameID) const;
+  TQZTXmlAttrData* FindAttr(Integer aNameID);
+  void SetAttrData(Integer aNameID, Variant aValue);
+  // Appends a record without looking for an existing one.
+  void AddAttrData(Integer aNameID, Variant aValue);
+  const TQZTXmlAttrData& AttrData(Integer anIndex) const { return FAttrs[anIndex]; }
+  void ClearAllAttrs() { FAttrCount = 0; }
+  // Puts the node and its subtree on another table, translating the IDs.
+  void MoveToNames(TQZTXmlNameTable* aNames);
+
+  // --- IQZTXmlNode ---
+  IPtr<IQZTXmlNameTable> NameTable() override;
+  UnicodeString NodeName() override;
+  UnicodeString Text() override { return DoGetText(0); }
+  TVarType DataType() override { return varOleStr; }
+  Variant NodeValue() override { return Variant(Text()); }
+  void SetNodeValue(const Variant& aValue) override { SetText(VarToStr(aValue)); }
+  UnicodeString XML() override;
+  IPtr<IQZTXmlNode> CloneNode(bool aDeep) override;
+  IPtr<IQZTXmlNode> ParentNode() override;
+  IPtr<IQZTXmlDocument> OwnerDocument() override;
+  IPtr<IQZTXmlNodeList> ChildNodes() override;
+  IPtr<IQZTXmlNode> AppendChild(const IPtr<IQZTXmlNode>& aNode) override;
+  IPtr<IQZTXmlNode> InsertBefore(const IPtr<IQZTXmlNode>& aNode, const IPtr<IQZTXmlNode>& aRefNode) override;
+  IPtr<IQZTXmlNode> ReplaceChild(const IPtr<IQZTXmlNode>& aNewNode, const IPtr<IQZTXmlNode>& anOldNode) override;
+  Integer RemoveChild(const IPtr<IQZTXmlNode>& aNode) override;
+  IPtr<IQZTXmlElement> AppendElement(Integer aNameID) override;
+  IPtr<IQZTXmlElement> AppendElement(std::u16string_view aName) override;
+  IPtr<IQZTXmlText> AppendText(const UnicodeString& aText) override;
+  IPtr<IQZTXmlCDATASection> AppendCDATA(const UnicodeString& aText) override;
+  IPtr<IQZTXmlComment> AppendComment(const UnicodeString& aText) override;
+  IPtr<IQZTXmlProcessingInstruction> AppendProcessingInstruction(Integer aTargetID,
+                                                                 const UnicodeString& aData) override;
+  IPtr<IQZTXmlProcessingInstruction> AppendProcessingInstruction(std::u16string_view aTarget,
+                                                                 const UnicodeString& aData) override;
+  UnicodeString GetChildText(std::u16string_view aName, const UnicodeString& aDefault) override;
+  UnicodeString GetChildText(Integer aNameID, const UnicodeString& aDefault) override;
+  void SetChildText(std::u16string_view aName, const UnicodeString& aText) override;
+  void SetChildText(Integer aNameID, const UnicodeString& aText) override;
+  IPtr<IQZTXmlNode> NeedChild(Integer aNameID) override;
+  IPtr<IQZTXmlNode> NeedChild(std::u16string_view aName) override;
+  IPtr<IQZTXmlNode> EnsureChild(Integer aNameID) override;
+  IPtr<IQZTXmlNode> EnsureChild(std::u16string_view aName) override;
+  void RemoveAllChilds() override;
+  IPtr<IQZTXmlNodeList> SelectNodes(std::u16string_view aName) override;
+  IPtr<IQZTXmlNode> SelectSingleNode(std::u16string_view aName) override;
+  IPtr<IQZTXmlElement> FindElement(std::u16string_view anElementName, std::u16string_view anAttrName,
+                                   const Variant& anAttrValue) override;
+  Integer AttrCount() override { return FAttrCount; }
+  Integer AttrNameIDs(Integer anIndex) override;
+  UnicodeString AttrNames(Integer anIndex) override;
+  void RemoveAttr(std::u16string_view aName) override;
+  void RemoveAttr(Integer aNameID) override;
+  void ClearAttrs() override { FAttrCount = 0; }
+  bool AttrExists(Integer aNameID) override { return AttrIndex(aNameID) >= 0; }
+  bool AttrExists(std::u16string_view aName) override { return AttrExists(FNames->GetID(aName)); }
+
+  UnicodeString GetAttr(std::u16string_view aName, const UnicodeString& aDefault) override;
+  UnicodeString GetAttr(Integer aNameID, const UnicodeString& aDefault) override;
+  void SetAttr(std::u16string_view aName, const UnicodeString& aValue) override;
+  void SetAttr(Integer aNameID, const UnicodeString& aValue) override;
+  UnicodeString AttrValue(Integer anIndex) override;
+  void SetAttrValue(Integer anIndex, const UnicodeString& aValue) override;
+  UnicodeString NeedAttr(std::u16string_view aName) override;
+  UnicodeString NeedAttr(Integer aNameID) override;
+  Variant GetVarAttr(std::u16string_view aName, const Variant& aDefault) override;
+  Variant GetVarAttr(Integer aNameID, const Variant& aDefault) override;
+  void SetVarAttr(std::u16string_view aName, const Variant& aValue) override;
+  void SetVarAttr(Integer aNameID, const Variant& aValue) override;
+  TVarType GetAttrType(std::u16string_view aName) override;
+  TVarType GetAttrType(Integer aNameID) override;
+  bool GetBoolAttr(std::u16string_view aName, bool aDefault) override;
+  bool GetBoolAttr(Integer aNameID, bool aDefault) override;
+  void SetBoolAttr(std::u16string_view aName, bool aValue) override;
+  void SetBoolAttr(Integer aNameID, bool aValue) override;
+  Integer GetIntAttr(std::u16string_view aName, Integer aDefault) override;
+  Integer GetIntAttr(Integer aNameID, Integer aDefault) override;
+  void SetIntAttr(std::u16string_view aName, Integer aValue) override;
+  void SetIntAttr(Integer aNameID, Integer aValue) override;
+  double GetFloatAttr(std::u16string_view aName, double aDefault) override;
+  double GetFloatAttr(Integer aNameID, double aDefault) override;
+  void SetFloatAttr(std::u16string_view aName, double aValue) override;
+  void SetFloatAttr(Integer aNameID, double aValue) override;
+  TDateTime GetDateTimeAttr(std::u16string_view aName, TDateTime aDefault) override;
+  TDateTime GetDateTimeAttr(Integer aNameID, TDateTime aDefault) override;
+  void SetDateTimeAttr(std::u16string_view aName, TDateTime aValue) override;
+  void SetDateTimeAttr(Integer aNameID, TDateTime aValue) override;
+  Integer GetHexAttr(std::u16string_view aName, Integer aDefault) override;
+  Integer GetHexAttr(Integer aNameID, Integer aDefault) override;
+  void SetHexAttr(std::u16string_view aName, Integer aValue, Integer aDigits) override;
+  void SetHexAttr(Integer aNameID, Integer aValue, Integer aDigits) override;
+  Integer GetEnumAttr(std::u16string_view aName, const std::vector<UnicodeString>& aValues,
+                      Integer aDefault) override;
+  Integer GetEnumAttr(Integer aNameID, const std::vector<UnicodeString>& aValues, Integer aDefault) override;
+  Integer NeedEnumAttr(std::u16string_view aName, const std::vector<UnicodeString>& aValues) override;
+  Integer NeedEnumAttr(Integer aNameID, const std::vector<UnicodeString>& aValues) override;
+  Variant Values(std::u16string_view aPath) override;
+  void SetValues(std::u16string_view aPath, const Variant& aValue) override;
+
+  IPtr<IQZTXmlElement> AsElement() override { return nullptr; }
+  IPtr<IQZTXmlText> AsText() override { return nullptr; }
+  IPtr<IQZTXmlCDATASection> AsCDATASection() override { return nullptr; }
+  IPtr<IQZTXmlComment> AsComment() override { return nullptr; }
+  IPtr<IQZTXmlProcessingInstruction> AsProcessingInstruction() override { return nullptr; }
+  IPtr<IQZTXmlNodeList> GetElementsByTagName(std::u16string_view aName) override;
+
+ protected:
+  friend class TQZTXmlNodeList;
+  // Gives up a reference held while a node was being built, without freeing it.
+  template <class T>
+  static T* Unown(IPtr<T>& aPtr) {
+    T* raw = aPtr.Detach();
+    --raw->FRefCount;
+    return raw;
+  }
+  void CopyAttrsTo(TQZTXmlNode* aTarget) const;
+  void CloneChildrenInto(TQZTXmlNode* aTarget, Integer aDepth);
+  // Joined texts of element, text and CDATA children.
+  UnicodeString ChildrenText(Integer aDepth);
+  TQZTXmlNode* FirstChildWithName(Integer aNameID);
+
+ public:
+  // Library code reaches the fields of any node directly.
+  TQZTXmlNode* FParentNode = nullptr;  // not counted
+  IPtr<TQZTXmlNameTable> FNames;
+  Integer FAttrCount = 0;
+  std::vector<TQZTXmlAttrData> FAttrs;  // size is the capacity
+  IPtr<TQZTXmlNodeList> FChilds;
+  const Integer FNodeType;
+};
+
+class TQZTXmlElement : public TQZTXmlNode, public virtual IQZTXmlElement {
+  KESTRANE_CLASS(TQZTXmlElement, TQZTXmlNode)
+
+ public:
+  TQZTXmlElement(TQZTXmlNameTable* aNames, Integer aNameID)
+      : TQZTXmlNode(aNames, QZT_ELEMENT_NODE), FNameID(aNameID) {}
+
+  TQZTXmlNodeList* GetChilds() override;
+  void SetNameID(Integer anID) override { FNameID = anID; }
+  TQZTXmlNode* DoClone(bool aDeep, Integer aDepth) override;
+  UnicodeString DoGetText(Integer aDepth) override;
+  Integer NodeNameID() override { return FNameID; }
+  Integer NodeType() override { return QZT_ELEMENT_NODE; }
+  void SetText(const UnicodeString& aText) override;
+  TVarType DataType() override;
+  Variant NodeValue() override;
+  void SetNodeValue(const Variant& aValue) override;
+  IPtr<IQZTXmlElement> AsElement() override { return this; }
+
+  void ReplaceTextByCDATASection(const UnicodeString& aText) override;
+  void ReplaceTextByBinaryData(const void* aBuf, Integer aSize, Integer aLineLength) override;
+  std::vector<Byte> GetTextAsBinaryData() override;
+
+  Integer FNameID;
+  Variant FData;  // own value while there are no children
+};
+
+class TQZTXmlText : public TQZTXmlNode, public virtual IQZTXmlText {
+  KESTRANE_CLASS(TQZTXmlText, TQZTXmlNode)
+
+ public:
+  TQZTXmlText(TQZTXmlNameTable* aNames, Variant aData)
+      : TQZTXmlNode(aNames, QZT_TEXT_NODE), FData(std::move(aData)) {}
+
+  TQZTXmlNode* DoClone(bool aDeep, Integer aDepth) override;
+  UnicodeString DoGetText(Integer aDepth) override;
+  Integer NodeNameID() override { return FNames->FXmlTextNameID; }
+  Integer NodeType() override { return QZT_TEXT_NODE; }
+  void SetText(const UnicodeString& aText) override { FData = Variant(aText); }
+  TVarType DataType() override { return FData.VType(); }
+  Variant NodeValue() override { return FData; }
+  void SetNodeValue(const Variant& aValue) override { FData = aValue; }
+  IPtr<IQZTXmlText> AsText() override { return this; }
+
+  Variant FData;
+};
+
+class TQZTXmlCharacterData : public TQZTXmlNode {
+  KESTRANE_CLASS(TQZTXmlCharacterData, TQZTXmlNode)
+
+ public:
+  TQZTXmlCharacterData(TQZTXmlNameTable* aNames, Integer aNodeType, UnicodeString aData)
+      : TQZTXmlNode(aNames, aNodeType), FData(std::move(aData)) {}
+
+  UnicodeString DoGetText(Integer aDepth) override;
+  void SetText(const UnicodeString& aText) override { FData = aText; }
+
+  UnicodeString FData;
+};
+
+class TQZTXmlCDATASection : public TQZTXmlCharacterData, public virtual IQZTXmlCDATASection {
+  KESTRANE_CLASS(TQZTXmlCDATASection, TQZTXmlCharacterData)
+
+ public:
+  TQZTXmlCDATASection(TQZTXmlNameTable* aNames, UnicodeString aData)
+      : TQZTXmlCharacterData(aNames, QZT_CDATA_SECTION_NODE, std::move(aData)) {}
+  TQZTXmlNode* DoClone(bool aDeep, Integer aDepth) override;
+  Integer NodeNameID() override { return FNames->FXmlCDATASectionNameID; }
+  Integer NodeType() override { return QZT_CDATA_SECTION_NODE; }
+  IPtr<IQZTXmlCDATASection> AsCDATASection() override { return this; }
+};
+
+class TQZTXmlComment : public TQZTXmlCharacterData, public virtual IQZTXmlComment {
+  KESTRANE_CLASS(TQZTXmlComment, TQZTXmlCharacterData)
+
+ public:
+  TQZTXmlComment(TQZTXmlNameTable* aNames, UnicodeString aData)
+      : TQZTXmlCharacterData(aNames, QZT_COMMENT_NODE, std::move(aData)) {}
+  TQZTXmlNode* DoClone(bool aDeep, Integer aDepth) override;
+  Integer NodeNameID() override { return FNames->FXmlCommentNameID; }
+  Integer NodeType() override { return QZT_COMMENT_NODE; }
+  IPtr<IQZTXmlComment> AsComment() override { return this; }
+};
+
+class TQZTXmlProcessingInstruction : public TQZTXmlNode, public virtual IQZTXmlProcessingInstruction {
+  KESTRANE_CLASS(TQZTXmlProcessingInstruction, TQZTXmlNode)
+
+ public:
+  TQZTXmlProcessingInstruction(TQZTXmlNameTable* aNames, Integer aTargetID, UnicodeString aData)
+      : TQZTXmlNode(aNames, QZT_PROCESSING_INSTRUCTION_NODE), FTargetID(aTargetID), FData(std::move(aData)) {}
+
+  void SetNameID(Integer anID) override { FTargetID = anID; }
+  TQZTXmlNode* DoClone(bool aDeep, Integer aDepth) override;
+  UnicodeString DoGetText(Integer) override { return FData; }
+  Integer NodeNameID() override { return FTargetID; }
+  Integer NodeType() override { return QZT_PROCESSING_INSTRUCTION_NODE; }
+  void SetText(const UnicodeString& aText) override { FData = aText; }
+  IPtr<IQZTXmlProcessingInstruction> AsProcessingInstruction() override { return this; }
+
+  Integer FTargetID;
+  UnicodeString FData;
+};
+
+class TQZTXmlDocument : public TQZTXmlNode, public virtual IQZTXmlDocument {
+  KESTRANE_CLASS(TQZTXmlDocument, TQZTXmlNode)
+
+ public:
+  explicit TQZTXmlDocument(TQZTXmlNameTable* aNames);
+
+  TQZTXmlNode* DoClone(bool aDeep, Integer aDepth) override;
+  UnicodeString DoGetText(Integer aDepth) override { return ChildrenText(aDepth); }
+  Integer NodeNameID() override { return FNames->FXmlDocumentNameID; }
+  Integer NodeType() override { return QZT_DOCUMENT_NODE; }
+  void SetText(const UnicodeString& aText) override;
+
+  IPtr<IQZTXmlElement> DocumentElement() override;
+  UnicodeString BinaryXML() override;
+  bool PreserveWhiteSpace() override { return FPreserveWhiteSpace; }
+  void SetPreserveWhiteSpace(bool aValue) override { FPreserveWhiteSpace = aValue; }
+  bool CaseSensitive() override { return FCaseSensitive; }
+  void SetCaseSensitive(bool aValue) override;
+  IPtr<IQZTXmlElement> NewDocument(const UnicodeString& aVersion, const UnicodeString& anEncoding,
+                                   Integer aRootNameID) override;
+  IPtr<IQZTXmlElement> NewDocument(const UnicodeString& aVersion, const UnicodeString& anEncoding,
+                                   std::u16string_view aRootName) override;
+  IPtr<IQZTXmlElement> CreateElement(Integer aNameID) override;
+  IPtr<IQZTXmlElement> CreateElement(std::u16string_view aName) override;
+  IPtr<IQZTXmlText> CreateText(const UnicodeString& aText) override;
+  IPtr<IQZTXmlCDATASection> CreateCDATASection(const UnicodeString& aText) override;
+  IPtr<IQZTXmlComment> CreateComment(const UnicodeString& aText) override;
+  IPtr<IQZTXmlProcessingInstruction> CreateProcessingInstruction(std::u16string_view aTarget,
+                                                                 const UnicodeString& aData) override;
+  IPtr<IQZTXmlProcessingInstruction> CreateProcessingInstruction(Integer aTargetID,
+                                                                 const UnicodeString& aData) override;
+  void LoadXML(const UnicodeString& aXML) override;
+  void LoadBinaryXML(const UnicodeString& aXML) override;
+  void Load(TStream& aStream) override;
+  void LoadFromFile(const UnicodeString& aFileName) override;
+  void LoadResource(const UnicodeString& aName, const UnicodeString& aType) override;
+  void Save(TStream& aStream) override;
+  void SaveToFile(const UnicodeString& aFileName) override;
+  void SaveBinary(TStream& aStream, Integer anOptions) override;
+  void SaveBinaryToFile(const UnicodeString& aFileName, Integer anOptions) override;
+
+  // The saved bytes: mark and encoded text.
+  RawByteString SaveToBytes();
+  // The binary form as bytes.
+  RawByteString SaveBinaryToBytes(Integer anOptions);
+  // Loads text or binary bytes as Load does with a stream holding them.
+  void LoadFromBytes(std::string_view aBytes);
+  void LoadBinaryFromBytes(std::string_view aBytes);
+  // Takes the parsed children (and attributes) of aFrom in place of its own.
+  void AdoptContent(TQZTXmlDocument& aFrom);
+  // Gives the document (and its subtree) another name table with the same IDs.
+  void SwitchNames(TQZTXmlNameTable* aNames);
+
+  bool FPreserveWhiteSpace = QZTXmlDefaultPreserveWhiteSpace;
+  bool FCaseSensitive = QZTXmlDefaultCaseSensitive;
+  TQZTBOM FBOM = bomNone;
+};
+
+// Interface pointer to the library's node behind it; nullptr for a foreign or
+// missing node.
+TQZTXmlNode* QZTXmlNodeOf(IQZTXmlNode* aNode);
+inline TQZTXmlNode* QZTXmlNodeOf(const IPtr<IQZTXmlNode>& aNode) { return QZTXmlNodeOf(aNode.get()); }
+
+// Text form of a value as written to XML (Null "{{null}}", Booleans "0"/"1",
+// floats with "." always, dates "yyyy-mm-ddThh-nn-ss", byte arrays Base64).
+UnicodeString QZTXmlValueText(const Variant& aValue);
+
+// The writer (QZTXmlWriter.cpp).
+UnicodeString QZTXmlNodeXML(TQZTXmlNode* aNode);
+
+// The process-wide default table as its class.
+TQZTXmlNameTable* QZTXmlDefaultNames();
+
+}  // namespace kestrane
