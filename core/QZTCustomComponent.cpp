@@ -1,5 +1,7 @@
 #include "core/QZTCustomComponent.h"
 
+#include "platform/rtl/TypInfo.h"
+
 namespace kestrane {
 
 TQZTCustomComponent::TQZTCustomComponent(TComponent* AOwner) : TComponent(AOwner) { FUpdateCount = 0; }
@@ -18,5 +20,9 @@ void TQZTCustomComponent::DoChange() {
 }
 
 void TQZTCustomComponent::Changed() { DoChange(); }
+
+KESTRANE_PUBLISH(TQZTCustomComponent,
+                 Prop(u"About", &TQZTCustomComponent::About, &TQZTCustomComponent::SetAbout),
+                 Prop(u"OnChange", &TQZTCustomComponent::OnChange, &TQZTCustomComponent::SetOnChange))
 
 }  // namespace kestrane

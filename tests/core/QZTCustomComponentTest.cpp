@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/rtl/TypInfo.h"
+
 namespace kestrane {
 namespace {
 
@@ -69,6 +71,13 @@ TEST_F(CustomComponent, OwnedLikeAnyComponent) {
   TObject* made = TQZTCustomComponent::StaticClass()->CreateInstance(&comp);
   EXPECT_EQ(comp.ComponentCount(), 2);
   EXPECT_TRUE(made->InheritsFrom(TComponent::StaticClass()));
+}
+
+TEST_F(CustomComponent, PublishesAboutAndOnChange) {
+  SetStrProp(&comp, u"About", u"v1");
+  EXPECT_EQ(comp.About(), u"v1");
+  EXPECT_EQ(PropType(&comp, u"OnChange"), tkMethod);
+  EXPECT_TRUE(GetPropInfo(&comp, u"OnChange")->MethodAssigned(&comp));
 }
 
 }  // namespace
