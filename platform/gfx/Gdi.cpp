@@ -12,16 +12,11 @@ namespace kestrane {
 using namespace gdi;
 
 namespace {
-DWORD gLastError = ERROR_SUCCESS;
-
 bool Fail(DWORD code) {
-  gLastError = code;
+  SetLastError(code);
   return false;
 }
 }  // namespace
-
-DWORD GetLastError() { return gLastError; }
-void SetLastError(DWORD code) { gLastError = code; }
 
 Integer MulDiv(Integer a, Integer b, Integer c) {
   if (c == 0) return -1;
@@ -280,7 +275,7 @@ HGDIOBJ Register(std::unique_ptr<Object> obj) {
     t.Free.pop_back();
   } else {
     if (t.Slots.size() >= kSlotMask) {
-      gLastError = ERROR_NOT_ENOUGH_MEMORY;
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
       return 0;
     }
     index = uint32_t(t.Slots.size());
@@ -314,7 +309,7 @@ void Release(HGDIOBJ h) {
 Object* Lookup(HGDIOBJ h, Kind kind) {
   Slot* s = SlotOf(h);
   if (!s || s->Obj->ObjKind != kind) {
-    gLastError = ERROR_INVALID_HANDLE;
+    SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
   return s->Obj.get();
@@ -324,7 +319,7 @@ namespace {
 Object* LookupAny(HGDIOBJ h) {
   Slot* s = SlotOf(h);
   if (!s) {
-    gLastError = ERROR_INVALID_HANDLE;
+    SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
   return s->Obj.get();

@@ -19,6 +19,17 @@
 #include "platform/gfx/Pixels.h"
 #include "platform/rtl/Text.h"
 
+// fontconfig keeps a few internal blocks it never frees; leak checking in
+// sanitizer builds would report them in every program that draws text.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTRANE_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(KESTRANE_ASAN)
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 namespace kestrane::gdi {
 
 struct Glyph {

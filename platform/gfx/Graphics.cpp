@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/gfx/Codecs.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
 
 namespace kestrane {
@@ -108,51 +111,6 @@ constexpr ColorIdent kColorIdents[] = {
     {clWindowText, u"clWindowText"},
 };
 
-// Integer text as the runtime reads it: optional blanks, sign, then decimal
-// digits or "$"/"0x" and hex digits. Hex values may use all 32 bits.
-bool ParseInteger(std::u16string_view s, int32_t& out) {
-  size_t i = 0;
-  while (i < s.size() && s[i] == u' ') ++i;
-  bool neg = false;
-  if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) {
-    neg = s[i] == u'-';
-    ++i;
-  }
-  bool hex = false;
-  if (i < s.size() && s[i] == u'$') {
-    hex = true;
-    ++i;
-  } else if (i + 1 < s.size() && s[i] == u'0' && (s[i + 1] == u'x' || s[i + 1] == u'X')) {
-    hex = true;
-    i += 2;
-  }
-  if (i >= s.size()) return false;
-  uint64_t v = 0;
-  for (; i < s.size(); ++i) {
-    char16_t c = s[i];
-    int d;
-    if (c >= u'0' && c <= u'9') {
-      d = c - u'0';
-    } else if (hex && c >= u'a' && c <= u'f') {
-      d = c - u'a' + 10;
-    } else if (hex && c >= u'A' && c <= u'F') {
-      d = c - u'A' + 10;
-    } else {
-      return false;
-    }
-    v = v * (hex ? 16 : 10) + uint64_t(d);
-    if (v > 0xFFFFFFFFull) return false;
-  }
-  if (hex) {
-    uint32_t u = uint32_t(v);
-    out = int32_t(neg ? 0u - u : u);
-    return true;
-  }
-  if (neg ? v > 0x80000000ull : v > 0x7FFFFFFFull) return false;
-  out = neg ? int32_t(0u - uint32_t(v)) : int32_t(v);
-  return true;
-}
-
 }  // namespace
 
 COLORREF GetSysColor(int index) {
@@ -196,8 +154,7 @@ UnicodeString ColorToString(TColor color) {
 TColor StringToColor(std::u16string_view text) {
   TColor c = 0;
   if (IdentToColor(text, c)) return c;
-  if (ParseInteger(text, c)) return c;
-  throw EConvertError(u"'" + UnicodeString(text) + u"' is not a valid integer value");
+  return StrToInt(text);
 }
 
 // --- Lighter and darker shades ---------------------------------------------------
@@ -270,73 +227,475 @@ TColor ShiftLightness(TColor color, int luminance) {
 TColor GetHighLightColor(TColor color, int luminance) { return ShiftLightness(color, luminance); }
 TColor GetShadowColor(TColor color, int luminance) { return ShiftLightness(color, luminance); }
 
-// --- TGraphicsObject and TFont ----------------------------------------------------
+// --- TGraphicsObject ---------------------------------------------------------------
+
+TGraphicsObject::~TGraphicsObject() { FreeHandle(); }
 
 void TGraphicsObject::Changed() {
   if (FOnChange) FOnChange(this);
 }
 
-namespace {
-// round(a * b / c) with halves away from zero.
-Integer ScaleRound(Integer a, Integer b, Integer c) {
-  if (c == 0) return -1;
-  int64_t p = int64_t(a) * b;
-  int64_t q = c;
-  bool neg = (p < 0) != (q < 0);
-  p = p < 0 ? -p : p;
-  q = q < 0 ? -q : q;
-  int64_t r = (2 * p + q) / (2 * q);
-  return Integer(neg ? -r : r);
+void TGraphicsObject::FreeHandle() {
+  if (FHandle != 0) {
+    DeleteObject(FHandle);
+    FHandle = 0;
+  }
 }
-}  // namespace
 
-void TFont::Assign(const TFont& source) {
-  if (&source == this) return;
-  FName = source.FName;
-  FHeight = ScaleRound(source.FHeight, FPixelsPerInch, source.FPixelsPerInch);
-  FColor = source.FColor;
-  FStyle = source.FStyle;
-  FOrientation = source.FOrientation;
+// Every setter: store, let the owner (a canvas) take the old handle out of
+// its DC through OnChange, then drop the handle so the next use makes one.
+#define KESTRANE_SET(field, value) \
+  do {                             \
+    if ((field) == (value)) return; \
+    (field) = (value);             \
+    Changed();                     \
+    FreeHandle();                  \
+  } while (false)
+
+// --- TFont ---------------------------------------------------------------------------
+
+void TFont::Assign(TPersistent* source) {
+  auto* f = dynamic_cast<TFont*>(source);
+  if (!f) return TGraphicsObject::Assign(source);
+  if (f == this) return;
+  FName = f->FName;
+  FHeight = MulDiv(f->FHeight, FPixelsPerInch, f->FPixelsPerInch);
+  FColor = f->FColor;
+  FStyle = f->FStyle;
+  FOrientation = f->FOrientation;
+  FOutPrecision = f->FOutPrecision;
   Changed();
+  FreeHandle();
 }
 
 void TFont::SetName(const UnicodeString& value) {
-  if (value.empty() || value == FName) return;
-  FName = value;
-  Changed();
+  if (value.empty()) return;
+  KESTRANE_SET(FName, value);
 }
 
-Integer TFont::Size() const { return -ScaleRound(FHeight, 72, FPixelsPerInch); }
-
-void TFont::SetSize(Integer value) { SetHeight(-ScaleRound(value, FPixelsPerInch, 72)); }
-
-void TFont::SetHeight(Integer value) {
-  if (value == FHeight) return;
-  FHeight = value;
-  Changed();
-}
-
+Integer TFont::Size() const { return -MulDiv(FHeight, 72, FPixelsPerInch); }
+void TFont::SetSize(Integer value) { SetHeight(-MulDiv(value, FPixelsPerInch, 72)); }
+void TFont::SetHeight(Integer value) { KESTRANE_SET(FHeight, value); }
 void TFont::SetColor(TColor value) {
+  // The colour is not part of the device font.
   if (value == FColor) return;
   FColor = value;
   Changed();
 }
+void TFont::SetStyle(TFontStyles value) { KESTRANE_SET(FStyle, value); }
+void TFont::SetOrientation(Integer value) { KESTRANE_SET(FOrientation, value); }
 
-void TFont::SetStyle(TFontStyles value) {
-  if (value == FStyle) return;
-  FStyle = value;
+HFONT TFont::Handle() {
+  if (FHandle == 0) {
+    LOGFONTW lf;
+    lf.lfHeight = FHeight;
+    lf.lfEscapement = FOrientation;
+    lf.lfOrientation = FOrientation;
+    lf.lfWeight = FStyle.Contains(fsBold) ? FW_BOLD : FW_NORMAL;
+    lf.lfItalic = FStyle.Contains(fsItalic);
+    lf.lfUnderline = FStyle.Contains(fsUnderline);
+    lf.lfStrikeOut = FStyle.Contains(fsStrikeOut);
+    lf.lfOutPrecision = FOutPrecision;
+    lf.lfFaceName = FName;
+    FHandle = CreateFontIndirectW(&lf);
+  }
+  return FHandle;
+}
+
+void TFont::SetHandle(HFONT value) {
+  LOGFONTW lf;
+  if (!GetLogFont(value, &lf)) throw EInvalidOperation(u"Invalid font handle");
+  Changed();
+  FreeHandle();
+  FHandle = value;
+  if (!lf.lfFaceName.empty()) FName = lf.lfFaceName;
+  FHeight = lf.lfHeight;
+  FOrientation = lf.lfEscapement;
+  FOutPrecision = lf.lfOutPrecision;
+  FStyle = TFontStyles();
+  if (lf.lfWeight >= 600) FStyle.Include(fsBold);
+  if (lf.lfItalic) FStyle.Include(fsItalic);
+  if (lf.lfUnderline) FStyle.Include(fsUnderline);
+  if (lf.lfStrikeOut) FStyle.Include(fsStrikeOut);
+}
+
+// --- TBrush and TPen --------------------------------------------------------------------
+
+void TBrush::Assign(TPersistent* source) {
+  auto* b = dynamic_cast<TBrush*>(source);
+  if (!b) return TGraphicsObject::Assign(source);
+  if (b == this) return;
+  FColor = b->FColor;
+  FStyle = b->FStyle;
+  FBitmap = b->FBitmap;
+  Changed();
+  FreeHandle();
+}
+
+void TBrush::SetColor(TColor value) {
+  if (value == FColor && !FBitmap && FStyle == bsSolid) return;
+  FColor = value;
+  FStyle = bsSolid;
+  FBitmap = nullptr;
+  Changed();
+  FreeHandle();
+}
+void TBrush::SetStyle(TBrushStyle value) { KESTRANE_SET(FStyle, value); }
+void TBrush::SetBitmap(TBitmap* value) { KESTRANE_SET(FBitmap, value); }
+
+HBRUSH TBrush::Handle() {
+  if (FHandle == 0) {
+    if (FBitmap && !FBitmap->Empty()) {
+      FHandle = CreatePatternBrush(FBitmap->Handle());
+    } else if (FStyle == bsClear) {
+      LOGBRUSH lb;
+      lb.lbStyle = BS_NULL;
+      FHandle = CreateBrushIndirect(&lb);
+    } else {
+      FHandle = CreateSolidBrush(COLORREF(ColorToRGB(FColor)));
+    }
+  }
+  return FHandle;
+}
+
+void TPen::Assign(TPersistent* source) {
+  auto* p = dynamic_cast<TPen*>(source);
+  if (!p) return TGraphicsObject::Assign(source);
+  if (p == this) return;
+  FColor = p->FColor;
+  FWidth = p->FWidth;
+  FStyle = p->FStyle;
+  Changed();
+  FreeHandle();
+}
+void TPen::SetColor(TColor value) { KESTRANE_SET(FColor, value); }
+void TPen::SetWidth(Integer value) { KESTRANE_SET(FWidth, std::max(value, 1)); }
+void TPen::SetStyle(TPenStyle value) { KESTRANE_SET(FStyle, value); }
+
+HPEN TPen::Handle() {
+  if (FHandle == 0) FHandle = CreatePen(FStyle == psClear ? PS_NULL : PS_SOLID, FWidth, COLORREF(ColorToRGB(FColor)));
+  return FHandle;
+}
+
+#undef KESTRANE_SET
+
+// --- TCanvas ---------------------------------------------------------------------------
+
+TCanvas::TCanvas() : FFont(std::make_unique<TFont>()), FBrush(std::make_unique<TBrush>()), FPen(std::make_unique<TPen>()) {
+  // A changed object must leave the DC before its handle is replaced.
+  TNotifyEvent deselect = [this](TObject*) { Deselect(); };
+  FFont->SetOnChange(deselect);
+  FBrush->SetOnChange(deselect);
+  FPen->SetOnChange(deselect);
+}
+
+TCanvas::~TCanvas() { Deselect(); }
+
+void TCanvas::CreateHandle() { throw EInvalidOperation(u"Canvas does not allow drawing"); }
+
+HDC TCanvas::Handle() {
+  if (FHandle == 0) CreateHandle();
+  return FHandle;
+}
+
+void TCanvas::SetHandle(HDC value) {
+  if (value == FHandle) return;
+  Deselect();
+  FHandle = value;
+}
+
+void TCanvas::Deselect() {
+  if (!FSelected) return;
+  FSelected = false;
+  SelectObject(FHandle, FOldFont);
+  SelectObject(FHandle, FOldBrush);
+  SelectObject(FHandle, FOldPen);
+}
+
+void TCanvas::Refresh() { Deselect(); }
+
+HDC TCanvas::Prepared() {
+  HDC dc = Handle();
+  if (!FSelected) {
+    FOldFont = SelectObject(dc, FFont->Handle());
+    FOldBrush = SelectObject(dc, FBrush->Handle());
+    FOldPen = SelectObject(dc, FPen->Handle());
+    FSelected = true;
+  }
+  SetTextColor(dc, COLORREF(ColorToRGB(FFont->Color())));
+  SetBkColor(dc, COLORREF(ColorToRGB(FBrush->Color())));
+  SetBkMode(dc, FBrush->Style() == bsClear ? TRANSPARENT : OPAQUE);
+  return dc;
+}
+
+void TCanvas::Changed() {
+  if (FOnChange) FOnChange(this);
+}
+
+void TCanvas::FillRect(const TRect& r) {
+  HDC dc = Prepared();
+  ::kestrane::FillRect(dc, r, FBrush->Handle());
   Changed();
 }
 
-void TFont::SetOrientation(Integer value) {
-  if (value == FOrientation) return;
-  FOrientation = value;
+void TCanvas::FrameRect(const TRect& r) {
+  HDC dc = Prepared();
+  HBRUSH b = FBrush->Handle();
+  ::kestrane::FillRect(dc, {r.Left, r.Top, r.Right, r.Top + 1}, b);
+  ::kestrane::FillRect(dc, {r.Left, r.Bottom - 1, r.Right, r.Bottom}, b);
+  ::kestrane::FillRect(dc, {r.Left, r.Top, r.Left + 1, r.Bottom}, b);
+  ::kestrane::FillRect(dc, {r.Right - 1, r.Top, r.Right, r.Bottom}, b);
   Changed();
 }
 
-bool TFont::SameFace(const TFont& other) const {
-  return FHeight == other.FHeight && FStyle == other.FStyle && FOrientation == other.FOrientation &&
-         AsciiSameText(FName, other.FName);
+void TCanvas::Rectangle(Integer left, Integer top, Integer right, Integer bottom) {
+  ::kestrane::Rectangle(Prepared(), left, top, right, bottom);
+  Changed();
+}
+void TCanvas::Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
+
+void TCanvas::MoveTo(Integer x, Integer y) { MoveToEx(Prepared(), x, y, nullptr); }
+void TCanvas::LineTo(Integer x, Integer y) {
+  ::kestrane::LineTo(Prepared(), x, y);
+  Changed();
+}
+
+void TCanvas::TextOut(Integer x, Integer y, const UnicodeString& text) {
+  ExtTextOutW(Prepared(), x, y, 0, nullptr, text, nullptr);
+  Changed();
+}
+
+void TCanvas::TextRect(const TRect& r, Integer x, Integer y, const UnicodeString& text) {
+  UINT opts = ETO_CLIPPED | (FBrush->Style() != bsClear ? ETO_OPAQUE : 0);
+  ExtTextOutW(Prepared(), x, y, opts, &r, text, nullptr);
+  Changed();
+}
+
+TSize TCanvas::TextExtent(const UnicodeString& text) {
+  TSize sz;
+  GetTextExtentPoint32W(Prepared(), text, &sz);
+  return sz;
+}
+
+void TCanvas::Draw(Integer x, Integer y, TBitmap* bitmap) {
+  if (!bitmap || bitmap->Empty()) return;
+  BitBlt(Prepared(), x, y, bitmap->Width(), bitmap->Height(), bitmap->Canvas()->Handle(), 0, 0, SRCCOPY);
+  Changed();
+}
+
+void TCanvas::StretchDraw(const TRect& r, TBitmap* bitmap) {
+  if (!bitmap || bitmap->Empty()) return;
+  StretchBlt(Prepared(), r.Left, r.Top, r.Width(), r.Height(), bitmap->Canvas()->Handle(), 0, 0, bitmap->Width(),
+             bitmap->Height(), SRCCOPY);
+  Changed();
+}
+
+void TCanvas::CopyRect(const TRect& dest, TCanvas* source, const TRect& src) {
+  StretchBlt(Prepared(), dest.Left, dest.Top, dest.Width(), dest.Height(), source->Handle(), src.Left, src.Top,
+             src.Width(), src.Height(), SRCCOPY);
+  Changed();
+}
+
+TColor TCanvas::Pixel(Integer x, Integer y) {
+  COLORREF c = GetPixel(Handle(), x, y);
+  return c == CLR_INVALID ? clNone : TColor(c);
+}
+
+void TCanvas::SetPixel(Integer x, Integer y, TColor color) {
+  ::kestrane::SetPixel(Handle(), x, y, COLORREF(ColorToRGB(color)));
+  Changed();
+}
+
+TRect TCanvas::ClipRect() {
+  TRect r;
+  GetClipBox(Handle(), &r);
+  return r;
+}
+
+// --- TBitmap --------------------------------------------------------------------------
+
+// The canvas of a bitmap: a memory DC holding the bitmap, made on first use.
+class TBitmapCanvas : public TCanvas {
+  KESTRANE_CLASS(TBitmapCanvas, TCanvas)
+
+ public:
+  explicit TBitmapCanvas(TBitmap* owner) : FOwner(owner) {}
+  ~TBitmapCanvas() override { FreeDC(); }
+  TBitmapCanvas(TComponent*) = delete;
+
+  // Puts the owner's current bitmap into the DC (after a replacement).
+  void Follow() {
+    if (FDC == 0) return;
+    SelectObject(FDC, FOwner->FHandle ? FOwner->FHandle : FOld);
+  }
+  void Release() {
+    if (FDC != 0) SelectObject(FDC, FOld);
+  }
+
+ protected:
+  void CreateHandle() override {
+    FDC = CreateCompatibleDC(0);
+    if (FDC == 0) throw EOutOfResources(u"Out of system resources");
+    FOld = GetCurrentObject(FDC, OBJ_BITMAP);
+    if (FOwner->FHandle) SelectObject(FDC, FOwner->FHandle);
+    SetHandle(FDC);
+  }
+  void Changed() override {
+    TCanvas::Changed();
+    FOwner->Changed();
+  }
+
+ private:
+  void FreeDC() {
+    if (FDC == 0) return;
+    SetHandle(0);
+    SelectObject(FDC, FOld);
+    DeleteDC(FDC);
+    FDC = 0;
+  }
+  TBitmap* FOwner;
+  HDC FDC = 0;
+  HGDIOBJ FOld = 0;
+};
+
+TBitmap::TBitmap() = default;
+
+TBitmap::TBitmap(Integer width, Integer height, TPixelFormat format) : FFormat(format) { SetSize(width, height); }
+
+TBitmap::~TBitmap() {
+  FCanvas.reset();
+  if (FHandle) DeleteObject(FHandle);
+}
+
+void TBitmap::Changed() {
+  if (FOnChange) FOnChange(this);
+}
+
+TCanvas* TBitmap::Canvas() {
+  if (!FCanvas) FCanvas = std::make_unique<TBitmapCanvas>(this);
+  return FCanvas.get();
+}
+
+void* TBitmap::ScanLine(Integer y) const {
+  if (!FBits || y < 0 || y >= FHeight) throw EInvalidGraphic(u"Scan line index out of range");
+  size_t stride = FFormat == pf32bit ? size_t(FWidth) * 4 : (size_t(FWidth) * 3 + 3) & ~size_t(3);
+  return FBits + stride * size_t(y);
+}
+
+void TBitmap::Replace(HBITMAP handle, Integer width, Integer height, TPixelFormat format) {
+  auto* canvas = static_cast<TBitmapCanvas*>(FCanvas.get());
+  if (canvas) {
+    canvas->Refresh();
+    canvas->Release();
+  }
+  if (FHandle) DeleteObject(FHandle);
+  FHandle = handle;
+  FWidth = width;
+  FHeight = height;
+  FFormat = format;
+  FBits = nullptr;
+  if (handle) {
+    BITMAP bm;
+    GetObject(handle, sizeof bm, &bm);
+    FBits = static_cast<uint8_t*>(bm.bmBits);
+  }
+  if (canvas) canvas->Follow();
+}
+
+namespace {
+HBITMAP MakeDib(Integer w, Integer h, TPixelFormat f) {
+  BITMAPINFO bi{};
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biBitCount = f == pf32bit ? 32 : 24;
+  HBITMAP b = CreateDIBSection(0, &bi, DIB_RGB_COLORS, nullptr, nullptr, 0);
+  if (!b) throw EOutOfResources(u"Out of system resources");
+  return b;
+}
+
+// Copies the overlapping top-left part of one bitmap's pixels to another.
+void CopyPixels(HBITMAP from, HBITMAP to, Integer w, Integer h) {
+  HDC a = CreateCompatibleDC(0), b = CreateCompatibleDC(0);
+  HGDIOBJ oa = SelectObject(a, from), ob = SelectObject(b, to);
+  BitBlt(b, 0, 0, w, h, a, 0, 0, SRCCOPY);
+  SelectObject(a, oa);
+  SelectObject(b, ob);
+  DeleteDC(a);
+  DeleteDC(b);
+}
+}  // namespace
+
+void TBitmap::SetSize(Integer width, Integer height) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  if (width == FWidth && height == FHeight) return;
+  HBITMAP nb = 0;
+  if (width > 0 && height > 0) {
+    nb = MakeDib(width, height, FFormat);
+    if (FHandle) {
+      // The old bitmap may sit in our canvas's DC; take it out first.
+      if (FCanvas) static_cast<TBitmapCanvas*>(FCanvas.get())->Release();
+      CopyPixels(FHandle, nb, std::min(width, FWidth), std::min(height, FHeight));
+    }
+  }
+  Replace(nb, width, height, FFormat);
+  Changed();
+}
+
+void TBitmap::SetPixelFormat(TPixelFormat value) {
+  if (value == FFormat) return;
+  HBITMAP nb = 0;
+  if (FHandle) {
+    nb = MakeDib(FWidth, FHeight, value);
+    if (FCanvas) static_cast<TBitmapCanvas*>(FCanvas.get())->Release();
+    CopyPixels(FHandle, nb, FWidth, FHeight);
+  }
+  Replace(nb, FWidth, FHeight, value);
+  Changed();
+}
+
+void TBitmap::Assign(TPersistent* source) {
+  auto* b = dynamic_cast<TBitmap*>(source);
+  if (!b) return TPersistent::Assign(source);
+  if (b == this) return;
+  HBITMAP nb = 0;
+  if (b->FHandle) {
+    nb = MakeDib(b->FWidth, b->FHeight, b->FFormat);
+    if (b->FCanvas) static_cast<TBitmapCanvas*>(b->FCanvas.get())->Release();
+    CopyPixels(b->FHandle, nb, b->FWidth, b->FHeight);
+    if (b->FCanvas) static_cast<TBitmapCanvas*>(b->FCanvas.get())->Follow();
+  }
+  Replace(nb, b->FWidth, b->FHeight, b->FFormat);
+  Changed();
+}
+
+void TBitmap::LoadFromStream(TStream* stream) {
+  Int64 size = stream->Size() - stream->Position();
+  if (size < 0 || size > (Int64(1) << 31) - 1) throw EInvalidGraphic(u"Bitmap image is not valid: the stream is too large");
+  std::string data(size_t(size), '\0');
+  stream->ReadBuffer(data.data(), Integer(size));
+  TDecodedImage img = ReadBmp(data);
+  BITMAP bm;
+  GetObject(img.Bitmap, sizeof bm, &bm);
+  Replace(img.Bitmap, bm.bmWidth, bm.bmHeight, img.BitCount == 32 ? pf32bit : pf24bit);
+  Changed();
+}
+
+void TBitmap::SaveToStream(TStream* stream) const {
+  if (!FHandle) throw EInvalidGraphic(u"Cannot save an empty bitmap");
+  std::string data = WriteBmp(FHandle);
+  stream->WriteBuffer(data.data(), Integer(data.size()));
+}
+
+void TBitmap::LoadFromFile(const UnicodeString& fileName) {
+  TFileStream f(fileName, fmOpenRead | fmShareDenyWrite);
+  LoadFromStream(&f);
+}
+
+void TBitmap::SaveToFile(const UnicodeString& fileName) const {
+  TMemoryStream m;
+  SaveToStream(&m);
+  m.SaveToFile(fileName);
 }
 
 }  // namespace kestrane

@@ -1,5 +1,6 @@
 #pragma once
-// Colours, fonts and (later) the drawing objects of the graphics layer.
+// Colours and the drawing objects of the graphics layer: fonts, brushes,
+// pens, canvases and bitmaps.
 //
 // TColor is a 32-bit value: 0x00BBGGRR for a plain colour, 0x80000000 | index
 // for a system colour (resolved through GetSysColor by ColorToRGB), plus the
@@ -7,49 +8,16 @@
 
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
+#include <string>
 
+#include "platform/gfx/Gdi.h"
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/Sets.h"
 #include "platform/rtl/Types.h"
 
 namespace kestrane {
 
 using TColor = int32_t;
-using COLORREF = uint32_t;
-
-// System colour indices, as GetSysColor takes them.
-enum : int {
-  COLOR_SCROLLBAR = 0,
-  COLOR_BACKGROUND = 1,
-  COLOR_ACTIVECAPTION = 2,
-  COLOR_INACTIVECAPTION = 3,
-  COLOR_MENU = 4,
-  COLOR_WINDOW = 5,
-  COLOR_WINDOWFRAME = 6,
-  COLOR_MENUTEXT = 7,
-  COLOR_WINDOWTEXT = 8,
-  COLOR_CAPTIONTEXT = 9,
-  COLOR_ACTIVEBORDER = 10,
-  COLOR_INACTIVEBORDER = 11,
-  COLOR_APPWORKSPACE = 12,
-  COLOR_HIGHLIGHT = 13,
-  COLOR_HIGHLIGHTTEXT = 14,
-  COLOR_BTNFACE = 15,
-  COLOR_BTNSHADOW = 16,
-  COLOR_GRAYTEXT = 17,
-  COLOR_BTNTEXT = 18,
-  COLOR_INACTIVECAPTIONTEXT = 19,
-  COLOR_BTNHIGHLIGHT = 20,
-  COLOR_3DDKSHADOW = 21,
-  COLOR_3DLIGHT = 22,
-  COLOR_INFOTEXT = 23,
-  COLOR_INFOBK = 24,
-  COLOR_HOTLIGHT = 26,
-  COLOR_GRADIENTACTIVECAPTION = 27,
-  COLOR_GRADIENTINACTIVECAPTION = 28,
-  COLOR_MENUHILIGHT = 29,
-  COLOR_MENUBAR = 30,
-  COLOR_ENDCOLORS = COLOR_MENUBAR
-};
 
 constexpr TColor clSystemColor = TColor(0x80000000u);
 
@@ -107,17 +75,6 @@ constexpr TColor clMedGray = 0xA4A0A0;
 constexpr TColor clNone = 0x1FFFFFFF;
 constexpr TColor clDefault = 0x20000000;
 
-constexpr COLORREF RGB(uint8_t r, uint8_t g, uint8_t b) {
-  return COLORREF(r) | (COLORREF(g) << 8) | (COLORREF(b) << 16);
-}
-constexpr uint8_t GetRValue(COLORREF c) { return uint8_t(c); }
-constexpr uint8_t GetGValue(COLORREF c) { return uint8_t(c >> 8); }
-constexpr uint8_t GetBValue(COLORREF c) { return uint8_t(c >> 16); }
-
-// The current colour of a system colour index (0x00BBGGRR); 0 for an index
-// outside the table.
-COLORREF GetSysColor(int index);
-
 // Plain colours pass unchanged (clNone and clDefault included); a value with
 // the top bit set is a system colour whose low byte is the index.
 TColor ColorToRGB(TColor color);
@@ -136,52 +93,34 @@ TColor StringToColor(std::u16string_view text);
 TColor GetHighLightColor(TColor color, int luminance = 19);
 TColor GetShadowColor(TColor color, int luminance = -50);
 
-// --- Fonts ----------------------------------------------------------------
+// --- Drawing objects ----------------------------------------------------------
+
+class TBitmap;
+class TCanvas;
 
 enum TFontStyle : uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
+using TFontStyles = TSet<TFontStyle>;
 
-// A set of TFontStyle values.
-class TFontStyles {
+// Common base of fonts, brushes and pens: OnChange fires after every change
+// of a property. Each owns the device handle it hands out through Handle();
+// the handle is made on first use and made again after a change.
+class TGraphicsObject : public TPersistent {
+  KESTRANE_CLASS(TGraphicsObject, TPersistent)
+
  public:
-  constexpr TFontStyles() = default;
-  constexpr TFontStyles(std::initializer_list<TFontStyle> items) {
-    for (TFontStyle s : items) FBits |= uint8_t(1u << s);
-  }
-  constexpr bool Contains(TFontStyle s) const { return (FBits >> s) & 1u; }
-  constexpr void Include(TFontStyle s) { FBits |= uint8_t(1u << s); }
-  constexpr void Exclude(TFontStyle s) { FBits &= uint8_t(~(1u << s)); }
-  constexpr bool Empty() const { return FBits == 0; }
-  constexpr uint8_t Bits() const { return FBits; }
-  friend constexpr TFontStyles operator+(TFontStyles a, TFontStyles b) { return FromBits(a.FBits | b.FBits); }
-  friend constexpr TFontStyles operator-(TFontStyles a, TFontStyles b) { return FromBits(a.FBits & ~b.FBits); }
-  friend constexpr TFontStyles operator*(TFontStyles a, TFontStyles b) { return FromBits(a.FBits & b.FBits); }
-  friend constexpr bool operator==(TFontStyles, TFontStyles) = default;
-
- private:
-  static constexpr TFontStyles FromBits(unsigned bits) {
-    TFontStyles r;
-    r.FBits = uint8_t(bits & 0x0F);
-    return r;
-  }
-  uint8_t FBits = 0;
-};
-
-class TGraphicsObject;
-using TGraphicsNotify = std::function<void(TGraphicsObject* Sender)>;
-
-// Common base of fonts, brushes and pens: an OnChange event fired after
-// every change of a property.
-class TGraphicsObject {
- public:
-  virtual ~TGraphicsObject() = default;
-  const TGraphicsNotify& OnChange() const { return FOnChange; }
-  void SetOnChange(TGraphicsNotify value) { FOnChange = std::move(value); }
+  ~TGraphicsObject() override;
+  const TNotifyEvent& OnChange() const { return FOnChange; }
+  void SetOnChange(TNotifyEvent value) { FOnChange = std::move(value); }
+  bool HandleAllocated() const { return FHandle != 0; }
 
  protected:
   virtual void Changed();
+  // Deletes the handle (it must not be selected anywhere).
+  void FreeHandle();
+  HGDIOBJ FHandle = 0;
 
  private:
-  TGraphicsNotify FOnChange;
+  TNotifyEvent FOnChange;
 };
 
 // Logical pixels per inch of the screen: Size (points) <-> Height (pixels).
@@ -192,12 +131,12 @@ constexpr Integer ScreenPixelsPerInch = 96;
 // points. Orientation is the escapement in tenths of a degree,
 // counter-clockwise (2700 reads downward).
 class TFont : public TGraphicsObject {
+  KESTRANE_CLASS(TFont, TGraphicsObject)
+
  public:
   TFont() = default;
-  TFont(const TFont&) = delete;
-  TFont& operator=(const TFont&) = delete;
 
-  void Assign(const TFont& source);
+  void Assign(TPersistent* source) override;
 
   const UnicodeString& Name() const { return FName; }
   void SetName(const UnicodeString& value);
@@ -214,9 +153,10 @@ class TFont : public TGraphicsObject {
   Integer PixelsPerInch() const { return FPixelsPerInch; }
   void SetPixelsPerInch(Integer value) { FPixelsPerInch = value; }
 
-  // Fonts describe the same typeface when name, height, style and
-  // orientation agree (colour is not part of the typeface).
-  bool SameFace(const TFont& other) const;
+  HFONT Handle();
+  // Takes over a font made elsewhere (e.g. with CreateFontIndirectW) and
+  // reads its description back; the font owns the handle from then on.
+  void SetHandle(HFONT value);
 
  private:
   UnicodeString FName = u"Tahoma";
@@ -225,6 +165,175 @@ class TFont : public TGraphicsObject {
   TFontStyles FStyle;
   Integer FOrientation = 0;
   Integer FPixelsPerInch = ScreenPixelsPerInch;
+  Byte FOutPrecision = OUT_DEFAULT_PRECIS;
+};
+
+enum TBrushStyle : uint8_t { bsSolid, bsClear };
+
+class TBrush : public TGraphicsObject {
+  KESTRANE_CLASS(TBrush, TGraphicsObject)
+
+ public:
+  TBrush() = default;
+  void Assign(TPersistent* source) override;
+
+  TColor Color() const { return FColor; }
+  void SetColor(TColor value);
+  TBrushStyle Style() const { return FStyle; }
+  void SetStyle(TBrushStyle value);
+  // A pattern brush of the bitmap's pixels (not owned; nullptr: none).
+  TBitmap* Bitmap() const { return FBitmap; }
+  void SetBitmap(TBitmap* value);
+  HBRUSH Handle();
+
+ private:
+  TColor FColor = clWhite;
+  TBrushStyle FStyle = bsSolid;
+  TBitmap* FBitmap = nullptr;
+};
+
+enum TPenStyle : uint8_t { psSolid, psClear };
+
+class TPen : public TGraphicsObject {
+  KESTRANE_CLASS(TPen, TGraphicsObject)
+
+ public:
+  TPen() = default;
+  void Assign(TPersistent* source) override;
+
+  TColor Color() const { return FColor; }
+  void SetColor(TColor value);
+  Integer Width() const { return FWidth; }
+  void SetWidth(Integer value);
+  TPenStyle Style() const { return FStyle; }
+  void SetStyle(TPenStyle value);
+  HPEN Handle();
+
+ private:
+  TColor FColor = clBlack;
+  Integer FWidth = 1;
+  TPenStyle FStyle = psSolid;
+};
+
+// Drawing on a device context through a font, a brush and a pen. The canvas
+// selects its objects into the DC when it draws and takes them out again
+// when one of them changes or the DC is replaced. It does not own the DC
+// (descendants that make one in CreateHandle do).
+class TCanvas : public TPersistent {
+  KESTRANE_CLASS(TCanvas, TPersistent)
+
+ public:
+  TCanvas();
+  ~TCanvas() override;
+
+  HDC Handle();  // makes one through CreateHandle when there is none
+  void SetHandle(HDC value);
+  bool HandleAllocated() const { return FHandle != 0; }
+
+  TFont* Font() const { return FFont.get(); }
+  void SetFont(TFont* value) { FFont->Assign(value); }
+  TBrush* Brush() const { return FBrush.get(); }
+  void SetBrush(TBrush* value) { FBrush->Assign(value); }
+  TPen* Pen() const { return FPen.get(); }
+  void SetPen(TPen* value) { FPen->Assign(value); }
+
+  void Lock() { ++FLockCount; }
+  void Unlock() { --FLockCount; }
+  Integer LockCount() const { return FLockCount; }
+
+  void FillRect(const TRect& r);
+  void FrameRect(const TRect& r);
+  void Rectangle(const TRect& r);
+  void Rectangle(Integer left, Integer top, Integer right, Integer bottom);
+  void MoveTo(Integer x, Integer y);
+  void LineTo(Integer x, Integer y);
+  void TextOut(Integer x, Integer y, const UnicodeString& text);
+  void TextRect(const TRect& r, Integer x, Integer y, const UnicodeString& text);
+  TSize TextExtent(const UnicodeString& text);
+  Integer TextWidth(const UnicodeString& text) { return TextExtent(text).cx; }
+  Integer TextHeight(const UnicodeString& text) { return TextExtent(text).cy; }
+  void Draw(Integer x, Integer y, TBitmap* bitmap);
+  void StretchDraw(const TRect& r, TBitmap* bitmap);
+  void CopyRect(const TRect& dest, TCanvas* source, const TRect& src);
+  TColor Pixel(Integer x, Integer y);
+  void SetPixel(Integer x, Integer y, TColor color);
+  TRect ClipRect();
+  // Takes the objects out of the DC so that they are selected afresh.
+  void Refresh();
+
+  const TNotifyEvent& OnChange() const { return FOnChange; }
+  void SetOnChange(TNotifyEvent value) { FOnChange = std::move(value); }
+
+ protected:
+  // Makes a handle when one is asked for and there is none; the base class
+  // raises EInvalidOperation "Canvas does not allow drawing".
+  virtual void CreateHandle();
+  virtual void Changed();
+  // The DC with the font, brush and pen selected and their colours set.
+  HDC Prepared();
+
+ private:
+  void Deselect();
+
+  HDC FHandle = 0;
+  bool FSelected = false;
+  HGDIOBJ FOldFont = 0, FOldBrush = 0, FOldPen = 0;
+  std::unique_ptr<TFont> FFont;
+  std::unique_ptr<TBrush> FBrush;
+  std::unique_ptr<TPen> FPen;
+  Integer FLockCount = 0;
+  TNotifyEvent FOnChange;
+};
+
+enum TPixelFormat : uint8_t { pf24bit, pf32bit };
+
+// A device-independent bitmap with its own canvas. Resizing keeps the
+// top-left of the picture; new pixels are zero.
+class TBitmap : public TPersistent {
+  KESTRANE_CLASS(TBitmap, TPersistent)
+
+ public:
+  TBitmap();
+  TBitmap(Integer width, Integer height, TPixelFormat format = pf32bit);
+  ~TBitmap() override;
+
+  void Assign(TPersistent* source) override;
+
+  Integer Width() const { return FWidth; }
+  Integer Height() const { return FHeight; }
+  void SetWidth(Integer value) { SetSize(value, FHeight); }
+  void SetHeight(Integer value) { SetSize(FWidth, value); }
+  void SetSize(Integer width, Integer height);
+  TPixelFormat PixelFormat() const { return FFormat; }
+  void SetPixelFormat(TPixelFormat value);
+  bool Empty() const { return FWidth == 0 || FHeight == 0; }
+
+  HBITMAP Handle() const { return FHandle; }
+  TCanvas* Canvas();
+  // Row y, top-down: 4 bytes a pixel (B,G,R,A) or 3 (B,G,R), rows padded to 4.
+  void* ScanLine(Integer y) const;
+
+  // BMP files; a failed load leaves the bitmap as it was.
+  void LoadFromStream(TStream* stream);
+  void SaveToStream(TStream* stream) const;
+  void LoadFromFile(const UnicodeString& fileName);
+  void SaveToFile(const UnicodeString& fileName) const;
+
+  const TNotifyEvent& OnChange() const { return FOnChange; }
+  void SetOnChange(TNotifyEvent value) { FOnChange = std::move(value); }
+
+ private:
+  friend class TBitmapCanvas;
+  void Changed();
+  // Replaces the pixels; the canvas's DC follows.
+  void Replace(HBITMAP handle, Integer width, Integer height, TPixelFormat format);
+
+  HBITMAP FHandle = 0;
+  uint8_t* FBits = nullptr;
+  Integer FWidth = 0, FHeight = 0;
+  TPixelFormat FFormat = pf32bit;
+  std::unique_ptr<TCanvas> FCanvas;
+  TNotifyEvent FOnChange;
 };
 
 }  // namespace kestrane

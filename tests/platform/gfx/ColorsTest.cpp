@@ -59,7 +59,7 @@ TEST(Colors, LightnessShift) {
 TEST(Font, SizeHeightStyleAndChange) {
   TFont f;
   int changes = 0;
-  f.SetOnChange([&](TGraphicsObject*) { ++changes; });
+  f.SetOnChange([&](TObject*) { ++changes; });
   f.SetSize(10);
   EXPECT_EQ(f.Height(), -13);
   EXPECT_EQ(f.Size(), 10);
@@ -73,7 +73,7 @@ TEST(Font, SizeHeightStyleAndChange) {
   g.SetName(u"DejaVu Sans");
   g.SetColor(clRed);
   g.SetOrientation(2700);
-  f.Assign(g);
+  f.Assign(&g);
   EXPECT_EQ(f.Name(), u"DejaVu Sans");
   EXPECT_EQ(f.Color(), clRed);
   EXPECT_EQ(f.Orientation(), 2700);
