@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "dockstyles/QZTDckStyles.h"
+
+namespace kestrane {
+namespace {
+
+TEST(QZTBuffer, ZeroSizeHoldsOnePixelAndAccountsNothing) {
+  Integer before = TQZTBuffer::Allocated();
+  TQZTBuffer b(bf32bit);
+  EXPECT_EQ(b.Width(), 0);
+  EXPECT_EQ(b.Height(), 0);
+  EXPECT_NE(b.DIB(), 0u);
+  BITMAP bm;
+  ASSERT_EQ(GetObject(b.DIB(), sizeof bm, &bm), int(sizeof bm));
+  EXPECT_EQ(bm.bmWidth, 1);
+  EXPECT_EQ(bm.bmHeight, 1);
+  EXPECT_EQ(TQZTBuffer::Allocated(), before);
+}
+
+TEST(QZTBuffer, ResizeAccountingAndHighWaterMark) {
+  Integer base = TQZTBuffer::Allocated();
+  {
+    TQZTBuffer b(10, 5, bf24bit);  // 24-bit still counts 4 bytes a pixel
+    EXPECT_EQ(TQZTBuffer::Allocated(), base + 200);
+    HBITMAP dib = b.DIB();
+    b.Resize(10, 5);
+    EXPECT_EQ(b.DIB(), dib);
+    EXPECT_EQ(TQZTBuffer::Allocated(), base + 200);
+    b.Resize(20, 5);
+    EXPECT_NE(b.DIB(), dib);
+    EXPECT_EQ(TQZTBuffer::Allocated(), base + 400);
+    Integer high = TQZTBuffer::MaxAllocated();
+    EXPECT_GE(high, base + 400);
+    b.Resize(1, 1);
+    EXPECT_EQ(TQZTBuffer::Allocated(), base + 4);
+    EXPECT_EQ(TQZTBuffer::MaxAllocated(), high);
+    EXPECT_FALSE(DeleteObject(dib));  // the old DIB is gone
+  }
+  EXPECT_EQ(TQZTBuffer::Allocated(), base);
+}
+
+TEST(QZTBuffer, ScanLineAndCanvasShareThePixels) {
+  TQZTBuffer b(3, 2, bf32bit);
+  b.Canvas()->Brush()->SetColor(clRed);
+  b.Canvas()->FillRect(Rect(0, 1, 3, 2));
+  EXPECT_EQ(b.ScanLine(0)[2], 0u);
+  EXPECT_EQ(b.ScanLine(1)[2], 0x00FF0000u);
+  b.ScanLine(0)[1] = 0x00FF00;
+  EXPECT_EQ(b.Canvas()->Pixel(1, 0), clLime);
+  // A real resize keeps the canvas drawing into the new DIB.
+  b.Resize(4, 4);
+  b.Canvas()->FillRect(Rect(3, 3, 4, 4));
+  EXPECT_EQ(b.ScanLine(3)[3], 0x00FF0000u);
+}
+
+TEST(QZTBufferCanvas, SelectionRules) {
+  TQZTBuffer a(2, 2, bf32bit), b(2, 2, bf32bit);
+  TQZTBufferCanvas c1(&a), c2;
+  try {
+    c2.Select(&a);
+    FAIL();
+  } catch (const EQZTDockStyles& e) {
+    EXPECT_EQ(e.Message(), u"Buffer is already selected in another canvas.");
+  }
+  EXPECT_EQ(c1.Selected(), &a);
+  EXPECT_EQ(c2.Selected(), nullptr);
+  // A's own canvas cannot be made while it sits in c1.
+  EXPECT_THROW(a.Canvas(), EQZTDockStyles);
+  HDC dc = c2.DC();
+  HBITMAP initial = HBITMAP(GetCurrentObject(dc, OBJ_BITMAP));
+  c2.Select(&b);
+  EXPECT_EQ(GetCurrentObject(dc, OBJ_BITMAP), b.DIB());
+  c2.Select(nullptr);
+  EXPECT_EQ(GetCurrentObject(dc, OBJ_BITMAP), initial);
+  c1.Select(nullptr);
+  c2.Select(&a);
+  EXPECT_EQ(c2.Handle(), dc);
+}
+
+TEST(BitmapCache, SizesGrowByAnEighthAndNeverShrink) {
+  Cardinal now = 1000;
+  TBitmapCache cache([&] { return now; });
+  TQZTBuffer* b = nullptr;
+  EXPECT_EQ(cache.GetBuffer(7, 80, 20, bf24bit, b), bsRedraw);
+  EXPECT_EQ(b->Width(), 90);
+  EXPECT_EQ(b->Height(), 22);
+  EXPECT_EQ(b->Format(), bf24bit);
+  HBITMAP dib = b->DIB();
+  TQZTBuffer* again = nullptr;
+  EXPECT_EQ(cache.GetBuffer(7, 80, 20, bf32bit, again), bsOk);
+  EXPECT_EQ(again, b);
+  EXPECT_EQ(cache.GetBuffer(7, 85, 20, bf24bit, b), bsRedraw);
+  EXPECT_EQ(b->DIB(), dib);
+  EXPECT_EQ(cache.GetBuffer(7, 95, 20, bf24bit, b), bsRedraw);
+  EXPECT_EQ(b->Width(), 106);
+  EXPECT_EQ(b->Height(), 22);
+  EXPECT_EQ(cache.GetBuffer(7, 10, 10, bf24bit, b), bsRedraw);
+  EXPECT_EQ(b->Width(), 106);  // never shrunk
+  EXPECT_EQ(b->Format(), bf24bit);
+  EXPECT_EQ(cache.Count(), 1);
+}
+
+TEST(BitmapCache, AgeingEdges) {
+  Cardinal now = 10000;
+  TBitmapCache cache([&] { return now; });
+  TQZTBuffer* b = nullptr;
+  cache.GetBuffer(1, 4, 4, bf32bit, b);  // first miss purges at 10000
+  now = 10100;
+  cache.GetBuffer(2, 4, 4, bf32bit, b);  // item 2 used at 10100
+  now = 10499;
+  cache.GetBuffer(3, 4, 4, bf32bit, b);  // < 500 ms since the purge: no purge
+  EXPECT_EQ(cache.Count(), 3);
+  now = 10600;
+  // 600 ms since the last purge: item 1 (600 ms old) goes, item 2 (exactly
+  // 500 ms old) stays, item 3 stays.
+  cache.GetBuffer(4, 4, 4, bf32bit, b);
+  EXPECT_EQ(cache.Count(), 3);
+  std::vector<Integer> ids;
+  for (TCacheItem* i = cache.First(); i; i = TBitmapCache::Next(i)) ids.push_back(i->Id());
+  EXPECT_EQ(ids, (std::vector<Integer>{4, 3, 2}));
+  // A hit refreshes the age; it never purges.
+  now = 11000;
+  EXPECT_EQ(cache.GetBuffer(2, 4, 4, bf32bit, b), bsOk);
+  EXPECT_EQ(cache.Count(), 3);
+}
+
+TEST(BitmapCache, TickWrapDoesNotEvictFreshItems) {
+  Cardinal now = 0xFFFFFF00u;
+  TBitmapCache cache([&] { return now; });
+  TQZTBuffer* b = nullptr;
+  cache.GetBuffer(1, 4, 4, bf32bit, b);
+  now = 0xFFFFFF00u + 100;
+  cache.GetBuffer(2, 4, 4, bf32bit, b);
+  now = 0xFFFFFF00u + 520;  // wrapped past zero; item 2 is 420 ms old
+  cache.GetBuffer(3, 4, 4, bf32bit, b);
+  std::vector<Integer> ids;
+  for (TCacheItem* i = cache.First(); i; i = TBitmapCache::Next(i)) ids.push_back(i->Id());
+  EXPECT_EQ(ids, (std::vector<Integer>{3, 2}));  // item 1 (520 ms) went, item 2 stayed
+  // And a purge less than 500 ms after one across the wrap is skipped.
+  now += 100;
+  cache.GetBuffer(4, 4, 4, bf32bit, b);
+  EXPECT_EQ(cache.Count(), 3);
+}
+
+TEST(BitmapCache, ItemsShareOneCanvas) {
+  TBitmapCache cache;
+  TQZTBuffer *a = nullptr, *b = nullptr;
+  cache.GetBuffer(1, 4, 4, bf32bit, a);
+  cache.GetBuffer(2, 4, 4, bf32bit, b);
+  TCanvas* ca = a->Canvas();
+  HDC dc = ca->Handle();
+  TCanvas* cb = b->Canvas();
+  EXPECT_EQ(ca, cb);
+  auto* shared = static_cast<TQZTBufferCanvas*>(cb);
+  EXPECT_EQ(shared->Selected(), b);
+  EXPECT_EQ(GetCurrentObject(dc, OBJ_BITMAP), b->DIB());
+  // Freeing the selected item puts the DC's initial bitmap back.
+  HBITMAP bDib = b->DIB();
+  cache.Clear();
+  EXPECT_EQ(shared->Selected(), nullptr);
+  EXPECT_NE(GetCurrentObject(dc, OBJ_BITMAP), bDib);
+  EXPECT_NE(GetCurrentObject(dc, OBJ_BITMAP), 0u);
+}
+
+// Paints a fixed picture: some overlapping fills and text.
+void Paint(TCanvas* c, Integer dx) {
+  c->Brush()->SetColor(clBtnFace);
+  c->FillRect(Rect(0, 0, 60, 40));
+  c->Brush()->SetColor(clNavy);
+  c->FillRect(Rect(5 + dx, 5, 30 + dx, 20));
+  c->Pen()->SetColor(clRed);
+  c->Brush()->SetColor(clYellow);
+  c->Rectangle(20, 10, 50, 35);
+  c->Font()->SetName(u"DejaVu Sans");
+  c->Font()->SetColor(clBlack);
+  c->Brush()->SetStyle(bsClear);
+  c->TextOut(8, 22, u"Ab");
+}
+
+bool SamePixels(TBitmap& a, TBitmap& b) {
+  for (Integer y = 0; y < a.Height(); ++y)
+    if (std::memcmp(a.ScanLine(y), b.ScanLine(y), size_t(a.Width()) * 3) != 0) return false;
+  return true;
+}
+
+TEST(BufferedDraw, NestedLevelsGiveTheSamePicture) {
+  TBitmap direct(60, 40, pf24bit), buffered(60, 40, pf24bit);
+  Paint(direct.Canvas(), 0);
+  TCanvas* c = buffered.Canvas();
+  TQZTBuffer::BeginDraw(c, Rect(0, 0, 60, 40));
+  try {
+    c->Brush()->SetColor(clBtnFace);
+    c->FillRect(Rect(0, 0, 60, 40));
+    TQZTBuffer::BeginDraw(c, Rect(4, 4, 52, 36));
+    try {
+      EXPECT_EQ(c->LockCount(), 2);
+      Paint(c, 0);
+    } catch (...) {
+      TQZTBuffer::EndDraw();
+      throw;
+    }
+    TQZTBuffer::EndDraw();
+    // Only the inner rectangle of the inner level reached the outer buffer.
+  } catch (...) {
+    TQZTBuffer::EndDraw();
+    throw;
+  }
+  TQZTBuffer::EndDraw();
+  EXPECT_EQ(c->LockCount(), 0);
+  // Same picture as painting straight onto the inner rectangle's part.
+  TBitmap expect(60, 40, pf24bit);
+  expect.Canvas()->Brush()->SetColor(clBtnFace);
+  expect.Canvas()->FillRect(Rect(0, 0, 60, 40));
+  TBitmap full(60, 40, pf24bit);
+  Paint(full.Canvas(), 0);
+  BitBlt(expect.Canvas()->Handle(), 4, 4, 48, 32, full.Canvas()->Handle(), 4, 4, SRCCOPY);
+  EXPECT_TRUE(SamePixels(buffered, expect));
+  // Whole-canvas levels: identical to direct painting.
+  TBitmap twice(60, 40, pf24bit);
+  TQZTBuffer::BeginDraw(twice.Canvas(), Rect(0, 0, 60, 40));
+  TQZTBuffer::BeginDraw(twice.Canvas(), Rect(0, 0, 60, 40));
+  Paint(twice.Canvas(), 0);
+  TQZTBuffer::EndDraw();
+  TQZTBuffer::EndDraw();
+  EXPECT_TRUE(SamePixels(twice, direct));
+}
+
+TEST(BufferedDraw, CanvasWithoutHandleGetsAFreshOne) {
+  TBitmap bmp(20, 10, pf24bit);
+  TCanvas* c = bmp.Canvas();
+  EXPECT_FALSE(c->HandleAllocated());
+  TQZTBuffer::BeginDraw(c, Rect(0, 0, 20, 10));
+  HDC bufferDC = c->Handle();
+  c->Brush()->SetColor(clRed);
+  c->FillRect(Rect(2, 2, 5, 5));
+  TQZTBuffer::EndDraw();
+  EXPECT_TRUE(c->HandleAllocated());
+  EXPECT_NE(c->Handle(), bufferDC);
+  EXPECT_EQ(c->Pixel(3, 3), clRed);
+  EXPECT_EQ(c->Pixel(6, 6), TColor(0));  // the buffer's untouched pixels are copied too
+}
+
+TEST(BufferedDraw, EndDrawWithoutBeginRaises) {
+  try {
+    TQZTBuffer::EndDraw();
+    FAIL();
+  } catch (const EQZTDockStyles& e) {
+    EXPECT_EQ(e.Message(), u"Incorrect buffered draw nesting.");
+  }
+}
+
+}  // namespace
+}  // namespace kestrane
