@@ -1007,8 +1007,29 @@ bool Transfer(HDC dest, Integer x, Integer y, Integer w, Integer h, HDC src, Int
     });
     return true;
   }
-  SourceBlock blk = ReadSource(ss, srect, op == Op::Blend ? 0xFF000000u : 0);
   std::vector<Integer> mx = SampleMap(w, sw), my = SampleMap(h, sh);
+  bool inside = srect.Left >= 0 && srect.Top >= 0 && srect.Right <= ss.Width && srect.Bottom <= ss.Height;
+  if (inside && &ss != &ds && ss.Bpp == 32 && ds.Bpp == 32) {
+    // Fast path: scaled copy or blend between distinct 32-bit surfaces.
+    std::vector<uint32_t> row;
+    ForEachVisible(*d, drect, [&](const TRect& p) {
+      row.resize(size_t(p.Width()));
+      const Integer* xs = &mx[size_t(p.Left - drect.Left)];
+      for (Integer yy = p.Top; yy < p.Bottom; ++yy) {
+        const uint32_t* srow = ss.Row32(srect.Top + my[size_t(yy - drect.Top)]) + srect.Left;
+        uint32_t* drow = ds.Row32(yy) + p.Left;
+        uint32_t* out = op == Op::Copy ? drow : row.data();
+        for (Integer i = 0; i < p.Width(); ++i) out[i] = srow[xs[i]];
+        if (op == Op::Copy) continue;
+        if (!perPixel)
+          pixels::BlendConst(drow, row.data(), row.size(), fn.SourceConstantAlpha);
+        else
+          pixels::BlendOverConst(drow, row.data(), row.size(), fn.SourceConstantAlpha);
+      }
+    });
+    return true;
+  }
+  SourceBlock blk = ReadSource(ss, srect, op == Op::Blend ? 0xFF000000u : 0);
   ForEachVisible(*d, drect, [&](const TRect& p) {
     std::vector<uint32_t> row(size_t(p.Width())), cur(size_t(p.Width()));
     std::vector<uint8_t> present(size_t(p.Width()));

@@ -1,0 +1,171 @@
+// Pixel loops of the graphics layer against pixman on 1920 x 1080 32-bit
+// surfaces (source-over blend, solid fill, copy), plus nearest-neighbour
+// stretching and drawing 10,000 short captions. Prints Mpixel/s and, for
+// the operations pixman also has, our speed as a ratio of pixman's.
+
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+
+#include "platform/gfx/Gdi.h"
+#include "platform/gfx/Pixels.h"
+
+using namespace kestrane;
+
+namespace {
+
+constexpr Integer W = 1920, H = 1080;
+
+struct Surface {
+  HDC DC = 0;
+  HBITMAP Bmp = 0;
+  uint32_t* Bits = nullptr;
+  Surface(Integer w, Integer h) {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biBitCount = 32;
+    void* p = nullptr;
+    Bmp = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
+    Bits = static_cast<uint32_t*>(p);
+    DC = CreateCompatibleDC(0);
+    SelectObject(DC, Bmp);
+  }
+  ~Surface() {
+    DeleteDC(DC);
+    DeleteObject(Bmp);
+  }
+};
+
+// Premultiplied pixels with every alpha value, as translucent skins have.
+void FillTranslucent(uint32_t* p, size_t n) {
+  std::mt19937 rng(42);
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t a = rng() & 0xFF, c = rng();
+    auto ch = [&](int sh) { return (((c >> sh) & 0xFF) * a / 255) << sh; };
+    p[i] = (a << 24) | ch(16) | ch(8) | ch(0);
+  }
+}
+
+Surface& Src() {
+  static Surface s(W, H);
+  static bool init = (FillTranslucent(s.Bits, size_t(W) * H), true);
+  (void)init;
+  return s;
+}
+Surface& Dst() {
+  static Surface s(W, H);
+  return s;
+}
+
+pixman_image_t* Wrap(Surface& s) {
+  return pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, s.Bits, W * 4);
+}
+
+void SetPixels(benchmark::State& state) {
+  state.counters["pixels/s"] = benchmark::Counter(double(state.iterations()) * W * H, benchmark::Counter::kIsRate);
+}
+
+void Kestrane_Blend(benchmark::State& state) {
+  BLENDFUNCTION fn{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  for (auto _ : state) AlphaBlend(Dst().DC, 0, 0, W, H, Src().DC, 0, 0, W, H, fn);
+  SetPixels(state);
+}
+void Pixman_Blend(benchmark::State& state) {
+  pixman_image_t *s = Wrap(Src()), *d = Wrap(Dst());
+  for (auto _ : state) pixman_image_composite32(PIXMAN_OP_OVER, s, nullptr, d, 0, 0, 0, 0, 0, 0, W, H);
+  pixman_image_unref(s);
+  pixman_image_unref(d);
+  SetPixels(state);
+}
+
+void Kestrane_Fill(benchmark::State& state) {
+  HBRUSH b = CreateSolidBrush(RGB(10, 120, 200));
+  for (auto _ : state) FillRect(Dst().DC, {0, 0, W, H}, b);
+  DeleteObject(b);
+  SetPixels(state);
+}
+void Pixman_Fill(benchmark::State& state) {
+  for (auto _ : state) pixman_fill(Dst().Bits, W, 32, 0, 0, W, H, 0x000A78C8);
+  SetPixels(state);
+}
+
+void Kestrane_Copy(benchmark::State& state) {
+  for (auto _ : state) BitBlt(Dst().DC, 0, 0, W, H, Src().DC, 0, 0, SRCCOPY);
+  SetPixels(state);
+}
+void Pixman_Copy(benchmark::State& state) {
+  for (auto _ : state) pixman_blt(Src().Bits, Dst().Bits, W, W, 32, 32, 0, 0, 0, 0, W, H);
+  SetPixels(state);
+}
+
+void Kestrane_StretchNearest(benchmark::State& state) {
+  SetStretchBltMode(Dst().DC, COLORONCOLOR);
+  for (auto _ : state) StretchBlt(Dst().DC, 0, 0, W, H, Src().DC, 0, 0, W / 2, H / 2, SRCCOPY);
+  SetPixels(state);
+}
+
+// 10,000 short captions, as tab strips draw them: the glyph cache makes
+// every repeat cost only the blending of the glyphs.
+void Kestrane_Captions(benchmark::State& state) {
+  LOGFONTW lf;
+  lf.lfHeight = -12;
+  lf.lfFaceName = u"DejaVu Sans";
+  HFONT f = CreateFontIndirectW(&lf);
+  HGDIOBJ old = SelectObject(Dst().DC, f);
+  SetBkMode(Dst().DC, TRANSPARENT);
+  const char16_t* captions[] = {u"Solution Explorer", u"Properties", u"Output", u"Error List", u"Toolbox"};
+  for (auto _ : state) {
+    for (int i = 0; i < 10000; ++i) {
+      Integer x = (i % 12) * 160, y = (i / 12) % 60 * 18;
+      TRect r{x, y, x + 150, y + 18};
+      DrawTextW(Dst().DC, captions[i % 5], &r, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+    }
+  }
+  SelectObject(Dst().DC, old);
+  DeleteObject(f);
+  state.counters["captions/s"] = benchmark::Counter(double(state.iterations()) * 10000, benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(Kestrane_Blend)->Unit(benchmark::kMillisecond);
+BENCHMARK(Pixman_Blend)->Unit(benchmark::kMillisecond);
+BENCHMARK(Kestrane_Fill)->Unit(benchmark::kMillisecond);
+BENCHMARK(Pixman_Fill)->Unit(benchmark::kMillisecond);
+BENCHMARK(Kestrane_Copy)->Unit(benchmark::kMillisecond);
+BENCHMARK(Pixman_Copy)->Unit(benchmark::kMillisecond);
+BENCHMARK(Kestrane_StretchNearest)->Unit(benchmark::kMillisecond);
+BENCHMARK(Kestrane_Captions)->Unit(benchmark::kMillisecond);
+
+// Keeps each run's time per iteration to print the ratios at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0) Times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> Times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nPixel loops: %s\n", pixels::Variant());
+  std::printf("%-8s %12s %12s %10s\n", "op", "ours Mpx/s", "pixman Mpx/s", "ours/pixman");
+  for (const char* op : {"Blend", "Fill", "Copy"}) {
+    auto a = reporter.Times.find(std::string("Kestrane_") + op), b = reporter.Times.find(std::string("Pixman_") + op);
+    if (a == reporter.Times.end() || b == reporter.Times.end()) continue;
+    // Times are in milliseconds per frame of W x H pixels.
+    double ours = W * H / (a->second * 1e3), theirs = W * H / (b->second * 1e3);
+    std::printf("%-8s %12.0f %12.0f %10.2f\n", op, ours, theirs, ours / theirs);
+  }
+  benchmark::Shutdown();
+  return 0;
+}
