@@ -230,6 +230,7 @@ class TQZTBinXmlReader {
   size_t Rest() const { return FData.size() - FPos; }
   void Read(void* aBuf, size_t aSize) {
     if (aSize > Rest()) QZTXmlError(SQZTReadDataError);
+    if (aSize == 0) return;
     std::memcpy(aBuf, FData.data() + FPos, aSize);
     FPos += aSize;
   }
@@ -418,6 +419,7 @@ void TQZTXmlNameTable::LoadBinXml(TQZTBinXmlReader& aReader) {
     }
   }
   FNames = std::move(names);
+  NoteBreaks();
   FBucketCount = static_cast<Cardinal>(buckets);
   FBucketEntries = std::move(entries);
   RebuildIndex();

@@ -119,10 +119,16 @@ Integer TQZTXmlNameTable::GetID(std::u16string_view aName) {
   if (id >= 0) return id;
   id = Count();
   FNames.emplace_back(aName);
+  FBreaks.push_back(aName.find_first_of(u"\r\n") != std::u16string_view::npos);
   if (!FCaseSensitive) FKeys.emplace_back(key);
   FBucketEntries.emplace_back(bucket, id);
   IndexAdd(bucket, id, h2);
   return id;
+}
+
+void TQZTXmlNameTable::NoteBreaks() {
+  FBreaks.clear();
+  for (const UnicodeString& n : FNames) FBreaks.push_back(n.find_first_of(u"\r\n") != UnicodeString::npos);
 }
 
 void TQZTXmlNameTable::RebuildIndex() {
@@ -154,6 +160,7 @@ void TQZTXmlNameTable::SetCaseSensitive(bool aValue) {
 IPtr<TQZTXmlNameTable> TQZTXmlNameTable::Clone() const {
   IPtr<TQZTXmlNameTable> t(new TQZTXmlNameTable(static_cast<Integer>(FBucketCount), FCaseSensitive));
   t->FNames = FNames;
+  t->FBreaks = FBreaks;
   t->FBucketEntries = FBucketEntries;
   t->RebuildIndex();
   return t;
@@ -361,13 +368,12 @@ TQZTXmlAttrData* TQZTXmlNode::FindAttr(Integer aNameID) {
 }
 
 void TQZTXmlNode::AddAttrData(Integer aNameID, Variant aValue) {
-  if (static_cast<size_t>(FAttrCount) == FAttrs.size()) {
-    const size_t cap = FAttrs.size();
-    FAttrs.resize(cap + (cap >= 65 ? cap / 4 : cap >= 9 ? 16 : 4));
+  if (static_cast<size_t>(FAttrCount) == FAttrs.capacity()) {
+    const size_t cap = FAttrs.capacity();
+    FAttrs.reserve(cap + (cap >= 65 ? cap / 4 : cap >= 9 ? 16 : 4));
   }
-  TQZTXmlAttrData& a = FAttrs[FAttrCount++];
-  a.NameID = aNameID;
-  a.Value = std::move(aValue);
+  FAttrs.emplace_back(aNameID, std::move(aValue));
+  ++FAttrCount;
 }
 
 void TQZTXmlNode::SetAttrData(Integer aNameID, Variant aValue) {
@@ -609,9 +615,8 @@ void TQZTXmlNode::RemoveAttr(std::u16string_view aName) { RemoveAttr(FNames->Get
 void TQZTXmlNode::RemoveAttr(Integer aNameID) {
   Integer i = AttrIndex(aNameID);
   if (i < 0) return;
-  for (Integer k = i; k + 1 < FAttrCount; ++k) std::swap(FAttrs[k], FAttrs[k + 1]);
+  FAttrs.erase(FAttrs.begin() + i);
   --FAttrCount;
-  FAttrs[FAttrCount].Value = Variant();
 }
 
 // ---------------------------------------------------------------------------
@@ -807,7 +812,7 @@ IPtr<IQZTXmlProcessingInstruction> TQZTXmlDocument::CreateProcessingInstruction(
 
 void TQZTXmlDocument::AdoptContent(TQZTXmlDocument& aFrom) {
   RemoveAllChilds();
-  FAttrCount = 0;
+  ClearAllAttrs();
   if (aFrom.FNames.get() != FNames.get()) FNames = aFrom.FNames;
   if (aFrom.FChilds) GetChilds()->TakeAll(*aFrom.FChilds);
   for (Integer i = 0; i < aFrom.FAttrCount; ++i) AddAttrData(aFrom.FAttrs[i].NameID, aFrom.FAttrs[i].Value);

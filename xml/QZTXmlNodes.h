@@ -42,6 +42,10 @@ class TQZTXmlNameTable : public TQZTXmlBase, public virtual IQZTXmlNameTable {
   UnicodeString GetName(Integer anID) override { return NameOf(anID); }
 
   const UnicodeString& NameOf(Integer anID) const;
+  // Whether the name holds a CR or LF (only names made through the API can).
+  bool NameHasBreak(Integer anID) const {
+    return anID >= 0 && anID < Count() && FBreaks[static_cast<size_t>(anID)];
+  }
   Integer Count() const { return static_cast<Integer>(FNames.size()); }
   bool CaseSensitive() const { return FCaseSensitive; }
   void SetCaseSensitive(bool aValue);
@@ -71,7 +75,10 @@ class TQZTXmlNameTable : public TQZTXmlBase, public virtual IQZTXmlNameTable {
   void IndexAdd(Cardinal aBucket, Integer anID, uint64_t aHash);
   void RebuildIndex();
 
+  void NoteBreaks();
+
   std::vector<UnicodeString> FNames;
+  std::vector<bool> FBreaks;
   Cardinal FBucketCount;
   // (bucket, ID) in the order the IDs joined their buckets.
   std::vector<std::pair<Cardinal, Integer>> FBucketEntries;
@@ -86,6 +93,7 @@ class TQZTXmlNameTable : public TQZTXmlBase, public virtual IQZTXmlNameTable {
 // ---------------------------------------------------------------------------
 
 struct TQZTXmlAttrData {
+  TQZTXmlAttrData(Integer aNameID, Variant aValue) : NameID(aNameID), Value(std::move(aValue)) {}
   Integer NameID = -1;
   Variant Value;
 };
@@ -162,7 +170,10 @@ class TQZTXmlNode : public TQZTXmlBase, public virtual IQZTXmlNode {
   // Appends a record without looking for an existing one.
   void AddAttrData(Integer aNameID, Variant aValue);
   const TQZTXmlAttrData& AttrData(Integer anIndex) const { return FAttrs[anIndex]; }
-  void ClearAllAttrs() { FAttrCount = 0; }
+  void ClearAllAttrs() {
+    FAttrs.clear();
+    FAttrCount = 0;
+  }
   // Puts the node and its subtree on another table, translating the IDs.
   void MoveToNames(TQZTXmlNameTable* aNames);
 
@@ -209,7 +220,7 @@ class TQZTXmlNode : public TQZTXmlBase, public virtual IQZTXmlNode {
   UnicodeString AttrNames(Integer anIndex) override;
   void RemoveAttr(std::u16string_view aName) override;
   void RemoveAttr(Integer aNameID) override;
-  void ClearAttrs() override { FAttrCount = 0; }
+  void ClearAttrs() override { ClearAllAttrs(); }
   bool AttrExists(Integer aNameID) override { return AttrIndex(aNameID) >= 0; }
   bool AttrExists(std::u16string_view aName) override { return AttrExists(FNames->GetID(aName)); }
 
@@ -282,7 +293,7 @@ class TQZTXmlNode : public TQZTXmlBase, public virtual IQZTXmlNode {
   TQZTXmlNode* FParentNode = nullptr;  // not counted
   IPtr<TQZTXmlNameTable> FNames;
   Integer FAttrCount = 0;
-  std::vector<TQZTXmlAttrData> FAttrs;  // size is the capacity
+  std::vector<TQZTXmlAttrData> FAttrs;  // the records in use; grown by the list rule
   IPtr<TQZTXmlNodeList> FChilds;
   const Integer FNodeType;
 };
@@ -446,6 +457,7 @@ class TQZTXmlDocument : public TQZTXmlNode, public virtual IQZTXmlDocument {
   bool FPreserveWhiteSpace = QZTXmlDefaultPreserveWhiteSpace;
   bool FCaseSensitive = QZTXmlDefaultCaseSensitive;
   TQZTBOM FBOM = bomNone;
+  size_t FSizeHint = 0;  // bytes of the last load, to size the save buffer
 };
 
 // Interface pointer to the library's node behind it; nullptr for a foreign or

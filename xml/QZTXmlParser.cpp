@@ -68,7 +68,15 @@ class TQZTXmlParser {
   void ExpectText(std::u16string_view text);
   std::u16string_view ParseTo(std::u16string_view terminator);
   void ParseAttrs(TQZTXmlNode* aNode);
-  void AddText(TQZTXmlNodeList* list, std::u16string_view run);
+  void AddText(std::u16string_view run);
+  // The list of the innermost open element, made when its first child comes.
+  TQZTXmlNodeList* Target() {
+    if (!FList) FList = FOpen.back()->GetChilds();
+    return FList;
+  }
+
+  std::vector<TQZTXmlElement*> FOpen;
+  TQZTXmlNodeList* FList = nullptr;
 
   const char16_t* p;
   const char16_t* end;
@@ -196,17 +204,19 @@ void TQZTXmlParser::ParseAttrs(TQZTXmlNode* aNode) {
   }
 }
 
-void TQZTXmlParser::AddText(TQZTXmlNodeList* list, std::u16string_view run) {
+void TQZTXmlParser::AddText(std::u16string_view run) {
   size_t e = run.size();
   while (e > 0 && run[e - 1] < 33) --e;
   if (!FPreserve && e == 0) return;  // blanks only (leading ones count too)
-  list->AppendNew(new TQZTXmlText(FNames, Variant(UnicodeString(run.substr(0, e)))));
+  Target()->AppendNew(new TQZTXmlText(FNames, Variant(UnicodeString(run.substr(0, e)))));
 }
 
 void TQZTXmlParser::Parse(TQZTXmlNodeList* aTop) {
   // Open elements; the list being filled is that of the innermost one.
-  std::vector<TQZTXmlElement*> open;
-  TQZTXmlNodeList* list = aTop;
+  std::vector<TQZTXmlElement*>& open = FOpen;
+  TQZTXmlNodeList*& list = FList;
+  list = aTop;
+  auto target = [this] { return Target(); };
   while (p < end) {
     // Text run up to "<" or the end.
     const char16_t* start = p;
@@ -222,9 +232,9 @@ void TQZTXmlParser::Parse(TQZTXmlNodeList* aTop) {
           FToken.append(run, p);
         }
       }
-      AddText(list, FToken);
+      AddText(FToken);
     } else {
-      AddText(list, {start, static_cast<size_t>(p - start)});
+      AddText({start, static_cast<size_t>(p - start)});
     }
     if (p >= end) break;
     ++p;  // "<"
@@ -238,14 +248,14 @@ void TQZTXmlParser::Parse(TQZTXmlNodeList* aTop) {
       SkipBlanks();
       ExpectChar(u'>');
       open.pop_back();
-      list = open.empty() ? aTop : open.back()->GetChilds();
+      list = open.empty() ? aTop : open.back()->ChildsIfAny();
       continue;
     }
     if (c == u'?') {
       ++p;
       Integer id = FNames->GetID(ExpectXmlName());
       auto* pi = new TQZTXmlProcessingInstruction(FNames, id, UnicodeString());
-      list->AppendNew(pi);
+      target()->AppendNew(pi);
       if (id == FNames->FXmlID) {
         ParseAttrs(pi);
         ExpectText(u"?>");
@@ -260,10 +270,10 @@ void TQZTXmlParser::Parse(TQZTXmlNodeList* aTop) {
       if (p >= end) break;
       if (*p == u'-') {
         ExpectText(u"--");
-        list->AppendNew(new TQZTXmlComment(FNames, UnicodeString(ParseTo(u"-->"))));
+        target()->AppendNew(new TQZTXmlComment(FNames, UnicodeString(ParseTo(u"-->"))));
       } else if (*p == u'[') {
         ExpectText(u"[CDATA[");
-        list->AppendNew(new TQZTXmlCDATASection(FNames, UnicodeString(ParseTo(u"]]>"))));
+        target()->AppendNew(new TQZTXmlCDATASection(FNames, UnicodeString(ParseTo(u"]]>"))));
       } else {
         ExpectText(u"DOCTYPE");
         ParseTo(u">");
@@ -275,7 +285,7 @@ void TQZTXmlParser::Parse(TQZTXmlNodeList* aTop) {
     if (p >= end) Fail(SQZTElementNotFinished);
     if (*p > 32 && *p != u'/' && *p != u'>') Fail(SQZTInvalidSymbolInName);
     auto* e = new TQZTXmlElement(FNames, id);
-    list->AppendNew(e);
+    target()->AppendNew(e);
     ParseAttrs(e);
     if (p < end && *p == u'/') {
       ExpectText(u"/>");
@@ -284,7 +294,7 @@ void TQZTXmlParser::Parse(TQZTXmlNodeList* aTop) {
     ExpectChar(u'>');
     if (static_cast<Integer>(open.size()) >= QZTXmlMaxDepth) QZTXmlDepthError();
     open.push_back(e);
-    list = e->GetChilds();
+    list = nullptr;
   }
   // Out of input inside an element: its end tag is missing.
   if (!open.empty()) Fail(SQZTWaitingChar, u"/");

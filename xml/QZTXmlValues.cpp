@@ -219,7 +219,10 @@ void TQZTXmlNode::SetDateTimeAttr(Integer aNameID, TDateTime aValue) {
 
 Integer TQZTXmlNode::GetHexAttr(Integer aNameID, Integer aDefault) {
   const TQZTXmlAttrData* a = FindAttr(aNameID);
-  return a ? StrToInt(u"$" + VarToStr(a->Value)) : aDefault;
+  if (!a) return aDefault;
+  UnicodeString text = VarToStr(a->Value);
+  text.insert(text.begin(), u'$');
+  return StrToInt(text);
 }
 
 void TQZTXmlNode::SetHexAttr(Integer aNameID, Integer aValue, Integer aDigits) {

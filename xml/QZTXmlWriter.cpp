@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "core/QZTFiles.h"
 #include "core/QZTRTLConst.h"
@@ -32,177 +33,288 @@ constexpr std::array<Byte, 128> MakeEscapeClasses() {
 }
 constexpr auto kEsc = MakeEscapeClasses();
 
-// Builds the text in one buffer. Whether an element's content holds a line
-// break is known from the position of the last CR or LF written, so no
-// content is scanned twice.
+// Output in one encoding. Markup is ASCII; text goes through Text(), which
+// encodes. Positions are in output units, so "where was the last line break"
+// is comparable with any earlier Size().
+struct TWideSink {
+  UnicodeString FOut;
+  size_t Size() const { return FOut.size(); }
+  void Put(char c) { FOut.push_back(static_cast<char16_t>(c)); }
+  void Ascii(std::string_view s) { FOut.append(s.begin(), s.end()); }
+  void Tabs(size_t n) { FOut.append(n, u'\t'); }
+  void Text(const char16_t* p, size_t n) { FOut.append(p, n); }
+  void Truncate(size_t n) { FOut.resize(n); }
+  bool EndsWithCRLF() const { return FOut.size() >= 2 && FOut[FOut.size() - 2] == u'\r' && FOut.back() == u'\n'; }
+};
+
+struct TByteSinkBase {
+  RawByteString FOut;
+  size_t Size() const { return FOut.size(); }
+  void Put(char c) { FOut.push_back(c); }
+  void Ascii(std::string_view s) { FOut.append(s); }
+  void Tabs(size_t n) { FOut.append(n, '\t'); }
+  void Truncate(size_t n) { FOut.resize(n); }
+  bool EndsWithCRLF() const { return FOut.size() >= 2 && FOut[FOut.size() - 2] == '\r' && FOut.back() == '\n'; }
+};
+
+// UTF-8 as the lenient conversion writes it: pairs joined, lone surrogates
+// encoded like any other unit.
+struct TUtf8Sink : TByteSinkBase {
+  void Text(const char16_t* p, size_t n) {
+    const char16_t* end = p + n;
+    while (p < end) {
+      const char16_t* run = p;
+      while (p < end && *p < 0x80) ++p;
+      if (p > run) {
+        size_t at = FOut.size();
+        FOut.resize(at + static_cast<size_t>(p - run));
+        char* o = FOut.data() + at;
+        for (; run < p; ++run) *o++ = static_cast<char>(*run);
+      }
+      if (p >= end) break;
+      uint32_t cp = *p++;
+      if (cp >= 0xD800 && cp <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF)
+        cp = ((cp - 0xD800) << 10) + (*p++ - 0xDC00) + 0x10000;
+      if (cp < 0x800) {
+        FOut.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      } else {
+        if (cp < 0x10000) {
+          FOut.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        } else {
+          FOut.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+          FOut.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        }
+        FOut.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      }
+      FOut.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+};
+
+struct TAnsiSink : TByteSinkBase {
+  void Text(const char16_t* p, size_t n) {
+    const char16_t* end = p + n;
+    while (p < end) {
+      const char16_t* run = p;
+      while (p < end && *p < 0x80) ++p;
+      for (; run < p; ++run) FOut.push_back(static_cast<char>(*run));
+      if (p >= end) break;
+      run = p;
+      while (p < end && *p >= 0x80) ++p;
+      FOut.append(StringToAnsi(std::u16string_view(run, static_cast<size_t>(p - run))));
+    }
+  }
+};
+
+struct TUtf16Sink {
+  RawByteString FOut;
+  size_t Size() const { return FOut.size() / 2; }
+  void Put(char c) {
+    FOut.push_back(c);
+    FOut.push_back('\0');
+  }
+  void Ascii(std::string_view s) {
+    for (char c : s) Put(c);
+  }
+  void Tabs(size_t n) {
+    for (size_t i = 0; i < n; ++i) Put('\t');
+  }
+  void Text(const char16_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      FOut.push_back(static_cast<char>(p[i] & 0xFF));
+      FOut.push_back(static_cast<char>(p[i] >> 8));
+    }
+  }
+  void Truncate(size_t n) { FOut.resize(2 * n); }
+  bool EndsWithCRLF() const {
+    size_t n = FOut.size();
+    return n >= 4 && FOut[n - 4] == '\r' && FOut[n - 3] == 0 && FOut[n - 2] == '\n' && FOut[n - 1] == 0;
+  }
+};
+
+// Whether an element's content holds a line break is known from the
+// position of the last CR or LF written, so no content is scanned twice.
+template <class TSink>
 class TQZTXmlWriter {
  public:
   explicit TQZTXmlWriter(bool aIndented) : FIndented(aIndented) {}
 
   void WriteNode(TQZTXmlNode* n, Integer depth);
-  UnicodeString Take() { return std::move(FOut); }
+  TSink FSink;
 
  private:
+  static constexpr size_t kNone = static_cast<size_t>(-1);
   void Raw(std::u16string_view s) {
-    for (size_t i = s.size(); i-- > 0;)
-      if (s[i] == u'\r' || s[i] == u'\n') {
-        FLastNL = FOut.size() + i;
+    for (char16_t c : s)
+      if (c == u'\r' || c == u'\n') {
+        FLastNL = FSink.Size();  // at or after the start of any open content
         break;
       }
-    FOut.append(s);
+    FSink.Text(s.data(), s.size());
+  }
+  // A name from the table; its line-break flag is kept there.
+  void Name(TQZTXmlNameTable* names, Integer id) {
+    if (names->NameHasBreak(id)) FLastNL = FSink.Size();
+    const UnicodeString& s = names->NameOf(id);
+    FSink.Text(s.data(), s.size());
   }
   void Escaped(std::u16string_view s);
+  void Value(const Variant& v) {
+    if (v.VType() == varUString || v.VType() == varOleStr)
+      Escaped(v.RawStr());
+    else
+      Escaped(QZTXmlValueText(v));
+  }
   void Attrs(TQZTXmlNode* n);
   void Indent(Integer depth) {
-    FOut.append(u"\r\n");
-    FLastNL = FOut.size() - 1;
-    FOut.append(static_cast<size_t>(depth), u'\t');
+    FSink.Ascii("\r\n");
+    FLastNL = FSink.Size() - 1;
+    FSink.Tabs(static_cast<size_t>(depth));
   }
   // Writes s, putting a blank into every occurrence of the terminator so a
   // parser cannot end the construct early ("-->" becomes "-- >").
   void Guarded(std::u16string_view s, std::u16string_view terminator);
   void WriteElement(TQZTXmlElement* e, Integer depth);
 
-  UnicodeString FOut;
-  size_t FLastNL = UnicodeString::npos;
+  size_t FLastNL = kNone;
   const bool FIndented;
 };
 
-void TQZTXmlWriter::Escaped(std::u16string_view s) {
+template <class TSink>
+void TQZTXmlWriter<TSink>::Escaped(std::u16string_view s) {
   const char16_t* p = s.data();
   const char16_t* end = p + s.size();
   while (p < end) {
     const char16_t* run = p;
     while (p < end && !(*p < 128 && kEsc[*p])) ++p;
-    FOut.append(run, p);
+    if (p > run) FSink.Text(run, static_cast<size_t>(p - run));
     if (p >= end) break;
     switch (*p) {
-      case u'&': FOut.append(u"&amp;"); break;
-      case u'<': FOut.append(u"&lt;"); break;
-      case u'>': FOut.append(u"&gt;"); break;
-      case u'"': FOut.append(u"&quot;"); break;
+      case u'&': FSink.Ascii("&amp;"); break;
+      case u'<': FSink.Ascii("&lt;"); break;
+      case u'>': FSink.Ascii("&gt;"); break;
+      case u'"': FSink.Ascii("&quot;"); break;
       default:
-        FLastNL = FOut.size();
-        FOut.push_back(*p);
+        FLastNL = FSink.Size();
+        FSink.Put(static_cast<char>(*p));
         break;
     }
     ++p;
   }
 }
 
-void TQZTXmlWriter::Guarded(std::u16string_view s, std::u16string_view terminator) {
+template <class TSink>
+void TQZTXmlWriter<TSink>::Guarded(std::u16string_view s, std::u16string_view terminator) {
   for (size_t at; (at = s.find(terminator)) != std::u16string_view::npos;) {
     Raw(s.substr(0, at + terminator.size() - 1));
-    FOut.push_back(u' ');
+    FSink.Put(' ');
     s = s.substr(at + terminator.size() - 1);
   }
   Raw(s);
 }
 
-void TQZTXmlWriter::Attrs(TQZTXmlNode* n) {
+template <class TSink>
+void TQZTXmlWriter<TSink>::Attrs(TQZTXmlNode* n) {
   TQZTXmlNameTable* names = n->Names();
-  for (Integer i = 0; i < n->AttrCount(); ++i) {
-    const TQZTXmlAttrData& a = n->AttrData(i);
-    FOut.push_back(u' ');
-    Raw(names->NameOf(a.NameID));
-    FOut.append(u"=\"");
-    if (a.Value.VType() == varUString || a.Value.VType() == varOleStr)
-      Escaped(a.Value.RawStr());
-    else
-      Escaped(QZTXmlValueText(a.Value));
-    FOut.push_back(u'"');
+  for (Integer i = 0; i < n->FAttrCount; ++i) {
+    const TQZTXmlAttrData& a = n->FAttrs[i];
+    FSink.Put(' ');
+    Name(names, a.NameID);
+    FSink.Ascii("=\"");
+    Value(a.Value);
+    FSink.Put('"');
   }
 }
 
-void TQZTXmlWriter::WriteElement(TQZTXmlElement* e, Integer depth) {
-  const UnicodeString& name = e->Names()->NameOf(e->FNameID);
+template <class TSink>
+void TQZTXmlWriter<TSink>::WriteElement(TQZTXmlElement* e, Integer depth) {
   if (FIndented) Indent(depth);
-  FOut.push_back(u'<');
-  Raw(name);
+  FSink.Put('<');
+  Name(e->Names(), e->FNameID);
   Attrs(e);
-  const size_t gt = FOut.size();
-  FOut.push_back(u'>');
-  const size_t content = FOut.size();
+  const size_t gt = FSink.Size();
+  FSink.Put('>');
+  const size_t content = FSink.Size();
   if (e->HasChildren()) {
     if (depth >= QZTXmlMaxDepth) QZTXmlDepthError();
     TQZTXmlNodeList* list = e->ChildsIfAny();
-    for (Integer i = 0; i < list->GetCount(); ++i) WriteNode(list->Get(i), depth + 1);
+    for (TQZTXmlNode* c : list->FItems) WriteNode(c, depth + 1);
   } else if (!e->FData.IsEmpty()) {
-    if (e->FData.VType() == varUString || e->FData.VType() == varOleStr)
-      Escaped(e->FData.RawStr());
-    else
-      Escaped(QZTXmlValueText(e->FData));
+    Value(e->FData);
   }
-  if (FOut.size() == content) {
-    FOut.resize(gt);
-    FOut.append(u"/>");
+  if (FSink.Size() == content) {
+    FSink.Truncate(gt);
+    FSink.Ascii("/>");
     return;
   }
-  if (FIndented && FLastNL != UnicodeString::npos && FLastNL >= content) {
+  if (FIndented && FLastNL != kNone && FLastNL >= content) {
     // Content with line breaks: the end tag goes on a line of its own.
-    const bool endsWithCRLF = FOut.size() - content >= 2 && FOut[FOut.size() - 2] == u'\r' && FOut.back() == u'\n';
-    if (endsWithCRLF)
-      FOut.append(static_cast<size_t>(depth), u'\t');
+    if (FSink.Size() - content >= 2 && FSink.EndsWithCRLF())
+      FSink.Tabs(static_cast<size_t>(depth));
     else
       Indent(depth);
   }
-  FOut.append(u"</");
-  Raw(name);
-  FOut.push_back(u'>');
+  FSink.Ascii("</");
+  Name(e->Names(), e->FNameID);
+  FSink.Put('>');
 }
 
-void TQZTXmlWriter::WriteNode(TQZTXmlNode* n, Integer depth) {
+template <class TSink>
+void TQZTXmlWriter<TSink>::WriteNode(TQZTXmlNode* n, Integer depth) {
   switch (n->Kind()) {
     case QZT_ELEMENT_NODE:
       WriteElement(static_cast<TQZTXmlElement*>(n), depth);
       break;
-    case QZT_TEXT_NODE: {
-      const Variant& v = static_cast<TQZTXmlText*>(n)->FData;
-      if (v.VType() == varUString || v.VType() == varOleStr)
-        Escaped(v.RawStr());
-      else
-        Escaped(QZTXmlValueText(v));
+    case QZT_TEXT_NODE:
+      Value(static_cast<TQZTXmlText*>(n)->FData);
       break;
-    }
     case QZT_CDATA_SECTION_NODE: {
       std::u16string_view s = static_cast<TQZTXmlCDATASection*>(n)->FData;
       for (;;) {
         size_t at = s.find(u"]]>");
-        FOut.append(u"<![CDATA[");
+        FSink.Ascii("<![CDATA[");
         Raw(s.substr(0, at == std::u16string_view::npos ? s.size() : at + 1));
-        FOut.append(u"]]>");
+        FSink.Ascii("]]>");
         if (at == std::u16string_view::npos) break;
         s = s.substr(at + 1);
       }
       break;
     }
     case QZT_COMMENT_NODE:
-      FOut.append(u"<!--");
+      FSink.Ascii("<!--");
       Guarded(static_cast<TQZTXmlComment*>(n)->FData, u"-->");
-      FOut.append(u"-->");
+      FSink.Ascii("-->");
       break;
     case QZT_PROCESSING_INSTRUCTION_NODE: {
       auto* pi = static_cast<TQZTXmlProcessingInstruction*>(n);
-      FOut.append(u"<?");
-      Raw(pi->Names()->NameOf(pi->FTargetID));
+      FSink.Ascii("<?");
+      Name(pi->Names(), pi->FTargetID);
       if (!pi->FData.empty()) {
-        FOut.push_back(u' ');
+        FSink.Put(' ');
         Guarded(pi->FData, u"?>");
       } else {
         Attrs(pi);
       }
-      FOut.append(u"?>");
+      FSink.Ascii("?>");
       break;
     }
     case QZT_DOCUMENT_NODE:
       if (TQZTXmlNodeList* list = n->ChildsIfAny()) {
         if (depth >= QZTXmlMaxDepth) QZTXmlDepthError();
-        for (Integer i = 0; i < list->GetCount(); ++i) WriteNode(list->Get(i), depth);
+        for (TQZTXmlNode* c : list->FItems) WriteNode(c, depth);
       }
       break;
     default:
       break;
   }
+}
+
+template <class TSink>
+auto WriteAll(TQZTXmlNode* aNode, size_t aReserve = 0) {
+  TQZTXmlWriter<TSink> w(!aNode->EffectivePreserveWhiteSpace());
+  w.FSink.FOut.reserve(aReserve);
+  w.WriteNode(aNode, 0);
+  return std::move(w.FSink.FOut);
 }
 
 // --- decoding -------------------------------------------------------------------
@@ -216,6 +328,16 @@ UnicodeString DecodeUtf8Lenient(std::string_view bytes) {
   const auto* p = reinterpret_cast<const Byte*>(bytes.data());
   const Byte* end = p + bytes.size();
   while (p < end) {
+    // Eight ASCII bytes at a time.
+    while (end - p >= 8) {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      if (w & 0x8080808080808080ull) break;
+      for (int k = 0; k < 8; ++k) o[k] = p[k];
+      o += 8;
+      p += 8;
+    }
+    if (p >= end) break;
     Byte b = *p;
     if (b < 0x80) {
       *o++ = b;
@@ -292,35 +414,23 @@ void WriteFileWhole(const UnicodeString& aFileName, std::string_view aBytes) {
 
 void QZTXmlWriteFile(const UnicodeString& aFileName, std::string_view aBytes) { WriteFileWhole(aFileName, aBytes); }
 
-UnicodeString QZTXmlNodeXML(TQZTXmlNode* aNode) {
-  TQZTXmlWriter w(!aNode->EffectivePreserveWhiteSpace());
-  w.WriteNode(aNode, 0);
-  return w.Take();
-}
+UnicodeString QZTXmlNodeXML(TQZTXmlNode* aNode) { return WriteAll<TWideSink>(aNode); }
 
 // --- document load and save -------------------------------------------------------
 
 RawByteString TQZTXmlDocument::SaveToBytes() {
-  UnicodeString text = QZTXmlNodeXML(this);
-  RawByteString out;
+  // The mark, then the text written straight in the document's encoding.
   switch (FBOM) {
     case bomNone:
-      return StringToAnsi(text);
+      return WriteAll<TAnsiSink>(this, FSizeHint);
     case bomUTF16LE:
-      out.reserve(2 + text.size() * 2);
-      out.append("\xFF\xFE");
-      for (char16_t c : text) {
-        out.push_back(static_cast<char>(c & 0xFF));
-        out.push_back(static_cast<char>(c >> 8));
-      }
-      return out;
+      return "\xFF\xFE" + WriteAll<TUtf16Sink>(this, FSizeHint);
     case bomUTF8: {
-      RawByteString utf8;
-      QZTWideToUTF8(text, utf8, cfLenientConversion, false);
-      out.reserve(3 + utf8.size());
-      out.append("\xEF\xBB\xBF");
-      out.append(utf8);
-      return out;
+      TQZTXmlWriter<TUtf8Sink> w(!EffectivePreserveWhiteSpace());
+      w.FSink.FOut.reserve(FSizeHint + FSizeHint / 8);
+      w.FSink.FOut = "\xEF\xBB\xBF";
+      w.WriteNode(this, 0);
+      return std::move(w.FSink.FOut);
     }
     default:
       QZTXmlError(SQZTEncodingNotSupported);
@@ -378,9 +488,20 @@ void TQZTXmlDocument::LoadFromBytes(std::string_view aBytes) {
   parsed->GetChilds()->ParseXML(text, FNames.get(), FPreserveWhiteSpace);
   AdoptContent(*parsed);
   FBOM = bom;
+  FSizeHint = aBytes.size();
 }
 
-void TQZTXmlDocument::Load(TStream& aStream) { LoadFromBytes(ReadRest(aStream)); }
+void TQZTXmlDocument::Load(TStream& aStream) {
+  if (auto* m = dynamic_cast<TCustomMemoryStream*>(&aStream)) {
+    // Parsed in place, without a copy.
+    Int64 pos = m->Position();
+    std::string_view bytes(static_cast<const char*>(m->Memory()) + pos, static_cast<size_t>(m->Size() - pos));
+    m->Seek(0, soEnd);
+    LoadFromBytes(bytes);
+    return;
+  }
+  LoadFromBytes(ReadRest(aStream));
+}
 
 void TQZTXmlDocument::LoadFromFile(const UnicodeString& aFileName) {
   TQZTFileStream stream(aFileName, 0);

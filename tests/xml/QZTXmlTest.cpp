@@ -533,6 +533,7 @@ TEST(XmlBinary, RoundTripEqualsText) {
   a->SetDateTimeAttr(u"d", 45000.25);
   a->SetVarAttr(u"n", Variant::Null());
   a->SetVarAttr(u"bytes", Variant::FromBytes({1, 2, 3}));
+  a->SetVarAttr(u"none", Variant::FromBytes({}));
   a->AppendElement(u"v")->SetNodeValue(Variant(7));
   for (Integer options : {0, 1}) {
     TMemoryStream s;

@@ -1,0 +1,256 @@
+// Parse to a full tree and save back, in memory, on generated documents:
+// layout-like (the dock manager's files), attribute-heavy and text-heavy, and
+// hostile ones (deep nesting, 10^5 attributes, names that share one hash).
+// The same work is timed for pugixml and tinyxml2 in the same run. Prints
+// MB/s, the time ratio to each peer, peak heap per MB of input, and how time
+// grows from one size to ten times that size.
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <pugixml.hpp>
+#include <string>
+#include <tinyxml2.h>
+
+#include "platform/rtl/Streams.h"
+#include "xml/QZTXML.h"
+
+// --- heap accounting: every allocation of the process goes through here ------------
+
+extern "C" void* __libc_malloc(size_t);
+extern "C" void __libc_free(void*);
+extern "C" void* __libc_calloc(size_t, size_t);
+extern "C" void* __libc_realloc(void*, size_t);
+
+namespace {
+size_t gHeapNow = 0;
+size_t gHeapPeak = 0;
+inline void Account(void* p, bool add) {
+  if (!p) return;
+  size_t n = malloc_usable_size(p);
+  if (add) {
+    gHeapNow += n;
+    if (gHeapNow > gHeapPeak) gHeapPeak = gHeapNow;
+  } else {
+    gHeapNow -= n;
+  }
+}
+}  // namespace
+
+extern "C" void* malloc(size_t n) {
+  void* p = __libc_malloc(n);
+  Account(p, true);
+  return p;
+}
+extern "C" void free(void* p) {
+  Account(p, false);
+  __libc_free(p);
+}
+extern "C" void* calloc(size_t a, size_t b) {
+  void* p = __libc_calloc(a, b);
+  Account(p, true);
+  return p;
+}
+extern "C" void* realloc(void* old, size_t n) {
+  Account(old, false);
+  void* p = __libc_realloc(old, n);
+  Account(p ? p : (n ? nullptr : nullptr), true);
+  if (!p && n) Account(old, true);
+  return p;
+}
+
+using namespace kestrane;
+
+namespace {
+
+// --- documents --------------------------------------------------------------------
+
+std::string LayoutDoc(size_t target) {
+  std::string s = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<sitelist>";
+  for (int site = 0; s.size() < target; ++site) {
+    s += "\r\n\t<site id=\"SITE_" + std::to_string(site) + "\" width=\"1280\" height=\"720\">";
+    s += "\r\n\t\t<zone kind=\"HORZ\" size=\"1\" resize=\"0\">";
+    for (int z = 0; z < 4; ++z) {
+      s += "\r\n\t\t\t<zone kind=\"VERT\" size=\"0.25\" resize=\"0\">";
+      s += "\r\n\t\t\t\t<zone kind=\"TABS\" size=\"0.5\" active=\"1\">";
+      for (int p = 0; p < 3; ++p)
+        s += "\r\n\t\t\t\t\t<zone kind=\"PANEL\" size=\"1\" panel=\"Panel" + std::to_string(z * 3 + p) +
+             "\" autohide=\"0\" width=\"200\" height=\"150\"/>";
+      s += "\r\n\t\t\t\t</zone>\r\n\t\t\t\t<zone kind=\"PANEL\" size=\"0.5\" panel=\"Output\" autohide=\"1\"/>";
+      s += "\r\n\t\t\t</zone>";
+    }
+    s += "\r\n\t\t</zone>\r\n\t</site>";
+  }
+  return s + "\r\n</sitelist>";
+}
+
+std::string AttrDoc(size_t target) {
+  std::string s = "<root>";
+  for (int i = 0; s.size() < target; ++i) {
+    s += "\n<item";
+    for (int a = 0; a < 20; ++a) s += " attr" + std::to_string(a) + "=\"value " + std::to_string(i * 20 + a) + "\"";
+    s += "/>";
+  }
+  return s + "\n</root>";
+}
+
+std::string TextDoc(size_t target) {
+  std::string para =
+      "Docking panels collect in tab groups &amp; splits; a panel can float, auto-hide or close. "
+      "The layout is saved as XML when the window closes and restored at the next start. ";
+  std::string s = "<book>";
+  for (int i = 0; s.size() < target; ++i) s += "\n<p n=\"" + std::to_string(i) + "\">" + para + para + para + "</p>";
+  return s + "\n</book>";
+}
+
+std::string DeepDoc(size_t target) {
+  // Chains 1000 levels deep, one after another.
+  std::string s = "<root>";
+  while (s.size() < target) {
+    for (int i = 0; i < 1000; ++i) s += "<d>";
+    for (int i = 0; i < 1000; ++i) s += "</d>";
+  }
+  return s + "</root>";
+}
+
+std::string ManyAttrsDoc(size_t count) {
+  std::string s = "<e";
+  for (size_t i = 0; i < count; ++i) s += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+  return s + "/>";
+}
+
+std::string CollidingNamesDoc(size_t count) {
+  // Names built from the blocks "Ab" and "BA", which give h*33+c the same value.
+  std::string s = "<root>";
+  for (size_t i = 0; i < count; ++i) {
+    std::string name = "n";
+    for (int bit = 0; bit < 18; ++bit) name += (i >> bit) & 1 ? "Ab" : "BA";
+    s += "<" + name + "/>";
+  }
+  return s + "</root>";
+}
+
+// --- the three libraries ----------------------------------------------------------
+
+size_t RunOurs(const std::string& in) {
+  TBytesStream src(TBytes(in.begin(), in.end()));
+  IPtr<IQZTXmlDocument> doc = QZTLoadXmlDocument(src);
+  TMemoryStream out;
+  doc->Save(out);
+  return static_cast<size_t>(out.Size());
+}
+
+struct StringWriter : pugi::xml_writer {
+  std::string out;
+  void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+};
+
+size_t RunPugi(const std::string& in) {
+  pugi::xml_document doc;
+  if (!doc.load_buffer(in.data(), in.size())) std::abort();
+  StringWriter w;
+  doc.save(w, "\t");
+  return w.out.size();
+}
+
+size_t RunTiny(const std::string& in) {
+  tinyxml2::XMLDocument doc;
+  if (doc.Parse(in.data(), in.size()) != tinyxml2::XML_SUCCESS) std::abort();
+  tinyxml2::XMLPrinter printer;
+  doc.Print(&printer);
+  return static_cast<size_t>(printer.CStrSize());
+}
+
+struct Lib {
+  const char* name;
+  size_t (*run)(const std::string&);
+};
+const Lib kLibs[] = {{"kestrane", RunOurs}, {"pugixml", RunPugi}, {"tinyxml2", RunTiny}};
+
+struct Doc {
+  std::string name;
+  std::string text;
+  bool peers;  // hostile documents are timed for our library only
+};
+
+std::map<std::string, double> gSeconds;  // "doc/lib" -> seconds per run
+
+class Collector : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration) gSeconds[r.run_name.function_name] = r.GetAdjustedRealTime() / 1e9;
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+size_t PeakBytes(const Lib& lib, const std::string& in) {
+  size_t before = gHeapNow;
+  gHeapPeak = gHeapNow;
+  lib.run(in);
+  return gHeapPeak - before;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const size_t MB = 1 << 20;
+  std::vector<Doc> docs = {
+      {"layout-100K", LayoutDoc(100 * 1024), true}, {"layout-1M", LayoutDoc(MB), true},
+      {"layout-10M", LayoutDoc(10 * MB), true},     {"attrs-1M", AttrDoc(MB), true},
+      {"attrs-10M", AttrDoc(10 * MB), true},        {"text-1M", TextDoc(MB), true},
+      {"text-10M", TextDoc(10 * MB), true},         {"deep-100K", DeepDoc(100 * 1024), false},
+      {"deep-1M", DeepDoc(MB), false},        {"attrs1e5", ManyAttrsDoc(100000), false},
+      {"attrs1e6", ManyAttrsDoc(1000000), false},   {"names-1e4", CollidingNamesDoc(10000), false},
+      {"names-1e5", CollidingNamesDoc(100000), false},
+  };
+  for (const Doc& d : docs) {
+    for (const Lib& lib : kLibs) {
+      if (!d.peers && &lib != &kLibs[0]) continue;
+      auto* b = benchmark::RegisterBenchmark((d.name + "/" + lib.name).c_str(), [&d, &lib](benchmark::State& st) {
+        for (auto _ : st) benchmark::DoNotOptimize(lib.run(d.text));
+        st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * d.text.size()));
+      });
+      b->Unit(benchmark::kMillisecond)->MinTime(d.text.size() > 2 * MB ? 0.5 : 0.2);
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  Collector reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+
+  std::printf("\n%-12s %10s %10s %10s %8s %8s %12s %12s %12s\n", "document", "ours MB/s", "pugi MB/s", "tiny MB/s",
+              "x pugi", "x tiny", "ours B/B", "pugi B/B", "tiny B/B");
+  for (const Doc& d : docs) {
+    auto secs = [&](const char* lib) {
+      auto it = gSeconds.find(d.name + "/" + lib);
+      return it == gSeconds.end() ? 0.0 : it->second;
+    };
+    const double mb = static_cast<double>(d.text.size()) / MB;
+    const double ours = secs("kestrane"), pugi = secs("pugixml"), tiny = secs("tinyxml2");
+    if (ours == 0) continue;
+    auto rate = [&](double s) { return s > 0 ? mb / s : 0.0; };
+    size_t peakOurs = PeakBytes(kLibs[0], d.text);
+    size_t peakPugi = d.peers ? PeakBytes(kLibs[1], d.text) : 0;
+    size_t peakTiny = d.peers ? PeakBytes(kLibs[2], d.text) : 0;
+    const double in = static_cast<double>(d.text.size());
+    std::printf("%-12s %10.1f %10.1f %10.1f %8.2f %8.2f %12.1f %12.1f %12.1f\n", d.name.c_str(), rate(ours),
+                rate(pugi), rate(tiny), pugi > 0 ? ours / pugi : 0.0, tiny > 0 ? ours / tiny : 0.0, peakOurs / in,
+                peakPugi / in, peakTiny / in);
+  }
+  std::printf("\n(x pugi, x tiny: our time / their time; B/B: peak heap bytes per input byte)\n");
+  std::printf("\ngrowth for 10x input (goal <= 12x time):\n");
+  const std::pair<const char*, const char*> pairs[] = {{"layout-1M", "layout-10M"}, {"attrs-1M", "attrs-10M"},
+                                                       {"text-1M", "text-10M"},     {"deep-100K", "deep-1M"},
+                                                       {"attrs1e5", "attrs1e6"},    {"names-1e4", "names-1e5"}};
+  for (auto [small, large] : pairs) {
+    double a = gSeconds[std::string(small) + "/kestrane"], b = gSeconds[std::string(large) + "/kestrane"];
+    if (a > 0) std::printf("  %-12s -> %-12s %6.1fx\n", small, large, b / a);
+  }
+  return 0;
+}
