@@ -24,6 +24,14 @@ void AppendAscii(UnicodeString& out, const char* first, const char* last) {
 
 UnicodeString Ascii(std::string_view s) { return UnicodeString(s.begin(), s.end()); }
 
+// Prefixes a minus sign by appending rather than inserting: g++ 12 warns
+// falsely (-Wrestrict) about "-" + string at -O3.
+UnicodeString Signed(bool negative, const UnicodeString& digits) {
+  UnicodeString out(negative ? u"-" : u"");
+  out += digits;
+  return out;
+}
+
 std::string DecimalDigits(UInt64 value) {
   char buf[24];
   auto r = std::to_chars(buf, buf + sizeof buf, value);
@@ -280,7 +288,7 @@ class TFormatter {
         if (!IsInt(a)) break;
         const bool negative = a.Kind() != TVarRec::vtUnsigned && a.AsInt() < 0;
         const UInt64 m = a.Kind() == TVarRec::vtUnsigned ? a.AsUInt() : Magnitude(a.AsInt());
-        return (negative ? u"-" : u"") + Ascii(PadDigits(DecimalDigits(m), minDigits));
+        return Signed(negative, Ascii(PadDigits(DecimalDigits(m), minDigits)));
       }
       case u'u':
       case u'U':
@@ -531,7 +539,7 @@ UnicodeString Format(std::u16string_view fmt, std::initializer_list<TVarRec> arg
 
 UnicodeString IntToStr(Integer value) { return IntToStr(static_cast<Int64>(value)); }
 
-UnicodeString IntToStr(Int64 value) { return (value < 0 ? u"-" : u"") + Ascii(DecimalDigits(Magnitude(value))); }
+UnicodeString IntToStr(Int64 value) { return Signed(value < 0, Ascii(DecimalDigits(Magnitude(value)))); }
 
 UnicodeString UIntToStr(UInt64 value) { return Ascii(DecimalDigits(value)); }
 
