@@ -1,0 +1,401 @@
+// The desktop: clock, monitors, and the compositor that stacks the top-level
+// windows into one image.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+
+#include "platform/gfx/Codecs.h"
+#include "platform/gfx/Pixels.h"
+#include "platform/win/WinInternal.h"
+
+namespace kestrane {
+
+using namespace win;
+
+namespace {
+
+Int64 SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+std::vector<TMonitorSpec> DefaultMonitors() { return {{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}}}; }
+
+}  // namespace
+
+TDesktop& TDesktop::Instance() {
+  static TDesktop desktop;
+  return desktop;
+}
+
+TDesktop::TDesktop() : FImpl(new Impl) {
+  FMonitors = DefaultMonitors();
+  ResizeImage();
+}
+
+void TDesktop::Reset(std::vector<TMonitorSpec> monitors, DWORD startTick) {
+  auto& s = State();
+  // Destroy top-level and utility windows; children go with their parents.
+  for (int round = 0; round < 100 && !s.Windows.empty(); ++round) {
+    std::vector<HWND> roots;
+    for (auto& [h, w] : s.Windows)
+      if (!w->Parent) roots.push_back(h);
+    std::sort(roots.begin(), roots.end());
+    for (HWND h : roots)
+      if (IsWindow(h)) DestroyWindow(h);
+  }
+  for (HBITMAP b : s.PendingDelete) DeleteObject(b);
+  HWND next = s.NextHandle;
+  HHOOK nextHook = s.NextHook;
+  HDWP nextDefer = s.NextDefer;
+  delete FImpl;
+  FImpl = new Impl;
+  // Handles stay unique across resets so that stale ones stay stale.
+  FImpl->NextHandle = next;
+  FImpl->NextHook = nextHook;
+  FImpl->NextDefer = nextDefer;
+  FImpl->VirtualNow = startTick;
+  FVirtualClock = true;
+  SetMonitors(monitors.empty() ? DefaultMonitors() : std::move(monitors));
+}
+
+void TDesktop::SetVirtualClock(bool on) {
+  if (on == FVirtualClock) return;
+  auto& s = State();
+  if (on) {
+    s.VirtualNow = Now();
+  } else {
+    s.RealBase = SteadyMs() - s.VirtualNow;
+  }
+  FVirtualClock = on;
+}
+
+Int64 TDesktop::Now() const { return FVirtualClock ? FImpl->VirtualNow : SteadyMs() - FImpl->RealBase; }
+
+void TDesktop::Advance(Integer ms) {
+  auto& s = State();
+  if (!FVirtualClock || ms < 0) return;
+  Int64 target = s.VirtualNow + ms;
+  ProcessMessages();
+  for (;;) {
+    const Timer* due = nullptr;
+    for (const auto& t : s.Timers)
+      if (t.Due <= target && (!due || t.Due < due->Due || (t.Due == due->Due && t.Seq < due->Seq))) due = &t;
+    if (!due) break;
+    s.VirtualNow = std::max(s.VirtualNow, due->Due);
+    Timer copy = *due;
+    // Rescheduled before it runs, so the handler may kill or reset it.
+    const_cast<Timer*>(due)->Due += due->Interval;
+    FireTimer(copy);
+    ProcessMessages();
+  }
+  s.VirtualNow = target;
+  ProcessMessages();
+}
+
+Integer TDesktop::RunDueTimers() {
+  auto& s = State();
+  Int64 now = Now();
+  for (int guard = 0; guard < 10000; ++guard) {
+    const Timer* due = nullptr;
+    for (const auto& t : s.Timers)
+      if (t.Due <= now && (!due || t.Due < due->Due || (t.Due == due->Due && t.Seq < due->Seq))) due = &t;
+    if (!due) break;
+    Timer copy = *due;
+    const_cast<Timer*>(due)->Due = now + due->Interval;
+    FireTimer(copy);
+    ProcessMessages();
+  }
+  ProcessMessages();
+  Int64 next = -1;
+  now = Now();
+  for (const auto& t : s.Timers) next = next < 0 ? t.Due : std::min(next, t.Due);
+  return next < 0 ? -1 : Integer(std::max<Int64>(0, next - now));
+}
+
+void TDesktop::SetMonitors(std::vector<TMonitorSpec> monitors) {
+  if (monitors.empty()) monitors = DefaultMonitors();
+  FMonitors = std::move(monitors);
+  ResizeImage();
+}
+
+TRect TDesktop::Bounds() const {
+  TRect r = FMonitors.front().Bounds;
+  for (const auto& m : FMonitors) {
+    r.Left = std::min(r.Left, m.Bounds.Left);
+    r.Top = std::min(r.Top, m.Bounds.Top);
+    r.Right = std::max(r.Right, m.Bounds.Right);
+    r.Bottom = std::max(r.Bottom, m.Bounds.Bottom);
+  }
+  return r;
+}
+
+bool TDesktop::QuitPosted() const { return FImpl->Quit; }
+
+void TDesktop::ResizeImage() {
+  TRect b = Bounds();
+  if (FImage && b.Width() == FWidth && b.Height() == FHeight) {
+    Damage(b);
+    return;
+  }
+  if (FImage) DeleteObject(FImage);
+  BITMAPINFO bi;
+  bi.bmiHeader.biWidth = std::max<Integer>(1, b.Width());
+  bi.bmiHeader.biHeight = -std::max<Integer>(1, b.Height());
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  FImage = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!FImage) throw EOutOfResources(u"Out of system resources");
+  FPixels = static_cast<uint32_t*>(bits);
+  FWidth = std::max<Integer>(1, b.Width());
+  FHeight = std::max<Integer>(1, b.Height());
+  FImpl->DamageRects.clear();
+  Damage(b);
+}
+
+// --- Composition ----------------------------------------------------------------------------
+
+void TDesktop::SetBackground(uint32_t pixel) {
+  FImpl->Background = pixel | 0xFF000000u;
+  Damage(Bounds());
+}
+
+void TDesktop::Damage(const TRect& r) {
+  TRect c = Intersect(r, Bounds());
+  if (c.IsEmpty()) return;
+  auto& d = FImpl->DamageRects;
+  for (auto& e : d) {
+    if (e.Left <= c.Left && e.Top <= c.Top && e.Right >= c.Right && e.Bottom >= c.Bottom) return;
+  }
+  d.push_back(c);
+}
+
+namespace {
+
+struct Layer {
+  TRect R;  // screen
+  const uint32_t* Bits;
+  Integer Stride;
+  LayerMode Mode;
+  uint32_t Alpha;
+  uint32_t Key;  // pixel form of the colour key
+  DWORD Flags;
+  const std::vector<TRect>* Region;
+  bool Opaque;  // covers its whole rectangle with no blending
+};
+
+void ColorKeyRow(uint32_t* d, const uint32_t* s, size_t n, uint32_t key, uint32_t k, bool blend) {
+  for (size_t i = 0; i < n; ++i) {
+    if ((s[i] & 0xFFFFFF) == key) continue;
+    if (!blend) {
+      d[i] = s[i];
+    } else {
+      uint32_t out = 0;
+      for (int sh = 0; sh < 32; sh += 8) {
+        uint32_t sc = (s[i] >> sh) & 0xFF, dc = (d[i] >> sh) & 0xFF;
+        out |= pixels::Div255(sc * k + dc * (255 - k)) << sh;
+      }
+      d[i] = out;
+    }
+  }
+}
+
+void ApplySpan(const Layer& L, uint32_t* row, Integer y, Integer x0, Integer x1, Integer deskLeft) {
+  uint32_t* d = row + (x0 - deskLeft);
+  const uint32_t* s = L.Bits + size_t(y - L.R.Top) * size_t(L.Stride) + size_t(x0 - L.R.Left);
+  size_t n = size_t(x1 - x0);
+  switch (L.Mode) {
+    case LayerMode::None: pixels::Copy(d, s, n); break;
+    case LayerMode::PerPixel:
+      if (L.Alpha == 255)
+        pixels::BlendOver(d, s, n);
+      else
+        pixels::BlendOverConst(d, s, n, L.Alpha);
+      break;
+    case LayerMode::Attributes: {
+      bool blend = (L.Flags & LWA_ALPHA) && L.Alpha != 255;
+      if (L.Flags & LWA_COLORKEY)
+        ColorKeyRow(d, s, n, L.Key, L.Alpha, blend);
+      else if (blend)
+        pixels::BlendConst(d, s, n, L.Alpha);
+      else
+        pixels::Copy(d, s, n);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<TRect> TDesktop::Compose() {
+  auto& s = State();
+  std::vector<TRect> rects = std::move(s.DamageRects);
+  s.DamageRects.clear();
+  if (rects.empty()) return rects;
+  // Merge overlapping damage so no pixel is composed twice.
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t i = 0; i < rects.size() && !merged; ++i)
+      for (size_t j = i + 1; j < rects.size() && !merged; ++j)
+        if (!Intersect(rects[i], rects[j]).IsEmpty()) {
+          TRect a = rects[i], b = rects[j];
+          rects[i] = {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+                      std::max(a.Bottom, b.Bottom)};
+          rects.erase(rects.begin() + Integer(j));
+          merged = true;
+        }
+  }
+  if (rects.size() > 64) {
+    TRect u = rects.front();
+    for (const auto& r : rects)
+      u = {std::min(u.Left, r.Left), std::min(u.Top, r.Top), std::max(u.Right, r.Right), std::max(u.Bottom, r.Bottom)};
+    rects = {u};
+  }
+
+  // Layers bottom to top.
+  std::vector<Layer> layers;
+  for (auto it = s.TopLevels.rbegin(); it != s.TopLevels.rend(); ++it) {
+    Wnd* w = FindQuiet(*it);
+    if (!w || !(w->Style & WS_VISIBLE) || !w->Bits || w->Rect.IsEmpty()) continue;
+    if ((w->ExStyle & WS_EX_LAYERED) && w->Layer == LayerMode::None) continue;  // nothing given to show yet
+    Layer L;
+    L.R = kestrane::Bounds(w->Rect.Left, w->Rect.Top, std::min(w->Rect.Width(), w->SurfaceW),
+                 std::min(w->Rect.Height(), w->SurfaceH));
+    L.Bits = w->Bits;
+    L.Stride = w->SurfaceW;
+    L.Mode = w->Layer;
+    L.Alpha = w->LayerAlpha;
+    L.Key = ((w->LayerKey & 0xFF) << 16) | (w->LayerKey & 0xFF00) | ((w->LayerKey >> 16) & 0xFF);
+    L.Flags = w->LayerFlags;
+    L.Region = w->Region ? &w->RegionRects : nullptr;
+    L.Opaque = !L.Region && (L.Mode == LayerMode::None ||
+                             (L.Mode == LayerMode::Attributes && !(L.Flags & LWA_COLORKEY) &&
+                              (!(L.Flags & LWA_ALPHA) || L.Alpha == 255)));
+    layers.push_back(L);
+  }
+
+  TRect desk = Bounds();
+  uint32_t bg = s.Background | 0xFF000000u;
+  for (const TRect& r : rects) {
+    for (Integer y = r.Top; y < r.Bottom; ++y) {
+      uint32_t* row = FPixels + size_t(y - desk.Top) * size_t(FWidth);
+      // Start at the highest opaque layer covering the whole span.
+      size_t first = 0;
+      bool covered = false;
+      for (size_t i = layers.size(); i-- > 0;) {
+        const Layer& L = layers[i];
+        if (L.Opaque && y >= L.R.Top && y < L.R.Bottom && L.R.Left <= r.Left && L.R.Right >= r.Right) {
+          first = i;
+          covered = true;
+          break;
+        }
+      }
+      if (!covered) pixels::Fill(row + (r.Left - desk.Left), size_t(r.Width()), bg);
+      for (size_t i = first; i < layers.size(); ++i) {
+        const Layer& L = layers[i];
+        if (y < L.R.Top || y >= L.R.Bottom) continue;
+        Integer x0 = std::max(r.Left, L.R.Left), x1 = std::min(r.Right, L.R.Right);
+        if (x0 >= x1) continue;
+        if (!L.Region) {
+          ApplySpan(L, row, y, x0, x1, desk.Left);
+          continue;
+        }
+        Integer ly = y - L.R.Top;
+        for (const TRect& rr : *L.Region) {
+          if (ly < rr.Top || ly >= rr.Bottom) continue;
+          Integer a = std::max(x0, L.R.Left + rr.Left), b = std::min(x1, L.R.Left + rr.Right);
+          if (a < b) ApplySpan(L, row, y, a, b, desk.Left);
+        }
+      }
+      uint32_t* p = row + (r.Left - desk.Left);
+      for (Integer x = 0, n = r.Width(); x < n; ++x) p[x] |= 0xFF000000u;
+    }
+  }
+  return rects;
+}
+
+void TDesktop::ComposeAll() {
+  Damage(Bounds());
+  Compose();
+}
+
+uint32_t TDesktop::PixelAt(Integer x, Integer y) const {
+  TRect b = Bounds();
+  if (!b.Contains({x, y})) return 0;
+  return FPixels[size_t(y - b.Top) * size_t(FWidth) + size_t(x - b.Left)];
+}
+
+HBITMAP TDesktop::CopyImage(const TRect* area) {
+  Compose();
+  TRect b = Bounds();
+  TRect a = area ? Intersect(*area, b) : b;
+  if (a.IsEmpty()) return 0;
+  BITMAPINFO bi;
+  bi.bmiHeader.biWidth = a.Width();
+  bi.bmiHeader.biHeight = -a.Height();
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bmp) return 0;
+  auto* out = static_cast<uint32_t*>(bits);
+  for (Integer y = a.Top; y < a.Bottom; ++y)
+    std::copy_n(FPixels + size_t(y - b.Top) * size_t(FWidth) + size_t(a.Left - b.Left), a.Width(),
+                out + size_t(y - a.Top) * size_t(a.Width()));
+  return bmp;
+}
+
+HBITMAP TDesktop::CopyWindowImage(HWND hwnd) {
+  Wnd* w = Find(hwnd);
+  if (!w) return 0;
+  Wnd* top = FindQuiet(TopOf(hwnd));
+  if (!top || !top->Bits) return 0;
+  TPoint o = WindowOriginInSurface(*w);
+  TRect a = Intersect(kestrane::Bounds(o.X, o.Y, w->Rect.Width(), w->Rect.Height()), {0, 0, top->SurfaceW, top->SurfaceH});
+  if (a.IsEmpty()) return 0;
+  BITMAPINFO bi;
+  bi.bmiHeader.biWidth = a.Width();
+  bi.bmiHeader.biHeight = -a.Height();
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bmp) return 0;
+  auto* out = static_cast<uint32_t*>(bits);
+  for (Integer y = a.Top; y < a.Bottom; ++y)
+    std::copy_n(top->Bits + size_t(y) * size_t(top->SurfaceW) + size_t(a.Left), a.Width(),
+                out + size_t(y - a.Top) * size_t(a.Width()));
+  return bmp;
+}
+
+bool TDesktop::SavePng(const std::string& path, const TRect* area) {
+  HBITMAP bmp = CopyImage(area);
+  if (!bmp) return false;
+  std::string data;
+  try {
+    data = WritePng(bmp, false);
+  } catch (...) {
+    DeleteObject(bmp);
+    return false;
+  }
+  DeleteObject(bmp);
+  // Whole file or nothing: write beside the target, then rename over it.
+  std::string tmp = path + ".tmp";
+  {
+    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+    if (!f) return false;
+    f.write(data.data(), std::streamsize(data.size()));
+    if (!f) {
+      f.close();
+      std::remove(tmp.c_str());
+      return false;
+    }
+  }
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kestrane

@@ -1,0 +1,166 @@
+#pragma once
+// State of the window system shared by its source files. Not for other folders.
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/win/Desktop.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/win/Windows.h"
+
+namespace kestrane::win {
+
+struct WndClass {
+  UINT Style = 0;
+  std::shared_ptr<WNDPROC> Proc;
+  HCURSOR Cursor = 0;
+  UnicodeString Name;
+};
+
+enum class LayerMode : uint8_t { None, PerPixel, Attributes };
+
+struct Wnd {
+  HWND Handle = 0;
+  HWND Parent = 0;  // WS_CHILD windows
+  HWND Owner = 0;   // top-level windows
+  bool MessageOnly = false;
+  DWORD Style = 0;
+  DWORD ExStyle = 0;
+  UINT ClassStyle = 0;
+  HCURSOR ClassCursor = 0;
+  UnicodeString ClassName;
+  UnicodeString Text;
+  std::shared_ptr<WNDPROC> Proc;
+  intptr_t UserData = 0;
+  bool Destroying = false;
+
+  TRect Rect;        // parent's client coordinates (screen for top-level)
+  TRect ClientRect;  // relative to the window's top-left
+  std::vector<HWND> Children;  // front to back
+
+  HRGN Region = 0;                 // window coordinates, owned
+  std::vector<TRect> RegionRects;  // the same as rectangles, for composing
+
+  HRGN Update = 0;  // client coordinates
+  bool EraseNeeded = false;
+
+  // Top-level windows only.
+  HBITMAP Surface = 0;
+  uint32_t* Bits = nullptr;
+  Integer SurfaceW = 0;
+  Integer SurfaceH = 0;
+  HDC DC = 0;
+  std::vector<std::pair<HWND, TRect>> DCUsers;  // GetDC / BeginPaint nesting: window, screen area
+  LayerMode Layer = LayerMode::None;
+  BYTE LayerAlpha = 255;  // per-pixel: the blend's constant alpha; attributes: LWA_ALPHA
+  COLORREF LayerKey = 0;
+  DWORD LayerFlags = 0;   // LWA_* for attributes mode
+};
+
+struct Timer {
+  HWND Window = 0;
+  UINT_PTR Id = 0;
+  UINT Interval = 0;
+  Int64 Due = 0;
+  uint64_t Seq = 0;
+  std::shared_ptr<TIMERPROC> Proc;
+};
+
+struct Hook {
+  HHOOK Handle = 0;
+  std::shared_ptr<HOOKPROC> Proc;
+};
+
+struct DeferEntry {
+  HWND Window;
+  HWND After;
+  Integer X, Y, CX, CY;
+  UINT Flags;
+};
+
+struct ClickMemory {
+  HWND Window = 0;
+  UINT Button = 0;  // the WM_*BUTTONDOWN message
+  Int64 Time = 0;
+  TPoint Pos;
+  bool WasDouble = false;
+};
+
+}  // namespace kestrane::win
+
+namespace kestrane {
+
+struct TDesktop::Impl {
+  std::unordered_map<HWND, std::unique_ptr<win::Wnd>> Windows;
+  HWND NextHandle = 0x100;
+  std::vector<HWND> TopLevels;  // front to back (windows with a screen area)
+  std::map<UnicodeString, win::WndClass> Classes;
+  std::deque<MSG> Queue;
+  std::vector<win::Timer> Timers;
+  uint64_t TimerSeq = 0;
+  std::vector<win::Hook> Hooks;
+  HHOOK NextHook = 1;
+  std::map<HDWP, std::vector<win::DeferEntry>> Defers;
+  HDWP NextDefer = 1;
+  bool Quit = false;
+
+  Int64 VirtualNow = 10000;
+  Int64 RealBase = 0;
+
+  HWND Capture = 0;
+  HWND Focus = 0;
+  HWND Active = 0;
+  HWND Tracking = 0;  // mouse-leave tracking
+  HWND LastUnder = 0;
+  TPoint Cursor;
+  HCURSOR CursorShape = IDC_ARROW;
+  uint8_t Keys[256] = {};
+  win::ClickMemory LastClick;
+  // The system's own move or size loop started by WM_NCLBUTTONDOWN.
+  HWND TrackWindow = 0;
+  LRESULT TrackCode = 0;
+  TPoint TrackStart;
+  TRect TrackRect;
+  std::vector<HBITMAP> PendingDelete;  // surfaces still selected in a saved DC state
+
+  uint32_t Background = 0xFF3A6EA5;
+  std::vector<TRect> DamageRects;
+
+  std::function<void(std::exception_ptr)> ExceptionHandler;
+  std::exception_ptr LastException;
+};
+
+}  // namespace kestrane
+
+namespace kestrane::win {
+
+TDesktop::Impl& S();
+Wnd* Find(HWND h);                    // null (last error set) for a stale handle
+Wnd* FindQuiet(HWND h);               // null, last error untouched
+HWND TopOf(HWND h);                   // top-level window of a tree (itself for top-level)
+bool IsTopLevel(const Wnd& w);        // has a screen area and no parent
+TPoint ClientOriginOnScreen(const Wnd& w);
+TPoint WindowOriginOnScreen(const Wnd& w);
+// Window origin inside its top-level's surface.
+TPoint WindowOriginInSurface(const Wnd& w);
+bool Visible(const Wnd& w);           // WS_VISIBLE up to the top
+LRESULT Deliver(HWND h, UINT msg, WPARAM wp, LPARAM lp);  // the procedure, then the hooks
+void DamageWindow(const Wnd& top);    // the top-level's screen area
+void DamageScreen(const TRect& r);
+void ResizeSurface(Wnd& top);
+// Invalidates every window of the tree under `top` that meets `r` (surface coordinates).
+void InvalidateTreeArea(HWND top, const TRect& r);
+void InvalidateClient(Wnd& w, const TRect* r, bool erase);
+void DropWindowState(HWND h);  // timers, capture, focus, active, tracking
+void DispatchPaints();
+bool PaintPending();
+void FireTimer(const Timer& t);
+TRect Intersect(const TRect& a, const TRect& b);
+TRect Offset(const TRect& r, TPoint d);
+void InputMouseMove();
+void ActivateWindowInternal(HWND h, WORD how);  // 0 deactivates  // re-evaluates the window under the cursor
+
+}  // namespace kestrane::win

@@ -1,0 +1,643 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/win/Desktop.h"
+#include "platform/win/Windows.h"
+
+namespace kestrane {
+namespace {
+
+struct Logged {
+  HWND Window;
+  UINT Msg;
+  WPARAM WParam;
+  LPARAM LParam;
+};
+
+// Each window created through the fixture logs its messages and can have
+// per-message handlers.
+class WindowTest : public ::testing::Test {
+ protected:
+  using Handler = std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT&)>;
+
+  void SetUp() override {
+    TDesktop::Instance().Reset();
+    WNDCLASSW wc;
+    wc.style = CS_DBLCLKS;
+    wc.lpszClassName = u"Test";
+    wc.hCursor = IDC_ARROW;
+    ASSERT_TRUE(RegisterClassW(wc));
+    wc.style = 0;
+    wc.lpszClassName = u"NoDbl";
+    ASSERT_TRUE(RegisterClassW(wc));
+  }
+
+  void TearDown() override { TDesktop::Instance().Reset(); }
+
+  HWND Make(const TRect& r, DWORD style = WS_POPUP | WS_VISIBLE, HWND parent = 0, DWORD ex = 0,
+            const UnicodeString& cls = u"Test") {
+    return CreateWindowExW(ex, cls, u"", style, r.Left, r.Top, r.Width(), r.Height(), parent, nullptr,
+                           [this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                             Log.push_back({h, m, w, l});
+                             auto it = Handlers.find({h, m});
+                             LRESULT res = 0;
+                             if (it != Handlers.end() && it->second(h, m, w, l, res)) return res;
+                             return DefWindowProcW(h, m, w, l);
+                           });
+  }
+
+  void On(HWND h, UINT m, Handler f) { Handlers[{h, m}] = std::move(f); }
+
+  // Messages of one window among the interesting ones.
+  std::vector<UINT> Msgs(HWND h, std::initializer_list<UINT> only) const {
+    std::vector<UINT> r;
+    for (const auto& l : Log)
+      if (l.Window == h && std::find(only.begin(), only.end(), l.Msg) != only.end()) r.push_back(l.Msg);
+    return r;
+  }
+
+  TDesktop& D() { return TDesktop::Instance(); }
+
+  std::vector<Logged> Log;
+  std::map<std::pair<HWND, UINT>, Handler> Handlers;
+};
+
+const std::initializer_list<UINT> kMouse = {WM_MOUSEMOVE,     WM_LBUTTONDOWN, WM_LBUTTONUP,   WM_LBUTTONDBLCLK,
+                                            WM_RBUTTONDOWN,   WM_RBUTTONUP,   WM_CONTEXTMENU, WM_MOUSEACTIVATE,
+                                            WM_ACTIVATE,      WM_SETFOCUS,    WM_KILLFOCUS,   WM_CANCELMODE,
+                                            WM_CAPTURECHANGED, WM_MOUSELEAVE, WM_NCLBUTTONDOWN};
+
+TEST_F(WindowTest, ClickAndDoubleClickMessageOrder) {
+  HWND a = Make(Bounds(100, 100, 200, 150));
+  ASSERT_EQ(GetActiveWindow(), a);
+  Log.clear();
+  D().Click(150, 150);
+  EXPECT_EQ(Msgs(a, kMouse), (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+  // Client coordinates and button flags.
+  auto down = std::find_if(Log.begin(), Log.end(), [](const Logged& l) { return l.Msg == WM_LBUTTONDOWN; });
+  EXPECT_EQ(PointFromLParam(down->LParam), (TPoint{50, 50}));
+  EXPECT_EQ(down->WParam & MK_LBUTTON, MK_LBUTTON);
+
+  Log.clear();
+  D().Advance(200);
+  D().Click(151, 151);  // within the time and 2 pixels: a double click
+  D().Click(151, 151);  // a third press starts over
+  EXPECT_EQ(Msgs(a, kMouse), (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONDBLCLK, WM_LBUTTONUP, WM_LBUTTONDOWN,
+                                                WM_LBUTTONUP}));
+  struct Case {
+    Integer Wait, Dx;
+    UINT Expected;
+  };
+  for (Case c : {Case{600, 0, WM_LBUTTONDOWN}, Case{100, 3, WM_LBUTTONDOWN}, Case{499, 2, WM_LBUTTONDBLCLK}}) {
+    D().Advance(1000);
+    D().Click(150, 150);
+    Log.clear();
+    D().Advance(c.Wait);
+    D().Click(150 + c.Dx, 150);
+    auto m = Msgs(a, {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK});
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0], c.Expected) << c.Wait << " ms, " << c.Dx << " px";
+  }
+  // Without CS_DBLCLKS a quick second press stays a press.
+  HWND b = Make(Bounds(400, 100, 50, 50), WS_POPUP | WS_VISIBLE, 0, 0, u"NoDbl");
+  Log.clear();
+  D().Click(410, 110);
+  D().Click(410, 110);
+  EXPECT_EQ(Msgs(b, {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDOWN}));
+}
+
+TEST_F(WindowTest, RightClickBringsContextMenuAndInactiveClickActivates) {
+  HWND a = Make(Bounds(0, 0, 100, 100));
+  HWND b = Make(Bounds(200, 0, 100, 100));
+  ASSERT_EQ(GetActiveWindow(), b);
+  Log.clear();
+  D().Click(50, 50);
+  EXPECT_EQ(Msgs(a, kMouse), (std::vector<UINT>{WM_MOUSEMOVE, WM_MOUSEACTIVATE, WM_ACTIVATE, WM_SETFOCUS,
+                                                WM_LBUTTONDOWN, WM_LBUTTONUP}));
+  EXPECT_EQ(Msgs(b, kMouse), (std::vector<UINT>{WM_ACTIVATE, WM_KILLFOCUS}));
+  EXPECT_EQ(GetActiveWindow(), a);
+  EXPECT_EQ(GetFocus(), a);
+
+  // A window answering MA_NOACTIVATE is clicked without being activated.
+  On(b, WM_MOUSEACTIVATE, [](HWND, UINT, WPARAM, LPARAM, LRESULT& r) {
+    r = MA_NOACTIVATE;
+    return true;
+  });
+  Log.clear();
+  D().Click(250, 50, TMouseButton::mbRight);
+  EXPECT_EQ(GetActiveWindow(), a);
+  EXPECT_EQ(Msgs(b, kMouse), (std::vector<UINT>{WM_MOUSEMOVE, WM_MOUSEACTIVATE, WM_RBUTTONDOWN, WM_RBUTTONUP,
+                                                WM_CONTEXTMENU}));
+}
+
+TEST_F(WindowTest, CaptureFollowsTheMouseAndCancelModeReleasesIt) {
+  HWND a = Make(Bounds(100, 100, 100, 100));
+  HWND other = Make(Bounds(400, 400, 100, 100));
+  SetActiveWindow(a);
+  On(a, WM_LBUTTONDOWN, [](HWND h, UINT, WPARAM, LPARAM, LRESULT&) {
+    SetCapture(h);
+    return true;
+  });
+  D().MouseMove(150, 150);
+  D().MouseDown(TMouseButton::mbLeft);
+  ASSERT_EQ(GetCapture(), a);
+  Log.clear();
+  D().MouseMove(450, 450);  // over the other window: still ours
+  EXPECT_TRUE(Msgs(other, {WM_MOUSEMOVE}).empty());
+  ASSERT_EQ(Msgs(a, {WM_MOUSEMOVE}).size(), 1u);
+  EXPECT_EQ(PointFromLParam(Log.back().LParam), (TPoint{350, 350}));
+  D().CancelMode();
+  EXPECT_EQ(Msgs(a, kMouse), (std::vector<UINT>{WM_MOUSEMOVE, WM_CANCELMODE, WM_CAPTURECHANGED}));
+  EXPECT_EQ(GetCapture(), 0u);
+  D().MouseUp(TMouseButton::mbLeft);
+  EXPECT_EQ(Msgs(other, {WM_LBUTTONUP}).size(), 1u);
+
+  // Activating another window cancels the capture of a utility window too.
+  std::vector<UINT> seen;
+  HWND util = 0;
+  util = AllocateHWnd([&](TMessage& m) {
+    seen.push_back(m.Msg);
+    if (m.Msg == WM_MOUSEMOVE) {
+      EXPECT_EQ(PointFromLParam(m.LParam), (TPoint{300, 310}));  // screen coordinates
+    }
+    m.Result = DefWindowProcW(util, m.Msg, m.WParam, m.LParam);
+  });
+  SetCapture(util);
+  D().MouseMove(300, 310);
+  SetActiveWindow(other);
+  EXPECT_EQ(seen, (std::vector<UINT>{WM_MOUSEMOVE, WM_CANCELMODE, WM_CAPTURECHANGED}));
+  EXPECT_EQ(GetCapture(), 0u);
+  DeallocateHWnd(util);
+  EXPECT_FALSE(IsWindow(util));
+}
+
+TEST_F(WindowTest, TransparentHitFallsThroughAndRegionsShapeHits) {
+  HWND below = Make(Bounds(0, 0, 300, 300));
+  HWND above = Make(Bounds(50, 50, 100, 100), WS_POPUP | WS_VISIBLE, 0, WS_EX_LAYERED);
+  On(above, WM_NCHITTEST, [](HWND, UINT, WPARAM, LPARAM, LRESULT& r) {
+    r = HTTRANSPARENT;
+    return true;
+  });
+  EXPECT_EQ(WindowFromPoint({60, 60}), below);
+  Log.clear();
+  D().Click(60, 60);
+  EXPECT_TRUE(Msgs(above, {WM_LBUTTONDOWN}).empty());
+  EXPECT_EQ(Msgs(below, {WM_LBUTTONDOWN}).size(), 1u);
+
+  // A transparent child passes to its sibling beneath, then to its parent.
+  HWND sib = Make(Bounds(10, 10, 50, 50), WS_CHILD | WS_VISIBLE, below);
+  HWND glass = Make(Bounds(0, 0, 100, 100), WS_CHILD | WS_VISIBLE, below);
+  On(glass, WM_NCHITTEST, [](HWND, UINT, WPARAM, LPARAM, LRESULT& r) {
+    r = HTTRANSPARENT;
+    return true;
+  });
+  EXPECT_EQ(WindowFromPoint({20, 20}), sib);
+  EXPECT_EQ(WindowFromPoint({80, 20}), below);
+
+  // An L-shaped window: its cut-out corner belongs to the window beneath.
+  HWND shaped = Make(Bounds(200, 200, 80, 80));
+  HRGN rgn = CreateRectRgn(0, 0, 80, 40);
+  HRGN leg = CreateRectRgn(0, 40, 40, 80);
+  CombineRgn(rgn, rgn, leg, RGN_OR);
+  DeleteObject(leg);
+  ASSERT_TRUE(SetWindowRgn(shaped, rgn, true));
+  EXPECT_EQ(WindowFromPoint({210, 250}), shaped);
+  EXPECT_EQ(WindowFromPoint({270, 210}), shaped);
+  EXPECT_EQ(WindowFromPoint({270, 250}), below);
+  Log.clear();
+  D().Click(270, 250);
+  EXPECT_TRUE(Msgs(shaped, {WM_LBUTTONDOWN}).empty());
+}
+
+TEST_F(WindowTest, TimersFireInOrderOfDueTime) {
+  HWND a = Make(Bounds(0, 0, 10, 10));
+  std::vector<std::pair<UINT_PTR, DWORD>> fired;
+  DWORD start = GetTickCount();
+  int twos = 0;
+  On(a, WM_TIMER, [&](HWND h, UINT, WPARAM id, LPARAM, LRESULT&) {
+    fired.push_back({id, GetTickCount() - start});
+    if (id == 2 && ++twos == 3) KillTimer(h, 2);
+    return true;
+  });
+  SetTimer(a, 1, 30);
+  SetTimer(a, 2, 20);
+  D().Advance(59);
+  EXPECT_EQ(fired, (std::vector<std::pair<UINT_PTR, DWORD>>{{2, 20}, {1, 30}, {2, 40}}));
+  fired.clear();
+  D().Advance(61);  // at 60 both are due: the first one set runs first; timer 2 then stops
+  EXPECT_EQ(fired, (std::vector<std::pair<UINT_PTR, DWORD>>{{1, 60}, {2, 60}, {1, 90}, {1, 120}}));
+  EXPECT_EQ(GetTickCount() - start, 120u);
+  // Setting a timer again restarts its interval; killing an unknown one fails.
+  fired.clear();
+  SetTimer(a, 1, 50);
+  D().Advance(40);
+  SetTimer(a, 1, 50);
+  D().Advance(40);
+  EXPECT_TRUE(fired.empty());
+  EXPECT_FALSE(KillTimer(a, 7));
+  DestroyWindow(a);
+  D().Advance(100);
+  EXPECT_TRUE(fired.empty());
+  EXPECT_EQ(SetTimer(a, 1, 10), 0u);
+}
+
+TEST_F(WindowTest, PostsToADestroyedWindowAreDropped) {
+  HWND a = Make(Bounds(0, 0, 10, 10));
+  HWND b = Make(Bounds(0, 0, 10, 10));
+  ASSERT_TRUE(PostMessageW(a, WM_USER + 1, 1, 2));
+  ASSERT_TRUE(PostMessageW(b, WM_USER + 1, 3, 4));
+  DestroyWindow(a);
+  Log.clear();
+  ProcessMessages();
+  EXPECT_TRUE(Msgs(a, {WM_USER + 1}).empty());
+  EXPECT_EQ(Msgs(b, {WM_USER + 1}).size(), 1u);
+  EXPECT_FALSE(PostMessageW(a, WM_USER, 0, 0));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+  EXPECT_EQ(SendMessageW(a, WM_USER, 0, 0), 0);
+  TRect r;
+  EXPECT_FALSE(GetWindowRect(a, &r));
+  EXPECT_FALSE(SetWindowPos(a, 0, 0, 0, 5, 5, 0));
+  EXPECT_EQ(GetDC(a), 0u);
+}
+
+TEST_F(WindowTest, WindowDestroyedInsideItsOwnHandler) {
+  HWND parent = Make(Bounds(0, 0, 200, 200));
+  HWND child = Make(Bounds(10, 10, 50, 50), WS_CHILD | WS_VISIBLE, parent);
+  auto big = std::make_shared<std::vector<int>>(1000, 7);  // captured state that must outlive the call
+  On(child, WM_LBUTTONDOWN, [big](HWND h, UINT, WPARAM, LPARAM, LRESULT&) {
+    SetCapture(h);
+    DestroyWindow(h);
+    EXPECT_EQ((*big)[999], 7);
+    PostMessageW(h, WM_USER, 0, 0);  // refused: the window is gone
+    return true;
+  });
+  SetFocus(child);
+  D().Click(20, 20);
+  EXPECT_FALSE(IsWindow(child));
+  EXPECT_EQ(GetCapture(), 0u);
+  EXPECT_EQ(GetFocus(), 0u);
+  EXPECT_TRUE(GetChildWindows(parent).empty());
+  EXPECT_EQ(Msgs(child, {WM_DESTROY, WM_NCDESTROY, WM_LBUTTONUP}), (std::vector<UINT>{WM_DESTROY, WM_NCDESTROY}));
+  EXPECT_EQ(Msgs(parent, {WM_LBUTTONUP}).size(), 1u);  // the release lands on what is now there
+
+  // Destroying a window takes its owned windows and children with it, owned first.
+  HWND owner = Make(Bounds(0, 0, 10, 10));
+  HWND owned = Make(Bounds(0, 0, 10, 10), WS_POPUP | WS_VISIBLE, owner);
+  HWND kid = Make(Bounds(0, 0, 5, 5), WS_CHILD | WS_VISIBLE, owner);
+  Log.clear();
+  DestroyWindow(owner);
+  std::vector<HWND> order;
+  for (const auto& l : Log)
+    if (l.Msg == WM_DESTROY) order.push_back(l.Window);
+  EXPECT_EQ(order, (std::vector<HWND>{owned, owner, kid}));
+  EXPECT_FALSE(IsWindow(owned) || IsWindow(kid));
+}
+
+TEST_F(WindowTest, DeferredPositioningSkipsWindowsDestroyedMeanwhile) {
+  HWND a = Make(Bounds(0, 0, 10, 10));
+  HWND b = Make(Bounds(0, 0, 10, 10));
+  HWND c = Make(Bounds(0, 0, 10, 10));
+  HDWP d = BeginDeferWindowPos(3);
+  d = DeferWindowPos(d, a, 0, 10, 20, 30, 40, SWP_NOZORDER);
+  d = DeferWindowPos(d, b, 0, 50, 60, 70, 80, SWP_NOZORDER);
+  d = DeferWindowPos(d, c, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  ASSERT_NE(d, 0u);
+  TRect r;
+  GetWindowRect(a, &r);
+  EXPECT_EQ(r, Bounds(0, 0, 10, 10));  // nothing happens before the end
+  DestroyWindow(b);
+  EXPECT_TRUE(EndDeferWindowPos(d));
+  GetWindowRect(a, &r);
+  EXPECT_EQ(r, Bounds(10, 20, 30, 40));
+  EXPECT_EQ(GetTopLevelWindows().front(), c);
+  EXPECT_FALSE(EndDeferWindowPos(d));  // a batch ends once
+  // A stale window in DeferWindowPos abandons the batch.
+  HDWP e = BeginDeferWindowPos(1);
+  EXPECT_EQ(DeferWindowPos(e, b, 0, 0, 0, 1, 1, 0), 0u);
+  EXPECT_FALSE(EndDeferWindowPos(e));
+}
+
+TEST_F(WindowTest, ZOrderBandsAndOwnedWindows) {
+  HWND a = Make(Bounds(0, 0, 10, 10));
+  HWND b = Make(Bounds(0, 0, 10, 10));
+  HWND top = Make(Bounds(0, 0, 10, 10), WS_POPUP | WS_VISIBLE, 0, WS_EX_TOPMOST);
+  HWND owned = Make(Bounds(0, 0, 10, 10), WS_POPUP | WS_VISIBLE, a);
+  EXPECT_EQ(GetTopLevelWindows(), (std::vector<HWND>{top, owned, b, a}));
+  // Bringing the owner forward brings what it owns along, above it.
+  SetWindowPos(a, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_EQ(GetTopLevelWindows(), (std::vector<HWND>{top, owned, a, b}));
+  // An owned window cannot go below its owner.
+  SetWindowPos(owned, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_EQ(GetTopLevelWindows(), (std::vector<HWND>{top, owned, a, b}));
+  // A window placed below a topmost one joins the band; below another it leaves it.
+  SetWindowPos(b, top, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_TRUE(GetWindowLongPtrW(b, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_EQ(GetTopLevelWindows(), (std::vector<HWND>{top, b, owned, a}));
+  SetWindowPos(top, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_EQ(GetTopLevelWindows(), (std::vector<HWND>{b, top, owned, a}));
+  SetWindowPos(b, a, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_FALSE(GetWindowLongPtrW(b, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_EQ(GetTopLevelWindows(), (std::vector<HWND>{top, owned, a, b}));
+  // Children: front to back.
+  HWND c1 = Make(Bounds(0, 0, 5, 5), WS_CHILD | WS_VISIBLE, a);
+  HWND c2 = Make(Bounds(0, 0, 5, 5), WS_CHILD | WS_VISIBLE, a);
+  EXPECT_EQ(GetChildWindows(a), (std::vector<HWND>{c2, c1}));
+  SetWindowPos(c2, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(GetChildWindows(a), (std::vector<HWND>{c1, c2}));
+}
+
+TEST_F(WindowTest, PositioningSendsChangesAndMovesChildrenWithParents) {
+  HWND a = Make(Bounds(100, 100, 200, 200));
+  HWND c = Make(Bounds(10, 20, 30, 40), WS_CHILD | WS_VISIBLE, a);
+  On(a, WM_WINDOWPOSCHANGING, [](HWND, UINT, WPARAM, LPARAM l, LRESULT&) {
+    auto* wp = reinterpret_cast<WINDOWPOS*>(l);
+    wp->cx = std::max(wp->cx, 50);  // a minimum width
+    return true;
+  });
+  Log.clear();
+  SetWindowPos(a, 0, 300, 300, 20, 60, SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(Msgs(a, {WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE}),
+            (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE}));
+  TRect r;
+  GetWindowRect(a, &r);
+  EXPECT_EQ(r, Bounds(300, 300, 50, 60));
+  GetWindowRect(c, &r);
+  EXPECT_EQ(r, Bounds(310, 320, 30, 40));
+  TPoint p{0, 0};
+  ClientToScreen(c, &p);
+  EXPECT_EQ(p, (TPoint{310, 320}));
+  // Moving only: no WM_SIZE.
+  Log.clear();
+  SetWindowPos(a, 0, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_EQ(Msgs(a, {WM_MOVE, WM_SIZE}), (std::vector<UINT>{WM_MOVE}));
+  // Re-parenting keeps the screen position.
+  HWND b = Make(Bounds(500, 500, 100, 100));
+  SetParent(c, b);
+  GetWindowRect(c, &r);
+  EXPECT_EQ(r, Bounds(10, 20, 30, 40));
+  EXPECT_EQ(GetParent(c), b);
+}
+
+TEST_F(WindowTest, FocusActivationAndHook) {
+  HWND a = Make(Bounds(0, 0, 100, 100));
+  HWND c = Make(Bounds(0, 0, 50, 50), WS_CHILD | WS_VISIBLE, a);
+  HWND b = Make(Bounds(200, 0, 100, 100));
+  std::vector<std::pair<HWND, UINT>> hooked;
+  HHOOK hook = SetWindowsHookExW(
+      WH_CALLWNDPROCRET,
+      [&](int code, WPARAM w, LPARAM l) -> LRESULT {
+        auto* cw = reinterpret_cast<CWPRETSTRUCT*>(l);
+        if (code == HC_ACTION && (cw->message == WM_ACTIVATE || cw->message == WM_USER)) {
+          hooked.push_back({cw->hwnd, cw->message});
+          if (cw->message == WM_USER) {
+            EXPECT_EQ(cw->lResult, 42);
+          }
+        }
+        return CallNextHookEx(0, code, w, l);
+      },
+      nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, 0u);
+  ASSERT_EQ(GetActiveWindow(), b);
+  Log.clear();
+  SetFocus(c);  // activates the child's window first
+  EXPECT_EQ(GetActiveWindow(), a);
+  EXPECT_EQ(GetFocus(), c);
+  EXPECT_EQ(Msgs(a, {WM_ACTIVATE, WM_SETFOCUS, WM_KILLFOCUS}),
+            (std::vector<UINT>{WM_ACTIVATE, WM_SETFOCUS, WM_KILLFOCUS}));
+  EXPECT_EQ(Msgs(c, {WM_SETFOCUS}).size(), 1u);
+  EXPECT_EQ(hooked, (std::vector<std::pair<HWND, UINT>>{{b, WM_ACTIVATE}, {a, WM_ACTIVATE}}));
+  On(a, WM_USER, [](HWND, UINT, WPARAM, LPARAM, LRESULT& r) {
+    r = 42;
+    return true;
+  });
+  SendMessageW(a, WM_USER, 0, 0);
+  EXPECT_EQ(hooked.back(), (std::pair<HWND, UINT>{a, WM_USER}));
+  EXPECT_TRUE(UnhookWindowsHookEx(hook));
+  EXPECT_FALSE(UnhookWindowsHookEx(hook));
+  // Keys go to the focus window with the shift state readable.
+  Log.clear();
+  D().KeyDown(VK_SHIFT);
+  D().KeyDown('A');
+  EXPECT_TRUE(GetKeyState(VK_SHIFT) & 0x8000);
+  D().Text(u"A");
+  D().KeyUp('A');
+  D().KeyUp(VK_SHIFT);
+  EXPECT_FALSE(GetKeyState(VK_SHIFT) & 0x8000);
+  EXPECT_EQ(Msgs(c, {WM_KEYDOWN, WM_CHAR, WM_KEYUP}),
+            (std::vector<UINT>{WM_KEYDOWN, WM_KEYDOWN, WM_CHAR, WM_KEYUP, WM_KEYUP}));
+  // Hiding the active window hands activation on and takes the focus away.
+  ShowWindow(a, SW_HIDE);
+  EXPECT_EQ(GetFocus(), 0u);
+  EXPECT_NE(GetActiveWindow(), a);
+}
+
+TEST_F(WindowTest, MouseLeaveTrackingAndCursor) {
+  HWND a = Make(Bounds(0, 0, 100, 100));
+  On(a, WM_SETCURSOR, [](HWND, UINT, WPARAM, LPARAM l, LRESULT& r) {
+    SetCursor(LOWORD(l) == HTCLIENT ? IDC_SIZEWE : IDC_ARROW);
+    r = 1;
+    return true;
+  });
+  D().MouseMove(50, 50);
+  EXPECT_EQ(D().CurrentCursor(), IDC_SIZEWE);
+  TRACKMOUSEEVENT t;
+  t.dwFlags = TME_LEAVE;
+  t.hwndTrack = a;
+  ASSERT_TRUE(TrackMouseEvent(&t));
+  Log.clear();
+  D().MouseMove(60, 60);
+  EXPECT_TRUE(Msgs(a, {WM_MOUSELEAVE}).empty());
+  D().MouseMove(500, 500);
+  EXPECT_EQ(Msgs(a, {WM_MOUSELEAVE}).size(), 1u);
+  EXPECT_EQ(D().CurrentCursor(), IDC_ARROW);
+  D().MouseMove(50, 50);
+  D().MouseMove(600, 600);
+  EXPECT_EQ(Msgs(a, {WM_MOUSELEAVE}).size(), 1u);  // reported once per tracking
+}
+
+TEST_F(WindowTest, SystemMoveAndSizeFromNonClientPresses) {
+  HWND a = Make(Bounds(100, 100, 200, 100));
+  On(a, WM_NCHITTEST, [](HWND, UINT, WPARAM, LPARAM l, LRESULT& r) {
+    TPoint p = PointFromLParam(l);
+    r = p.Y < 120 ? HTCAPTION : p.X >= 290 ? HTRIGHT : HTCLIENT;
+    return true;
+  });
+  On(a, WM_GETMINMAXINFO, [](HWND, UINT, WPARAM, LPARAM l, LRESULT&) {
+    reinterpret_cast<MINMAXINFO*>(l)->ptMinTrackSize = {150, 50};
+    return true;
+  });
+  D().MouseMove(150, 110);
+  D().MouseDown(TMouseButton::mbLeft);
+  D().MouseMove(180, 150);
+  D().MouseUp(TMouseButton::mbLeft);
+  TRect r;
+  GetWindowRect(a, &r);
+  EXPECT_EQ(r, Bounds(130, 140, 200, 100));
+  EXPECT_EQ(GetCapture(), 0u);
+  D().MouseMove(325, 200);
+  D().MouseDown(TMouseButton::mbLeft);
+  D().MouseMove(200, 200);  // narrower than the minimum: stops at 150
+  D().MouseUp(TMouseButton::mbLeft);
+  GetWindowRect(a, &r);
+  EXPECT_EQ(r, Bounds(130, 140, 150, 100));
+  EXPECT_EQ(Msgs(a, {WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}).size(), 4u);
+}
+
+TEST_F(WindowTest, MonitorsAndMetrics) {
+  D().Reset({{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}}, {{1920, 0, 3200, 1024}, {1920, 0, 3200, 1024}}});
+  EXPECT_EQ(D().Bounds(), (TRect{0, 0, 3200, 1080}));
+  EXPECT_EQ(MonitorFromRect({1800, 10, 2100, 100}, MONITOR_DEFAULTTONEAREST), 2u);  // larger share
+  EXPECT_EQ(MonitorFromRect({1800, 10, 1900, 100}, MONITOR_DEFAULTTONEAREST), 1u);
+  EXPECT_EQ(MonitorFromRect({2000, 1100, 2010, 1110}, MONITOR_DEFAULTTONULL), 0u);
+  EXPECT_EQ(MonitorFromRect({2000, 1100, 2010, 1110}, MONITOR_DEFAULTTONEAREST), 2u);
+  EXPECT_EQ(MonitorFromRect({-500, 500, -400, 600}, MONITOR_DEFAULTTONEAREST), 1u);
+  MONITORINFO mi;
+  ASSERT_TRUE(GetMonitorInfoW(1, &mi));
+  EXPECT_EQ(mi.rcWork, (TRect{0, 0, 1920, 1040}));
+  EXPECT_EQ(mi.dwFlags, MONITORINFOF_PRIMARY);
+  EXPECT_FALSE(GetMonitorInfoW(3, &mi));
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1920);
+  EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 2);
+  EXPECT_EQ(GetSystemMetrics(SM_CXDRAG), 4);
+}
+
+// --- Painting and composition --------------------------------------------------------------
+
+class PaintTest : public WindowTest {
+ protected:
+  // A window painted in one colour (0x00BBGGRR) by its WM_PAINT.
+  HWND Solid(const TRect& r, COLORREF color, DWORD style = WS_POPUP | WS_VISIBLE, HWND parent = 0, DWORD ex = 0) {
+    HWND h = Make(r, style, parent, ex);
+    On(h, WM_PAINT, [this, color](HWND w, UINT, WPARAM, LPARAM, LRESULT&) {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(w, &ps);
+      Painted.push_back({w, ps.rcPaint});
+      HBRUSH b = CreateSolidBrush(color);
+      TRect cr;
+      GetClientRect(w, &cr);
+      FillRect(dc, cr, b);
+      DeleteObject(b);
+      EndPaint(w, &ps);
+      return true;
+    });
+    InvalidateRect(h, nullptr, true);
+    return h;
+  }
+  // Desktop pixel as 0xRRGGBB (COLORREF is 0xBBGGRR).
+  uint32_t Px(Integer x, Integer y) {
+    D().Compose();
+    return D().PixelAt(x, y) & 0xFFFFFF;
+  }
+  std::vector<std::pair<HWND, TRect>> Painted;
+};
+
+TEST_F(PaintTest, OverlappingWindowsChildrenAndRegionsCompose) {
+  D().SetBackground(0x000000);
+  HWND a = Solid(Bounds(0, 0, 200, 200), 0x0000FF);  // red
+  Solid(Bounds(100, 100, 200, 200), 0x00FF00);        // green, above
+  HWND kid = Solid(Bounds(10, 10, 20, 20), 0xFF0000, WS_CHILD | WS_VISIBLE, a);  // blue child
+  ProcessMessages();
+  EXPECT_EQ(Px(50, 50), 0xFF0000u);
+  EXPECT_EQ(Px(150, 150), 0x00FF00u);
+  EXPECT_EQ(Px(15, 15), 0x0000FFu);
+  EXPECT_EQ(Px(250, 50), 0x000000u);
+  // The parent repaints without covering its child (siblings and children are clipped
+  // only with WS_CLIPCHILDREN; here the child repaints after the parent).
+  InvalidateRect(a, nullptr, true);
+  ProcessMessages();
+  EXPECT_EQ(Px(15, 15), 0x0000FFu);
+  // Update regions: two invalidations paint once with their union.
+  Painted.clear();
+  TRect r1{0, 0, 5, 5}, r2{15, 12, 30, 30};
+  InvalidateRect(kid, &r1, false);
+  InvalidateRect(kid, &r2, false);
+  ProcessMessages();
+  ASSERT_EQ(Painted.size(), 1u);
+  EXPECT_EQ(Painted[0].second, (TRect{0, 0, 20, 20}));  // clipped to the child's client area
+  // A region cuts the window in composition as well.
+  HRGN rgn = CreateRectRgn(0, 0, 50, 50);
+  SetWindowRgn(a, rgn, true);
+  ProcessMessages();
+  EXPECT_EQ(Px(40, 40), 0xFF0000u);
+  EXPECT_EQ(Px(60, 60), 0x000000u);
+}
+
+TEST_F(PaintTest, LayeredWindowsBlend) {
+  D().SetBackground(0x000000);
+  Solid(Bounds(0, 0, 300, 300), 0xFFFFFF);
+  ProcessMessages();
+  // Per-pixel alpha: a premultiplied 50% red square.
+  HWND lay = Make(Bounds(0, 0, 10, 10), WS_POPUP, 0, WS_EX_LAYERED | WS_EX_TOPMOST);
+  BITMAPINFO bi;
+  bi.bmiHeader.biWidth = 20;
+  bi.bmiHeader.biHeight = -20;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  auto* px = static_cast<uint32_t*>(bits);
+  for (int i = 0; i < 400; ++i) px[i] = 0x80800000u;  // alpha 128, red 128 premultiplied
+  px[0] = 0;                                          // one fully transparent pixel
+  HDC mem = CreateCompatibleDC(0);
+  SelectObject(mem, bmp);
+  ShowWindow(lay, SW_SHOWNOACTIVATE);
+  TPoint dst{50, 50}, src{0, 0};
+  TSize size{20, 20};
+  BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  ASSERT_TRUE(UpdateLayeredWindow(lay, 0, &dst, &size, mem, &src, 0, &bf, ULW_ALPHA));
+  TRect r;
+  GetWindowRect(lay, &r);
+  EXPECT_EQ(r, Bounds(50, 50, 20, 20));
+  // 128 + 255 * 127 / 255 over white: red full, green and blue 127.
+  EXPECT_EQ(Px(55, 55), 0xFF7F7Fu);
+  EXPECT_EQ(Px(50, 50), 0xFFFFFFu);
+  EXPECT_EQ(WindowFromPoint({50, 50}), GetTopLevelWindows().back());  // transparent pixel lets the click through
+  bf.SourceConstantAlpha = 0;
+  UpdateLayeredWindow(lay, 0, nullptr, nullptr, mem, &src, 0, &bf, ULW_ALPHA);
+  EXPECT_EQ(Px(55, 55), 0xFFFFFFu);
+  DeleteDC(mem);
+  DeleteObject(bmp);
+
+  // Colour key and constant alpha on a window that paints itself.
+  HWND keyed = Solid(Bounds(100, 100, 40, 40), 0xFF00FF, WS_POPUP | WS_VISIBLE, 0, WS_EX_LAYERED);
+  On(keyed, WM_PAINT, [](HWND w, UINT, WPARAM, LPARAM, LRESULT&) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(w, &ps);
+    HBRUSH k = CreateSolidBrush(0xFF00FF), body = CreateSolidBrush(0x000000);
+    FillRect(dc, {0, 0, 40, 40}, k);
+    FillRect(dc, {0, 0, 20, 40}, body);
+    DeleteObject(k);
+    DeleteObject(body);
+    EndPaint(w, &ps);
+    return true;
+  });
+  ASSERT_TRUE(SetLayeredWindowAttributes(keyed, 0xFF00FF, 80, LWA_COLORKEY | LWA_ALPHA));
+  ProcessMessages();
+  EXPECT_EQ(Px(130, 110), 0xFFFFFFu);  // key colour: the window beneath shows
+  // black at alpha 80 over white: 255 * 175 / 255
+  EXPECT_EQ(Px(110, 110), 0xAFAFAFu);
+}
+
+TEST_F(PaintTest, DamageIsComposedInProportion) {
+  D().ComposeAll();
+  HWND a = Solid(Bounds(0, 0, 400, 400), 0x123456);
+  ProcessMessages();
+  D().Compose();
+  EXPECT_TRUE(D().Compose().empty());
+  TRect small{10, 10, 60, 60};
+  InvalidateRect(a, &small, false);
+  ProcessMessages();
+  auto done = D().Compose();
+  ASSERT_EQ(done.size(), 1u);
+  EXPECT_EQ(done[0], small);
+  // Moving a window damages where it was and where it is.
+  SetWindowPos(a, 0, 500, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  done = D().Compose();
+  EXPECT_EQ(done.size(), 2u);
+  EXPECT_EQ(Px(10, 10), 0x3A6EA5u);  // the desktop's own colour where it was
+}
+
+}  // namespace
+}  // namespace kestrane
