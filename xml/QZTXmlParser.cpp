@@ -86,6 +86,7 @@ class TQZTXmlParser {
   // Which attribute index each name ID has on the element being read, so a
   // repeated name is found without a search (stamp = element serial).
   std::vector<std::pair<uint32_t, Integer>> FAttrSlots;
+  std::vector<TQZTXmlAttrData> FAttrs;
   uint32_t FElementSerial = 0;
 };
 
@@ -158,7 +159,11 @@ std::u16string_view TQZTXmlParser::ParseTo(std::u16string_view terminator) {
 
 void TQZTXmlParser::ParseAttrs(TQZTXmlNode* aNode) {
   SkipBlanks();
+  if (p >= end || !IsNameStart(*p)) return;
   const uint32_t serial = ++FElementSerial;
+  // Collected aside, then stored with one exact allocation.
+  std::vector<TQZTXmlAttrData>& attrs = FAttrs;
+  attrs.clear();
   while (p < end && IsNameStart(*p)) {
     Integer id = FNames->GetID(ExpectXmlName());
     SkipBlanks();
@@ -195,13 +200,16 @@ void TQZTXmlParser::ParseAttrs(TQZTXmlNode* aNode) {
     if (static_cast<size_t>(id) >= FAttrSlots.size()) FAttrSlots.resize(static_cast<size_t>(id) + 64, {0, 0});
     auto& slot = FAttrSlots[id];
     if (slot.first == serial) {
-      const_cast<TQZTXmlAttrData&>(aNode->AttrData(slot.second)).Value = Variant(std::move(value));
+      attrs[static_cast<size_t>(slot.second)].Value = Variant(std::move(value));
     } else {
-      slot = {serial, aNode->AttrCount()};
-      aNode->AddAttrData(id, Variant(std::move(value)));
+      slot = {serial, static_cast<Integer>(attrs.size())};
+      attrs.emplace_back(id, Variant(std::move(value)));
     }
     SkipBlanks();
   }
+  aNode->FAttrs.reserve(attrs.size());
+  for (TQZTXmlAttrData& a : attrs) aNode->FAttrs.push_back(std::move(a));
+  aNode->FAttrCount = static_cast<Integer>(attrs.size());
 }
 
 void TQZTXmlParser::AddText(std::u16string_view run) {

@@ -317,8 +317,8 @@ TEST(XmlWriter, GoldenBytes) {
 
 TEST(XmlWriter, ParseSaveIsByteStable) {
   const char* corpus[] = {
-      "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<sitelist><site id=\"\xD0\x96\" w=\"1.5\">"
-      "<zone kind=\"TABS\"><zone kind=\"PANEL\" name=\"Output\"/></zone></site></sitelist>",
+      ("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<sitelist><site id=\"\xD0\x96\" w=\"1.5\">"
+       "<zone kind=\"TABS\"><zone kind=\"PANEL\" name=\"Output\"/></zone></site></sitelist>"),
       "<a>text<b>more</b>tail<!--c--><![CDATA[d]]><?pi data?></a>",
       "<a x='&amp;&lt;&gt;&quot;&apos;'>line1\nline2<b/></a>",
       "\xFF\xFE<\0a\0/\0>\0",
