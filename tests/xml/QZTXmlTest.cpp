@@ -548,6 +548,19 @@ TEST(XmlBinary, RoundTripEqualsText) {
   EXPECT_EQ(fromString->XML(), doc->XML());
 }
 
+TEST(XmlBinary, DeepInputIsRefused) {
+  // Names: none; one bucket, none used; no document attributes; then 2000
+  // elements, each the only child of the one before.
+  std::string bytes = std::string("< binary-xml >") + std::string(4, '\0') + std::string("\0\x01\0\0\x01", 5);
+  for (int i = 0; i < 2000; ++i) bytes += std::string("\x01\0\0\0\x01", 5);
+  try {
+    LoadBytes(bytes);
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), u"XML nesting is deeper than 1024 levels");
+  }
+}
+
 TEST(XmlBinary, HostileInputIsRefused) {
   auto doc = QZTCreateXmlDocument(u"root");
   RawByteString good = static_cast<TQZTXmlDocument*>(QZTXmlNodeOf(IPtr<IQZTXmlNode>(doc)))->SaveBinaryToBytes(0);
