@@ -156,3 +156,8 @@ class TBitmapCache : public TObject {
 Integer BufferCanvasCount();
 
 }  // namespace kestrane
+
+// The rest of the style engine: colours, value objects, states and layers,
+// and the style model.
+#include "dockstyles/QZTDckColors.h"
+#include "dockstyles/QZTDckValues.h"

@@ -1,0 +1,601 @@
+#include "dockstyles/QZTDckColors.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/QZTHashTable.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace kestrane {
+
+// --- Type information of TColor ---------------------------------------------------
+
+PTypeInfo TypeInfoTColor() {
+  static const TTypeInfo* info = [] {
+    static const TTypeInfo t = MakeIntegerTypeInfo(u"TColor");
+    RegisterIntegerConsts(
+        &t, [](const UnicodeString& AIdent, Integer& AInt) { return IdentToColor(AIdent, AInt); },
+        [](Integer AInt, UnicodeString& AIdent) { return ColorToIdent(AInt, AIdent); });
+    return &t;
+  }();
+  return info;
+}
+
+// --- Names ------------------------------------------------------------------------
+
+namespace {
+
+const char* const kStyleColorNames[StyleColorCount] = {
+    "scBorder", "scButtonDisabled", "scButtonFocused", "scButtonHot", "scButtonNormal", "scButtonPressed",
+    "scCategoryButtons", "scCategoryButtonsGradientBase", "scCategoryButtonsGradientEnd",
+    "scCategoryPanelGroup", "scComboBox", "scComboBoxDisabled", "scEdit", "scEditDisabled", "scGrid",
+    "scGenericBackground", "scGenericGradientBase", "scGenericGradientEnd", "scHintGradientBase",
+    "scHintGradientEnd", "scListBox", "scListBoxDisabled", "scListView", "scPanel", "scPanelDisabled",
+    "scSplitter", "scToolBarGradientBase", "scToolBarGradientEnd", "scTreeView", "scWindow"};
+
+const char* const kStyleFontNames[StyleFontCount] = {
+    "sfButtonTextDisabled", "sfButtonTextFocused", "sfButtonTextHot", "sfButtonTextNormal",
+    "sfButtonTextPressed", "sfCaptionTextInactive", "sfCaptionTextNormal", "sfCategoryPanelGroupHeaderHot",
+    "sfCategoryPanelGroupHeaderNormal", "sfCatgeoryButtonsCategoryNormal", "sfCatgeoryButtonsCategorySelected",
+    "sfCatgeoryButtonsHot", "sfCatgeoryButtonsNormal", "sfCatgeoryButtonsSelected", "sfCheckBoxTextDisabled",
+    "sfCheckBoxTextFocused", "sfCheckBoxTextHot", "sfCheckBoxTextNormal", "sfCheckBoxTextPressed",
+    "sfComboBoxItemDisabled", "sfComboBoxItemFocused", "sfComboBoxItemHot", "sfComboBoxItemNormal",
+    "sfComboBoxItemSelected", "sfEditBoxTextDisabled", "sfEditBoxTextFocused", "sfEditBoxTextHot",
+    "sfEditBoxTextNormal", "sfEditBoxTextSelected", "sfGridItemFixedHot", "sfGridItemFixedNormal",
+    "sfGridItemFixedPressed", "sfGridItemNormal", "sfGridItemSelected", "sfGroupBoxTextDisabled",
+    "sfGroupBoxTextNormal", "sfHeaderSectionTextDisabled", "sfHeaderSectionTextHot",
+    "sfHeaderSectionTextNormal", "sfHeaderSectionTextPressed", "sfListItemTextDisabled",
+    "sfListItemTextFocused", "sfListItemTextHot", "sfListItemTextNormal", "sfListItemTextSelected",
+    "sfMenuItemTextDisabled", "sfMenuItemTextHot", "sfMenuItemTextNormal", "sfMenuItemTextSelected",
+    "sfPanelTextDisabled", "sfPanelTextNormal", "sfPopupMenuItemTextDisabled", "sfPopupMenuItemTextHot",
+    "sfPopupMenuItemTextNormal", "sfPopupMenuItemTextSelected", "sfRadioButtonTextDisabled",
+    "sfRadioButtonTextFocused", "sfRadioButtonTextHot", "sfRadioButtonTextNormal", "sfRadioButtonTextPressed",
+    "sfSmCaptionTextInactive", "sfSmCaptionTextNormal", "sfStatusPanelTextDisabled", "sfStatusPanelTextNormal",
+    "sfTabTextActiveDisabled", "sfTabTextActiveHot", "sfTabTextActiveNormal", "sfTabTextInactiveDisabled",
+    "sfTabTextInactiveHot", "sfTabTextInactiveNormal", "sfTextLabelDisabled", "sfTextLabelFocused",
+    "sfTextLabelHot", "sfTextLabelNormal", "sfToolItemTextDisabled", "sfToolItemTextHot",
+    "sfToolItemTextNormal", "sfToolItemTextSelected", "sfTreeItemTextDisabled", "sfTreeItemTextFocused",
+    "sfTreeItemTextHot", "sfTreeItemTextNormal", "sfTreeItemTextSelected", "sfWindowTextDisabled",
+    "sfWindowTextNormal"};
+
+const char* const kElementColorNames[ElementColorCount] = {
+    "ecBorderColor", "ecFillColor", "ecTextColor", "ecEdgeLightColor", "ecEdgeHighlightColor",
+    "ecEdgeShadowColor", "ecEdgeDkShadowColor", "ecEdgeFillColor", "ecTransparentColor", "ecGradientColor1",
+    "ecGradientColor2", "ecAccentColor1", "ecAccentColor2", "ecAccentColor3", "ecAccentColor4",
+    "ecAccentColor5", "ecShadowColor", "ecGlowColor", "ecTextBorderColor", "ecTextShadowColor",
+    "ecGlyphTextColor", "ecGlowTextColor", "ecFillColorHint", "ecBorderColorHint", "ecAccentColorHint",
+    "ecHeadingColor", "ecHeadingTextColor"};
+
+// Part names of the elements a dock style has a use for; the others have none yet.
+const std::vector<const char*>& PartTable(TThemedElement AElement) {
+  static const std::vector<const char*> none;
+  static const std::vector<const char*> button = {
+      "tbButtonDontCare", "tbButtonRoot", "tbPushButtonNormal", "tbPushButtonHot", "tbPushButtonPressed",
+      "tbPushButtonDisabled", "tbPushButtonDefaulted", "tbPushButtonDefaultedAnimating"};
+  static const std::vector<const char*> tab = {
+      "ttTabDontCare", "ttTabRoot", "ttTabItemNormal", "ttTabItemHot", "ttTabItemSelected",
+      "ttTabItemDisabled", "ttTabItemFocused", "ttPane", "ttBody"};
+  static const std::vector<const char*> window = {
+      "twWindowDontCare", "twWindowRoot", "twCaptionActive", "twCaptionInactive", "twCaptionDisabled",
+      "twSmallCaptionActive", "twSmallCaptionInactive", "twSmallCaptionDisabled"};
+  static const std::vector<const char*> panel = {"tpPanelDontCare", "tpPanelRoot", "tpPanelBackground",
+                                                 "tpPanelBevel", "tpDockPanelHorzNormal",
+                                                 "tpDockPanelHorzSelected", "tpDockPanelVertNormal",
+                                                 "tpDockPanelVertSelected"};
+  static const std::vector<const char*> textLabel = {"ttlTextLabelDontCare", "ttlTextLabelRoot",
+                                                     "ttlTextLabelNormal", "ttlTextLabelDisabled"};
+  switch (AElement) {
+    case teButton: return button;
+    case teTab: return tab;
+    case teWindow: return window;
+    case tePanel: return panel;
+    case teTextLabel: return textLabel;
+    default: return none;
+  }
+}
+
+}  // namespace
+
+const std::vector<const char*>& ThemedPartNames(TThemedElement AElement) { return PartTable(AElement); }
+const char* StyleColorName(TStyleColor C) { return kStyleColorNames[C]; }
+const char* StyleFontName(TStyleFont C) { return kStyleFontNames[C]; }
+const char* ElementColorName(TElementColor C) { return kElementColorNames[C]; }
+
+// --- Theme seam --------------------------------------------------------------------
+
+TColor TQZTThemeColors::GetStyleColor(TStyleColor C) const {
+  switch (C) {
+    case scBorder: return ColorToRGB(clWindowFrame);
+    case scWindow: case scEdit: case scListBox: case scListView: case scTreeView: case scComboBox:
+    case scGrid:
+      return ColorToRGB(clWindow);
+    case scButtonFocused: return ColorToRGB(clHighlight);
+    case scHintGradientBase: case scHintGradientEnd: return ColorToRGB(clInfoBk);
+    default: return ColorToRGB(clBtnFace);
+  }
+}
+
+TColor TQZTThemeColors::GetStyleFontColor(TStyleFont C) const {
+  const char* name = kStyleFontNames[C];
+  auto ends = [name](const char* suffix) {
+    size_t n = std::strlen(name), m = std::strlen(suffix);
+    return n >= m && std::strcmp(name + n - m, suffix) == 0;
+  };
+  if (ends("Disabled")) return ColorToRGB(clGrayText);
+  if (ends("Selected") && C != sfCatgeoryButtonsCategorySelected) return ColorToRGB(clHighlightText);
+  if (C == sfCaptionTextNormal || C == sfSmCaptionTextNormal) return ColorToRGB(clCaptionText);
+  if (C == sfCaptionTextInactive || C == sfSmCaptionTextInactive) return ColorToRGB(clInactiveCaptionText);
+  return ColorToRGB(clWindowText);
+}
+
+bool TQZTThemeColors::GetElementColor(TThemedElement, Integer, TElementColor, TColor&) const { return false; }
+
+namespace {
+TQZTThemeColors gDefaultTheme;
+TQZTThemeColors* gTheme = &gDefaultTheme;
+}  // namespace
+
+TQZTThemeColors* ActiveThemeColors() { return gTheme; }
+void SetActiveThemeColors(TQZTThemeColors* ATheme) { gTheme = ATheme ? ATheme : &gDefaultTheme; }
+
+// --- Known identifiers --------------------------------------------------------------
+
+namespace {
+
+enum TKnownIdentKind : Byte {
+  kikStyleColor, kikFontColor, kikElemPart, kikElemColor, kikHighlight, kikShadow, kikBlend, kikAccent,
+  kikAccText
+};
+
+struct TKnownIdent {
+  TQZTString Key;
+  TKnownIdentKind Kind = kikAccent;
+  Byte Value = 0;    // style colour, font colour, element colour or element
+  Integer Part = 0;  // kikElemPart
+};
+
+class TKnownIdentItem : public TObject {
+  KESTRANE_CLASS(TKnownIdentItem, TObject)
+
+ public:
+  TKnownIdentItem() = default;
+  TKnownIdent Value;
+};
+
+class TKnownIdentTraitsMeta : public TQZTHashTableTraitsMeta {
+ public:
+  using TQZTHashTableTraitsMeta::TQZTHashTableTraitsMeta;
+  Integer MakeHashI(TObject* AItem) const override {
+    return MakeHashK(&static_cast<TKnownIdentItem*>(AItem)->Value.Key);
+  }
+  Integer MakeHashK(const void* AKey) const override { return StrHash(*static_cast<const TQZTString*>(AKey)); }
+  bool Compare(const void* AKey, TObject* AItem) const override {
+    return *static_cast<const TQZTString*>(AKey) == static_cast<TKnownIdentItem*>(AItem)->Value.Key;
+  }
+};
+
+class TKnownIdentTraits : public TQZTHashTableTraits {
+  KESTRANE_CLASS_META(TKnownIdentTraits, TQZTHashTableTraits, TKnownIdentTraitsMeta)
+};
+
+TQZTString LowerAscii(std::u16string_view S) {
+  TQZTString r(S);
+  for (auto& c : r)
+    if (c >= u'A' && c <= u'Z') c = static_cast<WideChar>(c + 32);
+  return r;
+}
+
+TQZTString Widen(const char* S) { return TQZTString(S, S + std::strlen(S)); }
+
+// Filled on first use (the process-wide table is owned by this static).
+TQZTHashTable& KnownIdents() {
+  static TQZTHashTable table(TKnownIdentTraits::StaticClass(), true);
+  static bool filled = false;
+  if (!filled) {
+    filled = true;
+    auto add = [](const TQZTString& AKey, TKnownIdentKind AKind, Byte AValue, Integer APart) {
+      auto* item = new TKnownIdentItem;
+      item->Value.Key = LowerAscii(AKey);
+      item->Value.Kind = AKind;
+      item->Value.Value = AValue;
+      item->Value.Part = APart;
+      if (!table.Add(item)) delete item;
+    };
+    add(u"highlight", kikHighlight, 0, 0);
+    add(u"shadow", kikShadow, 0, 0);
+    add(u"blend", kikBlend, 0, 0);
+    add(u"accent", kikAccent, 0, 0);
+    add(u"accenttext", kikAccText, 0, 0);
+    for (Integer i = 0; i < StyleColorCount; ++i) add(Widen(kStyleColorNames[i]), kikStyleColor, Byte(i), 0);
+    for (Integer i = 0; i < StyleFontCount; ++i) add(Widen(kStyleFontNames[i]), kikFontColor, Byte(i), 0);
+    for (Integer i = 0; i < ElementColorCount; ++i)
+      add(Widen(kElementColorNames[i] + 2), kikElemColor, Byte(i), 0);
+    for (Integer e = 0; e < ThemedElementCount; ++e) {
+      const auto& parts = PartTable(TThemedElement(e));
+      for (size_t p = 0; p < parts.size(); ++p) add(Widen(parts[p]), kikElemPart, Byte(e), Integer(p));
+    }
+  }
+  return table;
+}
+
+const TKnownIdent* FindIdent(std::u16string_view AName) {
+  TQZTString key = LowerAscii(AName);
+  auto* item = static_cast<TKnownIdentItem*>(KnownIdents().Find(&key));
+  return item ? &item->Value : nullptr;
+}
+
+}  // namespace
+
+// --- Compiler ------------------------------------------------------------------------
+
+enum TColorToken { ctIdent, ctNumber, ctOpen, ctClose, ctComma, ctEnd };
+
+class TQZTColorCompiler {
+ public:
+  TQZTColorCompiler(const UnicodeString& S, std::vector<Byte>& ACode) : FText(S), FCode(ACode) {}
+
+  void Compile(Integer ADepth) {
+    // Depth bounds the recursion on nested Highlight/Shadow/Blend.
+    if (ADepth > QZTColorMaxDepth) Error();
+    TColorToken t = Next();
+    if (t == ctNumber) {
+      Emit(1);
+      EmitInt(FInt);
+      return;
+    }
+    if (t != ctIdent) Error();
+    const TKnownIdent* k = FindIdent(FIdent);
+    if (!k) {
+      TColor c;
+      if (!IdentToColor(FIdent, c)) Error();
+      Emit(1);
+      EmitInt(c);
+      return;
+    }
+    switch (k->Kind) {
+      case kikStyleColor:
+        Emit(2);
+        Emit(k->Value);
+        break;
+      case kikFontColor:
+        Emit(3);
+        Emit(k->Value);
+        break;
+      case kikElemColor: {
+        Byte ec = k->Value;
+        Require(ctOpen);
+        if (Next() != ctIdent) Error();
+        const TKnownIdent* part = FindIdent(FIdent);
+        if (!part || part->Kind != kikElemPart) Error();
+        Require(ctClose);
+        Emit(4);
+        Emit(part->Value);
+        EmitInt(part->Part);
+        Emit(ec);
+        break;
+      }
+      case kikHighlight:
+      case kikShadow: {
+        Emit(k->Kind == kikHighlight ? 5 : 6);
+        Require(ctOpen);
+        Compile(ADepth + 1);
+        Integer n = 10;
+        TColorToken t2 = Next();
+        if (t2 == ctComma) {
+          Require(ctNumber);
+          n = FInt;
+          Require(ctClose);
+        } else if (t2 != ctClose) {
+          Error();
+        }
+        EmitInt(n);
+        break;
+      }
+      case kikBlend:
+        Emit(7);
+        Require(ctOpen);
+        Compile(ADepth + 1);
+        Require(ctComma);
+        Compile(ADepth + 1);
+        Require(ctComma);
+        Require(ctNumber);
+        {
+          Integer n = FInt;
+          Require(ctClose);
+          EmitInt(n);
+        }
+        break;
+      case kikAccent: Emit(8); break;
+      case kikAccText: Emit(9); break;
+      case kikElemPart: Error();
+    }
+  }
+
+  void Require(TColorToken AToken) {
+    if (Next() != AToken) Error();
+  }
+
+  [[noreturn]] static void Error() { throw EQZTColor(u"Invalid color syntax"); }
+
+ private:
+  WideChar Peek() const { return FPos < FText.size() ? FText[FPos] : WideChar(0); }
+
+  TColorToken Next() {
+    while (Peek() >= 1 && Peek() <= 32) ++FPos;
+    WideChar c = Peek();
+    auto digit = [](WideChar ch) { return ch >= u'0' && ch <= u'9'; };
+    if (c == 0) return ctEnd;
+    if (c == u',') return ++FPos, ctComma;
+    if (c == u'(') return ++FPos, ctOpen;
+    if (c == u')') return ++FPos, ctClose;
+    if (c == u'-' || digit(c)) {
+      size_t start = FPos;
+      if (c == u'-') ++FPos;
+      size_t digits = FPos;
+      while (digit(Peek())) ++FPos;
+      if (FPos == digits) Error();
+      FInt = StrToInt(std::u16string_view(FText).substr(start, FPos - start));
+      return ctNumber;
+    }
+    if (c == u'$') {
+      size_t start = FPos++;
+      auto hex = [](WideChar ch) {
+        return (ch >= u'0' && ch <= u'9') || (ch >= u'A' && ch <= u'F') || (ch >= u'a' && ch <= u'f');
+      };
+      while (hex(Peek())) ++FPos;
+      FInt = StrToInt(std::u16string_view(FText).substr(start, FPos - start));
+      return ctNumber;
+    }
+    auto letter = [](WideChar ch) { return (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z'); };
+    if (letter(c)) {
+      size_t start = FPos;
+      while (letter(Peek()) || digit(Peek())) ++FPos;
+      FIdent = std::u16string_view(FText).substr(start, FPos - start);
+      return ctIdent;
+    }
+    Error();
+  }
+
+  void Emit(Byte B) { FCode.push_back(B); }
+  void EmitInt(Integer V) {
+    auto u = static_cast<Cardinal>(V);
+    for (int i = 0; i < 4; ++i) FCode.push_back(Byte(u >> (8 * i)));
+  }
+
+  // A text with an embedded zero ends there, like the terminating zero.
+  const UnicodeString& FText;
+  std::vector<Byte>& FCode;
+  size_t FPos = 0;
+  Integer FInt = 0;
+  std::u16string_view FIdent;
+};
+
+// --- Evaluator -------------------------------------------------------------------------
+
+namespace {
+
+Integer ReadInt(const std::vector<Byte>& ACode, size_t& APos) {
+  KESTRANE_ASSERT(APos + 4 <= ACode.size());
+  Cardinal v = Cardinal(ACode[APos]) | Cardinal(ACode[APos + 1]) << 8 | Cardinal(ACode[APos + 2]) << 16 |
+               Cardinal(ACode[APos + 3]) << 24;
+  APos += 4;
+  return static_cast<Integer>(v);
+}
+
+Byte ReadByte(const std::vector<Byte>& ACode, size_t& APos) {
+  KESTRANE_ASSERT(APos < ACode.size());
+  return ACode[APos++];
+}
+
+TColor Eval(const std::vector<Byte>& ACode, size_t& APos) {
+  const TQZTThemeColors* theme = ActiveThemeColors();
+  switch (ReadByte(ACode, APos)) {
+    case 1: return ReadInt(ACode, APos);
+    case 2: {
+      Byte c = ReadByte(ACode, APos);
+      KESTRANE_ASSERT(c < StyleColorCount);
+      return theme->GetStyleColor(TStyleColor(c));
+    }
+    case 3: {
+      Byte c = ReadByte(ACode, APos);
+      KESTRANE_ASSERT(c < StyleFontCount);
+      return theme->GetStyleFontColor(TStyleFont(c));
+    }
+    case 4: {
+      Byte e = ReadByte(ACode, APos);
+      Integer part = ReadInt(ACode, APos);
+      Byte ec = ReadByte(ACode, APos);
+      KESTRANE_ASSERT(e < ThemedElementCount && ec < ElementColorCount);
+      TColor c;
+      if (!theme->GetElementColor(TThemedElement(e), part, TElementColor(ec), c)) c = 255;
+      return c;
+    }
+    case 5:
+    case 6: {
+      bool hi = ACode[APos - 1] == 5;
+      TColor c = Eval(ACode, APos);
+      Integer n = ReadInt(ACode, APos);
+      return hi ? HighlightColor(c, n) : ShadowColor(c, n);
+    }
+    case 7: {
+      TColor a = Eval(ACode, APos);
+      TColor b = Eval(ACode, APos);
+      Integer n = ReadInt(ACode, APos);
+      return BlendColors(a, b, n);
+    }
+    case 8: return GetAccentColor();
+    case 9: return GetAccentTextColor();
+    default: break;
+  }
+  return clNone;
+}
+
+// Pending values of the set-property bracket, innermost last.
+std::vector<TQZTColorVal>& PendingStack() {
+  static std::vector<TQZTColorVal> stack;
+  return stack;
+}
+
+}  // namespace
+
+TColor TQZTColor::GetColor() {
+  if (FByteCode.empty()) return 0;
+  size_t pos = 0;
+  try {
+    return Eval(FByteCode, pos);
+  } catch (const EAssertionFailed&) {
+    return clNone;
+  }
+}
+
+TQZTColorVal TQZTColor::Make(TColor C) {
+  TQZTColorVal v;
+  v.Simple = C;
+  return v;
+}
+
+namespace {
+TQZTColorVal MakeCode(std::vector<Byte> ACode) {
+  auto* obj = new TQZTColor;
+  TQZTColorVal v;
+  v.Complex = obj;
+  const_cast<std::vector<Byte>&>(obj->ByteCode()) = std::move(ACode);
+  return v;
+}
+}  // namespace
+
+TQZTColorVal TQZTColor::Make(TStyleColor C) { return MakeCode({2, Byte(C)}); }
+TQZTColorVal TQZTColor::Make(TStyleFont C) { return MakeCode({3, Byte(C)}); }
+TQZTColorVal TQZTColor::Make(TThemedElement AElem, Integer APart, TElementColor C) {
+  auto p = static_cast<Cardinal>(APart);
+  return MakeCode({4, Byte(AElem), Byte(p), Byte(p >> 8), Byte(p >> 16), Byte(p >> 24), Byte(C)});
+}
+
+TQZTColorVal TQZTColor::Parse(const UnicodeString& S) {
+  IPtr<TQZTColor> obj(new TQZTColor);  // freed on any error
+  if (S.empty()) TQZTColorCompiler::Error();
+  TQZTColorCompiler c(S, obj->FByteCode);
+  c.Compile(0);
+  c.Require(ctEnd);
+  TQZTColorVal v;
+  const auto& code = obj->FByteCode;
+  if (code.size() == 5 && code[0] == 1) {
+    size_t pos = 1;
+    v.Simple = ReadInt(code, pos);
+  } else {
+    v.Complex = obj.get();
+  }
+  return v;
+}
+
+TColor TQZTColor::Get(const TQZTColorVal& C) { return C.Complex ? C.Complex->GetColor() : C.Simple; }
+
+void TQZTColor::BeginSetProp(const UnicodeString& S, TColor& V) { BeginSetProp(Parse(S), V); }
+
+void TQZTColor::BeginSetProp(const TQZTColorVal& C, TColor& V) {
+  PendingStack().push_back(C);
+  V = Get(C);
+}
+
+void TQZTColor::EndSetProp() {
+  if (!PendingStack().empty()) PendingStack().pop_back();
+}
+
+void TQZTColor::PropSetter(TQZTColorVal& C, TColor V) {
+  if (PendingStack().empty())
+    C = Make(V);
+  else
+    C = PendingStack().back();
+}
+
+// --- Accent colours and arithmetic ---------------------------------------------------------
+
+TQZTAccentHook AccentColorHook = nullptr;
+TQZTAccentHook AccentTextColorHook = nullptr;
+
+TColor GetAccentColor() {
+  const TQZTThemeColors* theme = ActiveThemeColors();
+  TColor r;
+  if (theme->Enabled() && theme->IsCustomStyleActive()) {
+    UnicodeString name = theme->Name();
+    if (name == u"Carbon")
+      r = ShadowColor(theme->GetStyleColor(scWindow), 10);
+    else if (name == u"Metro Green")
+      r = 0x00B0CC96;
+    else
+      r = theme->GetStyleColor(scButtonFocused);
+  } else {
+    r = clHighlight;
+  }
+  if (AccentColorHook) AccentColorHook(r);
+  return r;
+}
+
+TColor GetAccentTextColor() {
+  const TQZTThemeColors* theme = ActiveThemeColors();
+  TColor r;
+  if (theme->Enabled() && theme->IsCustomStyleActive())
+    r = theme->GetStyleFontColor(theme->Name() == u"Metro Green" ? sfWindowTextNormal : sfButtonTextFocused);
+  else
+    r = clHighlightText;
+  if (AccentTextColorHook) AccentTextColorHook(r);
+  return r;
+}
+
+TColor BlendColors(TColor A, TColor B, Integer APercent) {
+  auto a = static_cast<Cardinal>(ColorToRGB(A));
+  auto b = static_cast<Cardinal>(ColorToRGB(B));
+  double p = APercent / 100.0;
+  if (p > 1) p = 1;
+  if (p < 0) p = 0;
+  Cardinal r = 0;
+  for (int i = 0; i < 4; ++i) {
+    double v = (1 - p) * double((a >> (8 * i)) & 0xFF) + p * double((b >> (8 * i)) & 0xFF);
+    r |= (Cardinal(std::nearbyint(v)) & 0xFF) << (8 * i);
+  }
+  return static_cast<TColor>(r);
+}
+
+TColor HighlightColor(TColor C, Integer N) { return GetHighLightColor(C, N); }
+TColor ShadowColor(TColor C, Integer N) { return GetShadowColor(C, -N); }
+
+// --- Rectangle sides and text ----------------------------------------------------------------
+
+Integer GetRectSide(const TRect& R, TAlign AAlign) {
+  switch (AAlign) {
+    case alTop: return R.Top;
+    case alBottom: return R.Bottom;
+    case alLeft: return R.Left;
+    case alRight: return R.Right;
+    default: return 0;
+  }
+}
+
+void SetRectSide(TRect& R, TAlign AAlign, Integer AValue) {
+  switch (AAlign) {
+    case alTop: R.Top = AValue; break;
+    case alBottom: R.Bottom = AValue; break;
+    case alLeft: R.Left = AValue; break;
+    case alRight: R.Right = AValue; break;
+    default: break;
+  }
+}
+
+namespace {
+// The canvas's DC with its font selected and colours set, as its own text
+// output uses it.
+struct TCanvasAccess : TCanvas {
+  static HDC Prep(TCanvas* ACanvas) { return (ACanvas->*(&TCanvasAccess::Prepared))(); }
+};
+}  // namespace
+
+void StyleDrawText(TCanvas* ACanvas, const UnicodeString& S, const TRect& R) {
+  TRect r = R;
+  DrawTextW(TCanvasAccess::Prep(ACanvas), S, &r, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+}
+
+void StyleTextOut(TCanvas* ACanvas, const UnicodeString& S, Integer X, Integer Y, const TRect& R) {
+  ExtTextOutW(TCanvasAccess::Prep(ACanvas), X, Y, ETO_CLIPPED, &R, S, nullptr);
+}
+
+}  // namespace kestrane

@@ -1,0 +1,125 @@
+#pragma once
+// Style objects and their XML form: every published property of a style
+// object becomes an attribute (scalars, margins, regions) or a child element
+// (element states), written and read through the published-property registry
+// alone. Margins and regions are the two small value objects that appear as
+// attribute text everywhere in style XML.
+
+#include <functional>
+
+#include "dockstyles/QZTDckColors.h"
+#include "xml/QZTXML.h"
+
+namespace kestrane {
+
+class EQZTDockStyles;
+
+class TQZTStyleObject : public TObject {
+  KESTRANE_CLASS(TQZTStyleObject, TObject)
+
+ public:
+  TQZTStyleObject() = default;
+  using TQZTEnumPropProc = std::function<void(PPropInfo AProp)>;
+  // Every published property, inherited ones first, in declaration order.
+  static void EnumProps(TClass AClass, const TQZTEnumPropProc& AProc);
+};
+
+enum TQZTValType : uint8_t { vtString, vtNode };
+
+// Appends a new child element named like the property and returns it.
+using TQZTNodeGetter = std::function<IPtr<IQZTXmlElement>()>;
+
+// One XML value: attribute text or a node getter.
+struct TQZTValue {
+  UnicodeString Text;
+  TQZTNodeGetter Node;
+};
+
+class TQZTValueObject : public TQZTStyleObject {
+  KESTRANE_CLASS(TQZTValueObject, TQZTStyleObject)
+
+ public:
+  // AValue arrives with a node getter. True: the object wrote itself into a
+  // child element; False: AValue.Text holds its attribute text.
+  virtual bool WriteValue(TQZTValue& AValue) = 0;
+  // vtString: AValue.Text is the attribute text; vtNode: AValue.Node gives
+  // the child element. False when the form is not accepted.
+  virtual bool ReadValue(TQZTValType AType, const TQZTValue& AValue) = 0;
+};
+
+class TQZTMargins : public TQZTValueObject {
+  KESTRANE_CLASS(TQZTMargins, TQZTValueObject)
+
+ public:
+  TQZTMargins() = default;
+
+  Integer Left() const { return FLeft; }
+  Integer Top() const { return FTop; }
+  Integer Right() const { return FRight; }
+  Integer Bottom() const { return FBottom; }
+  void SetLeft(Integer V) { FLeft = V; }
+  void SetTop(Integer V) { FTop = V; }
+  void SetRight(Integer V) { FRight = V; }
+  void SetBottom(Integer V) { FBottom = V; }
+  void SetAll(Integer L, Integer T, Integer R, Integer B) { FLeft = L, FTop = T, FRight = R, FBottom = B; }
+
+  void AdjustRect(const TRect& ARect, TRect& AResult) const;
+  void UnadjustRect(const TRect& ARect, TRect& AResult) const;
+  TSize AdjustSize(const TRect& ARect) const;
+  TSize AdjustSize(Integer AWidth, Integer AHeight) const;
+  TSize AdjustSize(const TSize& ASize) const;
+  TSize UnadjustSize(const TRect& ARect) const;
+  TSize UnadjustSize(Integer AWidth, Integer AHeight) const;
+  TSize UnadjustSize(const TSize& ASize) const;
+  bool IsEqualTo(const TQZTMargins* AOther) const;
+
+  bool WriteValue(TQZTValue& AValue) override;
+  bool ReadValue(TQZTValType AType, const TQZTValue& AValue) override;
+
+  TQZTMargins* FNext = nullptr;  // the element's chain
+
+ private:
+  Integer FRight = 0, FBottom = 0, FTop = 0, FLeft = 0;
+};
+
+class TQZTRegion : public TQZTValueObject {
+  KESTRANE_CLASS(TQZTRegion, TQZTValueObject)
+
+ public:
+  TQZTRegion() = default;
+
+  bool IsEmpty() const;
+  const TRect& Rect() const { return FRect; }
+  void SetRect(const TRect& R) { FRect = R; }
+  // 0 Left, 1 Top, 2 Right, 3 Bottom, 4 Width, 5 Height (the last two read only).
+  Integer Get(Integer AIndex) const;
+  void Set(Integer AIndex, Integer AValue);
+  Integer Left() const { return FRect.Left; }
+  Integer Top() const { return FRect.Top; }
+  Integer Right() const { return FRect.Right; }
+  Integer Bottom() const { return FRect.Bottom; }
+  Integer Width() const { return FRect.Right - FRect.Left; }
+  Integer Height() const { return FRect.Bottom - FRect.Top; }
+
+  bool WriteValue(TQZTValue& AValue) override;
+  bool ReadValue(TQZTValType AType, const TQZTValue& AValue) override;
+
+ private:
+  TRect FRect;
+};
+
+class TXmlUtils {
+ public:
+  using TFilterProc = std::function<bool(const TQZTString& AName)>;
+
+  static void WriteProps(TObject* AInstance, const IPtr<IQZTXmlElement>& ANode);
+  // Unknown names, bad values and conversion errors raise EQZTDockStyles
+  // "<class>.<name>: <message>".
+  static void ReadProps(TObject* AInstance, const IPtr<IQZTXmlElement>& ANode, const TFilterProc& AFilter = nullptr);
+  static UnicodeString ValToStr(TQZTValType AType, const TQZTValue& AValue);
+  // Items of a comma (or blank) separated list as integers; 0 when there
+  // are none or more than ABuffSize.
+  static Integer ParseInts(const UnicodeString& AText, Integer ABuffSize, Integer* ABuff);
+};
+
+}  // namespace kestrane

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include "dockstyles/QZTDckStyles.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Text.h"
+
+namespace kestrane {
+namespace {
+
+std::vector<Byte> Code(const UnicodeString& S) {
+  TQZTColorVal v = TQZTColor::Parse(S);
+  if (!v.Complex) return {};
+  return static_cast<TQZTColor*>(v.Complex.get())->ByteCode();
+}
+
+// A custom theme with fixed colours, so evaluation is checked against known values.
+class TTestTheme : public TQZTThemeColors {
+ public:
+  bool IsCustomStyleActive() const override { return FCustom; }
+  UnicodeString Name() const override { return FName; }
+  TColor GetStyleColor(TStyleColor C) const override { return C == scWindow ? 0x00202020 : 0x00404040; }
+  TColor GetStyleFontColor(TStyleFont C) const override { return C == sfWindowTextNormal ? 0x00E0E0E0 : 0x00C0C0C0; }
+  bool GetElementColor(TThemedElement E, Integer P, TElementColor C, TColor& AColor) const override {
+    if (E != teButton || C != ecTextColor) return false;
+    AColor = 0x000A0000 + P;
+    return true;
+  }
+  bool FCustom = true;
+  UnicodeString FName = u"Test";
+};
+
+struct ThemeGuard {
+  explicit ThemeGuard(TQZTThemeColors* t) { SetActiveThemeColors(t); }
+  ~ThemeGuard() { SetActiveThemeColors(nullptr); }
+};
+
+TEST(QZTColor, SimpleValuesHaveNoExpression) {
+  for (const char16_t* s : {u"clWhite", u"$FFFFFF", u"16777215", u" 16777215 ", u"CLWHITE"}) {
+    TQZTColorVal v = TQZTColor::Parse(s);
+    EXPECT_FALSE(v.Complex) << StringToUtf8(s);
+    EXPECT_EQ(v.Simple, 0x00FFFFFF) << StringToUtf8(s);
+  }
+  EXPECT_EQ(TQZTColor::Parse(u"-1").Simple, -1);
+  EXPECT_EQ(TQZTColor::Parse(u"clBtnFace").Simple, clBtnFace);
+}
+
+TEST(QZTColor, ByteCodeOfExamples) {
+  using V = std::vector<Byte>;
+  EXPECT_EQ(Code(u"scWindow"), (V{2, 29}));
+  EXPECT_EQ(Code(u"SCWINDOW"), (V{2, 29}));
+  EXPECT_EQ(Code(u"sfWindowTextNormal"), (V{3, Byte(sfWindowTextNormal)}));
+  EXPECT_EQ(Code(u"Highlight(scWindow)"), (V{5, 2, 29, 10, 0, 0, 0}));
+  EXPECT_EQ(Code(u"Highlight(scWindow, 20)"), (V{5, 2, 29, 20, 0, 0, 0}));
+  EXPECT_EQ(Code(u"Shadow(Accent,-3)"), (V{6, 8, 0xFD, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(Code(u"Blend(Accent, clWhite, 10)"), (V{7, 8, 1, 0xFF, 0xFF, 0xFF, 0, 10, 0, 0, 0}));
+  EXPECT_EQ(Code(u"AccentText"), (V{9}));
+  EXPECT_EQ(Code(u"TextColor(tbPushButtonHot)"), (V{4, Byte(teButton), 3, 0, 0, 0, Byte(ecTextColor)}));
+  EXPECT_EQ(TQZTColor::Make(scPanel).Complex ? Code(u"scPanel") : V{}, (V{2, Byte(scPanel)}));
+}
+
+TEST(QZTColor, SyntaxErrorsAndConversionErrors) {
+  for (const char16_t* s :
+       {u"", u"   ", u"Nope", u"Highlight(scWindow, 20, 30)", u"Blend(scWindow, clWhite)",
+        u"Blend(scWindow, clWhite, clBlack)", u"sc_Window", u"tbPushButtonHot", u"scWindow scWindow", u"-",
+        u"Highlight(", u"TextColor(scWindow)", u"\u0416", u"#FF", u"Highlight scWindow"}) {
+    try {
+      TQZTColor::Parse(s);
+      ADD_FAILURE() << "accepted: " << StringToUtf8(s);
+    } catch (const EQZTColor& e) {
+      EXPECT_EQ(e.Message(), u"Invalid color syntax");
+    }
+  }
+  EXPECT_THROW(TQZTColor::Parse(u"$"), EConvertError);
+  EXPECT_THROW(TQZTColor::Parse(u"99999999999"), EConvertError);
+}
+
+TEST(QZTColor, DepthIsBounded) {
+  UnicodeString s;
+  for (int i = 0; i < 100000; ++i) s += u"Highlight(";
+  EXPECT_THROW(TQZTColor::Parse(s), EQZTColor);
+  UnicodeString ok = u"scWindow";
+  for (int i = 0; i < QZTColorMaxDepth; ++i) ok = u"Shadow(" + ok + u")";
+  EXPECT_NO_THROW(TQZTColor::Parse(ok));
+}
+
+TEST(QZTColor, EvaluatesAgainstTheTheme) {
+  // Without a custom theme the accents are the highlight system colours.
+  EXPECT_EQ(TQZTColor::Get(TQZTColor::Parse(u"Accent")), clHighlight);
+  EXPECT_EQ(TQZTColor::Get(TQZTColor::Parse(u"AccentText")), clHighlightText);
+  TTestTheme theme;
+  ThemeGuard guard(&theme);
+  EXPECT_EQ(TQZTColor::Get(TQZTColor::Parse(u"scWindow")), 0x00202020);
+  EXPECT_EQ(TQZTColor::Get(TQZTColor::Parse(u"Blend(scWindow, sfWindowTextNormal, 25)")), 0x00505050);
+  EXPECT_EQ(TQZTColor::Get(TQZTColor::Parse(u"Accent")), 0x00404040);  // scButtonFocused
+  EXPECT_EQ(TQZTColor::Get(TQZTColor::Parse(u"AccentText")), 0x00C0C0C0);
+  EXPECT_EQ(TQZTColor::Get(TQZTColor::Parse(u"TextColor(tbPushButtonHot)")), 0x000A0003);
+  EXPECT_EQ(TQZTColor::Get(TQZTColor::Parse(u"FillColor(tbPushButtonHot)")), 255);
+  EXPECT_EQ(TQZTColor::Get(TQZTColor::Parse(u"Highlight(scWindow, 20)")), HighlightColor(0x00202020, 20));
+  EXPECT_EQ(TQZTColor::Get(TQZTColor::Parse(u"Shadow(scWindow)")), ShadowColor(0x00202020, 10));
+  theme.FName = u"Metro Green";
+  EXPECT_EQ(GetAccentColor(), 0x00B0CC96);
+  EXPECT_EQ(GetAccentTextColor(), 0x00E0E0E0);
+  theme.FName = u"Carbon";
+  EXPECT_EQ(GetAccentColor(), ShadowColor(0x00202020, 10));
+  AccentColorHook = [](TColor& c) { c = clRed; };
+  EXPECT_EQ(TQZTColor::Get(TQZTColor::Parse(u"Accent")), clRed);
+  AccentColorHook = nullptr;
+}
+
+TEST(QZTColor, BlendColorsRoundsHalfToEvenAndClamps) {
+  EXPECT_EQ(BlendColors(0x000000, 0x0000FF, 50), 0x000080);
+  EXPECT_EQ(BlendColors(0x000000, 0x0000FF, -20), 0x000000);
+  EXPECT_EQ(BlendColors(0x000000, 0x0000FF, 150), 0x0000FF);
+  EXPECT_EQ(BlendColors(0x000000, 0x000001, 50), 0x000000);  // 0.5 goes to the even 0
+  EXPECT_EQ(BlendColors(clWhite, clBlack, 0), clWhite);
+}
+
+TEST(QZTColor, PropSetterTakesThePendingExpression) {
+  TQZTColorVal c;
+  TQZTColor::PropSetter(c, clRed);
+  EXPECT_FALSE(c.Complex);
+  EXPECT_EQ(c.Simple, clRed);
+  TColor v = 0;
+  TQZTColor::BeginSetProp(u"Accent", v);
+  EXPECT_EQ(v, clHighlight);
+  TQZTColor::PropSetter(c, clBlue);
+  TQZTColor::EndSetProp();
+  ASSERT_TRUE(c.Complex);
+  EXPECT_EQ(TQZTColor::Get(c), clHighlight);
+  TQZTColor::EndSetProp();  // empty stack: nothing
+  TQZTColor::PropSetter(c, clBlue);
+  EXPECT_EQ(TQZTColor::Get(c), clBlue);
+}
+
+TEST(QZTColor, RectSides) {
+  TRect r(1, 2, 3, 4);
+  EXPECT_EQ(GetRectSide(r, alTop), 2);
+  EXPECT_EQ(GetRectSide(r, alRight), 3);
+  EXPECT_EQ(GetRectSide(r, alClient), 0);
+  SetRectSide(r, alBottom, 9);
+  SetRectSide(r, alClient, 7);
+  EXPECT_EQ(r, TRect(1, 2, 3, 9));
+}
+
+}  // namespace
+}  // namespace kestrane
