@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -45,15 +46,32 @@ struct TWideSink {
   void Text(const char16_t* p, size_t n) { FOut.append(p, n); }
   void Truncate(size_t n) { FOut.resize(n); }
   bool EndsWithCRLF() const { return FOut.size() >= 2 && FOut[FOut.size() - 2] == u'\r' && FOut.back() == u'\n'; }
+  void MaybeFlush() {}
 };
+
+// Saving to a stream hands the bytes over in large pieces, so the whole text
+// is never held twice. Size() counts everything written; the writer only
+// flushes where no later step looks back past that point.
+constexpr size_t kFlushBytes = 1 << 20;
 
 struct TByteSinkBase {
   RawByteString FOut;
-  size_t Size() const { return FOut.size(); }
+  size_t FBase = 0;
+  TStream* FStream = nullptr;
+  size_t Size() const { return FBase + FOut.size(); }
   void Put(char c) { FOut.push_back(c); }
   void Ascii(std::string_view s) { FOut.append(s); }
   void Tabs(size_t n) { FOut.append(n, '\t'); }
-  void Truncate(size_t n) { FOut.resize(n); }
+  void Truncate(size_t n) { FOut.resize(n - FBase); }
+  void MaybeFlush() {
+    if (FStream && FOut.size() >= kFlushBytes) Flush();
+  }
+  void Flush() {
+    if (!FStream) return;
+    FStream->WriteBuffer(FOut.data(), static_cast<Integer>(FOut.size()));
+    FBase += FOut.size();
+    FOut.clear();
+  }
   bool EndsWithCRLF() const { return FOut.size() >= 2 && FOut[FOut.size() - 2] == '\r' && FOut.back() == '\n'; }
 };
 
@@ -108,7 +126,18 @@ struct TAnsiSink : TByteSinkBase {
 
 struct TUtf16Sink {
   RawByteString FOut;
-  size_t Size() const { return FOut.size() / 2; }
+  size_t FBase = 0;  // units
+  TStream* FStream = nullptr;
+  size_t Size() const { return FBase + FOut.size() / 2; }
+  void MaybeFlush() {
+    if (FStream && FOut.size() >= kFlushBytes) Flush();
+  }
+  void Flush() {
+    if (!FStream) return;
+    FStream->WriteBuffer(FOut.data(), static_cast<Integer>(FOut.size()));
+    FBase += FOut.size() / 2;
+    FOut.clear();
+  }
   void Put(char c) {
     FOut.push_back(c);
     FOut.push_back('\0');
@@ -125,7 +154,7 @@ struct TUtf16Sink {
       FOut.push_back(static_cast<char>(p[i] >> 8));
     }
   }
-  void Truncate(size_t n) { FOut.resize(2 * n); }
+  void Truncate(size_t n) { FOut.resize(2 * (n - FBase)); }
   bool EndsWithCRLF() const {
     size_t n = FOut.size();
     return n >= 4 && FOut[n - 4] == '\r' && FOut[n - 3] == 0 && FOut[n - 2] == '\n' && FOut[n - 1] == 0;
@@ -228,6 +257,9 @@ void TQZTXmlWriter<TSink>::Attrs(TQZTXmlNode* n) {
 
 template <class TSink>
 void TQZTXmlWriter<TSink>::WriteElement(TQZTXmlElement* e, Integer depth) {
+  // Safe point: whatever contains this element is not empty, so nothing
+  // written so far is looked at or cut again.
+  FSink.MaybeFlush();
   if (FIndented) Indent(depth);
   FSink.Put('<');
   Name(e->Names(), e->FNameID);
@@ -437,9 +469,29 @@ RawByteString TQZTXmlDocument::SaveToBytes() {
   }
 }
 
+namespace {
+template <class TSink>
+void StreamAll(TQZTXmlDocument* aDoc, TStream& aStream, std::string_view aMark, size_t aHint) {
+  TQZTXmlWriter<TSink> w(!aDoc->EffectivePreserveWhiteSpace());
+  w.FSink.FStream = &aStream;
+  w.FSink.FOut.reserve(std::min(aHint + aHint / 8, 2 * kFlushBytes));
+  w.FSink.FOut.append(aMark);
+  w.WriteNode(aDoc, 0);
+  w.FSink.Flush();
+}
+}  // namespace
+
 void TQZTXmlDocument::Save(TStream& aStream) {
-  RawByteString bytes = SaveToBytes();
-  aStream.WriteBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
+  switch (FBOM) {
+    case bomNone:
+      return StreamAll<TAnsiSink>(this, aStream, "", FSizeHint);
+    case bomUTF16LE:
+      return StreamAll<TUtf16Sink>(this, aStream, "\xFF\xFE", 2 * FSizeHint);
+    case bomUTF8:
+      return StreamAll<TUtf8Sink>(this, aStream, "\xEF\xBB\xBF", FSizeHint);
+    default:
+      QZTXmlError(SQZTEncodingNotSupported);
+  }
 }
 
 void TQZTXmlDocument::SaveToFile(const UnicodeString& aFileName) { WriteFileWhole(aFileName, SaveToBytes()); }
@@ -532,7 +584,19 @@ void TQZTXmlDocument::LoadResource(const UnicodeString& aName, const UnicodeStri
   DWORD size = SizeofResource(HInstance, res);
   const void* data = h ? LockResource(h) : nullptr;
   if (!data || size == 0) return;
-  LoadXML(AnsiToString(std::string_view(static_cast<const char*>(data), size)));
+  std::string_view bytes(static_cast<const char*>(data), size);
+  // A resource that starts with a UTF-8 or UTF-16LE mark is decoded as such;
+  // read through the ANSI code page its mark would become text.
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+    LoadXML(DecodeUtf8Lenient(bytes.substr(3)));
+  } else if (bytes.substr(0, 2) == "\xFF\xFE" && bytes.substr(0, 4) != std::string_view("\xFF\xFE\0\0", 4)) {
+    UnicodeString text(bytes.size() / 2 - 1, u'\0');
+    for (size_t i = 0; i < text.size(); ++i)
+      text[i] = static_cast<char16_t>(static_cast<Byte>(bytes[2 + 2 * i]) | (static_cast<Byte>(bytes[3 + 2 * i]) << 8));
+    LoadXML(text);
+  } else {
+    LoadXML(AnsiToString(bytes));
+  }
 }
 
 }  // namespace kestrane

@@ -8,7 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -185,7 +185,7 @@ class Collector : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) gSeconds[r.run_name.function_name] = r.GetAdjustedRealTime() / 1e9;
+      if (r.run_type == Run::RT_Iteration) gSeconds[r.run_name.function_name] = r.real_accumulated_time / static_cast<double>(r.iterations);
     ConsoleReporter::ReportRuns(runs);
   }
 };
@@ -248,9 +248,30 @@ int main(int argc, char** argv) {
   const std::pair<const char*, const char*> pairs[] = {{"layout-1M", "layout-10M"}, {"attrs-1M", "attrs-10M"},
                                                        {"text-1M", "text-10M"},     {"deep-100K", "deep-1M"},
                                                        {"attrs1e5", "attrs1e6"},    {"names-1e4", "names-1e5"}};
+  auto parseOnly = [&](const std::string& name) {
+    // Best of three loads alone: the parser's share without the writer's output.
+    for (const Doc& d : docs)
+      if (d.name == name) {
+        double best = 1e9;
+        for (int i = 0; i < 3; ++i) {
+          auto t0 = std::chrono::steady_clock::now();
+          TBytesStream src(TBytes(d.text.begin(), d.text.end()));
+          IPtr<IQZTXmlDocument> doc = QZTLoadXmlDocument(src);
+          best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        }
+        return best;
+      }
+    return 0.0;
+  };
+  std::printf("  %-12s    %-12s %8s %8s %8s\n", "", "", "ours", "pugi", "tiny");
   for (auto [small, large] : pairs) {
-    double a = gSeconds[std::string(small) + "/kestrane"], b = gSeconds[std::string(large) + "/kestrane"];
-    if (a > 0) std::printf("  %-12s -> %-12s %6.1fx\n", small, large, b / a);
+    auto ratio = [&](const char* lib) {
+      double a = gSeconds[std::string(small) + "/" + lib], b = gSeconds[std::string(large) + "/" + lib];
+      return a > 0 ? b / a : 0.0;
+    };
+    double pa = parseOnly(small), pb = parseOnly(large);
+    std::printf("  %-12s -> %-12s %7.1fx %7.1fx %7.1fx   (ours, parse alone: %.1fx)\n", small, large,
+                ratio("kestrane"), ratio("pugixml"), ratio("tinyxml2"), pa > 0 ? pb / pa : 0.0);
   }
   return 0;
 }

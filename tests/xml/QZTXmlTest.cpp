@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/rtl/Resources.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
@@ -332,6 +333,25 @@ TEST(XmlWriter, ParseSaveIsByteStable) {
   }
 }
 
+TEST(XmlWriter, StreamedSaveMatchesWholeText) {
+  // Large enough to be handed to the stream in several pieces.
+  for (const char16_t* encoding : {u"utf-8", u"windows-1251", u"utf-16"}) {
+    auto doc = QZTCreateXmlDocument(u"root", u"1.0", encoding);
+    auto root = doc->DocumentElement();
+    for (int i = 0; i < 60000; ++i) {
+      auto item = root->AppendElement(u"item");
+      item->SetAttr(u"name", u"\u0416 " + IntToStr(i));
+      if (i % 3 == 0) item->AppendElement(u"empty");
+      if (i % 5 == 0) item->AppendText(u"line\r\n");
+      if (i % 7 == 0) item->AppendElement(u"deep")->AppendElement(u"er")->SetText(u"x");
+    }
+    auto* d = static_cast<TQZTXmlDocument*>(QZTXmlNodeOf(IPtr<IQZTXmlNode>(doc)));
+    RawByteString whole = d->SaveToBytes();
+    ASSERT_GT(whole.size(), 2u << 20);
+    EXPECT_TRUE(SaveBytes(doc) == whole) << Utf8(encoding);
+  }
+}
+
 TEST(XmlWriter, Utf8SurvivesAndReadsBack) {
   auto doc = LoadBytes("\xEF\xBB\xBF<\xD0\xB8\xD0\xBC\xD1\x8F a=\"\xE2\x82\xAC \xF0\x9F\x98\x80\"/>");
   auto root = doc->DocumentElement();
@@ -402,10 +422,21 @@ TEST(XmlLoad, FilesAreReplacedWhole) {
   std::filesystem::remove_all(dir);
 }
 
-TEST(XmlLoad, MissingResourceChangesNothing) {
+const unsigned char kAnsiRes[] = "<style name=\"\xC0\"/>";
+const unsigned char kUtf8Res[] = "\xEF\xBB\xBF<style name=\"\xD0\x90\"/>";
+const ResourceRegistration kAnsiReg(u"XMLTEST_ANSI", u"XML", kAnsiRes, sizeof kAnsiRes - 1);
+const ResourceRegistration kUtf8Reg(u"XMLTEST_UTF8", u"XML", kUtf8Res, sizeof kUtf8Res - 1);
+
+TEST(XmlLoad, Resources) {
   auto doc = QZTCreateXmlDocument(u"keep");
   doc->LoadResource(u"NO_SUCH_RESOURCE", u"XML");
   EXPECT_EQ(doc->DocumentElement()->NodeName(), u"keep");
+  for (const char16_t* name : {u"XMLTEST_ANSI", u"XMLTEST_UTF8"}) {
+    auto res = NewDoc();
+    res->LoadResource(name, u"XML");
+    ASSERT_EQ(res->ChildNodes()->Count(), 1) << Utf8(name);
+    EXPECT_EQ(res->DocumentElement()->GetAttr(u"name"), u"\u0410");
+  }
 }
 
 // --- typed values -------------------------------------------------------------------------
