@@ -226,6 +226,13 @@ TBufferState TBitmapCache::GetBuffer(Integer AId, Integer AWidth, Integer AHeigh
     item->FNext = FItems;
     FItems = item;
   }
+  if (item->Format() != AFormat) {
+    // The state's opacity changed since it was cached: a picture of the
+    // other pixel format must be drawn afresh.
+    item->FFormat = AFormat;
+    item->CreateDIB();
+    item->FDrawnW = item->FDrawnH = -1;
+  }
   if (item->FDrawnW == AWidth && item->FDrawnH == AHeight) {
     item->FTicks = FTicks();
     B = item;

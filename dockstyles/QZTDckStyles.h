@@ -161,3 +161,5 @@ Integer BufferCanvasCount();
 // and the style model.
 #include "dockstyles/QZTDckColors.h"
 #include "dockstyles/QZTDckValues.h"
+#include "dockstyles/QZTDckStates.h"
+#include "dockstyles/QZTDckStyleModel.h"

@@ -90,10 +90,15 @@ TEST(BitmapCache, SizesGrowByAnEighthAndNeverShrink) {
   EXPECT_EQ(b->Format(), bf24bit);
   HBITMAP dib = b->DIB();
   TQZTBuffer* again = nullptr;
-  EXPECT_EQ(cache.GetBuffer(7, 80, 20, bf32bit, again), bsOk);
+  EXPECT_EQ(cache.GetBuffer(7, 80, 20, bf24bit, again), bsOk);
   EXPECT_EQ(again, b);
   EXPECT_EQ(cache.GetBuffer(7, 85, 20, bf24bit, b), bsRedraw);
   EXPECT_EQ(b->DIB(), dib);
+  // Asked in the other format, the picture is drawn afresh in that format.
+  EXPECT_EQ(cache.GetBuffer(7, 85, 20, bf32bit, again), bsRedraw);
+  EXPECT_EQ(again, b);
+  EXPECT_EQ(b->Format(), bf32bit);
+  EXPECT_EQ(cache.GetBuffer(7, 85, 20, bf32bit, again), bsOk);
   EXPECT_EQ(cache.GetBuffer(7, 95, 20, bf24bit, b), bsRedraw);
   EXPECT_EQ(b->Width(), 106);
   EXPECT_EQ(b->Height(), 22);

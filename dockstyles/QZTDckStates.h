@@ -1,0 +1,270 @@
+#pragma once
+// Element states: an ordered stack of layers painted into a rectangle (a
+// flat colour, a nine-cell stretch, a centred or tiled rectangle of the
+// style's bitmap sheet). Each layer classifies its opacity once; painting
+// picks copies or blends from those classes, and small pictures go through
+// the bitmap cache keyed by the state's id.
+
+#include <functional>
+
+#include "dockstyles/QZTDckColors.h"
+#include "dockstyles/QZTDckValues.h"
+
+namespace kestrane {
+
+class TQZTStyleElem;
+class TQZTDockStyle;
+class TQZTStateLayer;
+class TQZTStateLayerMeta;
+class TQZTBuffer;
+class TStream;
+
+enum TQZTRegionOpacity : uint8_t { roEmpty, roTranslucent, roOpaque };
+
+class TQZTElemState : public TQZTValueObject {
+  KESTRANE_CLASS(TQZTElemState, TQZTValueObject)
+
+ public:
+  using TQZTLayerFilter = std::function<bool(TQZTStateLayer* L)>;
+  using TQZTStateLayerClass = const TQZTStateLayerMeta*;
+
+  explicit TQZTElemState(TQZTStyleElem* AElem);
+  ~TQZTElemState() override;
+
+  Integer Id() const { return FId; }
+  Integer LayerCount() const;
+  TQZTStateLayer* First() const { return FLayers; }
+  TQZTStateLayer* Last() const;
+  TQZTStyleElem* Elem() const { return FElem; }
+  TQZTDockStyle* Style() const;
+  // EListError "List index out of bounds (%d)" outside the list.
+  TQZTStateLayer* GetLayers(Integer AIndex) const;
+  TQZTStateLayer* Layers(Integer AIndex) const { return GetLayers(AIndex); }
+
+  TQZTStateLayer* Add(TQZTStateLayerClass AClass);
+  template <class L>
+  L* Add() {
+    return static_cast<L*>(Add(L::StaticClass()));
+  }
+  void Clear();
+  TQZTStateLayer* LayerById(Integer AId) const;
+  void MoveLayer(Integer AFrom, Integer ATo);
+
+  TQZTRegionOpacity Opacity();
+  void Draw(TCanvas* ACanvas, const TRect& R);
+  void DrawLayer(TCanvas* ACanvas, const TRect& R, TQZTStateLayer* L);
+  // The rectangle R (top-left at the origin) minus the fully transparent
+  // pixels of a translucent state; 0 when there are none. The caller owns it.
+  HRGN MakeRegion(const TRect& R);
+
+  void AddLayers(TStream* AStream);
+  void LayersToStream(TStream* AStream, const TQZTLayerFilter& AFilter = nullptr);
+  void InvalidateLayers();
+
+  bool WriteValue(TQZTValue& AValue) override;
+  bool ReadValue(TQZTValType AType, const TQZTValue& AValue) override;
+
+  TQZTElemState* FNext = nullptr;  // the element's chain
+
+ private:
+  friend class TQZTStateLayer;
+  void PaintLayers(TCanvas* ACanvas, const TRect& R, Byte AFirstMode);
+  static void ReadLayer(TQZTElemState* AState, const IPtr<IQZTXmlElement>& ANode);
+  static void WriteLayer(TQZTStateLayer* L, const IPtr<IQZTXmlElement>& ANode);
+
+  TQZTStyleElem* FElem;
+  Integer FId;
+  TQZTStateLayer* FLayers = nullptr;
+};
+
+// --- Layers ------------------------------------------------------------------------
+
+class TQZTStateLayer;
+
+// Class-level operations of layers: the virtual constructor and the type name.
+class TQZTStateLayerMeta : public TMetaClass {
+ public:
+  using TMetaClass::TMetaClass;
+  virtual TQZTStateLayer* Create(TQZTElemState* AState) const;
+  // The class name without a leading "TQZT" and a trailing "Layer".
+  UnicodeString GetType() const;
+};
+
+template <class T>
+class TQZTStateLayerMetaOf : public TQZTStateLayerMeta {
+ public:
+  using TQZTStateLayerMeta::TQZTStateLayerMeta;
+  TQZTStateLayer* Create(TQZTElemState* AState) const override;
+};
+
+#define KESTRANE_LAYER_CLASS(Self, Parent) \
+  KESTRANE_CLASS_META(Self, Parent, ::kestrane::TQZTStateLayerMetaOf<Self>)
+
+using TQZTStateLayerClass = const TQZTStateLayerMeta*;
+
+class TQZTStateLayer : public TQZTStyleObject {
+  KESTRANE_CLASS_META(TQZTStateLayer, TQZTStyleObject, TQZTStateLayerMeta)
+
+ public:
+  // Links itself on top of AState's layers.
+  explicit TQZTStateLayer(TQZTElemState* AState);
+  ~TQZTStateLayer() override;
+
+  TQZTElemState* State() const { return FState; }
+  Integer Id() const { return FId; }
+  TQZTStateLayer* Next() const { return FNext; }
+  // The cached class (valid after the state's Opacity).
+  TQZTRegionOpacity CachedOpacity() const { return FOpacity; }
+
+  virtual void Invalidate();
+  virtual TQZTRegionOpacity GetOpacity() = 0;
+  virtual void Draw(TCanvas* ACanvas, const TRect& R, Byte AMode) = 0;
+
+  static UnicodeString GetType(TQZTStateLayerClass AClass) { return AClass->GetType(); }
+  // EQZTDockStyles "Unknown state layer type: %s." when no class answers.
+  static TQZTStateLayerClass GetClass(const UnicodeString& AType);
+  static void GetLayerClasses(const std::function<void(TQZTStateLayerClass)>& AProc);
+
+ protected:
+  // The style's premultiplied sheet, or nil when there is none.
+  TQZTBuffer* Master() const;
+
+ private:
+  friend class TQZTElemState;
+  void Unlink();
+
+  TQZTStateLayer* FNext = nullptr;
+  TQZTElemState* FState = nullptr;
+  Integer FId;
+  TQZTRegionOpacity FOpacity = roEmpty;
+  bool FUpdated = false;
+};
+
+template <class T>
+TQZTStateLayer* TQZTStateLayerMetaOf<T>::Create(TQZTElemState* AState) const {
+  if constexpr (std::is_abstract_v<T>) {
+    return TQZTStateLayerMeta::Create(AState);
+  } else {
+    return new T(AState);
+  }
+}
+
+class TQZTEmptyLayer : public TQZTStateLayer {
+  KESTRANE_LAYER_CLASS(TQZTEmptyLayer, TQZTStateLayer)
+
+ public:
+  using TQZTStateLayer::TQZTStateLayer;
+  TQZTRegionOpacity GetOpacity() override { return roEmpty; }
+  void Draw(TCanvas*, const TRect&, Byte) override {}
+};
+
+class TQZTColorLayer : public TQZTStateLayer {
+  KESTRANE_LAYER_CLASS(TQZTColorLayer, TQZTStateLayer)
+
+ public:
+  explicit TQZTColorLayer(TQZTElemState* AState);
+  ~TQZTColorLayer() override;
+
+  TColor Color() const { return TQZTColor::Get(FColor); }
+  void SetColor(TColor V) { TQZTColor::PropSetter(FColor, V); }
+  const TQZTColorVal& ColorVal() const { return FColor; }
+  Byte Alpha() const { return FAlpha; }
+  void SetAlpha(Byte V) { FAlpha = V; }
+
+  TQZTRegionOpacity GetOpacity() override;
+  void Draw(TCanvas* ACanvas, const TRect& R, Byte AMode) override;
+
+ private:
+  TQZTColorVal FColor;
+  Byte FAlpha = 255;
+  TQZTBuffer* FPattern = nullptr;  // owned
+  HBRUSH FBrush = 0;
+};
+
+// Layers that paint a rectangle of the style's sheet.
+class TQZTRegionLayerBase : public TQZTStateLayer {
+  KESTRANE_LAYER_CLASS(TQZTRegionLayerBase, TQZTStateLayer)
+
+ public:
+  explicit TQZTRegionLayerBase(TQZTElemState* AState);
+  ~TQZTRegionLayerBase() override;
+
+  TQZTRegion* Region() const { return FRegion; }
+  TColor RecolorFrom() const { return TQZTColor::Get(FRecolorFrom); }
+  void SetRecolorFrom(TColor V) { TQZTColor::PropSetter(FRecolorFrom, V); }
+  TColor RecolorTo() const { return TQZTColor::Get(FRecolorTo); }
+  void SetRecolorTo(TColor V) { TQZTColor::PropSetter(FRecolorTo, V); }
+
+  void Invalidate() override;
+
+ protected:
+  // The opacity of a sheet rectangle; pixels outside the sheet count as transparent.
+  TQZTRegionOpacity RectOpacity(const TRect& R) const;
+  // The DC to read the region from, addressed in sheet coordinates; 0 without a sheet.
+  HDC SourceDC();
+
+ private:
+  TQZTRegion* FRegion;  // owned
+  TQZTBuffer* FRecolored = nullptr;  // owned
+  TQZTColorVal FRecolorFrom;
+  TQZTColorVal FRecolorTo;
+};
+
+struct TQZTStretchSizes {
+  Integer LM = 0, X1 = 0, RM = 0, TM = 0, Y1 = 0, BM = 0;
+  Integer CX(Integer I) const { return I == 0 ? LM : I == 1 ? X1 : RM; }
+  Integer CY(Integer I) const { return I == 0 ? TM : I == 1 ? Y1 : BM; }
+};
+
+class TQZTStretchLayer : public TQZTRegionLayerBase {
+  KESTRANE_LAYER_CLASS(TQZTStretchLayer, TQZTRegionLayerBase)
+
+ public:
+  explicit TQZTStretchLayer(TQZTElemState* AState);
+  ~TQZTStretchLayer() override;
+  TQZTMargins* StretchMargins() const { return FStretchMargins; }
+
+  TQZTRegionOpacity GetOpacity() override;
+  void Draw(TCanvas* ACanvas, const TRect& R, Byte AMode) override;
+  TQZTRegionOpacity CellOpacity(Integer ACell) const { return FZnOpacity[ACell]; }
+
+ private:
+  TQZTMargins* FStretchMargins;  // owned
+  TQZTStretchSizes FSrcSizes;
+  TQZTRegionOpacity FZnOpacity[9] = {};
+};
+
+class TQZTCenterLayer : public TQZTRegionLayerBase {
+  KESTRANE_LAYER_CLASS(TQZTCenterLayer, TQZTRegionLayerBase)
+
+ public:
+  using TQZTRegionLayerBase::TQZTRegionLayerBase;
+  TQZTRegionOpacity GetOpacity() override;
+  void Draw(TCanvas* ACanvas, const TRect& R, Byte AMode) override;
+};
+
+class TQZTTileLayer : public TQZTRegionLayerBase {
+  KESTRANE_LAYER_CLASS(TQZTTileLayer, TQZTRegionLayerBase)
+
+ public:
+  using TQZTRegionLayerBase::TQZTRegionLayerBase;
+  ~TQZTTileLayer() override;
+  TQZTRegionOpacity GetOpacity() override;
+  void Draw(TCanvas* ACanvas, const TRect& R, Byte AMode) override;
+  TQZTBuffer* Pattern() const { return FPattern; }
+
+ private:
+  TQZTBuffer* FPattern = nullptr;  // owned
+  HBRUSH FBrush = 0;
+};
+
+class TQZTMyLayer : public TQZTStateLayer {
+  KESTRANE_LAYER_CLASS(TQZTMyLayer, TQZTStateLayer)
+
+ public:
+  using TQZTStateLayer::TQZTStateLayer;
+  TQZTRegionOpacity GetOpacity() override { return roTranslucent; }
+  void Draw(TCanvas* ACanvas, const TRect& R, Byte AMode) override;
+};
+
+}  // namespace kestrane
