@@ -536,6 +536,9 @@ Integer TQZTDockStyles::NextId() { return ++gNextId; }
 
 namespace {
 std::unique_ptr<TQZTDockStyles>& Registry() {
+  // The canvas list must be made first so that it outlives the registry,
+  // whose bitmap cache holds a canvas.
+  [[maybe_unused]] static const Integer canvases = BufferCanvasCount();
   static std::unique_ptr<TQZTDockStyles> registry;
   return registry;
 }

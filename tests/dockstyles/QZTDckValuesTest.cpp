@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include "platform/rtl/SysUtils.h"
+#include "tests/dockstyles/StyleTestKit.h"
+
+namespace kestrane {
+namespace {
+
+using styletest::TQZTProbeElem;
+
+IPtr<IQZTXmlElement> Parse(const char16_t* AXml) {
+  IPtr<IQZTXmlDocument> doc = QZTCreateXmlDocument();
+  doc->LoadXML(AXml);
+  return doc->DocumentElement();
+}
+
+UnicodeString ReadError(TObject* AObject, const char16_t* AXml) {
+  try {
+    TXmlUtils::ReadProps(AObject, Parse(AXml));
+  } catch (const EQZTDockStyles& e) {
+    return e.Message();
+  }
+  return u"(no error)";
+}
+
+TEST(QZTMargins, TextForms) {
+  TQZTProbeElem e(nullptr);
+  TXmlUtils::ReadProps(&e, Parse(u"<P Content='5'/>"));
+  TQZTMargins* m = e.GetMargins(0);
+  EXPECT_EQ(m->Left(), 5);
+  EXPECT_EQ(m->Top(), 5);
+  EXPECT_EQ(m->Right(), 5);
+  EXPECT_EQ(m->Bottom(), 5);
+  TQZTValue v;
+  m->WriteValue(v);
+  EXPECT_EQ(v.Text, u"5");
+  for (const char16_t* text : {u"<P Content='1,2,3,4'/>", u"<P Content='1, 2, 3, 4'/>", u"<P Content=' 1 ,2,3 ,4'/>"}) {
+    TXmlUtils::ReadProps(&e, Parse(text));
+    EXPECT_EQ(m->Left(), 1);
+    EXPECT_EQ(m->Top(), 2);
+    EXPECT_EQ(m->Right(), 3);
+    EXPECT_EQ(m->Bottom(), 4);
+  }
+  m->WriteValue(v);
+  EXPECT_EQ(v.Text, u"1,2,3,4");
+  for (const char16_t* bad : {u"<P Content='1,2'/>", u"<P Content='1,2,3'/>", u"<P Content='1,2,3,4,5'/>",
+                              u"<P Content=''/>"})
+    EXPECT_EQ(ReadError(&e, bad), u"TQZTProbeElem.Content: Invalid value");
+  EXPECT_EQ(ReadError(&e, u"<P Content='x'/>"), u"TQZTProbeElem.Content: 'x' is not a valid integer value");
+  EXPECT_EQ(ReadError(&e, u"<P><Content>1</Content></P>"), u"TQZTProbeElem.Content: Invalid value");
+}
+
+TEST(QZTMargins, Arithmetic) {
+  TQZTMargins m;
+  m.SetAll(6, 6, 6, 6);
+  TRect r;
+  m.AdjustRect(TRect(0, 0, 10, 10), r);
+  EXPECT_EQ(r, TRect(6, 6, 6, 6));  // empty at the top-left, never inverted
+  m.SetAll(1, 2, 3, 4);
+  m.AdjustRect(TRect(0, 0, 10, 10), r);
+  EXPECT_EQ(r, TRect(1, 2, 7, 6));
+  m.UnadjustRect(TRect(10, 10, 20, 20), r);
+  EXPECT_EQ(r, TRect(9, 8, 23, 24));
+  EXPECT_EQ(m.AdjustSize(3, 3), TSize(0, 0));
+  EXPECT_EQ(m.AdjustSize(TRect(0, 0, 10, 10)), TSize(6, 4));
+  EXPECT_EQ(m.UnadjustSize(TSize(10, 10)), TSize(14, 16));
+  m.SetAll(-5, -5, -5, -5);
+  EXPECT_EQ(m.UnadjustSize(2, 2), TSize(0, 0));
+  TQZTMargins o;
+  o.SetAll(-5, -5, -5, -5);
+  EXPECT_TRUE(m.IsEqualTo(&o));
+  o.SetTop(0);
+  EXPECT_FALSE(m.IsEqualTo(&o));
+}
+
+TEST(QZTRegion, TextFormAndIndexes) {
+  TQZTRegion rg;
+  TQZTValue v;
+  v.Text = u"8,2,15,8";
+  ASSERT_TRUE(rg.ReadValue(vtString, v));
+  EXPECT_EQ(rg.Get(0), 8);
+  EXPECT_EQ(rg.Get(3), 8);
+  EXPECT_EQ(rg.Get(4), 7);
+  EXPECT_EQ(rg.Get(5), 6);
+  EXPECT_FALSE(rg.IsEmpty());
+  TQZTValue out;
+  EXPECT_FALSE(rg.WriteValue(out));
+  EXPECT_EQ(out.Text, u"8,2,15,8");
+  v.Text = u"1,2,3";
+  EXPECT_THROW(rg.ReadValue(vtString, v), EQZTDockStyles);
+  EXPECT_FALSE(rg.ReadValue(vtNode, v));
+  rg.Set(2, 8);
+  EXPECT_TRUE(rg.IsEmpty());
+  EXPECT_THROW(rg.Set(4, 1), EAssertionFailed);
+}
+
+TEST(QZTXmlUtils, WritesEveryPropertyInDeclarationOrder) {
+  TQZTProbeElem e(nullptr);
+  e.SetColor(1, clWhite);
+  e.SetSize(-3);
+  e.SetFlag(true);
+  e.SetCaption(u"a<b");
+  e.SetSide(alLeft);
+  e.SetRatio(1.5);
+  e.GetState(0)->Add<TQZTColorLayer>()->SetAlpha(70);
+  IPtr<IQZTXmlDocument> doc = QZTCreateXmlDocument(u"P");
+  IPtr<IQZTXmlElement> node = doc->DocumentElement();
+  TXmlUtils::WriteProps(&e, node);
+  std::vector<UnicodeString> names;
+  for (Integer i = 0; i < node->AttrCount(); ++i) names.push_back(node->AttrNames(i));
+  EXPECT_EQ(names, (std::vector<UnicodeString>{u"Content", u"Flag", u"Size", u"TextColor", u"BackColor", u"Ratio",
+                                               u"Caption", u"Side"}));
+  EXPECT_EQ(node->GetAttr(u"TextColor"), u"$00DF9D84");
+  EXPECT_EQ(node->GetAttr(u"BackColor"), u"clWhite");
+  EXPECT_EQ(node->GetAttr(u"Flag"), u"True");
+  EXPECT_EQ(node->GetAttr(u"Size"), u"-3");
+  EXPECT_EQ(node->GetAttr(u"Side"), u"alLeft");
+  EXPECT_EQ(node->GetAttr(u"Content"), u"0");
+  // States are child elements, in declaration order, empty ones included.
+  IPtr<IQZTXmlNodeList> kids = node->ChildNodes();
+  ASSERT_EQ(kids->Count(), 2);
+  EXPECT_EQ(kids->Item(0)->NodeName(), u"Normal");
+  EXPECT_EQ(kids->Item(0)->GetAttr(u"LayerType"), u"Color");
+  EXPECT_EQ(kids->Item(0)->GetAttr(u"Alpha"), u"70");
+  EXPECT_EQ(kids->Item(1)->NodeName(), u"Hot");
+
+  // And it reads back.
+  TQZTProbeElem back(nullptr);
+  TXmlUtils::ReadProps(&back, node);
+  EXPECT_EQ(back.GetColor(0), 0x00DF9D84);
+  EXPECT_EQ(back.GetColor(1), clWhite);
+  EXPECT_EQ(back.Caption(), u"a<b");
+  EXPECT_EQ(back.Side(), alLeft);
+  EXPECT_EQ(back.Ratio(), 1.5);
+  EXPECT_EQ(back.GetState(0)->LayerCount(), 1);
+}
+
+TEST(QZTXmlUtils, ReadsAttributesAndChildren) {
+  TQZTProbeElem e(nullptr);
+  TXmlUtils::ReadProps(&e, Parse(u"<P flag='1' SIZE='7' side='3' TextColor='Blend(clBlack, clWhite, 50)'>"
+                                 u"<!-- note --><Caption>text</Caption><Ratio>2.5</Ratio></P>"));
+  EXPECT_TRUE(e.Flag());
+  EXPECT_EQ(e.Size(), 7);
+  EXPECT_EQ(e.Side(), alLeft);
+  EXPECT_EQ(e.Caption(), u"text");
+  EXPECT_EQ(e.Ratio(), 2.5);
+  EXPECT_EQ(e.GetColor(0), 0x00808080);
+  ASSERT_TRUE(e.GetColorVal(0).Complex);  // the expression is kept
+  TXmlUtils::ReadProps(&e, Parse(u"<P Flag='0'/>"));
+  EXPECT_FALSE(e.Flag());
+}
+
+TEST(QZTXmlUtils, ErrorsNameClassAndProperty) {
+  TQZTProbeElem e(nullptr);
+  struct Case {
+    const char16_t* Xml;
+    const char16_t* Message;
+  } cases[] = {
+      {u"<P Colr='1'/>", u"TQZTProbeElem.Colr: Property not found."},
+      {u"<P><Nope/></P>", u"TQZTProbeElem.Nope: Property not found."},
+      {u"<P TextColor='Nope'/>", u"TQZTProbeElem.TextColor: Invalid color syntax"},
+      {u"<P TextColor='$'/>", u"TQZTProbeElem.TextColor: '$' is not a valid integer value"},
+      {u"<P Side='alMiddle'/>", u"TQZTProbeElem.Side: 'alMiddle' is not a valid integer value"},
+      {u"<P Size='1.5'/>", u"TQZTProbeElem.Size: '1.5' is not a valid integer value"},
+      {u"<P Normal='1'/>", u"TQZTProbeElem.Normal: Invalid value"},
+      {u"<P><Normal LayerType='Gradient'/></P>", u"TQZTProbeElem.Normal: Unknown state layer type: Gradient."},
+      {u"<P><Normal LayerType='Color' Alpha='300'/></P>", u"TQZTProbeElem.Normal: TQZTColorLayer.Alpha: Invalid value"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadError(&e, c.Xml), c.Message) << StringToUtf8(c.Xml);
+  // Side 9 is no TAlign value: refused, not stored.
+  EXPECT_NE(ReadError(&e, u"<P Side='9'/>"), u"(no error)");
+  EXPECT_EQ(e.Side(), alNone);
+}
+
+TEST(QZTXmlUtils, FloatsIgnoreTheLocale) {
+  TFormatSettings saved = FormatSettings;
+  FormatSettings.DecimalSeparator = u',';
+  TQZTProbeElem e(nullptr);
+  e.SetRatio(0.25);
+  IPtr<IQZTXmlDocument> doc = QZTCreateXmlDocument(u"P");
+  TXmlUtils::WriteProps(&e, doc->DocumentElement());
+  UnicodeString written = doc->DocumentElement()->GetAttr(u"Ratio");
+  TXmlUtils::ReadProps(&e, Parse(u"<P Ratio='3.75'/>"));
+  double read = e.Ratio();
+  FormatSettings = saved;
+  EXPECT_EQ(written, u"0.25");
+  EXPECT_EQ(read, 3.75);
+}
+
+TEST(QZTXmlUtils, ParseInts) {
+  Integer buf[4];
+  EXPECT_EQ(TXmlUtils::ParseInts(u"1 2,3", 4, buf), 3);
+  EXPECT_EQ(buf[2], 3);
+  EXPECT_EQ(TXmlUtils::ParseInts(u"", 4, buf), 0);
+  EXPECT_EQ(TXmlUtils::ParseInts(u"1,2,3,4,5", 4, buf), 0);
+  EXPECT_EQ(TXmlUtils::ParseInts(u"\"1\",-2", 4, buf), 2);
+  EXPECT_EQ(buf[1], -2);
+  EXPECT_THROW(TXmlUtils::ParseInts(u"1,a", 4, buf), EConvertError);
+}
+
+}  // namespace
+}  // namespace kestrane
