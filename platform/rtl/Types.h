@@ -24,15 +24,21 @@ using UnicodeString = std::u16string;
 using RawByteString = std::string;
 using AnsiString = std::string;
 
+// Points, sizes and rectangles have constructors so that both TRect{...} and
+// TRect(...) work with every compiler we support.
 struct TPoint {
   Integer X = 0;
   Integer Y = 0;
+  constexpr TPoint() = default;
+  constexpr TPoint(Integer x, Integer y) : X(x), Y(y) {}
   friend bool operator==(const TPoint&, const TPoint&) = default;
 };
 
 struct TSize {
   Integer cx = 0;
   Integer cy = 0;
+  constexpr TSize() = default;
+  constexpr TSize(Integer width, Integer height) : cx(width), cy(height) {}
   friend bool operator==(const TSize&, const TSize&) = default;
 };
 
@@ -41,6 +47,9 @@ struct TRect {
   Integer Top = 0;
   Integer Right = 0;
   Integer Bottom = 0;
+  constexpr TRect() = default;
+  constexpr TRect(Integer left, Integer top, Integer right, Integer bottom)
+      : Left(left), Top(top), Right(right), Bottom(bottom) {}
 
   Integer Width() const { return Right - Left; }
   Integer Height() const { return Bottom - Top; }
