@@ -13,6 +13,7 @@ packages=(
   libpng-dev                                  # PNG codec
   libsdl2-dev xvfb                            # the demo's window; display tests
   libpugixml-dev libtinyxml2-dev libpixman-1-dev  # peers measured by bench/ only
+  python3                                     # resource generators checked by the tests
 )
 
 missing=()
