@@ -535,20 +535,21 @@ void TQZTDockStyles::CheckVclStyle() {
 Integer TQZTDockStyles::NextId() { return ++gNextId; }
 
 namespace {
-std::unique_ptr<TQZTDockStyles>& Registry() {
-  // The canvas list must be made first so that it outlives the registry,
-  // whose bitmap cache holds a canvas.
-  [[maybe_unused]] static const Integer canvases = BufferCanvasCount();
-  static std::unique_ptr<TQZTDockStyles> registry;
-  return registry;
-}
+// Made on first use (possibly during static initialisation) and not freed
+// at exit: the device layer, the XML library and the canvas list it relies
+// on may already be gone by then. FreeDockStyles frees it explicitly.
+TQZTDockStyles* gRegistry = nullptr;
 }  // namespace
 
 TQZTDockStyles* DockStyles() {
-  if (!Registry()) Registry().reset(new TQZTDockStyles);
-  return Registry().get();
+  if (!gRegistry) gRegistry = new TQZTDockStyles;
+  return gRegistry;
 }
 
-void FreeDockStyles() { Registry().reset(); }
+void FreeDockStyles() {
+  TQZTDockStyles* r = gRegistry;
+  gRegistry = nullptr;
+  delete r;
+}
 
 }  // namespace kestrane

@@ -295,7 +295,7 @@ class TQZTDockStyles : public TObject {
   UnicodeString FLastVclStyle;
 };
 
-// The process-wide registry, made on first use; nil once FreeDockStyles ran.
+// The process-wide registry, made on first use.
 TQZTDockStyles* DockStyles();
 // Frees the registry (at shutdown or between tests); the next DockStyles()
 // makes a fresh one.
