@@ -152,6 +152,7 @@ void TDesktop::ResizeImage() {
   FWidth = std::max<Integer>(1, b.Width());
   FHeight = std::max<Integer>(1, b.Height());
   FImpl->DamageRects.clear();
+  FComposed.clear();
   Damage(b);
 }
 
@@ -313,7 +314,20 @@ std::vector<TRect> TDesktop::Compose() {
       for (Integer x = 0, n = r.Width(); x < n; ++x) p[x] |= 0xFF000000u;
     }
   }
+  FComposed.insert(FComposed.end(), rects.begin(), rects.end());
+  if (FComposed.size() > 64) {
+    TRect u = FComposed.front();
+    for (const auto& r : FComposed)
+      u = {std::min(u.Left, r.Left), std::min(u.Top, r.Top), std::max(u.Right, r.Right), std::max(u.Bottom, r.Bottom)};
+    FComposed = {u};
+  }
   return rects;
+}
+
+std::vector<TRect> TDesktop::TakeComposed() {
+  std::vector<TRect> r = std::move(FComposed);
+  FComposed.clear();
+  return r;
 }
 
 void TDesktop::ComposeAll() {

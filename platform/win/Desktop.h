@@ -76,6 +76,9 @@ class TDesktop {
   std::vector<TRect> Compose();
   // Recomposes everything.
   void ComposeAll();
+  // Everything composed since the last call (whoever asked for the
+  // composition), then forgotten: what a presenter must bring on screen.
+  std::vector<TRect> TakeComposed();
   // The desktop image: 32-bit pixels 0xAARRGGBB (alpha always 255), rows
   // top-down, Bounds() wide; valid until the next Reset or monitor change.
   const uint32_t* Pixels() const { return FPixels; }
@@ -106,6 +109,7 @@ class TDesktop {
   Impl* FImpl;
   bool FVirtualClock = true;
   std::vector<TMonitorSpec> FMonitors;
+  std::vector<TRect> FComposed;
   HBITMAP FImage = 0;
   uint32_t* FPixels = nullptr;
   Integer FWidth = 0;

@@ -1,0 +1,38 @@
+#pragma once
+// Presenters show the virtual desktop somewhere. `headless` shows nothing
+// (tests, screenshots); `sdl` opens one real window, shows the desktop image
+// in it and turns its mouse and keyboard events into desktop input.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/rtl/Exceptions.h"
+
+namespace kestrane {
+
+KESTRANE_EXCEPTION(EPresenterError, Exception)
+
+class TPresenter {
+ public:
+  virtual ~TPresenter() = default;
+  // Composes the damaged part of the desktop and shows it.
+  virtual void Present() = 0;
+  // Turns pending outside events into desktop input, waiting at most
+  // `timeoutMs` for the first one (0: do not wait). False once the user
+  // closed the presenter.
+  virtual bool PumpEvents(int timeoutMs) = 0;
+  virtual const char* Name() const = 0;
+};
+
+// "headless" or "sdl"; EPresenterError for another name or when the display
+// cannot be opened.
+std::unique_ptr<TPresenter> CreatePresenter(const std::string& name, const std::string& title = "Kestrane");
+
+// The program's loop on a real clock: events, due timers, queued messages,
+// paint, presentation; until the presenter is closed, a quit message is
+// posted or `keepGoing` (when given) says no. The desktop's clock is switched
+// to real time for the run.
+void RunMessageLoop(TPresenter& presenter, const std::function<bool()>& keepGoing = nullptr);
+
+}  // namespace kestrane
