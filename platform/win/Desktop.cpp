@@ -5,6 +5,9 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/gfx/Codecs.h"
 #include "platform/gfx/Pixels.h"
@@ -203,13 +206,31 @@ void ColorKeyRow(uint32_t* d, const uint32_t* s, size_t n, uint32_t key, uint32_
   }
 }
 
-void ApplySpan(const Layer& L, uint32_t* row, Integer y, Integer x0, Integer x1, Integer deskLeft) {
-  uint32_t* d = row + (x0 - deskLeft);
-  const uint32_t* s = L.Bits + size_t(y - L.R.Top) * size_t(L.Stride) + size_t(x0 - L.R.Left);
-  size_t n = size_t(x1 - x0);
+// Copies pixels as they are opaque on the desktop (alpha 255).
+void CopyOpaque(uint32_t* d, const uint32_t* s, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i a = _mm_set1_epi32(int(0xFF000000u));
+  for (; i + 8 <= n; i += 8) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 4));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(x, a));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 4), _mm_or_si128(y, a));
+  }
+#endif
+  for (; i < n; ++i) d[i] = s[i] | 0xFF000000u;
+}
+
+void SetOpaque(uint32_t* d, size_t n) {
+  for (size_t i = 0; i < n; ++i) d[i] |= 0xFF000000u;
+}
+
+// One layer over desktop pixels d (already opaque) from layer pixel s.
+void ApplyPixels(const Layer& L, uint32_t* d, const uint32_t* s, size_t n) {
   switch (L.Mode) {
-    case LayerMode::None: pixels::Copy(d, s, n); break;
+    case LayerMode::None: CopyOpaque(d, s, n); break;
     case LayerMode::PerPixel:
+      // Over an opaque destination the result stays opaque.
       if (L.Alpha == 255)
         pixels::BlendOver(d, s, n);
       else
@@ -223,7 +244,92 @@ void ApplySpan(const Layer& L, uint32_t* row, Integer y, Integer x0, Integer x1,
         pixels::BlendConst(d, s, n, L.Alpha);
       else
         pixels::Copy(d, s, n);
+      SetOpaque(d, n);
       break;
+    }
+  }
+}
+
+// Applies a layer to row y between x0 and x1 (screen), through its region.
+void ApplySpan(const Layer& L, uint32_t* row, Integer y, Integer x0, Integer x1, Integer deskLeft) {
+  const uint32_t* src = L.Bits + size_t(y - L.R.Top) * size_t(L.Stride);
+  if (!L.Region) {
+    ApplyPixels(L, row + (x0 - deskLeft), src + (x0 - L.R.Left), size_t(x1 - x0));
+    return;
+  }
+  Integer ly = y - L.R.Top;
+  for (const TRect& rr : *L.Region) {
+    if (ly < rr.Top || ly >= rr.Bottom) continue;
+    Integer a = std::max(x0, L.R.Left + rr.Left), b = std::min(x1, L.R.Left + rr.Right);
+    if (a < b) ApplyPixels(L, row + (a - deskLeft), src + (a - L.R.Left), size_t(b - a));
+  }
+}
+
+// Composes one damaged rectangle. The rectangle is cut into bands of rows
+// and, inside each band, into segments where the same layers are present;
+// each segment starts from its topmost opaque layer (or the background), so
+// a pixel hidden under an opaque window is never touched.
+void ComposeArea(const std::vector<Layer>& layers, const TRect& r, const TRect& desk, uint32_t bg,
+                 uint32_t* pixels, Integer width) {
+  std::vector<Integer> ys{r.Top, r.Bottom};
+  for (const Layer& L : layers) {
+    if (L.R.Top > r.Top && L.R.Top < r.Bottom) ys.push_back(L.R.Top);
+    if (L.R.Bottom > r.Top && L.R.Bottom < r.Bottom) ys.push_back(L.R.Bottom);
+  }
+  std::sort(ys.begin(), ys.end());
+  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+  struct Segment {
+    Integer X0, X1;
+    int Base;  // index of the opaque layer it starts from, or -1
+    std::vector<int> Above;
+  };
+  std::vector<int> active;
+  std::vector<Integer> xs;
+  std::vector<Segment> segs;
+  for (size_t bi = 0; bi + 1 < ys.size(); ++bi) {
+    Integer y0 = ys[bi], y1 = ys[bi + 1];
+    active.clear();
+    xs.assign({r.Left, r.Right});
+    for (size_t i = 0; i < layers.size(); ++i) {
+      const Layer& L = layers[i];
+      if (L.R.Top > y0 || L.R.Bottom < y1 || L.R.Right <= r.Left || L.R.Left >= r.Right) continue;
+      active.push_back(int(i));
+      if (L.R.Left > r.Left && L.R.Left < r.Right) xs.push_back(L.R.Left);
+      if (L.R.Right > r.Left && L.R.Right < r.Right) xs.push_back(L.R.Right);
+    }
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    segs.clear();
+    for (size_t xi = 0; xi + 1 < xs.size(); ++xi) {
+      Segment sg{xs[xi], xs[xi + 1], -1, {}};
+      size_t start = 0;
+      for (size_t k = active.size(); k-- > 0;) {
+        const Layer& L = layers[size_t(active[k])];
+        if (L.Opaque && L.R.Left <= sg.X0 && L.R.Right >= sg.X1) {
+          sg.Base = active[k];
+          start = k + 1;
+          break;
+        }
+      }
+      for (size_t k = start; k < active.size(); ++k) {
+        const Layer& L = layers[size_t(active[k])];
+        if (L.R.Left <= sg.X0 && L.R.Right >= sg.X1) sg.Above.push_back(active[k]);
+      }
+      segs.push_back(std::move(sg));
+    }
+    for (Integer y = y0; y < y1; ++y) {
+      uint32_t* row = pixels + size_t(y - desk.Top) * size_t(width);
+      for (const Segment& sg : segs) {
+        if (sg.Base >= 0) {
+          const Layer& L = layers[size_t(sg.Base)];
+          CopyOpaque(row + (sg.X0 - desk.Left),
+                     L.Bits + size_t(y - L.R.Top) * size_t(L.Stride) + size_t(sg.X0 - L.R.Left),
+                     size_t(sg.X1 - sg.X0));
+        } else {
+          pixels::Fill(row + (sg.X0 - desk.Left), size_t(sg.X1 - sg.X0), bg);
+        }
+        for (int li : sg.Above) ApplySpan(layers[size_t(li)], row, y, sg.X0, sg.X1, desk.Left);
+      }
     }
   }
 }
@@ -279,41 +385,7 @@ std::vector<TRect> TDesktop::Compose() {
 
   TRect desk = Bounds();
   uint32_t bg = s.Background | 0xFF000000u;
-  for (const TRect& r : rects) {
-    for (Integer y = r.Top; y < r.Bottom; ++y) {
-      uint32_t* row = FPixels + size_t(y - desk.Top) * size_t(FWidth);
-      // Start at the highest opaque layer covering the whole span.
-      size_t first = 0;
-      bool covered = false;
-      for (size_t i = layers.size(); i-- > 0;) {
-        const Layer& L = layers[i];
-        if (L.Opaque && y >= L.R.Top && y < L.R.Bottom && L.R.Left <= r.Left && L.R.Right >= r.Right) {
-          first = i;
-          covered = true;
-          break;
-        }
-      }
-      if (!covered) pixels::Fill(row + (r.Left - desk.Left), size_t(r.Width()), bg);
-      for (size_t i = first; i < layers.size(); ++i) {
-        const Layer& L = layers[i];
-        if (y < L.R.Top || y >= L.R.Bottom) continue;
-        Integer x0 = std::max(r.Left, L.R.Left), x1 = std::min(r.Right, L.R.Right);
-        if (x0 >= x1) continue;
-        if (!L.Region) {
-          ApplySpan(L, row, y, x0, x1, desk.Left);
-          continue;
-        }
-        Integer ly = y - L.R.Top;
-        for (const TRect& rr : *L.Region) {
-          if (ly < rr.Top || ly >= rr.Bottom) continue;
-          Integer a = std::max(x0, L.R.Left + rr.Left), b = std::min(x1, L.R.Left + rr.Right);
-          if (a < b) ApplySpan(L, row, y, a, b, desk.Left);
-        }
-      }
-      uint32_t* p = row + (r.Left - desk.Left);
-      for (Integer x = 0, n = r.Width(); x < n; ++x) p[x] |= 0xFF000000u;
-    }
-  }
+  for (const TRect& r : rects) ComposeArea(layers, r, desk, bg, FPixels, FWidth);
   FComposed.insert(FComposed.end(), rects.begin(), rects.end());
   if (FComposed.size() > 64) {
     TRect u = FComposed.front();
