@@ -1,0 +1,110 @@
+// Each built-in dock style: loading it (XML parse, sheet decode,
+// premultiply) against a plain XML parse of its description plus a plain
+// decode of its sheet, and a warm paint of the reference scene against one
+// plain blend of the scene's area. Goals: a load costs at most 2x the plain
+// parse and decode, a warm paint at most 1.5x the plain blend.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "dockstyles/QZTDckStyleElems.h"
+#include "dockstyles/QZTDckStyles.h"
+#include "platform/gfx/Codecs.h"
+#include "platform/rtl/Resources.h"
+#include "platform/rtl/Text.h"
+#include "tests/dockstyles/StylesScene.h"
+
+using namespace kestrane;
+
+namespace {
+
+const char* const kStyles[] = {"VS2005", "VS2010", "VS2012", "VS2012Dark", "VS2012Blue", "VCLStyle"};
+
+UnicodeString ResBase(const std::string& AStyle) {
+  std::string up;
+  for (char c : AStyle) up += (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+  return Utf8ToString("QZT_" + up + "_DOCKSTYLE");
+}
+
+void Load(benchmark::State& state, std::string style) {
+  TQZTDockStyles styles;
+  TQZTDockStyle* st = styles.Add(Utf8ToString(style));
+  TQZTResourceSource source(ResBase(style));
+  for (auto _ : state) st->Load(&source);
+}
+
+void PlainParseAndDecode(benchmark::State& state, std::string style) {
+  const TResourceData* bmp = FindResource(ResBase(style) + u"_BMP", u"RCDATA");
+  for (auto _ : state) {
+    IPtr<IQZTXmlDocument> doc = QZTCreateXmlDocument();
+    doc->LoadResource(ResBase(style) + u"_XML", u"RCDATA");
+    TDecodedImage img = ReadBmp(std::string_view(reinterpret_cast<const char*>(bmp->Data), bmp->Size));
+    DeleteObject(img.Bitmap);
+    benchmark::DoNotOptimize(doc);
+  }
+}
+
+void Paint(benchmark::State& state, std::string style) {
+  TQZTDockElems elems(EnsureDockElems()->GetByName(Utf8ToString(style)));
+  TQZTBuffer buf(kSceneW, kSceneH, bf32bit);
+  PaintScene(elems, buf.Canvas(), Rect(0, 0, kSceneW, kSceneH));  // warm
+  for (auto _ : state) PaintScene(elems, buf.Canvas(), Rect(0, 0, kSceneW, kSceneH));
+}
+
+void PlainBlend(benchmark::State& state) {
+  TQZTBuffer src(kSceneW, kSceneH, bf32bit), dst(kSceneW, kSceneH, bf32bit);
+  for (Integer y = 0; y < kSceneH; ++y)
+    for (Integer x = 0; x < kSceneW; ++x) src.ScanLine(y)[x] = 0x80402010u;
+  BLENDFUNCTION fn;
+  fn.AlphaFormat = AC_SRC_ALPHA;
+  HDC s = static_cast<TQZTBufferCanvas*>(src.Canvas())->DC();
+  HDC d = static_cast<TQZTBufferCanvas*>(dst.Canvas())->DC();
+  for (auto _ : state) AlphaBlend(d, 0, 0, kSceneW, kSceneH, s, 0, 0, kSceneW, kSceneH, fn);
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0) Times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> Times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (const char* s : kStyles) {
+    benchmark::RegisterBenchmark((std::string("Load/") + s).c_str(), Load, std::string(s))
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((std::string("PlainParseAndDecode/") + s).c_str(), PlainParseAndDecode,
+                                 std::string(s))
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((std::string("Paint/") + s).c_str(), Paint, std::string(s))
+        ->Unit(benchmark::kMicrosecond);
+  }
+  benchmark::RegisterBenchmark("PlainBlend", PlainBlend)->Unit(benchmark::kMicrosecond);
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  auto time = [&](const std::string& name) {
+    auto it = reporter.Times.find(name);
+    return it == reporter.Times.end() ? 0.0 : it->second;
+  };
+  std::printf("\n%-12s %10s %10s %8s %10s %10s %8s\n", "style", "load us", "plain us", "ratio", "paint us",
+              "blend us", "ratio");
+  double blend = time("PlainBlend");
+  for (const char* s : kStyles) {
+    double load = time(std::string("Load/") + s), plain = time(std::string("PlainParseAndDecode/") + s);
+    double paint = time(std::string("Paint/") + s);
+    std::printf("%-12s %10.1f %10.1f %8.2f %10.1f %10.1f %8.2f\n", s, load, plain, plain > 0 ? load / plain : 0.0,
+                paint, blend, blend > 0 ? paint / blend : 0.0);
+  }
+  std::printf("goals: load ratio <= 2.00, paint ratio <= 1.50\n");
+  benchmark::Shutdown();
+  return 0;
+}
