@@ -95,7 +95,7 @@ def in_round_rect(x0, y0, x1, y1, r):
             return False
         cx = x0 + r if x < x0 + r else (x1 - r if x > x1 - r else x)
         cy = y0 + r if y < y0 + r else (y1 - r if y > y1 - r else y)
-        return (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+        return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r
     return inside
 
 
@@ -117,11 +117,11 @@ def seg_dist2(px_, py_, ax, ay, bx, by):
     t = ((px_ - ax) * dx + (py_ - ay) * dy) / (dx * dx + dy * dy)
     t = 0.0 if t < 0 else (1.0 if t > 1 else t)
     qx, qy = ax + t * dx, ay + t * dy
-    return (px_ - qx) ** 2 + (py_ - qy) ** 2
+    return (px_ - qx) * (px_ - qx) + (py_ - qy) * (py_ - qy)
 
 
 def in_strokes(segs, width):
-    r2 = (width / 2) ** 2
+    r2 = (width / 2) * (width / 2)
 
     def inside(x, y):
         return any(seg_dist2(x, y, *s) <= r2 for s in segs)
