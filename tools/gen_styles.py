@@ -878,6 +878,19 @@ def write_xml(style):
     return ('\n'.join(out) + '\n').encode('utf-8')
 
 
+def check_cells(sheet):
+    # Ink only inside the cells, and no two cells overlap.
+    inside = [[0] * SHEET_W for _ in range(SHEET_H)]
+    for name, (l, t, r, b) in CELLS.items():
+        for y in range(t, b):
+            for x in range(l, r):
+                assert not inside[y][x], 'cells overlap at %s' % name
+                inside[y][x] = 1
+    for y in range(SHEET_H):
+        for x in range(SHEET_W):
+            assert inside[y][x] or not sheet.a[y][x], 'ink outside the cells at %d,%d' % (x, y)
+
+
 def outputs():
     files = {}
     sheets = {}
@@ -885,7 +898,9 @@ def outputs():
         files[style + '.xml'] = write_xml(style)
         bold = style in BOLD
         if bold not in sheets:  # the sheets differ only in their glyph weight
-            sheets[bold] = draw_sheet(style).bmp()
+            sheet = draw_sheet(style)
+            check_cells(sheet)
+            sheets[bold] = sheet.bmp()
         files[style + '.bmp'] = sheets[bold]
     return files
 
