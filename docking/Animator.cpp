@@ -60,10 +60,14 @@ double TAnimator::GetValue(Integer AId) const {
 
 double TAnimator::ApplyKind(TAnimationKind AKind, double X) {
   switch (AKind) {
-    case akSqrt: return std::sqrt(X);
-    case akSquare: return X * X;
-    case akCubic: return X * X * X;
-    default: return X;
+    case akSqrt:
+      return std::sqrt(X);
+    case akSquare:
+      return X * X;
+    case akCubic:
+      return X * X * X;
+    default:
+      return X;
   }
 }
 

@@ -28,11 +28,11 @@ struct WindowSpec {
 // Bottom to top.
 const std::vector<WindowSpec>& Scene() {
   static const std::vector<WindowSpec> s = {
-      {{0, 0, 1920, 1040}, 0xFFF0F0F0, false},     {{40, 30, 940, 730}, 0xFF3050D0, false},
-      {{300, 200, 1300, 900}, 0xFF40B040, false},  {{800, 100, 1700, 800}, 0xFFB04040, false},
-      {{100, 500, 900, 1000}, 0x80402010, true},   {{1000, 400, 1800, 1000}, 0xFF808080, false},
-      {{600, 300, 1100, 700}, 0xFF202080, false},  {{1200, 50, 1900, 450}, 0xC0604020, true},
-      {{200, 100, 700, 400}, 0xFF10A0A0, false},   {{500, 450, 1500, 850}, 0x60303030, true},
+      {{0, 0, 1920, 1040}, 0xFFF0F0F0, false},    {{40, 30, 940, 730}, 0xFF3050D0, false},
+      {{300, 200, 1300, 900}, 0xFF40B040, false}, {{800, 100, 1700, 800}, 0xFFB04040, false},
+      {{100, 500, 900, 1000}, 0x80402010, true},  {{1000, 400, 1800, 1000}, 0xFF808080, false},
+      {{600, 300, 1100, 700}, 0xFF202080, false}, {{1200, 50, 1900, 450}, 0xC0604020, true},
+      {{200, 100, 700, 400}, 0xFF10A0A0, false},  {{500, 450, 1500, 850}, 0x60303030, true},
   };
   return s;
 }
@@ -46,8 +46,8 @@ struct OurScene {
     wc.lpszClassName = u"Bench";
     RegisterClassW(wc);
     for (const auto& s : Scene()) {
-      HWND h = CreateWindowExW(s.Layered ? WS_EX_LAYERED : 0, u"Bench", u"", WS_POPUP, s.R.Left, s.R.Top,
-                               s.R.Width(), s.R.Height(), 0);
+      HWND h = CreateWindowExW(s.Layered ? WS_EX_LAYERED : 0, u"Bench", u"", WS_POPUP, s.R.Left, s.R.Top, s.R.Width(),
+                               s.R.Height(), 0);
       Windows.push_back(h);
       BITMAPINFO bi;
       bi.bmiHeader.biWidth = s.R.Width();
@@ -132,8 +132,8 @@ void Pixman_ComposeFull(benchmark::State& state) {
     pixman_image_composite32(PIXMAN_OP_SRC, s.Background, nullptr, s.Target, 0, 0, 0, 0, 0, 0, W, H);
     for (size_t i = 0; i < s.Images.size(); ++i) {
       const auto& w = Scene()[i];
-      pixman_image_composite32(w.Layered ? PIXMAN_OP_OVER : PIXMAN_OP_SRC, s.Images[i], nullptr, s.Target, 0, 0, 0,
-                               0, w.R.Left, w.R.Top, w.R.Width(), w.R.Height());
+      pixman_image_composite32(w.Layered ? PIXMAN_OP_OVER : PIXMAN_OP_SRC, s.Images[i], nullptr, s.Target, 0, 0, 0, 0,
+                               w.R.Left, w.R.Top, w.R.Width(), w.R.Height());
     }
     benchmark::DoNotOptimize(s.Desk.data());
   }

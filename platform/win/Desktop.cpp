@@ -228,7 +228,9 @@ void SetOpaque(uint32_t* d, size_t n) {
 // One layer over desktop pixels d (already opaque) from layer pixel s.
 void ApplyPixels(const Layer& L, uint32_t* d, const uint32_t* s, size_t n) {
   switch (L.Mode) {
-    case LayerMode::None: CopyOpaque(d, s, n); break;
+    case LayerMode::None:
+      CopyOpaque(d, s, n);
+      break;
     case LayerMode::PerPixel:
       // Over an opaque destination the result stays opaque.
       if (L.Alpha == 255)
@@ -269,8 +271,8 @@ void ApplySpan(const Layer& L, uint32_t* row, Integer y, Integer x0, Integer x1,
 // and, inside each band, into segments where the same layers are present;
 // each segment starts from its topmost opaque layer (or the background), so
 // a pixel hidden under an opaque window is never touched.
-void ComposeArea(const std::vector<Layer>& layers, const TRect& r, const TRect& desk, uint32_t bg,
-                 uint32_t* pixels, Integer width) {
+void ComposeArea(const std::vector<Layer>& layers, const TRect& r, const TRect& desk, uint32_t bg, uint32_t* pixels,
+                 Integer width) {
   std::vector<Integer> ys{r.Top, r.Bottom};
   for (const Layer& L : layers) {
     if (L.R.Top > r.Top && L.R.Top < r.Bottom) ys.push_back(L.R.Top);
@@ -323,8 +325,7 @@ void ComposeArea(const std::vector<Layer>& layers, const TRect& r, const TRect& 
         if (sg.Base >= 0) {
           const Layer& L = layers[size_t(sg.Base)];
           CopyOpaque(row + (sg.X0 - desk.Left),
-                     L.Bits + size_t(y - L.R.Top) * size_t(L.Stride) + size_t(sg.X0 - L.R.Left),
-                     size_t(sg.X1 - sg.X0));
+                     L.Bits + size_t(y - L.R.Top) * size_t(L.Stride) + size_t(sg.X0 - L.R.Left), size_t(sg.X1 - sg.X0));
         } else {
           pixels::Fill(row + (sg.X0 - desk.Left), size_t(sg.X1 - sg.X0), bg);
         }
@@ -369,7 +370,7 @@ std::vector<TRect> TDesktop::Compose() {
     if ((w->ExStyle & WS_EX_LAYERED) && w->Layer == LayerMode::None) continue;  // nothing given to show yet
     Layer L;
     L.R = kestrane::Bounds(w->Rect.Left, w->Rect.Top, std::min(w->Rect.Width(), w->SurfaceW),
-                 std::min(w->Rect.Height(), w->SurfaceH));
+                           std::min(w->Rect.Height(), w->SurfaceH));
     L.Bits = w->Bits;
     L.Stride = w->SurfaceW;
     L.Mode = w->Layer;
@@ -377,9 +378,9 @@ std::vector<TRect> TDesktop::Compose() {
     L.Key = ((w->LayerKey & 0xFF) << 16) | (w->LayerKey & 0xFF00) | ((w->LayerKey >> 16) & 0xFF);
     L.Flags = w->LayerFlags;
     L.Region = w->Region ? &w->RegionRects : nullptr;
-    L.Opaque = !L.Region && (L.Mode == LayerMode::None ||
-                             (L.Mode == LayerMode::Attributes && !(L.Flags & LWA_COLORKEY) &&
-                              (!(L.Flags & LWA_ALPHA) || L.Alpha == 255)));
+    L.Opaque =
+        !L.Region && (L.Mode == LayerMode::None || (L.Mode == LayerMode::Attributes && !(L.Flags & LWA_COLORKEY) &&
+                                                    (!(L.Flags & LWA_ALPHA) || L.Alpha == 255)));
     layers.push_back(L);
   }
 
@@ -438,7 +439,8 @@ HBITMAP TDesktop::CopyWindowImage(HWND hwnd) {
   Wnd* top = FindQuiet(TopOf(hwnd));
   if (!top || !top->Bits) return 0;
   TPoint o = WindowOriginInSurface(*w);
-  TRect a = Intersect(kestrane::Bounds(o.X, o.Y, w->Rect.Width(), w->Rect.Height()), {0, 0, top->SurfaceW, top->SurfaceH});
+  TRect a =
+      Intersect(kestrane::Bounds(o.X, o.Y, w->Rect.Width(), w->Rect.Height()), {0, 0, top->SurfaceW, top->SurfaceH});
   if (a.IsEmpty()) return 0;
   BITMAPINFO bi;
   bi.bmiHeader.biWidth = a.Width();

@@ -82,17 +82,23 @@ WPARAM KeyFlags() {
 
 UINT DownMessage(TMouseButton b) {
   switch (b) {
-    case TMouseButton::mbRight: return WM_RBUTTONDOWN;
-    case TMouseButton::mbMiddle: return WM_MBUTTONDOWN;
-    default: return WM_LBUTTONDOWN;
+    case TMouseButton::mbRight:
+      return WM_RBUTTONDOWN;
+    case TMouseButton::mbMiddle:
+      return WM_MBUTTONDOWN;
+    default:
+      return WM_LBUTTONDOWN;
   }
 }
 
 int ButtonKey(TMouseButton b) {
   switch (b) {
-    case TMouseButton::mbRight: return VK_RBUTTON;
-    case TMouseButton::mbMiddle: return VK_MBUTTON;
-    default: return VK_LBUTTON;
+    case TMouseButton::mbRight:
+      return VK_RBUTTON;
+    case TMouseButton::mbMiddle:
+      return VK_MBUTTON;
+    default:
+      return VK_LBUTTON;
   }
 }
 
@@ -101,9 +107,7 @@ LPARAM ClientPoint(HWND h, TPoint screen) {
   return PointToLParam(screen);
 }
 
-void SetCursorFor(HWND h, LRESULT code, UINT msg) {
-  Deliver(h, WM_SETCURSOR, h, MAKELPARAM(int(code), int(msg)));
-}
+void SetCursorFor(HWND h, LRESULT code, UINT msg) { Deliver(h, WM_SETCURSOR, h, MAKELPARAM(int(code), int(msg))); }
 
 void LeaveCheck(HWND under) {
   auto& s = S();
@@ -125,26 +129,51 @@ void TrackStep() {
   Integer dx = s.Cursor.X - s.TrackStart.X, dy = s.Cursor.Y - s.TrackStart.Y;
   TRect r = s.TrackRect;
   switch (s.TrackCode) {
-    case HTCAPTION: r = Offset(r, {dx, dy}); break;
-    case HTLEFT: r.Left += dx; break;
-    case HTRIGHT: r.Right += dx; break;
-    case HTTOP: r.Top += dy; break;
-    case HTBOTTOM: r.Bottom += dy; break;
-    case HTTOPLEFT: r.Left += dx, r.Top += dy; break;
-    case HTTOPRIGHT: r.Right += dx, r.Top += dy; break;
-    case HTBOTTOMLEFT: r.Left += dx, r.Bottom += dy; break;
-    case HTBOTTOMRIGHT: r.Right += dx, r.Bottom += dy; break;
-    default: break;
+    case HTCAPTION:
+      r = Offset(r, {dx, dy});
+      break;
+    case HTLEFT:
+      r.Left += dx;
+      break;
+    case HTRIGHT:
+      r.Right += dx;
+      break;
+    case HTTOP:
+      r.Top += dy;
+      break;
+    case HTBOTTOM:
+      r.Bottom += dy;
+      break;
+    case HTTOPLEFT:
+      r.Left += dx, r.Top += dy;
+      break;
+    case HTTOPRIGHT:
+      r.Right += dx, r.Top += dy;
+      break;
+    case HTBOTTOMLEFT:
+      r.Left += dx, r.Bottom += dy;
+      break;
+    case HTBOTTOMRIGHT:
+      r.Right += dx, r.Bottom += dy;
+      break;
+    default:
+      break;
   }
   if (s.TrackCode != HTCAPTION) {
     MINMAXINFO mm{};
     Deliver(s.TrackWindow, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mm));
     Integer minW = std::max<Integer>(mm.ptMinTrackSize.X, 1), minH = std::max<Integer>(mm.ptMinTrackSize.Y, 1);
     if (r.Width() < minW) {
-      if (r.Left != s.TrackRect.Left) r.Left = r.Right - minW; else r.Right = r.Left + minW;
+      if (r.Left != s.TrackRect.Left)
+        r.Left = r.Right - minW;
+      else
+        r.Right = r.Left + minW;
     }
     if (r.Height() < minH) {
-      if (r.Top != s.TrackRect.Top) r.Top = r.Bottom - minH; else r.Bottom = r.Top + minH;
+      if (r.Top != s.TrackRect.Top)
+        r.Top = r.Bottom - minH;
+      else
+        r.Bottom = r.Top + minH;
     }
   }
   SetWindowPos(s.TrackWindow, 0, r.Left, r.Top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
@@ -306,18 +335,28 @@ int GetSystemMetrics(int index) {
   TRect prim = mons.empty() ? TRect{} : mons.front().Bounds;
   TRect all = TDesktop::Instance().Bounds();
   switch (index) {
-    case SM_CXSCREEN: return prim.Width();
-    case SM_CYSCREEN: return prim.Height();
-    case SM_CYCAPTION: return 23;
-    case SM_CYSMCAPTION: return 23;
+    case SM_CXSCREEN:
+      return prim.Width();
+    case SM_CYSCREEN:
+      return prim.Height();
+    case SM_CYCAPTION:
+      return 23;
+    case SM_CYSMCAPTION:
+      return 23;
     case SM_CXDOUBLECLK:
-    case SM_CYDOUBLECLK: return 4;
+    case SM_CYDOUBLECLK:
+      return 4;
     case SM_CXDRAG:
-    case SM_CYDRAG: return 4;
-    case SM_CXVIRTUALSCREEN: return all.Width();
-    case SM_CYVIRTUALSCREEN: return all.Height();
-    case SM_CMONITORS: return int(mons.size());
-    default: return 0;
+    case SM_CYDRAG:
+      return 4;
+    case SM_CXVIRTUALSCREEN:
+      return all.Width();
+    case SM_CYVIRTUALSCREEN:
+      return all.Height();
+    case SM_CMONITORS:
+      return int(mons.size());
+    default:
+      return 0;
   }
 }
 
@@ -328,8 +367,12 @@ namespace {
 int64_t Area(const TRect& r) { return r.IsEmpty() ? 0 : int64_t(r.Width()) * r.Height(); }
 
 int64_t Distance2(const TRect& m, const TRect& r) {
-  int64_t dx = r.Right <= m.Left ? int64_t(m.Left) - r.Right + 1 : r.Left >= m.Right ? int64_t(r.Left) - m.Right + 1 : 0;
-  int64_t dy = r.Bottom <= m.Top ? int64_t(m.Top) - r.Bottom + 1 : r.Top >= m.Bottom ? int64_t(r.Top) - m.Bottom + 1 : 0;
+  int64_t dx = r.Right <= m.Left   ? int64_t(m.Left) - r.Right + 1
+               : r.Left >= m.Right ? int64_t(r.Left) - m.Right + 1
+                                   : 0;
+  int64_t dy = r.Bottom <= m.Top   ? int64_t(m.Top) - r.Bottom + 1
+               : r.Top >= m.Bottom ? int64_t(r.Top) - m.Bottom + 1
+                                   : 0;
   return dx * dx + dy * dy;
 }
 
@@ -495,7 +538,9 @@ void TDesktop::Click(Integer x, Integer y, TMouseButton button) {
 void TDesktop::Wheel(Integer delta, bool horizontal) {
   auto& s = State();
   HWND t = KeyTarget();
-  if (t) Deliver(t, horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL, MAKEWPARAM(int(KeyFlags()), delta), PointToLParam(s.Cursor));
+  if (t)
+    Deliver(t, horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL, MAKEWPARAM(int(KeyFlags()), delta),
+            PointToLParam(s.Cursor));
   ProcessMessages();
 }
 

@@ -530,8 +530,8 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
 
 bool KillTimer(HWND hwnd, UINT_PTR id) {
   auto& s = S();
-  auto it = std::find_if(s.Timers.begin(), s.Timers.end(),
-                         [&](const Timer& t) { return t.Window == hwnd && t.Id == id; });
+  auto it =
+      std::find_if(s.Timers.begin(), s.Timers.end(), [&](const Timer& t) { return t.Window == hwnd && t.Id == id; });
   if (it == s.Timers.end()) return false;
   s.Timers.erase(it);
   return true;
@@ -600,14 +600,24 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
           if (w->ClassCursor) SetCursor(w->ClassCursor);
           return 0;
         case HTLEFT:
-        case HTRIGHT: SetCursor(IDC_SIZEWE); return 1;
+        case HTRIGHT:
+          SetCursor(IDC_SIZEWE);
+          return 1;
         case HTTOP:
-        case HTBOTTOM: SetCursor(IDC_SIZENS); return 1;
+        case HTBOTTOM:
+          SetCursor(IDC_SIZENS);
+          return 1;
         case HTTOPLEFT:
-        case HTBOTTOMRIGHT: SetCursor(IDC_SIZENWSE); return 1;
+        case HTBOTTOMRIGHT:
+          SetCursor(IDC_SIZENWSE);
+          return 1;
         case HTTOPRIGHT:
-        case HTBOTTOMLEFT: SetCursor(IDC_SIZENESW); return 1;
-        default: SetCursor(IDC_ARROW); return 0;
+        case HTBOTTOMLEFT:
+          SetCursor(IDC_SIZENESW);
+          return 1;
+        default:
+          SetCursor(IDC_ARROW);
+          return 0;
       }
     }
     case WM_MOUSEACTIVATE:

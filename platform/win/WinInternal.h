@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/win/Desktop.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/win/Desktop.h"
 #include "platform/win/Windows.h"
 
 namespace kestrane::win {
@@ -37,8 +37,8 @@ struct Wnd {
   intptr_t UserData = 0;
   bool Destroying = false;
 
-  TRect Rect;        // parent's client coordinates (screen for top-level)
-  TRect ClientRect;  // relative to the window's top-left
+  TRect Rect;                  // parent's client coordinates (screen for top-level)
+  TRect ClientRect;            // relative to the window's top-left
   std::vector<HWND> Children;  // front to back
 
   HRGN Region = 0;                 // window coordinates, owned
@@ -57,7 +57,7 @@ struct Wnd {
   LayerMode Layer = LayerMode::None;
   BYTE LayerAlpha = 255;  // per-pixel: the blend's constant alpha; attributes: LWA_ALPHA
   COLORREF LayerKey = 0;
-  DWORD LayerFlags = 0;   // LWA_* for attributes mode
+  DWORD LayerFlags = 0;  // LWA_* for attributes mode
 };
 
 struct Timer {
@@ -138,17 +138,17 @@ struct TDesktop::Impl {
 namespace kestrane::win {
 
 TDesktop::Impl& S();
-Wnd* Find(HWND h);                    // null (last error set) for a stale handle
-Wnd* FindQuiet(HWND h);               // null, last error untouched
-HWND TopOf(HWND h);                   // top-level window of a tree (itself for top-level)
-bool IsTopLevel(const Wnd& w);        // has a screen area and no parent
+Wnd* Find(HWND h);              // null (last error set) for a stale handle
+Wnd* FindQuiet(HWND h);         // null, last error untouched
+HWND TopOf(HWND h);             // top-level window of a tree (itself for top-level)
+bool IsTopLevel(const Wnd& w);  // has a screen area and no parent
 TPoint ClientOriginOnScreen(const Wnd& w);
 TPoint WindowOriginOnScreen(const Wnd& w);
 // Window origin inside its top-level's surface.
 TPoint WindowOriginInSurface(const Wnd& w);
-bool Visible(const Wnd& w);           // WS_VISIBLE up to the top
+bool Visible(const Wnd& w);                               // WS_VISIBLE up to the top
 LRESULT Deliver(HWND h, UINT msg, WPARAM wp, LPARAM lp);  // the procedure, then the hooks
-void DamageWindow(const Wnd& top);    // the top-level's screen area
+void DamageWindow(const Wnd& top);                        // the top-level's screen area
 void DamageScreen(const TRect& r);
 void ResizeSurface(Wnd& top);
 // Invalidates every window of the tree under `top` that meets `r` (surface coordinates).

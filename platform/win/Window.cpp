@@ -91,8 +91,7 @@ void ResizeSurface(Wnd& top) {
   auto* nb = static_cast<uint32_t*>(bits);
   if (top.Bits) {
     Integer cw = std::min(w, top.SurfaceW), ch = std::min(h, top.SurfaceH);
-    for (Integer y = 0; y < ch; ++y)
-      std::copy_n(top.Bits + size_t(y) * top.SurfaceW, cw, nb + size_t(y) * w);
+    for (Integer y = 0; y < ch; ++y) std::copy_n(top.Bits + size_t(y) * top.SurfaceW, cw, nb + size_t(y) * w);
   }
   if (!top.DC) top.DC = CreateCompatibleDC(0);
   HBITMAP old = top.Surface;
@@ -355,7 +354,8 @@ HWND CreateWindowExW(DWORD exStyle, const UnicodeString& className, const Unicod
   if (!messageOnly) {
     Deliver(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(raw->ClientRect.Width(), raw->ClientRect.Height()));
     raw = FindQuiet(h);
-    if (raw) Deliver(h, WM_MOVE, 0, MAKELPARAM(raw->Rect.Left + raw->ClientRect.Left, raw->Rect.Top + raw->ClientRect.Top));
+    if (raw)
+      Deliver(h, WM_MOVE, 0, MAKELPARAM(raw->Rect.Left + raw->ClientRect.Left, raw->Rect.Top + raw->ClientRect.Top));
   }
   if ((style & WS_VISIBLE) && FindQuiet(h)) ShowWindow(h, SW_SHOW);
   return FindQuiet(h) ? h : 0;
@@ -487,7 +487,8 @@ HWND SetParent(HWND hwnd, HWND newParent) {
   }
   // Unlink.
   if (w->Parent) {
-    if (Wnd* p = FindQuiet(w->Parent)) p->Children.erase(std::remove(p->Children.begin(), p->Children.end(), hwnd), p->Children.end());
+    if (Wnd* p = FindQuiet(w->Parent))
+      p->Children.erase(std::remove(p->Children.begin(), p->Children.end(), hwnd), p->Children.end());
   } else {
     s.TopLevels.erase(std::remove(s.TopLevels.begin(), s.TopLevels.end(), hwnd), s.TopLevels.end());
     if (w->DC) {
@@ -550,10 +551,15 @@ intptr_t GetWindowLongPtrW(HWND hwnd, int index) {
   Wnd* w = Find(hwnd);
   if (!w) return 0;
   switch (index) {
-    case GWL_STYLE: return intptr_t(w->Style);
-    case GWL_EXSTYLE: return intptr_t(w->ExStyle);
-    case GWLP_USERDATA: return w->UserData;
-    default: SetLastError(ERROR_INVALID_PARAMETER); return 0;
+    case GWL_STYLE:
+      return intptr_t(w->Style);
+    case GWL_EXSTYLE:
+      return intptr_t(w->ExStyle);
+    case GWLP_USERDATA:
+      return w->UserData;
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return 0;
   }
 }
 
@@ -584,7 +590,9 @@ intptr_t SetWindowLongPtrW(HWND hwnd, int index, intptr_t value) {
       old = w->UserData;
       w->UserData = value;
       break;
-    default: SetLastError(ERROR_INVALID_PARAMETER); return 0;
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return 0;
   }
   return old;
 }

@@ -63,8 +63,8 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 WNDPROC SetWindowProc(HWND hwnd, WNDPROC proc);
 LRESULT CallWindowProcW(const WNDPROC& proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
-HWND GetParent(HWND hwnd);            // parent of a child, owner of a top-level window
-HWND GetAncestorRoot(HWND hwnd);      // the top-level window of a tree
+HWND GetParent(HWND hwnd);        // parent of a child, owner of a top-level window
+HWND GetAncestorRoot(HWND hwnd);  // the top-level window of a tree
 HWND GetWindowOwner(HWND hwnd);
 // Re-parents a window (0: makes it top-level, keeping its screen position).
 HWND SetParent(HWND hwnd, HWND newParent);
@@ -95,7 +95,7 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, Integer x, Integer y, Integer cx,
 bool MoveWindow(HWND hwnd, Integer x, Integer y, Integer width, Integer height, bool repaint);
 // True when the window was visible before.
 bool ShowWindow(HWND hwnd, int cmd);
-bool IsWindowVisible(HWND hwnd);  // the window and all its parents are shown
+bool IsWindowVisible(HWND hwnd);            // the window and all its parents are shown
 bool EnableWindow(HWND hwnd, bool enable);  // true when it was disabled
 bool IsWindowEnabled(HWND hwnd);
 bool BringWindowToTop(HWND hwnd);
@@ -115,8 +115,8 @@ int GetWindowRgn(HWND hwnd, HRGN rgn);
 
 // The window shows a copy of the source's pixels (premultiplied alpha with
 // ULW_ALPHA), at dst/size when given.
-bool UpdateLayeredWindow(HWND hwnd, HDC screenDC, const TPoint* dst, const TSize* size, HDC src,
-                         const TPoint* srcPos, COLORREF key, const BLENDFUNCTION* blend, DWORD flags);
+bool UpdateLayeredWindow(HWND hwnd, HDC screenDC, const TPoint* dst, const TSize* size, HDC src, const TPoint* srcPos,
+                         COLORREF key, const BLENDFUNCTION* blend, DWORD flags);
 // The window paints itself; the desktop leaves out pixels of the key colour
 // (LWA_COLORKEY) and blends the rest with a constant alpha (LWA_ALPHA).
 bool SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags);

@@ -205,9 +205,7 @@ class ZOrdererTest : public AnimatorTest {
     };
     RegisterClassW(wc);
   }
-  HWND Make(DWORD ex = 0) {
-    return CreateWindowExW(ex, u"Z", u"", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, 0);
-  }
+  HWND Make(DWORD ex = 0) { return CreateWindowExW(ex, u"Z", u"", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, 0); }
   std::vector<HWND> Moved;
 };
 

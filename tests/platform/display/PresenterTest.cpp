@@ -39,8 +39,7 @@ void BuildScene() {
       return 0;
     };
   };
-  CreateWindowExW(0, u"Scene", u"A", WS_POPUP | WS_VISIBLE, 40, 40, 300, 220, 0, nullptr,
-                  painter(0x3050D0, 0xF0F0F0));
+  CreateWindowExW(0, u"Scene", u"A", WS_POPUP | WS_VISIBLE, 40, 40, 300, 220, 0, nullptr, painter(0x3050D0, 0xF0F0F0));
   CreateWindowExW(0, u"Scene", u"B", WS_POPUP | WS_VISIBLE, 220, 140, 320, 200, 0, nullptr,
                   painter(0x40B040, 0x802020));
   HWND glass = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOPMOST, u"Scene", u"C", WS_POPUP, 0, 0, 1, 1, 0);

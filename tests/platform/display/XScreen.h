@@ -3,9 +3,10 @@
 // the server holds them. Kept apart from the tests: X11's headers define
 // names that clash with GoogleTest's.
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace kestrane {

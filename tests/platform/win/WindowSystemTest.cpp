@@ -65,10 +65,10 @@ class WindowTest : public ::testing::Test {
   std::map<std::pair<HWND, UINT>, Handler> Handlers;
 };
 
-const std::initializer_list<UINT> kMouse = {WM_MOUSEMOVE,     WM_LBUTTONDOWN, WM_LBUTTONUP,   WM_LBUTTONDBLCLK,
-                                            WM_RBUTTONDOWN,   WM_RBUTTONUP,   WM_CONTEXTMENU, WM_MOUSEACTIVATE,
-                                            WM_ACTIVATE,      WM_SETFOCUS,    WM_KILLFOCUS,   WM_CANCELMODE,
-                                            WM_CAPTURECHANGED, WM_MOUSELEAVE, WM_NCLBUTTONDOWN};
+const std::initializer_list<UINT> kMouse = {WM_MOUSEMOVE,      WM_LBUTTONDOWN, WM_LBUTTONUP,    WM_LBUTTONDBLCLK,
+                                            WM_RBUTTONDOWN,    WM_RBUTTONUP,   WM_CONTEXTMENU,  WM_MOUSEACTIVATE,
+                                            WM_ACTIVATE,       WM_SETFOCUS,    WM_KILLFOCUS,    WM_CANCELMODE,
+                                            WM_CAPTURECHANGED, WM_MOUSELEAVE,  WM_NCLBUTTONDOWN};
 
 TEST_F(WindowTest, ClickAndDoubleClickMessageOrder) {
   HWND a = Make(Bounds(100, 100, 200, 150));
@@ -85,8 +85,8 @@ TEST_F(WindowTest, ClickAndDoubleClickMessageOrder) {
   D().Advance(200);
   D().Click(151, 151);  // within the time and 2 pixels: a double click
   D().Click(151, 151);  // a third press starts over
-  EXPECT_EQ(Msgs(a, kMouse), (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONDBLCLK, WM_LBUTTONUP, WM_LBUTTONDOWN,
-                                                WM_LBUTTONUP}));
+  EXPECT_EQ(Msgs(a, kMouse),
+            (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONDBLCLK, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}));
   struct Case {
     Integer Wait, Dx;
     UINT Expected;
@@ -129,8 +129,8 @@ TEST_F(WindowTest, RightClickBringsContextMenuAndInactiveClickActivates) {
   Log.clear();
   D().Click(250, 50, TMouseButton::mbRight);
   EXPECT_EQ(GetActiveWindow(), a);
-  EXPECT_EQ(Msgs(b, kMouse), (std::vector<UINT>{WM_MOUSEMOVE, WM_MOUSEACTIVATE, WM_RBUTTONDOWN, WM_RBUTTONUP,
-                                                WM_CONTEXTMENU}));
+  EXPECT_EQ(Msgs(b, kMouse),
+            (std::vector<UINT>{WM_MOUSEMOVE, WM_MOUSEACTIVATE, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_CONTEXTMENU}));
 }
 
 TEST_F(WindowTest, CaptureFollowsTheMouseAndCancelModeReleasesIt) {
@@ -536,8 +536,8 @@ class PaintTest : public WindowTest {
 
 TEST_F(PaintTest, OverlappingWindowsChildrenAndRegionsCompose) {
   D().SetBackground(0x000000);
-  HWND a = Solid(Bounds(0, 0, 200, 200), 0x0000FF);  // red
-  Solid(Bounds(100, 100, 200, 200), 0x00FF00);        // green, above
+  HWND a = Solid(Bounds(0, 0, 200, 200), 0x0000FF);                              // red
+  Solid(Bounds(100, 100, 200, 200), 0x00FF00);                                   // green, above
   HWND kid = Solid(Bounds(10, 10, 20, 20), 0xFF0000, WS_CHILD | WS_VISIBLE, a);  // blue child
   ProcessMessages();
   EXPECT_EQ(Px(50, 50), 0xFF0000u);
@@ -637,6 +637,76 @@ TEST_F(PaintTest, DamageIsComposedInProportion) {
   done = D().Compose();
   EXPECT_EQ(done.size(), 2u);
   EXPECT_EQ(Px(10, 10), 0x3A6EA5u);  // the desktop's own colour where it was
+}
+
+TEST_F(PaintTest, PaintingIsClippedToTheVisiblePartOfAWindow) {
+  HWND a = Solid(Bounds(0, 0, 100, 100), 0x00FF00, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
+  HWND kid = Solid(Bounds(10, 10, 30, 30), 0x0000FF, WS_CHILD | WS_VISIBLE, a);
+  Solid(Bounds(20, 0, 30, 30), 0xFF0000, WS_CHILD | WS_VISIBLE, a);  // a sibling above the first child
+  ProcessMessages();
+  // Drawing everywhere through the first child's DC touches only its own
+  // uncovered pixels; the parent's DC leaves both children alone.
+  HDC dc = GetDC(kid);
+  HBRUSH white = CreateSolidBrush(0xFFFFFF);
+  FillRect(dc, {-50, -50, 200, 200}, white);
+  ReleaseDC(kid, dc);
+  dc = GetDC(a);
+  HBRUSH black = CreateSolidBrush(0x000000);
+  FillRect(dc, {0, 0, 100, 100}, black);
+  ReleaseDC(a, dc);
+  DeleteObject(white);
+  DeleteObject(black);
+  HBITMAP img = D().CopyWindowImage(a);
+  ASSERT_NE(img, 0u);
+  BITMAP bm;
+  ASSERT_GT(GetObject(img, sizeof(bm), &bm), 0);
+  ASSERT_EQ(bm.bmWidth, 100);
+  auto at = [&](int x, int y) { return static_cast<uint32_t*>(bm.bmBits)[y * 100 + x] & 0xFFFFFF; };
+  EXPECT_EQ(at(12, 12), 0xFFFFFFu);  // the child's own pixel
+  EXPECT_EQ(at(25, 25), 0x0000FFu);  // the covering sibling stays red
+  EXPECT_EQ(at(5, 5), 0x000000u);    // the parent's own area
+  EXPECT_EQ(at(60, 60), 0x000000u);
+  DeleteObject(img);
+  // The desktop shows the same after composition.
+  EXPECT_EQ(Px(12, 12), 0xFFFFFFu);
+  EXPECT_EQ(Px(25, 25), 0x0000FFu);
+  // GetDC of a hidden window paints nothing.
+  ShowWindow(kid, SW_HIDE);
+  TRect upd;
+  EXPECT_TRUE(GetUpdateRect(a, &upd, false));  // hiding exposed the parent
+  ProcessMessages();
+  EXPECT_EQ(Px(12, 12), 0x00FF00u);
+  EXPECT_FALSE(GetUpdateRect(a, &upd, false));
+}
+
+TEST_F(WindowTest, WheelGoesToTheFocusAndUpToItsParents) {
+  HWND a = Make(Bounds(0, 0, 100, 100));
+  HWND c = Make(Bounds(0, 0, 50, 50), WS_CHILD | WS_VISIBLE, a);
+  SetFocus(c);
+  Log.clear();
+  D().MouseMove(30, 40);
+  D().Wheel(-WHEEL_DELTA);
+  auto wheel = Msgs(a, {WM_MOUSEWHEEL});
+  ASSERT_EQ(wheel.size(), 1u);  // the child's default handling passes it up
+  auto it =
+      std::find_if(Log.begin(), Log.end(), [&](const Logged& l) { return l.Window == c && l.Msg == WM_MOUSEWHEEL; });
+  ASSERT_NE(it, Log.end());
+  EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(it->WParam), -WHEEL_DELTA);
+  EXPECT_EQ(PointFromLParam(it->LParam), (TPoint{30, 40}));
+  // WM_CLOSE's default destroys the window.
+  SendMessageW(a, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(a) || IsWindow(c));
+  // Handles stay stale across a reset of the desktop.
+  D().Reset();
+  HWND fresh = CreateWindowExW(0, u"Test", u"", WS_POPUP, 0, 0, 1, 1, 0);
+  EXPECT_EQ(fresh, 0u);  // classes go with the reset
+  EXPECT_EQ(GetLastError(), ERROR_CANNOT_FIND_WND_CLASS);
+  WNDCLASSW wc;
+  wc.lpszClassName = u"Again";
+  RegisterClassW(wc);
+  fresh = CreateWindowExW(0, u"Again", u"", WS_POPUP, 0, 0, 1, 1, 0);
+  EXPECT_NE(fresh, a);
+  EXPECT_NE(fresh, c);
 }
 
 }  // namespace
