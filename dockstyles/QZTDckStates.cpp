@@ -354,9 +354,14 @@ void TQZTRegionLayerBase::Invalidate() {
   FRecolored = nullptr;
 }
 
+bool TQZTRegionLayerBase::Usable() const {
+  Int64 w = Int64(FRegion->Right()) - FRegion->Left(), h = Int64(FRegion->Bottom()) - FRegion->Top();
+  return w >= 0 && h >= 0 && w * h <= MaxRegionPixels;
+}
+
 TQZTRegionOpacity TQZTRegionLayerBase::RectOpacity(const TRect& R) const {
   TQZTBuffer* m = Master();
-  if (!m || R.Right <= R.Left || R.Bottom <= R.Top) return roEmpty;
+  if (!m || !Usable() || R.Right <= R.Left || R.Bottom <= R.Top) return roEmpty;
   // Outside the sheet counts as transparent.
   bool outside = R.Left < 0 || R.Top < 0 || R.Right > m->Width() || R.Bottom > m->Height();
   Integer l = std::max(R.Left, 0), t = std::max(R.Top, 0);
@@ -376,7 +381,7 @@ TQZTRegionOpacity TQZTRegionLayerBase::RectOpacity(const TRect& R) const {
 
 HDC TQZTRegionLayerBase::SourceDC() {
   TQZTBuffer* m = Master();
-  if (!m) return 0;
+  if (!m || !Usable()) return 0;
   const TRect& rg = FRegion->Rect();
   bool inside = rg.Left >= 0 && rg.Top >= 0 && rg.Right <= m->Width() && rg.Bottom <= m->Height();
   if (RecolorTo() == clNone && inside) return m->Canvas()->Handle();
@@ -456,6 +461,11 @@ TQZTStretchLayer::~TQZTStretchLayer() { delete FStretchMargins; }
 
 TQZTRegionOpacity TQZTStretchLayer::GetOpacity() {
   const TQZTRegion* rg = Region();
+  if (!Usable()) {
+    FSrcSizes = TQZTStretchSizes();
+    for (auto& o : FZnOpacity) o = roEmpty;
+    return roEmpty;
+  }
   const TQZTMargins* m = FStretchMargins;
   FSrcSizes = Split(rg->Width(), rg->Height(), m->Left(), m->Top(), m->Right(), m->Bottom());
   bool any = false;

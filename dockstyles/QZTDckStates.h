@@ -197,6 +197,11 @@ class TQZTRegionLayerBase : public TQZTStateLayer {
 
   void Invalidate() override;
 
+  // The largest region a layer paints; a larger one paints nothing, so a
+  // broken style cannot make the layer allocate without bound.
+  static constexpr Int64 MaxRegionPixels = Int64(1) << 20;
+  bool Usable() const;
+
  protected:
   // The opacity of a sheet rectangle; pixels outside the sheet count as transparent.
   TQZTRegionOpacity RectOpacity(const TRect& R) const;

@@ -21,29 +21,38 @@ void NoInversion(TRect& R) {
 Integer AtLeast0(Integer V) { return V < 0 ? 0 : V; }
 }  // namespace
 
+// Margin arithmetic saturates: margins come from files and may be extreme.
+namespace {
+Integer Add(Integer A, Integer B) { return TQZTRegion::Sat(Int64(A) + B); }
+Integer Sub(Integer A, Integer B) { return TQZTRegion::Sat(Int64(A) - B); }
+}  // namespace
+
 void TQZTMargins::AdjustRect(const TRect& ARect, TRect& AResult) const {
-  AResult = TRect(ARect.Left + FLeft, ARect.Top + FTop, ARect.Right - FRight, ARect.Bottom - FBottom);
+  AResult = TRect(Add(ARect.Left, FLeft), Add(ARect.Top, FTop), Sub(ARect.Right, FRight), Sub(ARect.Bottom, FBottom));
   NoInversion(AResult);
 }
 
 void TQZTMargins::UnadjustRect(const TRect& ARect, TRect& AResult) const {
-  AResult = TRect(ARect.Left - FLeft, ARect.Top - FTop, ARect.Right + FRight, ARect.Bottom + FBottom);
+  AResult = TRect(Sub(ARect.Left, FLeft), Sub(ARect.Top, FTop), Add(ARect.Right, FRight), Add(ARect.Bottom, FBottom));
   NoInversion(AResult);
 }
 
 TSize TQZTMargins::AdjustSize(Integer AWidth, Integer AHeight) const {
-  return TSize(AtLeast0(AWidth - FLeft - FRight), AtLeast0(AHeight - FTop - FBottom));
+  return TSize(AtLeast0(TQZTRegion::Sat(Int64(AWidth) - FLeft - FRight)),
+               AtLeast0(TQZTRegion::Sat(Int64(AHeight) - FTop - FBottom)));
 }
 TSize TQZTMargins::AdjustSize(const TRect& ARect) const {
-  return AdjustSize(ARect.Right - ARect.Left, ARect.Bottom - ARect.Top);
+  return AdjustSize(TQZTRegion::Sat(Int64(ARect.Right) - ARect.Left), TQZTRegion::Sat(Int64(ARect.Bottom) - ARect.Top));
 }
 TSize TQZTMargins::AdjustSize(const TSize& ASize) const { return AdjustSize(ASize.cx, ASize.cy); }
 
 TSize TQZTMargins::UnadjustSize(Integer AWidth, Integer AHeight) const {
-  return TSize(AtLeast0(AWidth + FLeft + FRight), AtLeast0(AHeight + FTop + FBottom));
+  return TSize(AtLeast0(TQZTRegion::Sat(Int64(AWidth) + FLeft + FRight)),
+               AtLeast0(TQZTRegion::Sat(Int64(AHeight) + FTop + FBottom)));
 }
 TSize TQZTMargins::UnadjustSize(const TRect& ARect) const {
-  return UnadjustSize(ARect.Right - ARect.Left, ARect.Bottom - ARect.Top);
+  return UnadjustSize(TQZTRegion::Sat(Int64(ARect.Right) - ARect.Left),
+                      TQZTRegion::Sat(Int64(ARect.Bottom) - ARect.Top));
 }
 TSize TQZTMargins::UnadjustSize(const TSize& ASize) const { return UnadjustSize(ASize.cx, ASize.cy); }
 

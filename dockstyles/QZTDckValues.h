@@ -5,6 +5,7 @@
 // alone. Margins and regions are the two small value objects that appear as
 // attribute text everywhere in style XML.
 
+#include <cstdint>
 #include <functional>
 
 #include "dockstyles/QZTDckColors.h"
@@ -98,8 +99,10 @@ class TQZTRegion : public TQZTValueObject {
   Integer Top() const { return FRect.Top; }
   Integer Right() const { return FRect.Right; }
   Integer Bottom() const { return FRect.Bottom; }
-  Integer Width() const { return FRect.Right - FRect.Left; }
-  Integer Height() const { return FRect.Bottom - FRect.Top; }
+  // Saturated, so extreme coordinates from a file cannot overflow.
+  Integer Width() const { return Sat(Int64(FRect.Right) - FRect.Left); }
+  Integer Height() const { return Sat(Int64(FRect.Bottom) - FRect.Top); }
+  static Integer Sat(Int64 V) { return Integer(V < INT32_MIN ? INT32_MIN : V > INT32_MAX ? INT32_MAX : V); }
 
   bool WriteValue(TQZTValue& AValue) override;
   bool ReadValue(TQZTValType AType, const TQZTValue& AValue) override;

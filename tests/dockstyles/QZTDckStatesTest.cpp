@@ -265,6 +265,20 @@ TEST_F(StatesTest, RegionOutsideTheSheetIsClipped) {
   EXPECT_EQ(t.At(4, 4), Master(0, 0));  // the middle starts inside
 }
 
+TEST_F(StatesTest, OversizedRegionsPaintNothing) {
+  for (TRect r : {TRect(0, 0, 2000, 2000), TRect(INT32_MIN, 0, INT32_MAX, 4), TRect(10, 10, 0, 0)}) {
+    TQZTElemState s(FElem);
+    AddRegion<TQZTStretchLayer>(&s, r)->StretchMargins()->SetAll(INT32_MAX, 1, INT32_MIN, 1);
+    AddRegion<TQZTTileLayer>(&s, r);
+    auto* c = AddRegion<TQZTCenterLayer>(&s, r);
+    c->SetRecolorTo(clRed);
+    EXPECT_EQ(s.Opacity(), roEmpty);
+    Target t(8, 8);
+    s.DrawLayer(t.Canvas(), TRect(0, 0, 8, 8), c);
+    EXPECT_EQ(t.At(0, 0), 0u);
+  }
+}
+
 TEST_F(StatesTest, CachedPictureFollowsAnOpacityChange) {
   TQZTElemState* s = State();
   TQZTColorLayer* l = s->Add<TQZTColorLayer>();

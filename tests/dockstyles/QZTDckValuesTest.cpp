@@ -64,6 +64,10 @@ TEST(QZTMargins, Arithmetic) {
   EXPECT_EQ(m.AdjustSize(3, 3), TSize(0, 0));
   EXPECT_EQ(m.AdjustSize(TRect(0, 0, 10, 10)), TSize(6, 4));
   EXPECT_EQ(m.UnadjustSize(TSize(10, 10)), TSize(14, 16));
+  m.SetAll(INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN);  // saturates instead of wrapping
+  m.AdjustRect(TRect(0, 0, 10, 10), r);
+  EXPECT_EQ(r, TRect(INT32_MAX, INT32_MIN, INT32_MAX, INT32_MAX));
+  EXPECT_EQ(m.UnadjustSize(10, 10), TSize(INT32_MAX, 0));
   m.SetAll(-5, -5, -5, -5);
   EXPECT_EQ(m.UnadjustSize(2, 2), TSize(0, 0));
   TQZTMargins o;
