@@ -106,7 +106,9 @@ class TQZTElemSet : public TQZTStyleObject {
 
  public:
   TQZTElemSet() = default;
-  // Binds to AStyle (nil: the default style).
+  // Binds to AStyle (nil: the default style). Only for a plain TQZTElemSet:
+  // a descendant is not complete yet here, so it calls Bind from its own
+  // constructor instead.
   explicit TQZTElemSet(TQZTDockStyle* AStyle);
   // Leaves its style, so the style never calls a freed set.
   ~TQZTElemSet() override;

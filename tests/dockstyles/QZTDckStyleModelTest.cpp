@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "dockstyles/QZTDckStyleElems.h"
 #include "platform/rtl/Resources.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/dockstyles/StyleTestKit.h"
@@ -166,6 +167,21 @@ TEST_F(ModelTest, ElementSetBindingAndNotification) {
               u"Element set TQZTUndefinedSet is not defined. Element set classes should be registered using "
               u"DockStyles.DefineElements method call in its unit initialization clause.");
   }
+}
+
+TEST(QZTElemSet, NilStyleMeansTheDefaultStyle) {
+  TQZTDockElems set;
+  std::vector<TQZTElemSetChanges> seen;
+  set.SetOnChange([&](TObject*, TQZTElemSetChanges c) { seen.push_back(c); });
+  set.SetStyle(DockStyles()->GetByName(u"VS2005"));
+  set.SetStyle(nullptr);
+  EXPECT_EQ(set.Style(), DockStyles()->DefaultStyle());
+  EXPECT_EQ(set.Style()->Name(), u"VS2012");
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1], (TQZTElemSetChanges{escProps, escBitmap, escReloaded}));
+  EXPECT_NE(set.SiteBack(), nullptr);
+  set.SetStyle(nullptr);
+  EXPECT_EQ(seen.size(), 2u);
 }
 
 TEST_F(ModelTest, FreedSetLeavesItsStyleAndFreedStyleUnbindsSets) {
