@@ -282,7 +282,18 @@ bool PeekMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
 }
 
 LRESULT DispatchMessageW(const MSG* msg) {
-  if (!msg || !msg->hwnd) return 0;
+  if (!msg) return 0;
+  if (!msg->hwnd) {
+    // Only timers without a window have something to run here.
+    if (msg->message == WM_TIMER)
+      for (const auto& t : S().Timers)
+        if (!t.Window && t.Id == msg->wParam && t.Proc) {
+          std::shared_ptr<TIMERPROC> p = t.Proc;
+          (*p)(0, WM_TIMER, msg->wParam, msg->time);
+          break;
+        }
+    return 0;
+  }
   if (!IsWindow(msg->hwnd)) return 0;  // posted to a window that is gone
   if (msg->message == WM_TIMER) {
     for (const auto& t : S().Timers)

@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -121,6 +122,49 @@ TEST(PresenterTest, RealWindowShowsTheHeadlessDesktopImage) {
   for (size_t i = 0; i < expected.size() && i < shot.size(); ++i)
     if ((shot[i] & 0xFFFFFF) != (expected[i] & 0xFFFFFF)) ++differ;
   EXPECT_EQ(differ, 0u);
+
+  // Events of the real window become desktop input, scaled with the window.
+  SDL_Window* win = SDL_GetWindowFromID(1);
+  ASSERT_NE(win, nullptr);
+  auto push = [&](Uint32 type, int wx, int wy) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.windowID = SDL_GetWindowID(win);
+      e.motion.x = wx;
+      e.motion.y = wy;
+    } else {
+      e.button.windowID = SDL_GetWindowID(win);
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = wx;
+      e.button.y = wy;
+    }
+    SDL_PushEvent(&e);
+    p->PumpEvents(0);
+  };
+  push(SDL_MOUSEMOTION, 100, 200);
+  TPoint cur;
+  GetCursorPos(&cur);
+  EXPECT_EQ(cur, (TPoint{100, 200}));
+  std::vector<UINT> got;
+  HWND b = FindWindowW(u"Scene", u"B");
+  SetWindowProc(b, [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_LBUTTONDOWN || m == WM_LBUTTONUP) got.push_back(m);
+    return DefWindowProcW(h, m, w, l);
+  });
+  SDL_SetWindowSize(win, 320, 200);  // half size: window point (150, 150) is desktop (300, 300)
+  for (int i = 0; i < 20; ++i) {
+    p->PumpEvents(10);
+    p->Present();
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(win, &ww, &wh);
+    if (ww == 320) break;
+  }
+  push(SDL_MOUSEBUTTONDOWN, 150, 150);
+  push(SDL_MOUSEBUTTONUP, 150, 150);
+  GetCursorPos(&cur);
+  EXPECT_EQ(cur, (TPoint{300, 300}));
+  EXPECT_EQ(got, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
   p.reset();
   TDesktop::Instance().Reset();
 }

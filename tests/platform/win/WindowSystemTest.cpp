@@ -242,6 +242,20 @@ TEST_F(WindowTest, TimersFireInOrderOfDueTime) {
   D().Advance(100);
   EXPECT_TRUE(fired.empty());
   EXPECT_EQ(SetTimer(a, 1, 10), 0u);
+  // A timer without a window runs its procedure and gets an id of its own.
+  int loose = 0;
+  UINT_PTR lid = SetTimer(0, 0, 15, [&](HWND h, UINT m, UINT_PTR, DWORD) {
+    EXPECT_EQ(h, 0u);
+    EXPECT_EQ(m, WM_TIMER);
+    ++loose;
+  });
+  ASSERT_NE(lid, 0u);
+  D().Advance(30);
+  EXPECT_EQ(loose, 2);
+  MSG m;
+  D().Advance(0);
+  EXPECT_FALSE(PeekMessageW(&m, 0, 0, 0, PM_NOREMOVE));
+  KillTimer(0, lid);
 }
 
 TEST_F(WindowTest, PostsToADestroyedWindowAreDropped) {
