@@ -94,7 +94,8 @@ void TDesktop::Advance(Integer ms) {
     FireTimer(copy);
     ProcessMessages();
   }
-  s.VirtualNow = target;
+  // A nested Advance from a handler may have gone further already.
+  s.VirtualNow = std::max(s.VirtualNow, target);
   ProcessMessages();
 }
 

@@ -113,7 +113,7 @@ HDC OpenDC(HWND hwnd, bool client, HRGN extraClip) {
   return dc;
 }
 
-bool NeedsPaint(const Wnd& w) { return w.Update && !w.MessageOnly && Visible(w); }
+bool NeedsPaint(const Wnd& w) { return (w.Update || w.FrameDirty) && !w.MessageOnly && Visible(w); }
 
 HWND NextToPaint(HWND h) {
   Wnd* w = FindQuiet(h);
@@ -180,14 +180,27 @@ void InvalidateTreeArea(HWND top, const TRect& r) {
 
 bool PaintPending() { return FindPaintTarget() != 0; }
 
+void PaintOne(HWND h) {
+  Wnd* w = FindQuiet(h);
+  if (!w) return;
+  if (w->FrameDirty) {
+    w->FrameDirty = false;
+    Deliver(h, WM_NCPAINT, 1, 0);
+    w = FindQuiet(h);
+    if (!w) return;
+  }
+  if (!w->Update) return;
+  Deliver(h, WM_PAINT, 0, 0);
+  // A window that leaves its update region in place is validated, so that
+  // painting always ends.
+  if (Wnd* x = FindQuiet(h); x && x->Update) ValidateRect(h, nullptr);
+}
+
 void DispatchPaints() {
-  // Each window paints once per round; a window that leaves its update region
-  // in place is validated so that painting always ends.
   for (int round = 0; round < 10000; ++round) {
     HWND h = FindPaintTarget();
     if (!h) return;
-    Deliver(h, WM_PAINT, 0, 0);
-    if (Wnd* w = FindQuiet(h); w && w->Update) ValidateRect(h, nullptr);
+    PaintOne(h);
   }
 }
 
@@ -306,11 +319,11 @@ LRESULT DispatchMessageW(const MSG* msg) {
         break;
       }
   }
-  LRESULT r = Deliver(msg->hwnd, msg->message, msg->wParam, msg->lParam);
   if (msg->message == WM_PAINT) {
-    if (Wnd* w = FindQuiet(msg->hwnd); w && w->Update) ValidateRect(msg->hwnd, nullptr);
+    PaintOne(msg->hwnd);
+    return 0;
   }
-  return r;
+  return Deliver(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
 bool TranslateMessage(const MSG*) { return false; }
@@ -406,10 +419,7 @@ bool GetUpdateRect(HWND hwnd, TRect* r, bool) {
 bool UpdateWindow(HWND hwnd) {
   Wnd* w = Find(hwnd);
   if (!w) return false;
-  if (NeedsPaint(*w)) {
-    Deliver(hwnd, WM_PAINT, 0, 0);
-    if (Wnd* x = FindQuiet(hwnd); x && x->Update) ValidateRect(hwnd, nullptr);
-  }
+  if (NeedsPaint(*w)) PaintOne(hwnd);
   // Children with pending paint follow, as the system does for a full update.
   w = FindQuiet(hwnd);
   if (!w) return true;
@@ -436,6 +446,8 @@ bool RedrawWindow(HWND hwnd, const TRect* r, HRGN rgn, UINT flags) {
       }
     }
   }
+  if ((flags & RDW_FRAME) && hwnd)
+    if (Wnd* w = FindQuiet(hwnd); w && w->HasFrame()) w->FrameDirty = true;
   if (flags & RDW_UPDATENOW) {
     if (hwnd)
       UpdateWindow(hwnd);
@@ -594,6 +606,8 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_NCCREATE:
       return 1;
+    case WM_NCPAINT:
+      return 0;
     case WM_NCHITTEST: {
       if (w->MessageOnly) return HTNOWHERE;
       TPoint p = PointFromLParam(lParam);

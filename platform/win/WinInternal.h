@@ -46,6 +46,9 @@ struct Wnd {
 
   HRGN Update = 0;  // client coordinates
   bool EraseNeeded = false;
+  bool FrameDirty = false;  // the non-client area needs WM_NCPAINT
+
+  bool HasFrame() const { return ClientRect != TRect{0, 0, Rect.Width(), Rect.Height()}; }
 
   // Top-level windows only.
   HBITMAP Surface = 0;
@@ -156,6 +159,8 @@ void InvalidateTreeArea(HWND top, const TRect& r);
 void InvalidateClient(Wnd& w, const TRect* r, bool erase);
 void DropWindowState(HWND h);  // timers, capture, focus, active, tracking
 void DispatchPaints();
+// WM_NCPAINT when the frame needs it, then WM_PAINT when the client does.
+void PaintOne(HWND h);
 bool PaintPending();
 void FireTimer(const Timer& t);
 TRect Intersect(const TRect& a, const TRect& b);

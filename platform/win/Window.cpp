@@ -156,6 +156,7 @@ void RecalcClient(HWND h) {
   TRect c = Intersect(p.rgrc[0], w->Rect);
   if (c.IsEmpty()) c = {w->Rect.Left, w->Rect.Top, w->Rect.Left, w->Rect.Top};
   w->ClientRect = Offset(c, {-w->Rect.Left, -w->Rect.Top});
+  if (w->HasFrame()) w->FrameDirty = true;
 }
 
 // Top-level z-order: topmost band first, owned windows above their owners.
@@ -700,12 +701,14 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, Integer x, Integer y, Integer cx,
   }
   if (show) w->Style |= WS_VISIBLE;
   if (hide) w->Style &= ~WS_VISIBLE;
-  if (sized) {
+  if (sized || (flags & SWP_FRAMECHANGED)) {
     RecalcClient(hwnd);
     w = FindQuiet(hwnd);
     if (!w) return false;
     if (top) ResizeSurface(*w);
+    if (!sized) InvalidateClient(*w, nullptr, true);
   }
+  if (show && w->HasFrame()) w->FrameDirty = true;
   bool nowVisible = Visible(*w);
   if (nowVisible && (moved || sized || show || zchange)) {
     if (top) {

@@ -395,6 +395,37 @@ TEST_F(WindowTest, PositioningSendsChangesAndMovesChildrenWithParents) {
   EXPECT_EQ(GetParent(c), b);
 }
 
+TEST_F(WindowTest, NonClientFrameFromCalcSize) {
+  int border = 5;
+  HWND a = Make(Bounds(100, 100, 60, 40), WS_POPUP);
+  On(a, WM_NCCALCSIZE, [&](HWND, UINT, WPARAM, LPARAM l, LRESULT&) {
+    TRect& r = reinterpret_cast<NCCALCSIZE_PARAMS*>(l)->rgrc[0];
+    r = {r.Left + border, r.Top + border, r.Right - border, r.Bottom - border};
+    return true;
+  });
+  SetWindowPos(a, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  TRect cr;
+  GetClientRect(a, &cr);
+  EXPECT_EQ(cr, (TRect{0, 0, 50, 30}));
+  TPoint p{0, 0};
+  ClientToScreen(a, &p);
+  EXPECT_EQ(p, (TPoint{105, 105}));
+  Log.clear();
+  ShowWindow(a, SW_SHOW);
+  ProcessMessages();
+  EXPECT_EQ(Msgs(a, {WM_NCPAINT, WM_PAINT}), (std::vector<UINT>{WM_NCPAINT, WM_PAINT}));
+  EXPECT_EQ(SendMessageW(a, WM_NCHITTEST, 0, PointToLParam({102, 120})), HTBORDER);
+  EXPECT_EQ(SendMessageW(a, WM_NCHITTEST, 0, PointToLParam({110, 120})), HTCLIENT);
+  // The frame repaints on request; a frame change recalculates the client area.
+  Log.clear();
+  RedrawWindow(a, nullptr, 0, RDW_FRAME | RDW_UPDATENOW);
+  EXPECT_EQ(Msgs(a, {WM_NCPAINT, WM_PAINT}), (std::vector<UINT>{WM_NCPAINT}));
+  border = 0;
+  SetWindowPos(a, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  GetClientRect(a, &cr);
+  EXPECT_EQ(cr, (TRect{0, 0, 60, 40}));
+}
+
 TEST_F(WindowTest, FocusActivationAndHook) {
   HWND a = Make(Bounds(0, 0, 100, 100));
   HWND c = Make(Bounds(0, 0, 50, 50), WS_CHILD | WS_VISIBLE, a);
