@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "platform/rtl/SysUtils.h"
@@ -242,6 +243,15 @@ TEST_F(StatesTest, MakeRegionCutsFullyTransparentRuns) {
   const bool expected[2][4] = {{true, false, false, true}, {false, true, true, true}};
   for (Integer y = 0; y < 2; ++y)
     for (Integer x = 0; x < 4; ++x) EXPECT_EQ(PtInRegion(rgn, x, y), expected[y][x]) << x << "," << y;
+  // As rectangles, band by band.
+  DWORD size = GetRegionData(rgn, 0, nullptr);
+  std::vector<char> data(size);
+  ASSERT_EQ(GetRegionData(rgn, size, reinterpret_cast<RGNDATA*>(data.data())), size);
+  RGNDATAHEADER header;
+  std::memcpy(&header, data.data(), sizeof header);
+  std::vector<TRect> rects(header.nCount);
+  std::memcpy(rects.data(), data.data() + sizeof header, rects.size() * sizeof(TRect));
+  EXPECT_EQ(rects, (std::vector<TRect>{TRect(0, 0, 1, 1), TRect(3, 0, 4, 1), TRect(1, 1, 4, 2)}));
   DeleteObject(rgn);
   // Opaque, or translucent without a zero pixel: no region.
   State(1)->Add<TQZTColorLayer>();
