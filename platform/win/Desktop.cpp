@@ -121,8 +121,15 @@ Integer TDesktop::RunDueTimers() {
 
 void TDesktop::SetMonitors(std::vector<TMonitorSpec> monitors) {
   if (monitors.empty()) monitors = DefaultMonitors();
+  // A desktop too large for an image leaves the monitors as they were.
+  std::vector<TMonitorSpec> old = std::move(FMonitors);
   FMonitors = std::move(monitors);
-  ResizeImage();
+  try {
+    ResizeImage();
+  } catch (...) {
+    FMonitors = std::move(old);
+    throw;
+  }
 }
 
 TRect TDesktop::Bounds() const {
@@ -144,14 +151,15 @@ void TDesktop::ResizeImage() {
     Damage(b);
     return;
   }
-  if (FImage) DeleteObject(FImage);
   BITMAPINFO bi;
   bi.bmiHeader.biWidth = std::max<Integer>(1, b.Width());
   bi.bmiHeader.biHeight = -std::max<Integer>(1, b.Height());
   bi.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
-  FImage = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!FImage) throw EOutOfResources(u"Out of system resources");
+  HBITMAP image = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!image) throw EOutOfResources(u"Out of system resources");
+  if (FImage) DeleteObject(FImage);
+  FImage = image;
   FPixels = static_cast<uint32_t*>(bits);
   FWidth = std::max<Integer>(1, b.Width());
   FHeight = std::max<Integer>(1, b.Height());

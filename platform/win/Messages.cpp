@@ -91,6 +91,7 @@ HDC OpenDC(HWND hwnd, bool client, HRGN extraClip) {
   }
   ResizeSurface(*top);
   HDC dc = top->DC;
+  if (!dc) return 0;
   SaveDC(dc);
   SelectObject(dc, GetStockObject(WHITE_BRUSH));
   SelectObject(dc, GetStockObject(BLACK_PEN));

@@ -153,7 +153,8 @@ bool Visible(const Wnd& w);                               // WS_VISIBLE up to th
 LRESULT Deliver(HWND h, UINT msg, WPARAM wp, LPARAM lp);  // the procedure, then the hooks
 void DamageWindow(const Wnd& top);                        // the top-level's screen area
 void DamageScreen(const TRect& r);
-void ResizeSurface(Wnd& top);
+// False (the old surface kept) when the new size cannot be had.
+bool ResizeSurface(Wnd& top);
 // Invalidates every window of the tree under `top` that meets `r` (surface coordinates).
 void InvalidateTreeArea(HWND top, const TRect& r);
 void InvalidateClient(Wnd& w, const TRect* r, bool erase);

@@ -77,17 +77,22 @@ void DamageWindow(const Wnd& top) {
   if (IsTopLevel(top) && (top.Style & WS_VISIBLE)) DamageScreen(top.Rect);
 }
 
-void ResizeSurface(Wnd& top) {
+bool ResizeSurface(Wnd& top) {
   Integer w = std::max<Integer>(1, top.Rect.Width());
   Integer h = std::max<Integer>(1, top.Rect.Height());
-  if (top.Surface && top.SurfaceW == w && top.SurfaceH == h) return;
+  if (top.Surface && top.SurfaceW == w && top.SurfaceH == h) return true;
   BITMAPINFO bi;
   bi.bmiHeader.biWidth = w;
   bi.bmiHeader.biHeight = -h;
   bi.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
   HBITMAP bmp = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!bmp) throw EOutOfResources(u"Out of system resources");
+  if (!bmp) {
+    // Too large: the window keeps its old surface, so painting and
+    // composition stay inside what exists.
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return false;
+  }
   auto* nb = static_cast<uint32_t*>(bits);
   if (top.Bits) {
     Integer cw = std::min(w, top.SurfaceW), ch = std::min(h, top.SurfaceH);
@@ -101,6 +106,7 @@ void ResizeSurface(Wnd& top) {
   top.Bits = nb;
   top.SurfaceW = w;
   top.SurfaceH = h;
+  return true;
 }
 
 }  // namespace win
@@ -334,7 +340,14 @@ HWND CreateWindowExW(DWORD exStyle, const UnicodeString& className, const Unicod
   } else if (!messageOnly) {
     if (pw) raw->Owner = TopOf(parent);
     PlaceTopLevel(*raw, HWND_TOP, false);
-    ResizeSurface(*raw);
+    if (!ResizeSurface(*raw)) {
+      DropWindowState(h);
+      s.TopLevels.erase(std::remove(s.TopLevels.begin(), s.TopLevels.end(), h), s.TopLevels.end());
+      if (raw->DC) DeleteDC(raw->DC);
+      s.Windows.erase(h);
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return 0;
+    }
   }
   struct CreateInfo {
     void* Param;
@@ -701,11 +714,12 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, Integer x, Integer y, Integer cx,
   }
   if (show) w->Style |= WS_VISIBLE;
   if (hide) w->Style &= ~WS_VISIBLE;
+  bool surfaceOk = true;
   if (sized || (flags & SWP_FRAMECHANGED)) {
     RecalcClient(hwnd);
     w = FindQuiet(hwnd);
     if (!w) return false;
-    if (top) ResizeSurface(*w);
+    if (top) surfaceOk = ResizeSurface(*w);
     if (!sized) InvalidateClient(*w, nullptr, true);
   }
   if (show && w->HasFrame()) w->FrameDirty = true;
@@ -732,7 +746,8 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, Integer x, Integer y, Integer cx,
   if (!sized) flags |= SWP_NOSIZE;
   WINDOWPOS done{hwnd, insertAfter, newRect.Left, newRect.Top, newRect.Width(), newRect.Height(), flags};
   Deliver(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&done));
-  return true;
+  if (!surfaceOk) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return surfaceOk;
 }
 
 bool MoveWindow(HWND hwnd, Integer x, Integer y, Integer width, Integer height, bool repaint) {
@@ -913,10 +928,8 @@ bool UpdateLayeredWindow(HWND hwnd, HDC, const TPoint* dst, const TSize* size, H
   w->LayerFlags = flags;
   if (src) {
     TPoint sp = srcPos ? *srcPos : TPoint{};
-    ResizeSurface(*w);
+    if (!ResizeSurface(*w)) return false;
     // Copy the pixels as they are (alpha included) into the window's surface.
-    HGDIOBJ oldBmp = SelectObject(w->DC, w->Surface);
-    (void)oldBmp;
     if (!BitBlt(w->DC, 0, 0, r.Width(), r.Height(), src, sp.X, sp.Y, SRCCOPY)) return false;
     if (flags & ULW_OPAQUE)
       for (size_t i = 0, n = size_t(w->SurfaceW) * size_t(w->SurfaceH); i < n; ++i) w->Bits[i] |= 0xFF000000u;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/Exceptions.h"
 #include "platform/win/Desktop.h"
 #include "platform/win/Windows.h"
 
@@ -426,6 +427,26 @@ TEST_F(WindowTest, NonClientFrameFromCalcSize) {
   EXPECT_EQ(cr, (TRect{0, 0, 60, 40}));
 }
 
+TEST_F(WindowTest, SizesBeyondWhatASurfaceCanHoldAreRefused) {
+  EXPECT_EQ(Make(Bounds(0, 0, 30000, 30000)), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
+  EXPECT_TRUE(GetTopLevelWindows().empty());
+  HWND a = Make(Bounds(0, 0, 100, 100));
+  EXPECT_FALSE(SetWindowPos(a, 0, 0, 0, 30000, 30000, SWP_NOZORDER));
+  EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
+  // Still whole: it paints and composes within the surface it has.
+  HDC dc = GetDC(a);
+  ASSERT_NE(dc, 0u);
+  HBRUSH b = CreateSolidBrush(0x0000FF);
+  FillRect(dc, {0, 0, 30000, 30000}, b);
+  DeleteObject(b);
+  ReleaseDC(a, dc);
+  D().ComposeAll();
+  EXPECT_EQ(D().PixelAt(50, 50) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(D().PixelAt(500, 500) & 0xFFFFFF, 0x3A6EA5u);
+  EXPECT_TRUE(SetWindowPos(a, 0, 0, 0, 200, 200, SWP_NOZORDER));
+}
+
 TEST_F(WindowTest, FocusActivationAndHook) {
   HWND a = Make(Bounds(0, 0, 100, 100));
   HWND c = Make(Bounds(0, 0, 50, 50), WS_CHILD | WS_VISIBLE, a);
@@ -547,6 +568,10 @@ TEST_F(WindowTest, MonitorsAndMetrics) {
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1920);
   EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 2);
   EXPECT_EQ(GetSystemMetrics(SM_CXDRAG), 4);
+  // A desktop too large for its image is refused and the monitors stay.
+  EXPECT_THROW(D().SetMonitors({{{0, 0, 30000, 30000}, {0, 0, 30000, 30000}}}), EOutOfResources);
+  EXPECT_EQ(D().Bounds(), (TRect{0, 0, 3200, 1080}));
+  EXPECT_EQ(D().Width(), 3200);
 }
 
 // --- Painting and composition --------------------------------------------------------------
