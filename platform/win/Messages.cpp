@@ -497,7 +497,14 @@ HDC GetWindowDC(HWND hwnd) { return OpenDC(hwnd, false, 0); }
 
 int ReleaseDC(HWND hwnd, HDC dc) {
   Wnd* top = FindQuiet(TopOf(hwnd));
-  if (!top || top->DC != dc || top->DCUsers.empty()) {
+  if (!top || top->DC != dc) {
+    // The window may have gone (or moved to another tree) since its DC was
+    // taken: the DC itself still says whose it is.
+    top = nullptr;
+    for (auto& [h, w] : S().Windows)
+      if (w->DC == dc && dc) top = w.get();
+  }
+  if (!top || top->DCUsers.empty()) {
     // The window may be gone; its DC went with it.
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;

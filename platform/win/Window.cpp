@@ -432,13 +432,16 @@ HWND AllocateHWnd(TWndMethod method) {
   // The method takes over once the window exists, so it never sees the
   // creation messages.
   HWND h = CreateWindowExW(WS_EX_TOOLWINDOW, kClass, u"", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE, nullptr);
-  if (h && method)
-    SetWindowProc(h, [m = std::move(method)](HWND, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
-      TMessage msg2{msg, wp, lp, 0};
-      m(msg2);
-      return msg2.Result;
-    });
+  if (h && method) SetWindowProc(h, MakeWndProc(std::move(method)));
   return h;
+}
+
+WNDPROC MakeWndProc(TWndMethod method) {
+  return [m = std::move(method)](HWND, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
+    TMessage message{msg, wp, lp, 0};
+    m(message);
+    return message.Result;
+  };
 }
 
 void DeallocateHWnd(HWND hwnd) {

@@ -62,6 +62,9 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Replaces the window's procedure; returns the previous one.
 WNDPROC SetWindowProc(HWND hwnd, WNDPROC proc);
 LRESULT CallWindowProcW(const WNDPROC& proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// A window procedure that hands each message to a method as a TMessage and
+// answers its Result.
+WNDPROC MakeWndProc(TWndMethod method);
 
 HWND GetParent(HWND hwnd);        // parent of a child, owner of a top-level window
 HWND GetAncestorRoot(HWND hwnd);  // the top-level window of a tree
@@ -80,6 +83,7 @@ HWND FindWindowW(const UnicodeString& className, const UnicodeString& windowName
 
 intptr_t GetWindowLongPtrW(HWND hwnd, int index);
 intptr_t SetWindowLongPtrW(HWND hwnd, int index, intptr_t value);
+// Sends WM_SETTEXT with lParam pointing to the UnicodeString.
 bool SetWindowTextW(HWND hwnd, const UnicodeString& text);
 UnicodeString GetWindowTextW(HWND hwnd);
 

@@ -298,6 +298,14 @@ TEST_F(WindowTest, WindowDestroyedInsideItsOwnHandler) {
   EXPECT_EQ(Msgs(child, {WM_DESTROY, WM_NCDESTROY, WM_LBUTTONUP}), (std::vector<UINT>{WM_DESTROY, WM_NCDESTROY}));
   EXPECT_EQ(Msgs(parent, {WM_LBUTTONUP}).size(), 1u);  // the release lands on what is now there
 
+  // A DC taken on a window that is destroyed before it is released still goes back.
+  HWND gone = Make(Bounds(0, 0, 10, 10), WS_CHILD | WS_VISIBLE, parent);
+  HDC dc = GetDC(gone);
+  ASSERT_NE(dc, 0u);
+  DestroyWindow(gone);
+  EXPECT_EQ(ReleaseDC(gone, dc), 1);
+  EXPECT_EQ(ReleaseDC(gone, dc), 0);
+
   // Destroying a window takes its owned windows and children with it, owned first.
   HWND owner = Make(Bounds(0, 0, 10, 10));
   HWND owned = Make(Bounds(0, 0, 10, 10), WS_POPUP | WS_VISIBLE, owner);
