@@ -771,8 +771,10 @@ bool ShowWindow(HWND hwnd, int cmd) {
   bool activate = cmd == SW_SHOW || cmd == SW_SHOWNORMAL;
   if (!was) Deliver(hwnd, WM_SHOWWINDOW, 1, 0);
   if (!FindQuiet(hwnd)) return was;
+  // Showing a hidden window brings it to the front of its band; without
+  // activation a window already shown keeps its place.
   UINT f = SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE;
-  if (!activate) f |= SWP_NOACTIVATE | SWP_NOZORDER;
+  if (!activate) f |= SWP_NOACTIVATE | (was ? SWP_NOZORDER : 0);
   SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, f);
   return was;
 }

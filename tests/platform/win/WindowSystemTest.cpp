@@ -364,6 +364,14 @@ TEST_F(WindowTest, ZOrderBandsAndOwnedWindows) {
   SetWindowPos(b, a, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   EXPECT_FALSE(GetWindowLongPtrW(b, GWL_EXSTYLE) & WS_EX_TOPMOST);
   EXPECT_EQ(GetTopLevelWindows(), (std::vector<HWND>{top, owned, a, b}));
+  // Showing a hidden window without activation still brings it to the front.
+  HWND late = Make(Bounds(0, 0, 10, 10), WS_POPUP);
+  SetWindowPos(late, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  HWND active = GetActiveWindow();
+  ShowWindow(late, SW_SHOWNOACTIVATE);
+  EXPECT_EQ(GetTopLevelWindows().front(), late);
+  EXPECT_EQ(GetActiveWindow(), active);
+  ShowWindow(late, SW_HIDE);
   // Children: front to back.
   HWND c1 = Make(Bounds(0, 0, 5, 5), WS_CHILD | WS_VISIBLE, a);
   HWND c2 = Make(Bounds(0, 0, 5, 5), WS_CHILD | WS_VISIBLE, a);
