@@ -183,6 +183,13 @@ void TDesktop::Damage(const TRect& r) {
     if (e.Left <= c.Left && e.Top <= c.Top && e.Right >= c.Right && e.Bottom >= c.Bottom) return;
   }
   d.push_back(c);
+  if (d.size() > 256) {
+    // Many small changes: one rectangle around them costs less than sorting them out.
+    TRect u = d.front();
+    for (const auto& r : d)
+      u = {std::min(u.Left, r.Left), std::min(u.Top, r.Top), std::max(u.Right, r.Right), std::max(u.Bottom, r.Bottom)};
+    d.assign(1, u);
+  }
 }
 
 namespace {
