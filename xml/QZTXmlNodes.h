@@ -94,6 +94,8 @@ class TQZTXmlNameTable : public TQZTXmlBase, public virtual IQZTXmlNameTable {
 
 struct TQZTXmlAttrData {
   TQZTXmlAttrData(Integer aNameID, Variant aValue) : NameID(aNameID), Value(std::move(aValue)) {}
+  // A string value made in place (the parser's path: no Variant to move).
+  TQZTXmlAttrData(Integer aNameID, std::u16string_view aText) : NameID(aNameID), Value(UnicodeString(aText)) {}
   Integer NameID = -1;
   Variant Value;
 };
@@ -331,6 +333,10 @@ class TQZTXmlText : public TQZTXmlNode, public virtual IQZTXmlText {
  public:
   TQZTXmlText(TQZTXmlNameTable* aNames, Variant aData)
       : TQZTXmlNode(aNames, QZT_TEXT_NODE), FData(std::move(aData)) {}
+  // A string value made in place.
+  static TQZTXmlText* FromText(TQZTXmlNameTable* aNames, std::u16string_view aText) {
+    return new TQZTXmlText(aNames, aText);
+  }
 
   TQZTXmlNode* DoClone(bool aDeep, Integer aDepth) override;
   UnicodeString DoGetText(Integer aDepth) override;
@@ -343,6 +349,10 @@ class TQZTXmlText : public TQZTXmlNode, public virtual IQZTXmlText {
   IPtr<IQZTXmlText> AsText() override { return this; }
 
   Variant FData;
+
+ private:
+  TQZTXmlText(TQZTXmlNameTable* aNames, std::u16string_view aText)
+      : TQZTXmlNode(aNames, QZT_TEXT_NODE), FData(UnicodeString(aText)) {}
 };
 
 class TQZTXmlCharacterData : public TQZTXmlNode {

@@ -57,6 +57,9 @@ class TQZTXmlParser {
     while (p < end && *p < 33) ++p;
   }
   std::u16string_view ExpectXmlName();
+  // The ID of the next name in the input.
+  Integer ExpectNameID() { return NameID(ExpectXmlName()); }
+  Integer NameID(std::u16string_view aName);
   char16_t ExpectXmlEntity();
   void ExpectChar(char16_t c) {
     if (p < end && *p == c) {
@@ -86,9 +89,41 @@ class TQZTXmlParser {
   // Which attribute index each name ID has on the element being read, so a
   // repeated name is found without a search (stamp = element serial).
   std::vector<std::pair<uint32_t, Integer>> FAttrSlots;
-  std::vector<TQZTXmlAttrData> FAttrs;
+  // An attribute read but not yet stored: its value is a piece of the input,
+  // or (Start == nullptr) of FValues from Offset on.
+  struct TPendingAttr {
+    Integer ID;
+    const char16_t* Start;
+    size_t Offset;
+    size_t Length;
+  };
+  std::vector<TPendingAttr> FAttrs;
+  UnicodeString FValues;  // attribute values that held entities
   uint32_t FElementSerial = 0;
+
+  // Names met in this input, by a hash of their spelling. A hit is checked
+  // against the spelling, so it is exactly what the table gave for it before;
+  // the pointers are into the input, which outlives the parse.
+  struct TNameHit {
+    const char16_t* Text = nullptr;
+    size_t Length = 0;
+    Integer ID = -1;
+  };
+  static constexpr size_t kNameCacheSize = 512;
+  std::array<TNameHit, kNameCacheSize> FNameCache{};
 };
+
+Integer TQZTXmlParser::NameID(std::u16string_view aName) {
+  uint32_t h = static_cast<uint32_t>(aName.size());
+  for (char16_t c : aName) h = h * 31 + c;
+  TNameHit& hit = FNameCache[(h ^ (h >> 9)) & (kNameCacheSize - 1)];
+  if (hit.Length == aName.size() && hit.Text &&
+      std::char_traits<char16_t>::compare(hit.Text, aName.data(), aName.size()) == 0)
+    return hit.ID;
+  const Integer id = FNames->GetID(aName);
+  hit = {aName.data(), aName.size(), id};
+  return id;
+}
 
 std::u16string_view TQZTXmlParser::ExpectXmlName() {
   if (p >= end || !IsNameStart(*p)) Fail(SQZTNameMustBeginWithLetter);
@@ -162,10 +197,11 @@ void TQZTXmlParser::ParseAttrs(TQZTXmlNode* aNode) {
   if (p >= end || !IsNameStart(*p)) return;
   const uint32_t serial = ++FElementSerial;
   // Collected aside, then stored with one exact allocation.
-  std::vector<TQZTXmlAttrData>& attrs = FAttrs;
+  std::vector<TPendingAttr>& attrs = FAttrs;
   attrs.clear();
+  FValues.clear();
   while (p < end && IsNameStart(*p)) {
-    Integer id = FNames->GetID(ExpectXmlName());
+    Integer id = ExpectNameID();
     SkipBlanks();
     ExpectChar(u'=');
     SkipBlanks();
@@ -175,40 +211,45 @@ void TQZTXmlParser::ParseAttrs(TQZTXmlNode* aNode) {
     ++p;
     const char16_t* start = p;
     while (p < end && *p != quote && !(*p < 128 && (kClass[*p] & ccTextStop))) ++p;
-    UnicodeString value;
+    TPendingAttr value{id, start, 0, 0};
     if (p < end && *p == quote) {
-      value.assign(start, p);
+      value.Length = static_cast<size_t>(p - start);
     } else {
-      FToken.assign(start, p);
+      value.Start = nullptr;
+      value.Offset = FValues.size();
+      FValues.append(start, p);
       for (;;) {
         if (p >= end) Fail(SQZTWaitingStr2, std::u16string_view(&quote, 1));
         char16_t c = *p;
         if (c == quote) break;
         if (c == u'<') Fail(SQZTLessInAttrValue);
         if (c == u'&') {
-          FToken.push_back(ExpectXmlEntity());
+          FValues.push_back(ExpectXmlEntity());
           continue;
         }
         const char16_t* run = p;
         while (p < end && *p != quote && !(*p < 128 && (kClass[*p] & ccTextStop))) ++p;
-        FToken.append(run, p);
+        FValues.append(run, p);
       }
-      value = FToken;
+      value.Length = FValues.size() - value.Offset;
     }
     ++p;  // closing quote
     // A repeated name overwrites the earlier value in its place.
     if (static_cast<size_t>(id) >= FAttrSlots.size()) FAttrSlots.resize(static_cast<size_t>(id) + 64, {0, 0});
     auto& slot = FAttrSlots[id];
     if (slot.first == serial) {
-      attrs[static_cast<size_t>(slot.second)].Value = Variant(std::move(value));
+      attrs[static_cast<size_t>(slot.second)] = value;
     } else {
       slot = {serial, static_cast<Integer>(attrs.size())};
-      attrs.emplace_back(id, Variant(std::move(value)));
+      attrs.push_back(value);
     }
     SkipBlanks();
   }
   aNode->FAttrs.reserve(attrs.size());
-  for (TQZTXmlAttrData& a : attrs) aNode->FAttrs.push_back(std::move(a));
+  for (const TPendingAttr& a : attrs) {
+    const char16_t* text = a.Start ? a.Start : FValues.data() + a.Offset;
+    aNode->FAttrs.emplace_back(a.ID, std::u16string_view(text, a.Length));
+  }
   aNode->FAttrCount = static_cast<Integer>(attrs.size());
 }
 
@@ -216,7 +257,7 @@ void TQZTXmlParser::AddText(std::u16string_view run) {
   size_t e = run.size();
   while (e > 0 && run[e - 1] < 33) --e;
   if (!FPreserve && e == 0) return;  // blanks only (leading ones count too)
-  Target()->AppendNew(new TQZTXmlText(FNames, Variant(UnicodeString(run.substr(0, e)))));
+  Target()->AppendNew(TQZTXmlText::FromText(FNames, run.substr(0, e)));
 }
 
 void TQZTXmlParser::Parse(TQZTXmlNodeList* aTop) {
@@ -261,7 +302,7 @@ void TQZTXmlParser::Parse(TQZTXmlNodeList* aTop) {
     }
     if (c == u'?') {
       ++p;
-      Integer id = FNames->GetID(ExpectXmlName());
+      Integer id = ExpectNameID();
       auto* pi = new TQZTXmlProcessingInstruction(FNames, id, UnicodeString());
       target()->AppendNew(pi);
       if (id == FNames->FXmlID) {
@@ -289,7 +330,7 @@ void TQZTXmlParser::Parse(TQZTXmlNodeList* aTop) {
       continue;
     }
     // An element.
-    Integer id = FNames->GetID(ExpectXmlName());
+    Integer id = ExpectNameID();
     if (p >= end) Fail(SQZTElementNotFinished);
     if (*p > 32 && *p != u'/' && *p != u'>') Fail(SQZTInvalidSymbolInName);
     auto* e = new TQZTXmlElement(FNames, id);

@@ -34,11 +34,30 @@ constexpr std::array<Byte, 128> MakeEscapeClasses() {
 }
 constexpr auto kEsc = MakeEscapeClasses();
 
+// What each ASCII character becomes in escaped text: Length 0 itself,
+// 1 itself and a line break, more the entity (Text padded to 8 bytes).
+struct TEscape {
+  char Text[8];
+  Byte Length;
+};
+constexpr std::array<TEscape, 128> MakeEscapes() {
+  std::array<TEscape, 128> t{};
+  t['&'] = {{'&', 'a', 'm', 'p', ';'}, 5};
+  t['<'] = {{'&', 'l', 't', ';'}, 4};
+  t['>'] = {{'&', 'g', 't', ';'}, 4};
+  t['"'] = {{'&', 'q', 'u', 'o', 't', ';'}, 6};
+  t['\r'].Length = t['\n'].Length = 1;
+  return t;
+}
+constexpr auto kEscapes = MakeEscapes();
+
 // Output in one encoding. Markup is ASCII; text goes through Text(), which
 // encodes. Positions are in output units, so "where was the last line break"
 // is comparable with any earlier Size().
 struct TWideSink {
   UnicodeString FOut;
+  void Reserve(size_t n) { FOut.reserve(n); }
+  UnicodeString Take() { return std::move(FOut); }
   size_t Size() const { return FOut.size(); }
   void Put(char c) { FOut.push_back(static_cast<char16_t>(c)); }
   void Ascii(std::string_view s) { FOut.append(s.begin(), s.end()); }
@@ -54,73 +73,132 @@ struct TWideSink {
 // flushes where no later step looks back past that point.
 constexpr size_t kFlushBytes = 1 << 20;
 
+// Bytes go into one buffer through a moving end: FOut is sized ahead (its
+// size is room, not content) and FLen bytes of it are written. Each step asks
+// for room once, then writes through a raw pointer.
+template <class TDerived>
 struct TByteSinkBase {
   RawByteString FOut;
+  size_t FLen = 0;
   size_t FBase = 0;
   TStream* FStream = nullptr;
-  size_t Size() const { return FBase + FOut.size(); }
-  void Put(char c) { FOut.push_back(c); }
-  void Ascii(std::string_view s) { FOut.append(s); }
-  void Tabs(size_t n) { FOut.append(n, '\t'); }
-  void Truncate(size_t n) { FOut.resize(n - FBase); }
+
+  // Enough units per step that the checks cost nothing, few enough that a
+  // long text does not inflate the buffer.
+  static constexpr size_t kStep = 16384;
+
+  char* Room(size_t n) {
+    if (FOut.size() - FLen < n) FOut.resize(std::max(FOut.size() * 2, FLen + n + 4096));
+    return FOut.data() + FLen;
+  }
+  void Reserve(size_t n) { Room(n); }
+  // Bytes as they are (a byte-order mark).
+  void Bytes(std::string_view s) { Ascii(s); }
+  RawByteString Take() {
+    FOut.resize(FLen);
+    return std::move(FOut);
+  }
+  size_t Size() const { return FBase + FLen; }
+  void Put(char c) {
+    *Room(1) = c;
+    ++FLen;
+  }
+  void Ascii(std::string_view s) {
+    std::memcpy(Room(s.size()), s.data(), s.size());
+    FLen += s.size();
+  }
+  void Tabs(size_t n) {
+    std::memset(Room(n), '\t', n);
+    FLen += n;
+  }
+  void Truncate(size_t n) { FLen = n - FBase; }
   void MaybeFlush() {
-    if (FStream && FOut.size() >= kFlushBytes) Flush();
+    if (FStream && FLen >= kFlushBytes) Flush();
   }
   void Flush() {
     if (!FStream) return;
-    FStream->WriteBuffer(FOut.data(), static_cast<Integer>(FOut.size()));
-    FBase += FOut.size();
-    FOut.clear();
+    FStream->WriteBuffer(FOut.data(), static_cast<Integer>(FLen));
+    FBase += FLen;
+    FLen = 0;
   }
-  bool EndsWithCRLF() const { return FOut.size() >= 2 && FOut[FOut.size() - 2] == '\r' && FOut.back() == '\n'; }
+  bool EndsWithCRLF() const { return FLen >= 2 && FOut[FLen - 2] == '\r' && FOut[FLen - 1] == '\n'; }
+
+  // Text as it is; units from 0x80 up are encoded by the derived sink.
+  void Text(const char16_t* p, size_t n) {
+    const char16_t* end = p + n;
+    while (p < end) {
+      const size_t k = std::min<size_t>(static_cast<size_t>(end - p), kStep);
+      char* o = Room(k);
+      const char16_t* stop = p + k;
+      while (p < stop && *p < 0x80) *o++ = static_cast<char>(*p++);
+      FLen = static_cast<size_t>(o - FOut.data());
+      if (p < stop) p = static_cast<TDerived*>(this)->Wide(p, end);
+    }
+  }
+
+  // Text with "&<>\"" as entities; aLastNL is set at each CR or LF written.
+  void EscapedText(const char16_t* p, size_t n, size_t& aLastNL) {
+    const char16_t* end = p + n;
+    while (p < end) {
+      const size_t k = std::min<size_t>(static_cast<size_t>(end - p), kStep);
+      char* o = Room(6 * k + 2);  // "&quot;" is the longest, copied as 8 bytes
+      const char* base = FOut.data();
+      const char16_t* stop = p + k;
+      for (; p < stop; ++p) {
+        const char16_t c = *p;
+        if (c >= 0x80) break;
+        const TEscape& e = kEscapes[c];
+        if (e.Length == 0) {
+          *o++ = static_cast<char>(c);
+        } else if (e.Length == 1) {  // CR or LF
+          aLastNL = FBase + static_cast<size_t>(o - base);
+          *o++ = static_cast<char>(c);
+        } else {
+          std::memcpy(o, e.Text, 8);  // padded: one fixed-size copy
+          o += e.Length;
+        }
+      }
+      FLen = static_cast<size_t>(o - base);
+      if (p < stop) p = static_cast<TDerived*>(this)->Wide(p, end);
+    }
+  }
 };
 
 // UTF-8 as the lenient conversion writes it: pairs joined, lone surrogates
 // encoded like any other unit.
-struct TUtf8Sink : TByteSinkBase {
-  void Text(const char16_t* p, size_t n) {
-    const char16_t* end = p + n;
-    while (p < end) {
-      const char16_t* run = p;
-      while (p < end && *p < 0x80) ++p;
-      if (p > run) {
-        size_t at = FOut.size();
-        FOut.resize(at + static_cast<size_t>(p - run));
-        char* o = FOut.data() + at;
-        for (; run < p; ++run) *o++ = static_cast<char>(*run);
-      }
-      if (p >= end) break;
+struct TUtf8Sink : TByteSinkBase<TUtf8Sink> {
+  // Encodes the run of units from 0x80 up at p; returns where it ends.
+  const char16_t* Wide(const char16_t* p, const char16_t* end) {
+    const char16_t* stop = p + std::min<size_t>(static_cast<size_t>(end - p), kStep);
+    char* o = Room(3 * static_cast<size_t>(stop - p) + 1);  // a pair takes 4 bytes for 2 units
+    while (p < stop && *p >= 0x80) {
       uint32_t cp = *p++;
       if (cp >= 0xD800 && cp <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF)
         cp = ((cp - 0xD800) << 10) + (*p++ - 0xDC00) + 0x10000;
       if (cp < 0x800) {
-        FOut.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        *o++ = static_cast<char>(0xC0 | (cp >> 6));
       } else {
         if (cp < 0x10000) {
-          FOut.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+          *o++ = static_cast<char>(0xE0 | (cp >> 12));
         } else {
-          FOut.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-          FOut.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+          *o++ = static_cast<char>(0xF0 | (cp >> 18));
+          *o++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
         }
-        FOut.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
       }
-      FOut.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      *o++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
+    FLen = static_cast<size_t>(o - FOut.data());
+    return p;
   }
 };
 
-struct TAnsiSink : TByteSinkBase {
-  void Text(const char16_t* p, size_t n) {
-    const char16_t* end = p + n;
-    while (p < end) {
-      const char16_t* run = p;
-      while (p < end && *p < 0x80) ++p;
-      for (; run < p; ++run) FOut.push_back(static_cast<char>(*run));
-      if (p >= end) break;
-      run = p;
-      while (p < end && *p >= 0x80) ++p;
-      FOut.append(StringToAnsi(std::u16string_view(run, static_cast<size_t>(p - run))));
-    }
+struct TAnsiSink : TByteSinkBase<TAnsiSink> {
+  const char16_t* Wide(const char16_t* p, const char16_t* end) {
+    const char16_t* run = p;
+    while (p < end && *p >= 0x80) ++p;
+    Ascii(StringToAnsi(std::u16string_view(run, static_cast<size_t>(p - run))));
+    return p;
   }
 };
 
@@ -128,6 +206,9 @@ struct TUtf16Sink {
   RawByteString FOut;
   size_t FBase = 0;  // units
   TStream* FStream = nullptr;
+  void Reserve(size_t n) { FOut.reserve(n); }
+  RawByteString Take() { return std::move(FOut); }
+  void Bytes(std::string_view s) { FOut.append(s); }
   size_t Size() const { return FBase + FOut.size() / 2; }
   void MaybeFlush() {
     if (FStream && FOut.size() >= kFlushBytes) Flush();
@@ -211,6 +292,10 @@ class TQZTXmlWriter {
 
 template <class TSink>
 void TQZTXmlWriter<TSink>::Escaped(std::u16string_view s) {
+  if constexpr (requires { FSink.EscapedText(s.data(), s.size(), FLastNL); }) {
+    FSink.EscapedText(s.data(), s.size(), FLastNL);
+    return;
+  }
   const char16_t* p = s.data();
   const char16_t* end = p + s.size();
   while (p < end) {
@@ -344,9 +429,9 @@ void TQZTXmlWriter<TSink>::WriteNode(TQZTXmlNode* n, Integer depth) {
 template <class TSink>
 auto WriteAll(TQZTXmlNode* aNode, size_t aReserve = 0) {
   TQZTXmlWriter<TSink> w(!aNode->EffectivePreserveWhiteSpace());
-  w.FSink.FOut.reserve(aReserve);
+  w.FSink.Reserve(aReserve);
   w.WriteNode(aNode, 0);
-  return std::move(w.FSink.FOut);
+  return w.FSink.Take();
 }
 
 // --- decoding -------------------------------------------------------------------
@@ -459,10 +544,10 @@ RawByteString TQZTXmlDocument::SaveToBytes() {
       return "\xFF\xFE" + WriteAll<TUtf16Sink>(this, FSizeHint);
     case bomUTF8: {
       TQZTXmlWriter<TUtf8Sink> w(!EffectivePreserveWhiteSpace());
-      w.FSink.FOut.reserve(FSizeHint + FSizeHint / 8);
-      w.FSink.FOut = "\xEF\xBB\xBF";
+      w.FSink.Reserve(FSizeHint + FSizeHint / 8);
+      w.FSink.Bytes("\xEF\xBB\xBF");
       w.WriteNode(this, 0);
-      return std::move(w.FSink.FOut);
+      return w.FSink.Take();
     }
     default:
       QZTXmlError(SQZTEncodingNotSupported);
@@ -474,8 +559,8 @@ template <class TSink>
 void StreamAll(TQZTXmlDocument* aDoc, TStream& aStream, std::string_view aMark, size_t aHint) {
   TQZTXmlWriter<TSink> w(!aDoc->EffectivePreserveWhiteSpace());
   w.FSink.FStream = &aStream;
-  w.FSink.FOut.reserve(std::min(aHint + aHint / 8, 2 * kFlushBytes));
-  w.FSink.FOut.append(aMark);
+  w.FSink.Reserve(std::min(aHint + aHint / 8, 2 * kFlushBytes));
+  w.FSink.Bytes(aMark);
   w.WriteNode(aDoc, 0);
   w.FSink.Flush();
 }

@@ -184,8 +184,13 @@ std::map<std::string, double> gSeconds;  // "doc/lib" -> seconds per run
 class Collector : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
+    // With --benchmark_repetitions the best run counts: the machine is shared.
     for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) gSeconds[r.run_name.function_name] = r.real_accumulated_time / static_cast<double>(r.iterations);
+      if (r.run_type == Run::RT_Iteration) {
+        const double secs = r.real_accumulated_time / static_cast<double>(r.iterations);
+        auto [it, fresh] = gSeconds.emplace(r.run_name.function_name, secs);
+        if (!fresh) it->second = std::min(it->second, secs);
+      }
     ConsoleReporter::ReportRuns(runs);
   }
 };
@@ -265,6 +270,9 @@ int main(int argc, char** argv) {
   };
   std::printf("  %-12s    %-12s %8s %8s %8s\n", "", "", "ours", "pugi", "tiny");
   for (auto [small, large] : pairs) {
+    // A pair left out by --benchmark_filter is not timed here either.
+    if (!gSeconds.count(std::string(small) + "/kestrane") || !gSeconds.count(std::string(large) + "/kestrane"))
+      continue;
     auto ratio = [&](const char* lib) {
       double a = gSeconds[std::string(small) + "/" + lib], b = gSeconds[std::string(large) + "/" + lib];
       return a > 0 ? b / a : 0.0;

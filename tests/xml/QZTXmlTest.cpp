@@ -262,6 +262,42 @@ TEST(XmlParser, TextEntitiesAndWhiteSpace) {
   EXPECT_EQ(pa->ChildNodes()->Item(2)->Text(), u"");
 }
 
+TEST(XmlParser, AttributesAndNamesInBulk) {
+  // Repeats mixing plain values and values with entities, in place.
+  auto doc = NewDoc();
+  doc->LoadXML(u"<e a=\"1\" b=\"x&amp;y\" a=\"2&lt;\" c='z' b=\"w\" d=\"&#x416;&gt;\"/>");
+  auto e = doc->DocumentElement();
+  ASSERT_EQ(e->AttrCount(), 4);
+  const char16_t* names[] = {u"a", u"b", u"c", u"d"};
+  const char16_t* values[] = {u"2<", u"w", u"z", u"\u0416>"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(e->AttrNames(i), names[i]);
+    EXPECT_EQ(e->AttrValue(i), values[i]);
+  }
+  // More distinct names than any lookup cache holds, each met several times,
+  // some alike but for case or length.
+  UnicodeString xml = u"<r>";
+  for (int round = 0; round < 3; ++round)
+    for (int i = 0; i < 3000; ++i)
+      xml += u"<n" + IntToStr(i) + u" N" + IntToStr(i) + u"=\"" + IntToStr(i) + u"\" n" + IntToStr(i) + u"0=\"\"/>";
+  doc->LoadXML(xml + u"</r>");
+  auto list = doc->DocumentElement()->ChildNodes();
+  ASSERT_EQ(list->Count(), 9000);
+  for (int k = 0; k < 9000; k += 7) {
+    auto n = list->Item(k);
+    const UnicodeString i = IntToStr(k % 3000);
+    EXPECT_EQ(n->NodeName(), u"n" + i);
+    EXPECT_EQ(n->AttrNames(0), u"N" + i);
+    EXPECT_EQ(n->AttrNames(1), u"n" + i + u"0");
+    EXPECT_EQ(n->GetAttr(u"N" + i), i);
+  }
+  // Case-insensitive: a spelling not met before still finds the first one's ID.
+  auto ci = QZTCreateXmlDocument(u"", u"1.0", u"", false);
+  ci->LoadXML(u"<Row><row/><ROW/><rOw/></ROW>");
+  auto row = ci->DocumentElement();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(row->ChildNodes()->Item(i)->NodeNameID(), row->NodeNameID());
+}
+
 TEST(XmlParser, MarkupOtherThanElements) {
   auto doc = NewDoc();
   doc->LoadXML(u"<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e \"v\">]><a><!--x--y--><![CDATA[p]]q]]></a>");
@@ -349,6 +385,31 @@ TEST(XmlWriter, StreamedSaveMatchesWholeText) {
     RawByteString whole = d->SaveToBytes();
     ASSERT_GT(whole.size(), 2u << 20);
     EXPECT_TRUE(SaveBytes(doc) == whole) << Utf8(encoding);
+  }
+}
+
+TEST(XmlWriter, LongValuesEncodeAcrossPieces) {
+  // Values far longer than the writer's working pieces, with escapes, line
+  // breaks and characters beyond ASCII (pairs too) at every offset: each
+  // encoding's bytes are those of the document's text.
+  UnicodeString value;
+  const char16_t* parts[] = {u"a", u"&", u"\u0416", u"\U0001F600", u"\"", u"<>", u"\r\n", u"bc", u"\u00E9\u00E9"};
+  for (int i = 0; value.size() < 70000; ++i) value += parts[(i * 7 + i / 9) % 9];
+  for (const char16_t* encoding : {u"utf-8", u"windows-1251"}) {
+    auto doc = QZTCreateXmlDocument(u"root", u"1.0", encoding);
+    auto root = doc->DocumentElement();
+    root->SetAttr(u"v", value);
+    root->AppendText(value);
+    root->AppendElement(u"\u0416")->SetText(value);
+    const UnicodeString text = doc->XML();
+    const bool utf8 = UnicodeString(encoding) == u"utf-8";
+    RawByteString expected = utf8 ? "\xEF\xBB\xBF" + StringToUtf8(text) : StringToAnsi(text);
+    EXPECT_EQ(SaveBytes(doc), expected) << Utf8(encoding);
+    auto* d = static_cast<TQZTXmlDocument*>(QZTXmlNodeOf(IPtr<IQZTXmlNode>(doc)));
+    EXPECT_EQ(d->SaveToBytes(), expected) << Utf8(encoding);
+    if (utf8) {
+      EXPECT_EQ(LoadBytes(expected)->DocumentElement()->GetAttr(u"v"), value);
+    }
   }
 }
 
