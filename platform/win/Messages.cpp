@@ -21,7 +21,14 @@ LRESULT Deliver(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   if (!s.Hooks.empty()) {
     CWPRETSTRUCT c{r, lp, wp, msg, h};
     std::shared_ptr<HOOKPROC> first = s.Hooks.front().Proc;
-    (*first)(HC_ACTION, 1, reinterpret_cast<LPARAM>(&c));
+    s.HookCalls.push_back(0);
+    try {
+      (*first)(HC_ACTION, 1, reinterpret_cast<LPARAM>(&c));
+    } catch (...) {
+      s.HookCalls.pop_back();
+      throw;
+    }
+    s.HookCalls.pop_back();
   }
   return r;
 }
@@ -596,12 +603,24 @@ bool UnhookWindowsHookEx(HHOOK hook) {
   return true;
 }
 
-LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam) {
+LRESULT CallNextHookEx(HHOOK, int code, WPARAM wParam, LPARAM lParam) {
+  // The chain goes on from the hook that is running, whatever handle it passes.
   auto& s = S();
-  auto it = std::find_if(s.Hooks.begin(), s.Hooks.end(), [&](const Hook& h) { return h.Handle == hook; });
-  if (it == s.Hooks.end() || ++it == s.Hooks.end()) return 0;
-  std::shared_ptr<HOOKPROC> next = it->Proc;
-  return (*next)(code, wParam, lParam);
+  if (s.HookCalls.empty()) return 0;
+  size_t next = s.HookCalls.back() + 1;
+  if (next >= s.Hooks.size()) return 0;
+  std::shared_ptr<HOOKPROC> proc = s.Hooks[next].Proc;
+  size_t saved = s.HookCalls.back();
+  s.HookCalls.back() = next;
+  LRESULT r;
+  try {
+    r = (*proc)(code, wParam, lParam);
+  } catch (...) {
+    s.HookCalls.back() = saved;
+    throw;
+  }
+  s.HookCalls.back() = saved;
+  return r;
 }
 
 DWORD GetCurrentThreadId() { return 1; }

@@ -106,6 +106,7 @@ struct TDesktop::Impl {
   uint64_t TimerSeq = 0;
   std::vector<win::Hook> Hooks;
   HHOOK NextHook = 1;
+  std::vector<size_t> HookCalls;  // index of the hook running, per nested message
   std::map<HDWP, std::vector<win::DeferEntry>> Defers;
   HDWP NextDefer = 1;
   bool Quit = false;

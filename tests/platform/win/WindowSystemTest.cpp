@@ -482,6 +482,16 @@ TEST_F(WindowTest, FocusActivationAndHook) {
       },
       nullptr, GetCurrentThreadId());
   ASSERT_NE(hook, 0u);
+  // A second hook runs first and passes the call on.
+  int second = 0;
+  HHOOK hook2 = SetWindowsHookExW(
+      WH_CALLWNDPROCRET,
+      [&](int code, WPARAM w, LPARAM l) -> LRESULT {
+        ++second;
+        return CallNextHookEx(0, code, w, l);
+      },
+      nullptr, 0);
+  ASSERT_NE(hook2, 0u);
   ASSERT_EQ(GetActiveWindow(), b);
   Log.clear();
   SetFocus(c);  // activates the child's window first
@@ -497,6 +507,8 @@ TEST_F(WindowTest, FocusActivationAndHook) {
   });
   SendMessageW(a, WM_USER, 0, 0);
   EXPECT_EQ(hooked.back(), (std::pair<HWND, UINT>{a, WM_USER}));
+  EXPECT_GT(second, 0);
+  EXPECT_TRUE(UnhookWindowsHookEx(hook2));
   EXPECT_TRUE(UnhookWindowsHookEx(hook));
   EXPECT_FALSE(UnhookWindowsHookEx(hook));
   // Keys go to the focus window with the shift state readable.
