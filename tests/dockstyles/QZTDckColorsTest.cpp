@@ -144,3 +144,37 @@ TEST(QZTColor, RectSides) {
 
 }  // namespace
 }  // namespace kestrane
+
+namespace kestrane {
+namespace {
+
+// Pixels of a white 32-bit buffer that text turned non-white, inside and outside R.
+std::pair<Integer, Integer> InkInAndOut(const TQZTBuffer& B, const TRect& R) {
+  Integer in = 0, out = 0;
+  for (Integer y = 0; y < B.Height(); ++y)
+    for (Integer x = 0; x < B.Width(); ++x)
+      if ((B.ScanLine(y)[x] & 0xFFFFFF) != 0xFFFFFF) (R.Contains(TPoint(x, y)) ? in : out)++;
+  return {in, out};
+}
+
+TEST(QZTStyleText, DrawsInsideTheRectangleOnly) {
+  for (int mode = 0; mode < 2; ++mode) {
+    TQZTBuffer b(120, 30, bf32bit);
+    for (Integer y = 0; y < 30; ++y)
+      for (Integer x = 0; x < 120; ++x) b.ScanLine(y)[x] = 0xFFFFFFFF;
+    TCanvas* c = b.Canvas();
+    c->Font()->SetColor(clBlack);
+    SetBkMode(c->Handle(), TRANSPARENT);
+    TRect r(10, 5, 40, 25);
+    if (mode == 0)
+      StyleDrawText(c, u"A rather long caption &x", r);
+    else
+      StyleTextOut(c, u"A rather long caption", 12, 2, r);
+    auto [in, out] = InkInAndOut(b, r);
+    EXPECT_GT(in, 0) << mode;
+    EXPECT_EQ(out, 0) << mode;
+  }
+}
+
+}  // namespace
+}  // namespace kestrane
