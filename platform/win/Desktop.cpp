@@ -5,8 +5,8 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #endif
 
 #include "platform/gfx/Codecs.h"
@@ -222,22 +222,54 @@ void ColorKeyRow(uint32_t* d, const uint32_t* s, size_t n, uint32_t key, uint32_
   }
 }
 
-// Copies pixels as they are opaque on the desktop (alpha 255).
+// Copies pixels as they are opaque on the desktop (alpha 255). The AVX2 form
+// also keeps the processor out of the slow mixing of 256-bit and legacy
+// 128-bit vector code when it follows the blending kernels.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) void CopyOpaqueAvx2(uint32_t* d, const uint32_t* s, size_t n) {
+  size_t i = 0;
+  const __m256i a = _mm256_set1_epi32(int(0xFF000000u));
+  for (; i + 8 <= n; i += 8)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
+                        _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)), a));
+  for (; i < n; ++i) d[i] = s[i] | 0xFF000000u;
+  _mm256_zeroupper();
+}
+
+__attribute__((target("avx2"))) void SetOpaqueAvx2(uint32_t* d, size_t n) {
+  size_t i = 0;
+  const __m256i a = _mm256_set1_epi32(int(0xFF000000u));
+  for (; i + 8 <= n; i += 8) {
+    __m256i* p = reinterpret_cast<__m256i*>(d + i);
+    _mm256_storeu_si256(p, _mm256_or_si256(_mm256_loadu_si256(p), a));
+  }
+  for (; i < n; ++i) d[i] |= 0xFF000000u;
+  _mm256_zeroupper();
+}
+
+const bool kAvx2 = __builtin_cpu_supports("avx2");
+#else
+const bool kAvx2 = false;
+#endif
+
 void CopyOpaque(uint32_t* d, const uint32_t* s, size_t n) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (kAvx2) return CopyOpaqueAvx2(d, s, n);
+#endif
   size_t i = 0;
 #if defined(__SSE2__)
   const __m128i a = _mm_set1_epi32(int(0xFF000000u));
-  for (; i + 8 <= n; i += 8) {
-    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 4));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(x, a));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 4), _mm_or_si128(y, a));
-  }
+  for (; i + 4 <= n; i += 4)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                     _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), a));
 #endif
   for (; i < n; ++i) d[i] = s[i] | 0xFF000000u;
 }
 
 void SetOpaque(uint32_t* d, size_t n) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (kAvx2) return SetOpaqueAvx2(d, n);
+#endif
   for (size_t i = 0; i < n; ++i) d[i] |= 0xFF000000u;
 }
 
@@ -289,21 +321,22 @@ void ApplySpan(const Layer& L, uint32_t* row, Integer y, Integer x0, Integer x1,
 // a pixel hidden under an opaque window is never touched.
 void ComposeArea(const std::vector<Layer>& layers, const TRect& r, const TRect& desk, uint32_t bg, uint32_t* pixels,
                  Integer width) {
-  std::vector<Integer> ys{r.Top, r.Bottom};
+  struct Segment {
+    Integer X0, X1;
+    int Base;                     // index of the opaque layer it starts from, or -1
+    size_t AboveBegin, AboveEnd;  // range of `above`
+  };
+  // Scratch space kept between calls: composing allocates nothing in steady use.
+  static thread_local std::vector<Integer> ys, xs;
+  static thread_local std::vector<int> active, above;
+  static thread_local std::vector<Segment> segs;
+  ys.assign({r.Top, r.Bottom});
   for (const Layer& L : layers) {
     if (L.R.Top > r.Top && L.R.Top < r.Bottom) ys.push_back(L.R.Top);
     if (L.R.Bottom > r.Top && L.R.Bottom < r.Bottom) ys.push_back(L.R.Bottom);
   }
   std::sort(ys.begin(), ys.end());
   ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
-  struct Segment {
-    Integer X0, X1;
-    int Base;  // index of the opaque layer it starts from, or -1
-    std::vector<int> Above;
-  };
-  std::vector<int> active;
-  std::vector<Integer> xs;
-  std::vector<Segment> segs;
   for (size_t bi = 0; bi + 1 < ys.size(); ++bi) {
     Integer y0 = ys[bi], y1 = ys[bi + 1];
     active.clear();
@@ -318,8 +351,9 @@ void ComposeArea(const std::vector<Layer>& layers, const TRect& r, const TRect& 
     std::sort(xs.begin(), xs.end());
     xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
     segs.clear();
+    above.clear();
     for (size_t xi = 0; xi + 1 < xs.size(); ++xi) {
-      Segment sg{xs[xi], xs[xi + 1], -1, {}};
+      Segment sg{xs[xi], xs[xi + 1], -1, above.size(), above.size()};
       size_t start = 0;
       for (size_t k = active.size(); k-- > 0;) {
         const Layer& L = layers[size_t(active[k])];
@@ -331,9 +365,10 @@ void ComposeArea(const std::vector<Layer>& layers, const TRect& r, const TRect& 
       }
       for (size_t k = start; k < active.size(); ++k) {
         const Layer& L = layers[size_t(active[k])];
-        if (L.R.Left <= sg.X0 && L.R.Right >= sg.X1) sg.Above.push_back(active[k]);
+        if (L.R.Left <= sg.X0 && L.R.Right >= sg.X1) above.push_back(active[k]);
       }
-      segs.push_back(std::move(sg));
+      sg.AboveEnd = above.size();
+      segs.push_back(sg);
     }
     for (Integer y = y0; y < y1; ++y) {
       uint32_t* row = pixels + size_t(y - desk.Top) * size_t(width);
@@ -345,7 +380,8 @@ void ComposeArea(const std::vector<Layer>& layers, const TRect& r, const TRect& 
         } else {
           pixels::Fill(row + (sg.X0 - desk.Left), size_t(sg.X1 - sg.X0), bg);
         }
-        for (int li : sg.Above) ApplySpan(layers[size_t(li)], row, y, sg.X0, sg.X1, desk.Left);
+        for (size_t k = sg.AboveBegin; k < sg.AboveEnd; ++k)
+          ApplySpan(layers[size_t(above[k])], row, y, sg.X0, sg.X1, desk.Left);
       }
     }
   }
@@ -379,7 +415,8 @@ std::vector<TRect> TDesktop::Compose() {
   }
 
   // Layers bottom to top.
-  std::vector<Layer> layers;
+  static thread_local std::vector<Layer> layers;
+  layers.clear();
   for (auto it = s.TopLevels.rbegin(); it != s.TopLevels.rend(); ++it) {
     Wnd* w = FindQuiet(*it);
     if (!w || !(w->Style & WS_VISIBLE) || !w->Bits || w->Rect.IsEmpty()) continue;
