@@ -179,6 +179,7 @@ KESTRANE_AVX2 void OverAvx2(uint32_t* d, const uint32_t* s, size_t n) {
     __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), Over8(dv, sv));
   }
+  _mm256_zeroupper();  // the SSE tail must not pay the AVX-SSE transition
   OverSse2(d + i, s + i, n - i);
 }
 
@@ -193,6 +194,7 @@ KESTRANE_AVX2 void OverConstAvx2(uint32_t* d, const uint32_t* s, size_t n, uint3
     __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), Over8(dv, sv));
   }
+  _mm256_zeroupper();  // the SSE tail must not pay the AVX-SSE transition
   OverConstSse2(d + i, s + i, n - i, k);
 }
 
@@ -209,6 +211,7 @@ KESTRANE_AVX2 void ConstAvx2(uint32_t* d, const uint32_t* s, size_t n, uint32_t 
                                   _mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, z), ik16));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(Div255x16(lo), Div255x16(hi)));
   }
+  _mm256_zeroupper();  // the SSE tail must not pay the AVX-SSE transition
   ConstSse2(d + i, s + i, n - i, k);
 }
 
@@ -219,6 +222,7 @@ KESTRANE_AVX2 void FillAvx2(uint32_t* d, size_t n, uint32_t v) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), vv);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 8), vv);
   }
+  _mm256_zeroupper();  // the SSE tail must not pay the AVX-SSE transition
   FillSse2(d + i, n - i, v);
 }
 
