@@ -189,6 +189,7 @@ class TQZTDockStyle : public TObject {
 
   const TQZTStyleName& Name() const { return FName; }
   TQZTDockStyleState State() const { return FState; }
+  // The sheet; a load puts a new bitmap in its place.
   TBitmap* Bitmap() const { return FBitmap; }
   void SetBitmap(TBitmap* AValue);
   const IPtr<IQZTXmlDocument>& Xml() const { return FXml; }
