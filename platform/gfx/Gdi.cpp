@@ -879,23 +879,34 @@ void BrushFill(DCObj& d, const TRect& r, const BrushObj& b, bool xorMode) {
     return;
   }
   const Surface& pat = b.Pattern;
-  TPoint org = d.State.BrushOrg;
+  const TPoint org = d.State.BrushOrg;
+  auto wrap = [](int64_t v, Integer n) { return Integer((v % n + n) % n); };
   ForEachVisible(d, r, [&](const TRect& p) {
-    std::vector<uint32_t> row(size_t(p.Width()));
-    std::vector<uint32_t> cur(size_t(p.Width()));
-    for (Integer y = p.Top; y < p.Bottom; ++y) {
-      Integer py = Integer(((int64_t(y) - org.Y) % pat.Height + pat.Height) % pat.Height);
-      const uint32_t* prow = pat.Row32(py);
-      Integer px = Integer(((int64_t(p.Left) - org.X) % pat.Width + pat.Width) % pat.Width);
-      for (Integer i = 0; i < p.Width(); ++i) {
-        row[size_t(i)] = prow[px];
+    // Expand each pattern row the piece meets once; every device row is then
+    // one store of a ready row.
+    const size_t width = size_t(p.Width());
+    const Integer rowsUsed = std::min(pat.Height, p.Height());
+    const Integer px0 = wrap(int64_t(p.Left) - org.X, pat.Width);
+    const Integer py0 = wrap(int64_t(p.Top) - org.Y, pat.Height);
+    std::vector<uint32_t> rows(width * size_t(rowsUsed));
+    for (Integer k = 0; k < rowsUsed; ++k) {
+      const uint32_t* prow = pat.Row32((py0 + k) % pat.Height);
+      uint32_t* out = rows.data() + size_t(k) * width;
+      Integer px = px0;
+      for (size_t i = 0; i < width; ++i) {
+        out[i] = prow[px];
         if (++px == pat.Width) px = 0;
       }
+    }
+    std::vector<uint32_t> cur(xorMode ? width : 0);
+    for (Integer y = p.Top; y < p.Bottom; ++y) {
+      const uint32_t* row = rows.data() + size_t((y - p.Top) % pat.Height) * width;
       if (xorMode) {
         s.Load(p.Left, y, p.Width(), cur.data(), 0);
-        for (size_t i = 0; i < row.size(); ++i) row[i] ^= cur[i];
+        for (size_t i = 0; i < width; ++i) cur[i] ^= row[i];
+        row = cur.data();
       }
-      s.Store(p.Left, y, p.Width(), row.data());
+      s.Store(p.Left, y, p.Width(), row);
     }
   });
 }
