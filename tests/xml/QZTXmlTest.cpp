@@ -275,7 +275,9 @@ TEST(XmlParser, AttributesAndNamesInBulk) {
     EXPECT_EQ(e->AttrValue(i), values[i]);
   }
   // More distinct names than any lookup cache holds, each met several times,
-  // some alike but for case or length.
+  // some alike but for case or length (on a table of their own, so the
+  // shared one stays small for the other tests).
+  doc = QZTCreateXmlDocument(u"", u"1.0", u"", true, QZTCreateXmlNameTable());
   UnicodeString xml = u"<r>";
   for (int round = 0; round < 3; ++round)
     for (int i = 0; i < 3000; ++i)
