@@ -628,15 +628,9 @@ KESTRANE_PUBLISH(TQZTDockElems,
 
 // --- The element set --------------------------------------------------------------------
 
-TQZTDockElems::TQZTDockElems() {
-  EnsureDockElems();
-  Bind(nullptr);
-}
+TQZTDockElems::TQZTDockElems() { Bind(nullptr); }
 
-TQZTDockElems::TQZTDockElems(TQZTDockStyle* AStyle) {
-  EnsureDockElems();
-  Bind(AStyle);
-}
+TQZTDockElems::TQZTDockElems(TQZTDockStyle* AStyle) { Bind(AStyle); }
 
 TQZTPinAreaBase* TQZTDockElems::GetPinArea(TAlign ASide) const {
   switch (ASide) {
@@ -738,15 +732,6 @@ void RegisterDockElems(TQZTDockStyles* ARegistry) {
   ARegistry->Register(u"VS2012Dark", u"QZT_VS2012DARK_DOCKSTYLE", false);
   ARegistry->Register(u"VS2012Blue", u"QZT_VS2012BLUE_DOCKSTYLE", false);
   ARegistry->Register(u"VCLStyle", u"QZT_VCLSTYLE_DOCKSTYLE", false);
-}
-
-TQZTDockStyles* EnsureDockElems() {
-  TQZTDockStyles* styles = DockStyles();
-  const TList& defined = styles->DefinedElems();
-  for (Integer i = 0; i < defined.Count(); ++i)
-    if (defined[i] == TQZTSiteBackElem::StaticClass()) return styles;
-  RegisterDockElems(styles);
-  return styles;
 }
 
 }  // namespace kestrane

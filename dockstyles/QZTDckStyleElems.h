@@ -752,13 +752,7 @@ class TQZTDockElems : public TQZTElemSet {
 };
 
 // Defines TQZTDockElems and registers the six built-in styles ("VS2012" the
-// default) with ARegistry.
+// default) with ARegistry; DockStyles() does this when it makes the registry.
 void RegisterDockElems(TQZTDockStyles* ARegistry);
-// DockStyles(), with the above done once for it. Element sets of this unit
-// call it before binding; so must code that looks the built-in styles up
-// before any such set exists. (The registry is made on first use, so its
-// definitions are too: made at program start it would outlive the
-// graphics and XML tables it gives its handles back to.)
-TQZTDockStyles* EnsureDockElems();
 
 }  // namespace kestrane

@@ -1,9 +1,12 @@
 #include "dockstyles/QZTDckStyleModel.h"
 
+#include "dockstyles/QZTDckStyleElems.h"
+
 #include <cstdio>
 #include <memory>
 
 #include "core/QZTStrings.h"
+#include "dockstyles/QZTDckStyleElems.h"
 #include "dockstyles/QZTDckStyles.h"
 #include "platform/rtl/FileApi.h"
 #include "platform/rtl/Resources.h"
@@ -565,7 +568,12 @@ TQZTDockStyles* gRegistry = nullptr;
 }  // namespace
 
 TQZTDockStyles* DockStyles() {
-  if (!gRegistry) gRegistry = new TQZTDockStyles;
+  if (!gRegistry) {
+    gRegistry = new TQZTDockStyles;
+    // The unit's start-up registrations: the dock element set and the six
+    // built-in styles, so a lookup by name works before any set exists.
+    RegisterDockElems(gRegistry);
+  }
   return gRegistry;
 }
 

@@ -48,7 +48,7 @@ void PlainParseAndDecode(benchmark::State& state, std::string style) {
 }
 
 void Paint(benchmark::State& state, std::string style) {
-  TQZTDockElems elems(EnsureDockElems()->GetByName(Utf8ToString(style)));
+  TQZTDockElems elems(DockStyles()->GetByName(Utf8ToString(style)));
   TQZTBuffer buf(kSceneW, kSceneH, bf32bit);
   PaintScene(elems, buf.Canvas(), Rect(0, 0, kSceneW, kSceneH));  // warm
   for (auto _ : state) PaintScene(elems, buf.Canvas(), Rect(0, 0, kSceneW, kSceneH));

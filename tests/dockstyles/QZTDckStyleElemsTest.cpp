@@ -326,7 +326,7 @@ TEST_F(StyleElems, SiteBackChoosesByKind) {
   EXPECT_EQ(content, Rect(1, 1, 19, 19));
 }
 
-TQZTDockStyles* BuiltIns() { return EnsureDockElems(); }
+TQZTDockStyles* BuiltIns() { return DockStyles(); }
 
 TEST(DockElems, SelectorsOfABoundSet) {
   TQZTDockElems elems(BuiltIns()->GetByName(u"VS2012"));

@@ -55,7 +55,7 @@ bool IsStateProp(PPropInfo P) {
   return P->Kind() == tkClass && P->PropType->ClassType->InheritsFrom(TQZTElemState::StaticClass());
 }
 
-TQZTDockStyle* LoadStyle(const UnicodeString& AName) { return EnsureDockElems()->GetByName(AName); }
+TQZTDockStyle* LoadStyle(const UnicodeString& AName) { return DockStyles()->GetByName(AName); }
 
 TQZTStyleElem* ElemOf(TQZTDockElems& AElems, const UnicodeString& ATag) {
   return static_cast<TQZTStyleElem*>(GetObjectProp(&AElems, ATag));
