@@ -21,7 +21,6 @@ using UINT_PTR = uintptr_t;
 using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
 using LRESULT = intptr_t;
-using BOOL = int;
 
 // Special insert-after values and parents. They are not valid window handles.
 constexpr HWND HWND_TOP = 0;
