@@ -1,6 +1,6 @@
 #include "core/QZTHashTable.h"
 
-#include <unordered_map>
+#include <vector>
 
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exceptions.h"
@@ -65,31 +65,38 @@ void TQZTHashTable::Insert(TObject* AItem, Integer AHash) {
   bucket = node;
 }
 
+// Takes the first item off a chain, freeing its node; AEntry moves on to the rest.
+TObject* TQZTHashTable::PopItem(TObject*& AEntry) {
+  TObject* item = AEntry;
+  AEntry = nullptr;
+  if (IsNode(item)) {
+    auto* node = static_cast<TQZTHashTableColl*>(item);
+    item = node->Item;
+    AEntry = node->Next;
+    delete node;
+  }
+  return item;
+}
+
 void TQZTHashTable::Rehash(size_t ACount) {
-  // Hashes are taken first, so a failing traits call leaves the table whole.
-  std::unordered_map<TObject*, Integer> hashes;
-  for (size_t b = 0; b < ACount; ++b) {
+  // Hashes are taken first, in the order the items are re-inserted below, so a
+  // failing traits call leaves the table whole.
+  std::vector<Integer> hashes;
+  hashes.reserve(static_cast<size_t>(FCount));
+  for (size_t b = ACount; b-- > 0;) {
     for (TObject* entry = FItems[b]; entry;) {
       bool node = IsNode(entry);
-      TObject* item = node ? static_cast<TQZTHashTableColl*>(entry)->Item : entry;
-      if (!hashes.contains(item)) hashes.emplace(item, FTraits->MakeHashI(item));
+      hashes.push_back(FTraits->MakeHashI(node ? static_cast<TQZTHashTableColl*>(entry)->Item : entry));
       entry = node ? static_cast<TQZTHashTableColl*>(entry)->Next : nullptr;
     }
   }
+  size_t next = 0;
   for (size_t b = ACount; b-- > 0;) {
     TObject* entry = FItems[b];
     FItems[b] = nullptr;
     while (entry) {
-      TObject* item = entry;
-      TObject* next = nullptr;
-      if (IsNode(entry)) {
-        auto* node = static_cast<TQZTHashTableColl*>(entry);
-        item = node->Item;
-        next = node->Next;
-        delete node;
-      }
-      Insert(item, hashes[item]);
-      entry = next;
+      TObject* item = PopItem(entry);
+      Insert(item, hashes[next++]);
     }
   }
 }
@@ -156,18 +163,7 @@ void TQZTHashTable::Clear() {
   FIndexMask = 0;
   FCount = 0;
   for (TObject* entry : items) {
-    while (entry) {
-      TObject* item = entry;
-      TObject* next = nullptr;
-      if (IsNode(entry)) {
-        auto* node = static_cast<TQZTHashTableColl*>(entry);
-        item = node->Item;
-        next = node->Next;
-        delete node;
-      }
-      FreeItem(item);
-      entry = next;
-    }
+    while (entry) FreeItem(PopItem(entry));
   }
 }
 

@@ -98,6 +98,7 @@ class TQZTHashTable : public TObject {
 
  private:
   static bool IsNode(const TObject* AEntry);
+  static TObject* PopItem(TObject*& AEntry);
   void Insert(TObject* AItem, Integer AHash);
   void Rehash(size_t ACount);
   // Unlinks AItem from the chain at ALink (the bucket slot or a node's Next),
