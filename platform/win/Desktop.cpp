@@ -467,23 +467,33 @@ uint32_t TDesktop::PixelAt(Integer x, Integer y) const {
   return FPixels[size_t(y - b.Top) * size_t(FWidth) + size_t(x - b.Left)];
 }
 
-HBITMAP TDesktop::CopyImage(const TRect* area) {
-  Compose();
-  TRect b = Bounds();
-  TRect a = area ? Intersect(*area, b) : b;
-  if (a.IsEmpty()) return 0;
+namespace {
+
+// A new top-down 32-bit bitmap holding rectangle `area` of a pixel array with
+// rows of `stride` pixels; 0 when the area is empty or the bitmap cannot be made.
+HBITMAP CopyToBitmap(const uint32_t* pixels, Integer stride, const TRect& area) {
+  if (area.IsEmpty()) return 0;
   BITMAPINFO bi;
-  bi.bmiHeader.biWidth = a.Width();
-  bi.bmiHeader.biHeight = -a.Height();
+  bi.bmiHeader.biWidth = area.Width();
+  bi.bmiHeader.biHeight = -area.Height();
   bi.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
   HBITMAP bmp = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!bmp) return 0;
   auto* out = static_cast<uint32_t*>(bits);
-  for (Integer y = a.Top; y < a.Bottom; ++y)
-    std::copy_n(FPixels + size_t(y - b.Top) * size_t(FWidth) + size_t(a.Left - b.Left), a.Width(),
-                out + size_t(y - a.Top) * size_t(a.Width()));
+  for (Integer y = area.Top; y < area.Bottom; ++y)
+    std::copy_n(pixels + size_t(y) * size_t(stride) + size_t(area.Left), area.Width(),
+                out + size_t(y - area.Top) * size_t(area.Width()));
   return bmp;
+}
+
+}  // namespace
+
+HBITMAP TDesktop::CopyImage(const TRect* area) {
+  Compose();
+  TRect b = Bounds();
+  TRect a = area ? Intersect(*area, b) : b;
+  return CopyToBitmap(FPixels, FWidth, {a.Left - b.Left, a.Top - b.Top, a.Right - b.Left, a.Bottom - b.Top});
 }
 
 HBITMAP TDesktop::CopyWindowImage(HWND hwnd) {
@@ -494,19 +504,7 @@ HBITMAP TDesktop::CopyWindowImage(HWND hwnd) {
   TPoint o = WindowOriginInSurface(*w);
   TRect a =
       Intersect(kestrane::Bounds(o.X, o.Y, w->Rect.Width(), w->Rect.Height()), {0, 0, top->SurfaceW, top->SurfaceH});
-  if (a.IsEmpty()) return 0;
-  BITMAPINFO bi;
-  bi.bmiHeader.biWidth = a.Width();
-  bi.bmiHeader.biHeight = -a.Height();
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!bmp) return 0;
-  auto* out = static_cast<uint32_t*>(bits);
-  for (Integer y = a.Top; y < a.Bottom; ++y)
-    std::copy_n(top->Bits + size_t(y) * size_t(top->SurfaceW) + size_t(a.Left), a.Width(),
-                out + size_t(y - a.Top) * size_t(a.Width()));
-  return bmp;
+  return CopyToBitmap(top->Bits, top->SurfaceW, a);
 }
 
 bool TDesktop::SavePng(const std::string& path, const TRect* area) {
