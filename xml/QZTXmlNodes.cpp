@@ -297,7 +297,7 @@ void TQZTXmlNodeList::Replace(Integer anIndex, TQZTXmlNode* aNode) {
 }
 
 void TQZTXmlNodeList::Clear() {
-  std::vector<TQZTXmlNode*> items = std::move(FItems);
+  TItems items = std::move(FItems);
   FItems.clear();
   FItems.reserve(items.capacity());
   for (TQZTXmlNode* n : items) {

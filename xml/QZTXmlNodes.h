@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "xml/QZTXML.h"
+#include "xml/QZTXmlPool.h"
 
 namespace kestrane {
 
@@ -104,6 +105,9 @@ class TQZTXmlNodeList : public TQZTXmlBase, public virtual IQZTXmlNodeList {
   KESTRANE_CLASS(TQZTXmlNodeList, TQZTXmlBase)
 
  public:
+  static void* operator new(size_t aSize) { return QZTXmlPoolAllocate(aSize); }
+  static void operator delete(void* aBlock, size_t aSize) noexcept { QZTXmlPoolFree(aBlock, aSize); }
+
   explicit TQZTXmlNodeList(TQZTXmlNode* anOwner) : FOwnerNode(anOwner) {}
   ~TQZTXmlNodeList() override;
 
@@ -137,7 +141,8 @@ class TQZTXmlNodeList : public TQZTXmlBase, public virtual IQZTXmlNodeList {
   void Detach(TQZTXmlNode* aNode);
 
  public:
-  std::vector<TQZTXmlNode*> FItems;  // each holds one reference
+  using TItems = std::vector<TQZTXmlNode*, TQZTXmlPoolAllocator<TQZTXmlNode*>>;
+  TItems FItems;  // each holds one reference
 };
 
 // ---------------------------------------------------------------------------
@@ -146,6 +151,10 @@ class TQZTXmlNode : public TQZTXmlBase, public virtual IQZTXmlNode {
   KESTRANE_CLASS(TQZTXmlNode, TQZTXmlBase)
 
  public:
+  // Nodes of every kind come from the tree's pool.
+  static void* operator new(size_t aSize) { return QZTXmlPoolAllocate(aSize); }
+  static void operator delete(void* aBlock, size_t aSize) noexcept { QZTXmlPoolFree(aBlock, aSize); }
+
   TQZTXmlNode(TQZTXmlNameTable* aNames, Integer aNodeType);
   ~TQZTXmlNode() override;
 
@@ -295,7 +304,7 @@ class TQZTXmlNode : public TQZTXmlBase, public virtual IQZTXmlNode {
   TQZTXmlNode* FParentNode = nullptr;  // not counted
   IPtr<TQZTXmlNameTable> FNames;
   Integer FAttrCount = 0;
-  std::vector<TQZTXmlAttrData> FAttrs;  // the records in use; grown by the list rule
+  std::vector<TQZTXmlAttrData, TQZTXmlPoolAllocator<TQZTXmlAttrData>> FAttrs;  // the records in use; grown by the list rule
   IPtr<TQZTXmlNodeList> FChilds;
   const Integer FNodeType;
 };

@@ -211,7 +211,9 @@ void TQZTXmlParser::ParseAttrs(TQZTXmlNode* aNode) {
     ++p;
     const char16_t* start = p;
     while (p < end && *p != quote && !(*p < 128 && (kClass[*p] & ccTextStop))) ++p;
-    TPendingAttr value{id, start, 0, 0};
+    TPendingAttr& value = attrs.emplace_back();
+    value.ID = id;
+    value.Start = start;
     if (p < end && *p == quote) {
       value.Length = static_cast<size_t>(p - start);
     } else {
@@ -239,9 +241,9 @@ void TQZTXmlParser::ParseAttrs(TQZTXmlNode* aNode) {
     auto& slot = FAttrSlots[id];
     if (slot.first == serial) {
       attrs[static_cast<size_t>(slot.second)] = value;
+      attrs.pop_back();
     } else {
-      slot = {serial, static_cast<Integer>(attrs.size())};
-      attrs.push_back(value);
+      slot = {serial, static_cast<Integer>(attrs.size() - 1)};
     }
     SkipBlanks();
   }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "core/QZTFiles.h"
 #include "core/QZTRTLConst.h"
@@ -438,10 +439,9 @@ auto WriteAll(TQZTXmlNode* aNode, size_t aReserve = 0) {
 
 // UTF-8 bytes to text; a byte that starts no valid sequence is taken as its
 // ANSI character, so nothing is lost.
-UnicodeString DecodeUtf8Lenient(std::string_view bytes) {
-  UnicodeString out;
-  out.resize(bytes.size());
-  char16_t* o = out.data();
+// Writes at most bytes.size() units to aOut; returns how many.
+size_t DecodeUtf8LenientTo(std::string_view bytes, char16_t* aOut) {
+  char16_t* o = aOut;
   const auto* p = reinterpret_cast<const Byte*>(bytes.data());
   const Byte* end = p + bytes.size();
   while (p < end) {
@@ -481,9 +481,21 @@ UnicodeString DecodeUtf8Lenient(std::string_view bytes) {
     *o++ = AnsiToString(std::string_view(reinterpret_cast<const char*>(p), 1))[0];
     ++p;
   }
-  out.resize(static_cast<size_t>(o - out.data()));
+  return static_cast<size_t>(o - aOut);
+}
+
+UnicodeString DecodeUtf8Lenient(std::string_view bytes) {
+  UnicodeString out(bytes.size(), u'\0');
+  out.resize(DecodeUtf8LenientTo(bytes, out.data()));
   return out;
 }
+
+// Decoded input for the parser, in a buffer that is not cleared first.
+struct TDecodedText {
+  std::unique_ptr<char16_t[]> FBuffer;
+  UnicodeString FString;
+  std::u16string_view FView;
+};
 
 constexpr std::string_view kBinaryHeader = "< binary-xml >";
 
@@ -602,15 +614,19 @@ void TQZTXmlDocument::LoadFromBytes(std::string_view aBytes) {
     bom = bomUTF7;
   if (bom != bomNone && bom != bomUTF16LE && bom != bomUTF8) QZTXmlError(SQZTEncodingNotSupported);
   std::string_view body = aBytes.substr(skip);
-  UnicodeString text;
+  TDecodedText text;
   if (bom == bomUTF16LE) {
-    text.resize(body.size() / 2);
-    for (size_t i = 0; i < text.size(); ++i)
-      text[i] = static_cast<char16_t>(static_cast<Byte>(body[2 * i]) | (static_cast<Byte>(body[2 * i + 1]) << 8));
+    text.FString.resize(body.size() / 2);
+    for (size_t i = 0; i < text.FString.size(); ++i)
+      text.FString[i] =
+          static_cast<char16_t>(static_cast<Byte>(body[2 * i]) | (static_cast<Byte>(body[2 * i + 1]) << 8));
+    text.FView = text.FString;
   } else if (bom == bomUTF8) {
-    text = DecodeUtf8Lenient(body);
+    text.FBuffer.reset(new char16_t[body.size()]);
+    text.FView = std::u16string_view(text.FBuffer.get(), DecodeUtf8LenientTo(body, text.FBuffer.get()));
   } else {
-    text = AnsiToString(body);
+    text.FString = AnsiToString(body);
+    text.FView = text.FString;
   }
   if (bom == bomNone) {
     UnicodeString def = LowerCase(QZTXmlDefaultEncoding);
@@ -622,7 +638,7 @@ void TQZTXmlDocument::LoadFromBytes(std::string_view aBytes) {
   // Parsed aside and taken over only when complete: a failed load leaves
   // the document as it was.
   IPtr<TQZTXmlDocument> parsed(new TQZTXmlDocument(FNames.get()));
-  parsed->GetChilds()->ParseXML(text, FNames.get(), FPreserveWhiteSpace);
+  parsed->GetChilds()->ParseXML(text.FView, FNames.get(), FPreserveWhiteSpace);
   AdoptContent(*parsed);
   FBOM = bom;
   FSizeHint = aBytes.size();

@@ -20,6 +20,7 @@
 
 #include "platform/rtl/Streams.h"
 #include "xml/QZTXML.h"
+#include "xml/QZTXmlPool.h"
 
 // --- heap accounting: every allocation of the process goes through here ------------
 
@@ -198,8 +199,13 @@ class Collector : public benchmark::ConsoleReporter {
 size_t PeakBytes(const Lib& lib, const std::string& in) {
   size_t before = gHeapNow;
   gHeapPeak = gHeapNow;
+  // Our tree's blocks come from slabs kept from earlier runs: those in use
+  // count too (a slab made during this run is counted twice, erring high).
+  const size_t poolBefore = QZTXmlPoolInUse();
+  QZTXmlPoolResetPeak();
   lib.run(in);
-  return gHeapPeak - before;
+  const size_t pool = &lib == &kLibs[0] ? QZTXmlPoolPeak() - poolBefore : 0;
+  return gHeapPeak - before + pool;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/rtl/Resources.h"
 #include "platform/rtl/Streams.h"
@@ -195,6 +196,38 @@ TEST(XmlModel, CaseSwitchStaysInItsDocument) {
   two->DocumentElement()->AppendChild(item);
   EXPECT_EQ(item->NodeName(), u"Item");
   EXPECT_EQ(item->GetAttr(u"Attr"), u"v");
+}
+
+TEST(XmlModel, NodesOutliveTheirDocumentAndThread) {
+  // A node and a child list kept after the document is gone stay whole.
+  IPtr<IQZTXmlNode> kept;
+  IPtr<IQZTXmlNodeList> list;
+  {
+    auto doc = NewDoc();
+    doc->LoadXML(u"<r><a x=\"1\"><b/>text</a></r>");
+    kept = doc->DocumentElement()->ChildNodes()->Item(0);
+    list = kept->ChildNodes();
+  }
+  EXPECT_EQ(kept->GetAttr(u"x"), u"1");
+  EXPECT_EQ(kept->ParentNode(), nullptr);
+  kept = nullptr;
+  ASSERT_EQ(list->Count(), 2);
+  EXPECT_EQ(list->Item(1)->Text(), u"text");
+  list = nullptr;
+  // Trees made on one thread may be freed on another, then memory reused.
+  std::vector<IPtr<IQZTXmlDocument>> docs(4);
+  std::thread maker([&] {
+    for (auto& d : docs) {
+      d = QZTCreateXmlDocument(u"", u"1.0", u"", true, QZTCreateXmlNameTable());
+      d->LoadXML(u"<r><a x=\"1\"/><b y=\"22222222\">t</b></r>");
+    }
+  });
+  maker.join();
+  for (auto& d : docs) EXPECT_EQ(d->DocumentElement()->ChildNodes()->Item(1)->GetAttr(u"y"), u"22222222");
+  docs.clear();
+  auto doc = NewDoc();
+  doc->LoadXML(u"<r><a x=\"1\"/><b y=\"22222222\">t</b></r>");
+  EXPECT_EQ(doc->XML(), u"\r\n<r>\r\n\t<a x=\"1\"/>\r\n\t<b y=\"22222222\">t</b>\r\n</r>");
 }
 
 TEST(XmlModel, DeepTreeFreesWithoutRecursion) {

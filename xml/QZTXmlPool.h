@@ -1,0 +1,51 @@
+#pragma once
+// Small blocks for the XML tree (nodes, child lists, attribute records),
+// carved from large slabs and recycled through per-thread free lists. A big
+// tree then costs a few slab allocations to build and a list push per object
+// to free. Slabs are kept for reuse, so the process holds on to the most it
+// ever needed at once. Blocks freed in sanitized builds are poisoned, so a
+// use after free is still reported.
+
+#include <cstddef>
+#include <new>
+
+namespace kestrane {
+
+// Blocks up to this size come from the pool; larger ones from the heap.
+constexpr size_t QZTXmlPoolMaxBlock = 512;
+
+void* QZTXmlPoolAllocate(size_t aSize);
+void QZTXmlPoolFree(void* aBlock, size_t aSize) noexcept;
+
+// Bytes of pool blocks this thread holds now, and the most it held since the
+// last reset (memory measurements: slabs kept from earlier trees are not new
+// heap, but their blocks in use still count).
+size_t QZTXmlPoolInUse();
+size_t QZTXmlPoolPeak();
+void QZTXmlPoolResetPeak();
+
+// Class-level allocation through the pool; the sized delete tells the size.
+struct TQZTXmlPooled {
+  static void* operator new(size_t aSize) { return QZTXmlPoolAllocate(aSize); }
+  static void operator delete(void* aBlock, size_t aSize) noexcept { QZTXmlPoolFree(aBlock, aSize); }
+};
+
+// Allocator for the tree's vectors.
+template <class T>
+struct TQZTXmlPoolAllocator {
+  using value_type = T;
+  TQZTXmlPoolAllocator() noexcept = default;
+  template <class U>
+  TQZTXmlPoolAllocator(const TQZTXmlPoolAllocator<U>&) noexcept {}
+  T* allocate(size_t n) {
+    if (n > static_cast<size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+    return static_cast<T*>(QZTXmlPoolAllocate(n * sizeof(T)));
+  }
+  void deallocate(T* p, size_t n) noexcept { QZTXmlPoolFree(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const TQZTXmlPoolAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
+}  // namespace kestrane
