@@ -1,0 +1,357 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/vcl/Controls.h"
+#include "platform/win/Desktop.h"
+
+namespace kestrane {
+namespace {
+
+class TBox : public TCustomControl {
+  KESTRANE_CLASS(TBox, TCustomControl)
+
+ public:
+  explicit TBox(TComponent* AOwner) : TCustomControl(AOwner) { FControlStyle.Include(csAcceptsControls); }
+  TColor PaintColor = clNone;
+
+ protected:
+  void Paint() override {
+    if (PaintColor == clNone) return;
+    Canvas()->Brush()->SetColor(PaintColor);
+    Canvas()->FillRect(ClientRect());
+  }
+};
+
+class TSpot : public TGraphicControl {
+  KESTRANE_CLASS(TSpot, TGraphicControl)
+
+ public:
+  explicit TSpot(TComponent* AOwner) : TGraphicControl(AOwner) {}
+  TColor PaintColor = clBlue;
+
+ protected:
+  void Paint() override {
+    Canvas()->Brush()->SetColor(PaintColor);
+    Canvas()->FillRect(ClientRect());
+  }
+};
+
+// A root control hosted by a plain top-level window at (100, 100).
+class ControlsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TDesktop::Instance().Reset();
+    WNDCLASSW wc;
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"Host";
+    ASSERT_TRUE(RegisterClassW(wc));
+    Host = CreateWindowExW(0, u"Host", u"", WS_POPUP | WS_VISIBLE, 100, 100, 600, 500, 0);
+    ASSERT_NE(Host, 0u);
+    Root = new TBox(nullptr);
+    Root->SetBounds(0, 0, 400, 300);
+    Root->SetParentWindow(Host);
+  }
+
+  void TearDown() override {
+    delete Root;
+    TDesktop::Instance().Reset();
+  }
+
+  template <class T>
+  T* Add(TWinControl* AParent, TAlign AAlign, TRect ABounds) {
+    auto* c = new T(nullptr);
+    c->SetBoundsRect(ABounds);
+    c->SetAlign(AAlign);
+    c->SetParent(AParent);
+    return c;
+  }
+
+  static TRect WindowBounds(TWinControl* AControl) {
+    TRect r;
+    GetWindowRect(AControl->WindowHandle(), &r);
+    TPoint tl{r.Left, r.Top};
+    ScreenToClient(GetParent(AControl->WindowHandle()), &tl);
+    return Bounds(tl.X, tl.Y, r.Width(), r.Height());
+  }
+
+  HWND Host = 0;
+  TBox* Root = nullptr;
+};
+
+TEST_F(ControlsTest, AlignsAMixOfChildrenAndFollowsResize) {
+  Root->DisableAlign();
+  // Two top bars: the one placed higher goes first whatever the insertion order.
+  auto* top2 = Add<TBox>(Root, alTop, Bounds(0, 50, 10, 20));
+  auto* top1 = Add<TSpot>(Root, alTop, Bounds(0, 0, 10, 30));
+  auto* bottom = Add<TBox>(Root, alBottom, Bounds(0, 0, 10, 25));
+  auto* left = Add<TSpot>(Root, alLeft, Bounds(0, 0, 40, 10));
+  auto* right = Add<TBox>(Root, alRight, Bounds(0, 0, 60, 10));
+  auto* client = Add<TBox>(Root, alClient, Bounds(0, 0, 1, 1));
+  auto* free = Add<TBox>(Root, alNone, Bounds(7, 8, 9, 10));
+  // Nothing moved while alignment was off.
+  EXPECT_EQ(client->BoundsRect(), Bounds(0, 0, 1, 1));
+  Root->EnableAlign();
+
+  auto check = [&](Integer w, Integer h) {
+    EXPECT_EQ(top1->BoundsRect(), Bounds(0, 0, w, 30));
+    EXPECT_EQ(top2->BoundsRect(), Bounds(0, 30, w, 20));
+    EXPECT_EQ(bottom->BoundsRect(), Bounds(0, h - 25, w, 25));
+    EXPECT_EQ(left->BoundsRect(), Bounds(0, 50, 40, h - 75));
+    EXPECT_EQ(right->BoundsRect(), Bounds(w - 60, 50, 60, h - 75));
+    EXPECT_EQ(client->BoundsRect(), Bounds(40, 50, w - 100, h - 75));
+    EXPECT_EQ(free->BoundsRect(), Bounds(7, 8, 9, 10));
+    // The windows are where the controls say.
+    for (TBox* b : {top2, bottom, right, client}) EXPECT_EQ(WindowBounds(b), b->BoundsRect());
+  };
+  check(400, 300);
+  Root->SetBounds(0, 0, 500, 400);
+  check(500, 400);
+
+  // Hiding a bar gives its room to the others; too small a parent leaves no negative sizes.
+  top2->Hide();
+  EXPECT_EQ(client->BoundsRect(), Bounds(40, 30, 400, 345));
+  Root->SetBounds(0, 0, 50, 40);
+  EXPECT_EQ(client->Width(), 0);
+  EXPECT_EQ(client->Height(), 0);
+}
+
+TEST_F(ControlsTest, ParentCyclesAreRefused) {
+  auto* a = Add<TBox>(Root, alNone, Bounds(0, 0, 100, 100));
+  auto* b = Add<TBox>(a, alNone, Bounds(0, 0, 50, 50));
+  EXPECT_THROW(a->SetParent(a), EInvalidOperation);
+  EXPECT_THROW(a->SetParent(b), EInvalidOperation);
+  EXPECT_THROW(Root->SetParent(b), EInvalidOperation);
+  EXPECT_EQ(a->Parent(), Root);
+  EXPECT_EQ(b->Parent(), a);
+  EXPECT_TRUE(Root->ContainsControl(b));
+  // Moving a subtree elsewhere is fine.
+  b->SetParent(Root);
+  EXPECT_EQ(a->ControlCount(), 0);
+  EXPECT_EQ(Root->ControlCount(), 2);
+}
+
+TEST_F(ControlsTest, HandlesAreMadeOnDemandAndFollowShowing) {
+  EXPECT_TRUE(Root->HandleAllocated());
+  EXPECT_TRUE(Root->Showing());
+  auto* hidden = new TBox(nullptr);
+  hidden->SetVisible(false);
+  hidden->SetText(u"kept");
+  hidden->SetParent(Root);
+  EXPECT_FALSE(hidden->HandleAllocated());
+  EXPECT_FALSE(hidden->Showing());
+  hidden->Show();
+  ASSERT_TRUE(hidden->HandleAllocated());
+  EXPECT_TRUE(IsWindowVisible(hidden->WindowHandle()));
+  EXPECT_EQ(GetWindowTextW(hidden->WindowHandle()), u"kept");
+  EXPECT_EQ(FindControl(hidden->WindowHandle()), hidden);
+
+  // A child of a hidden parent is not showing, and shows again with it.
+  auto* inner = Add<TBox>(hidden, alClient, {});
+  EXPECT_TRUE(inner->Showing());
+  hidden->Hide();
+  EXPECT_FALSE(inner->Showing());
+  EXPECT_FALSE(IsWindowVisible(inner->WindowHandle()));
+  hidden->Show();
+  EXPECT_TRUE(inner->Showing());
+
+  // Text set on the window reaches the control.
+  SetWindowTextW(hidden->WindowHandle(), u"from window");
+  EXPECT_EQ(hidden->Text(), u"from window");
+
+  // Re-parenting destroys the window unless it is being kept.
+  auto* other = Add<TBox>(Root, alNone, Bounds(0, 0, 50, 50));
+  HWND before = hidden->WindowHandle();
+  hidden->SetControlState(hidden->ControlState() + TControlState{csRecreating});
+  hidden->SetParent(other);
+  hidden->SetControlState(hidden->ControlState() - TControlState{csRecreating});
+  EXPECT_EQ(hidden->WindowHandle(), before);
+  EXPECT_EQ(GetParent(before), other->WindowHandle());
+  hidden->SetParent(Root);
+  EXPECT_FALSE(IsWindow(before));
+  ASSERT_TRUE(hidden->HandleAllocated());
+  EXPECT_EQ(GetWindowTextW(hidden->WindowHandle()), u"from window");
+
+  // Without any parent window there is nothing to make a child window in.
+  TBox orphan(nullptr);
+  orphan.SetName(u"Orphan");
+  try {
+    orphan.Handle();
+    FAIL() << "no exception";
+  } catch (const EInvalidOperation& e) {
+    EXPECT_EQ(e.Message(), u"Control 'Orphan' has no parent window");
+  }
+  EXPECT_FALSE(orphan.HandleAllocated());
+}
+
+// Messages go WindowProc -> the most derived handler -> inherited handlers -> DefaultHandler.
+class TBase : public TWinControl {
+  KESTRANE_CLASS(TBase, TWinControl)
+  KESTRANE_MESSAGE_MAP()
+
+ public:
+  explicit TBase(TComponent* AOwner) : TWinControl(AOwner) {}
+  std::vector<std::string> Log;
+  void DefaultHandler(TMessage& Message) override {
+    Log.push_back("default");
+    TWinControl::DefaultHandler(Message);
+  }
+
+ protected:
+  void WMUser(TMessage& Message) {
+    Log.push_back("base");
+    Message.Result = 7;
+    Inherited(TBase::StaticClass(), Message);
+  }
+};
+KESTRANE_MESSAGE_HANDLERS(TBase, MsgHandler(WM_USER, &TBase::WMUser))
+
+class TDerived : public TBase {
+  KESTRANE_CLASS(TDerived, TBase)
+  KESTRANE_MESSAGE_MAP()
+
+ public:
+  explicit TDerived(TComponent* AOwner) : TBase(AOwner) {}
+
+ protected:
+  void WMUser(TMessage& Message) {
+    Log.push_back("derived");
+    Inherited(TDerived::StaticClass(), Message);
+  }
+  void WMUser2(TMessage& Message) {
+    Log.push_back("derived2");
+    Inherited(TDerived::StaticClass(), Message);
+  }
+};
+KESTRANE_MESSAGE_HANDLERS(TDerived, MsgHandler(WM_USER, &TDerived::WMUser), MsgHandler(WM_USER + 1, &TDerived::WMUser2))
+
+TEST_F(ControlsTest, MessagesRunThroughWindowProcHandlersAndDefaultHandler) {
+  TDerived d(nullptr);
+  TWndMethod old = d.WindowProc();
+  d.SetWindowProc([&](TMessage& m) {
+    d.Log.push_back("hook");
+    old(m);
+  });
+  EXPECT_EQ(d.Perform(WM_USER), 7);
+  EXPECT_EQ(d.Log, (std::vector<std::string>{"hook", "derived", "base", "default"}));
+  d.Log.clear();
+  d.Perform(WM_USER + 1);
+  EXPECT_EQ(d.Log, (std::vector<std::string>{"hook", "derived2", "default"}));
+  d.Log.clear();
+  d.Perform(WM_USER + 2);
+  EXPECT_EQ(d.Log, (std::vector<std::string>{"hook", "default"}));
+}
+
+TEST_F(ControlsTest, MouseInputMakesClicksOnWindowlessAndWindowedChildren) {
+  auto* spot = Add<TSpot>(Root, alNone, Bounds(10, 10, 50, 40));
+  auto* box = Add<TBox>(Root, alNone, Bounds(100, 10, 50, 40));
+  std::vector<std::string> log;
+  auto hook = [&](TControl* c, const std::string& name) {
+    c->SetOnMouseDown([&, name](TObject*, TMouseButton b, TShiftState s, Integer x, Integer y) {
+      log.push_back(name + " down " + std::to_string(int(b)) + (s.Contains(ssDouble) ? " dbl " : " ") +
+                    std::to_string(x) + "," + std::to_string(y));
+    });
+    c->SetOnMouseUp([&, name](TObject*, TMouseButton, TShiftState, Integer x, Integer y) {
+      log.push_back(name + " up " + std::to_string(x) + "," + std::to_string(y));
+    });
+    c->SetOnClick([&, name](TObject*) { log.push_back(name + " click"); });
+    c->SetOnDblClick([&, name](TObject*) { log.push_back(name + " dblclick"); });
+  };
+  hook(spot, "spot");
+  hook(box, "box");
+  TDesktop& d = TDesktop::Instance();
+  d.Click(100 + 15, 100 + 20);
+  // The click comes before the release event, as the press-release pair completes.
+  EXPECT_EQ(log, (std::vector<std::string>{"spot down 0 5,10", "spot click", "spot up 5,10"}));
+  log.clear();
+  d.Click(100 + 15, 100 + 20);  // at once again: a double click
+  EXPECT_EQ(log, (std::vector<std::string>{"spot dblclick", "spot down 0 dbl 5,10", "spot up 5,10"}));
+  log.clear();
+
+  // Pressed inside, released outside: the capture brings the release, no click.
+  d.Advance(1000);
+  d.MouseMove(100 + 120, 100 + 30);
+  d.MouseDown(TMouseButton::mbLeft);
+  d.MouseMove(100 + 300, 100 + 200);
+  d.MouseUp(TMouseButton::mbLeft);
+  EXPECT_EQ(log, (std::vector<std::string>{"box down 0 20,20", "box up 200,190"}));
+  EXPECT_EQ(GetCaptureControl(), nullptr);
+  log.clear();
+  d.Advance(1000);
+  d.MouseMove(100 + 20, 100 + 20);
+  d.MouseDown(TMouseButton::mbLeft);
+  EXPECT_EQ(GetCaptureControl(), spot);
+  d.MouseMove(100 + 5, 100 + 5);
+  d.MouseUp(TMouseButton::mbLeft);
+  EXPECT_EQ(log, (std::vector<std::string>{"spot down 0 10,10", "spot up -5,-5"}));
+  log.clear();
+
+  // A handler's exception goes to the application's handler; input goes on.
+  box->SetOnClick([](TObject*) { throw EInvalidOperation(u"boom"); });
+  d.Advance(1000);
+  d.Click(100 + 120, 100 + 30);
+  std::exception_ptr e = TakeUnhandledApplicationException();
+  ASSERT_TRUE(e);
+  EXPECT_THROW(std::rethrow_exception(e), EInvalidOperation);
+  d.Advance(1000);
+  d.Click(100 + 15, 100 + 20);
+  EXPECT_EQ(log.end()[-2], "spot click");
+}
+
+TEST_F(ControlsTest, ColourAndFontFollowTheParentUntilSetThemselves) {
+  auto* a = Add<TBox>(Root, alNone, Bounds(0, 0, 100, 100));
+  auto* b = Add<TSpot>(a, alNone, Bounds(0, 0, 10, 10));
+  Root->SetColor(clRed);
+  Root->Font()->SetSize(14);
+  EXPECT_EQ(a->Color(), clRed);
+  EXPECT_EQ(b->Color(), clRed);
+  EXPECT_TRUE(b->ParentColor());
+  EXPECT_EQ(b->Font()->Size(), 14);
+  EXPECT_TRUE(b->ParentFont());
+
+  a->SetColor(clLime);
+  a->Font()->SetColor(clBlue);
+  EXPECT_FALSE(a->ParentColor());
+  EXPECT_FALSE(a->ParentFont());
+  EXPECT_EQ(b->Color(), clLime);
+  EXPECT_EQ(b->Font()->Color(), clBlue);
+  Root->SetColor(clYellow);
+  EXPECT_EQ(a->Color(), clLime);
+  a->SetParentColor(true);
+  EXPECT_EQ(a->Color(), clYellow);
+  EXPECT_EQ(b->Color(), clYellow);
+
+  // A child joining a parent takes its colour and font.
+  auto* c = new TSpot(nullptr);
+  c->SetParent(a);
+  EXPECT_EQ(c->Color(), clYellow);
+  EXPECT_EQ(c->Font()->Color(), clBlue);
+}
+
+TEST_F(ControlsTest, PaintsWindowsAndWindowlessChildrenOnTheDesktop) {
+  Root->SetColor(clWhite);
+  auto* box = Add<TBox>(Root, alNone, Bounds(20, 20, 100, 80));
+  box->PaintColor = clRed;
+  auto* spot = Add<TSpot>(box, alNone, Bounds(10, 10, 30, 20));
+  ProcessMessages();
+  TDesktop& d = TDesktop::Instance();
+  d.ComposeAll();
+  EXPECT_EQ(d.PixelAt(100 + 5, 100 + 5), 0xFFFFFFFFu);              // root background
+  EXPECT_EQ(d.PixelAt(100 + 20 + 50, 100 + 20 + 50), 0xFFFF0000u);  // box
+  EXPECT_EQ(d.PixelAt(100 + 20 + 15, 100 + 20 + 15), 0xFF0000FFu);  // spot on the box
+  EXPECT_EQ(d.PixelAt(100 + 20 + 40, 100 + 20 + 15), 0xFFFF0000u);  // just right of it
+
+  // Moving the windowless child repaints both places.
+  spot->SetLeft(50);
+  spot->PaintColor = clLime;
+  ProcessMessages();
+  d.ComposeAll();
+  EXPECT_EQ(d.PixelAt(100 + 20 + 15, 100 + 20 + 15), 0xFFFF0000u);
+  EXPECT_EQ(d.PixelAt(100 + 20 + 55, 100 + 20 + 15), 0xFF00FF00u);
+}
+
+}  // namespace
+}  // namespace kestrane
