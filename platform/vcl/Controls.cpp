@@ -109,6 +109,7 @@ KESTRANE_MESSAGE_HANDLERS(TControl, MsgHandler(WM_LBUTTONDOWN, &TControl::WMLBut
                           MsgHandler(WM_MBUTTONDBLCLK, &TControl::WMMButtonDblClk),
                           MsgHandler(WM_MBUTTONUP, &TControl::WMMButtonUp),
                           MsgHandler(WM_MOUSEMOVE, &TControl::WMMouseMove),
+                          MsgHandler(WM_CONTEXTMENU, &TControl::WMContextMenu),
                           MsgHandler(CM_ENABLEDCHANGED, &TControl::CMEnabledChanged),
                           MsgHandler(CM_VISIBLECHANGED, &TControl::CMVisibleChanged),
                           MsgHandler(CM_COLORCHANGED, &TControl::CMColorChanged),
@@ -189,6 +190,11 @@ void TControl::SetVisible(bool AValue) {
   FVisible = AValue;
   Perform(CM_VISIBLECHANGED, AValue ? 1 : 0, 0);
   RequestAlign();
+}
+
+void TControl::Show() {
+  if (FParent) FParent->ShowControl(this);
+  SetVisible(true);
 }
 
 bool TControl::Showing() const { return FVisible && FParent && FParent->Showing(); }
@@ -329,6 +335,10 @@ void TControl::Resize() {
   if (FOnResize) FOnResize(this);
 }
 
+void TControl::DoContextPopup(const TPoint& MousePos, bool& Handled) {
+  if (FOnContextPopup) FOnContextPopup(this, MousePos, Handled);
+}
+
 void TControl::RequestAlign() {
   if (FParent && FAlign != alNone) FParent->AlignControl(this);
 }
@@ -412,6 +422,18 @@ void TControl::WMMouseMove(TMessage& Message) {
   MouseMove(KeysToShiftState(Message.WParam), p.X, p.Y);
 }
 
+// lParam: the screen point, or (-1, -1) when asked for by key. A handled
+// request answers 1; otherwise it goes on to the parent.
+void TControl::WMContextMenu(TMessage& Message) {
+  if (Message.Result != 0) return;
+  TPoint p = MessagePos(Message);
+  TPoint client = p.X == -1 && p.Y == -1 ? p : ScreenToClient(p);
+  bool handled = false;
+  DoContextPopup(client, handled);
+  Message.Result = handled ? 1 : 0;
+  if (!handled) DefaultHandler(Message);
+}
+
 void TControl::CMEnabledChanged(TMessage&) { Invalidate(); }
 
 void TControl::CMVisibleChanged(TMessage&) { InvalidateControl(true, FVisible && FControlStyle.Contains(csOpaque)); }
@@ -447,6 +469,8 @@ KESTRANE_MESSAGE_HANDLERS(TWinControl, MsgHandler(WM_PAINT, &TWinControl::WMPain
                           MsgHandler(WM_SIZE, &TWinControl::WMSize),
                           MsgHandler(WM_SETCURSOR, &TWinControl::WMSetCursor),
                           MsgHandler(WM_NCDESTROY, &TWinControl::WMNCDestroy),
+                          MsgHandler(WM_CONTEXTMENU, &TWinControl::WMContextMenu),
+                          MsgHandler(CM_RECREATEWND, &TWinControl::CMRecreateWnd),
                           MsgHandler(WM_KEYDOWN, &TWinControl::WMKeyDown),
                           MsgHandler(WM_KEYUP, &TWinControl::WMKeyUp), MsgHandler(WM_CHAR, &TWinControl::WMChar),
                           MsgHandler(CM_VISIBLECHANGED, &TWinControl::CMVisibleChanged),
@@ -577,6 +601,24 @@ void TWinControl::SetParent(TWinControl* AParent) {
   TControl::SetParent(AParent);
   // Without a parent there is nowhere for a kept window to live.
   if (!FParent && !FParentWindow && FHandle && !CanShowWithoutParent()) DestroyHandle();
+}
+
+void TWinControl::ShowControl(TControl*) {
+  if (FParent) FParent->ShowControl(this);
+}
+
+void TWinControl::RecreateWnd() {
+  if (FHandle) Perform(CM_RECREATEWND);
+}
+
+void TWinControl::CMRecreateWnd(TMessage&) {
+  bool wasFocused = Focused();
+  {
+    TStateGuard recreating(FControlState, csRecreating);
+    DestroyHandle();
+    UpdateShowing();
+  }
+  if (wasFocused && FHandle) kestrane::SetFocus(FHandle);
 }
 
 void TWinControl::CreateParams(TCreateParams& Params) {
@@ -949,6 +991,18 @@ void TWinControl::WMNCDestroy(TMessage& Message) {
   FShowing = false;
 }
 
+// A windowless child under the point has the first say.
+void TWinControl::WMContextMenu(TMessage& Message) {
+  if (Message.Result != 0) return;
+  TPoint p = MessagePos(Message);
+  if (!(p.X == -1 && p.Y == -1))
+    if (TControl* c = ControlAtPos(ScreenToClient(p), false)) {
+      Message.Result = c->Perform(WM_CONTEXTMENU, Message.WParam, Message.LParam);
+      if (Message.Result != 0) return;
+    }
+  Inherited(TWinControl::StaticClass(), Message);
+}
+
 void TWinControl::KeyDown(WORD& Key, TShiftState Shift) {
   if (FOnKeyDown) FOnKeyDown(this, Key, Shift);
 }
@@ -1010,8 +1064,12 @@ void TWinControl::CMFontChanged(TMessage& Message) {
 
 void TWinControl::WndProc(TMessage& Message) {
   if (Message.Msg >= WM_MOUSEFIRST && Message.Msg <= WM_MOUSELAST && Message.Msg != WM_MOUSEWHEEL &&
-      Message.Msg != WM_MOUSEHWHEEL && IsControlMouseMsg(Message))
+      Message.Msg != WM_MOUSEHWHEEL && IsControlMouseMsg(Message)) {
+    // The window's own default handling still sees it (a release still makes
+    // WM_CONTEXTMENU); the child's handler may have taken the window away.
+    if (Message.Result == 0 && FHandle) DefWindowProcW(FHandle, Message.Msg, Message.WParam, Message.LParam);
     return;
+  }
   TControl::WndProc(Message);
 }
 

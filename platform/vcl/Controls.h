@@ -78,6 +78,8 @@ using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TSh
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, Integer X, Integer Y)>;
 using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
 using TKeyPressEvent = std::function<void(TObject* Sender, WideChar& Key)>;
+// MousePos is in client coordinates, (-1, -1) when the menu was asked for by key.
+using TContextPopupEvent = std::function<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
 
 // ---------------------------------------------------------------------------
 // TControl
@@ -126,7 +128,8 @@ class TControl : public TComponent {
   // --- State
   bool Visible() const { return FVisible; }
   void SetVisible(bool AValue);
-  void Show() { SetVisible(true); }
+  // Shows the parents first (each parent's ShowControl), then the control.
+  void Show();
   void Hide() { SetVisible(false); }
   // Visible on screen: visible itself and inside a showing parent.
   virtual bool Showing() const;
@@ -189,6 +192,8 @@ class TControl : public TComponent {
   void SetOnMouseMove(TMouseMoveEvent AValue) { FOnMouseMove = std::move(AValue); }
   const TNotifyEvent& OnResize() const { return FOnResize; }
   void SetOnResize(TNotifyEvent AValue) { FOnResize = std::move(AValue); }
+  const TContextPopupEvent& OnContextPopup() const { return FOnContextPopup; }
+  void SetOnContextPopup(TContextPopupEvent AValue) { FOnContextPopup = std::move(AValue); }
 
  protected:
   // Handles a message of the control's own class first; none: Inherited.
@@ -201,6 +206,7 @@ class TControl : public TComponent {
   virtual void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   virtual void MouseMove(TShiftState Shift, Integer X, Integer Y);
   virtual void Resize();
+  virtual void DoContextPopup(const TPoint& MousePos, bool& Handled);
   // Asks the parent to realign (when the control is aligned).
   virtual void RequestAlign();
   // Invalidates the control's rectangle on the parent's window.
@@ -217,6 +223,7 @@ class TControl : public TComponent {
   void WMMButtonDblClk(TMessage& Message);
   void WMMButtonUp(TMessage& Message);
   void WMMouseMove(TMessage& Message);
+  void WMContextMenu(TMessage& Message);
   void CMEnabledChanged(TMessage& Message);
   void CMVisibleChanged(TMessage& Message);
   void CMColorChanged(TMessage& Message);
@@ -249,6 +256,7 @@ class TControl : public TComponent {
   TNotifyEvent FOnClick, FOnDblClick, FOnResize;
   TMouseEvent FOnMouseDown, FOnMouseUp;
   TMouseMoveEvent FOnMouseMove;
+  TContextPopupEvent FOnContextPopup;
 };
 
 // ---------------------------------------------------------------------------
@@ -300,6 +308,12 @@ class TWinControl : public TControl {
   HWND ParentWindow() const { return FParentWindow; }
   void SetParentWindow(HWND AValue);
   void SetParent(TWinControl* AParent) override;
+  // Makes AControl (a child) visible on screen: the base shows this control
+  // in its own parent.
+  virtual void ShowControl(TControl* AControl);
+  // Makes the window again (after a change of what CreateParams gives); the
+  // children's windows are made again with it.
+  void RecreateWnd();
   bool Showing() const override { return FShowing; }
   void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
   TRect ClientRect() const override;
@@ -374,6 +388,7 @@ class TWinControl : public TControl {
   void WMSize(TMessage& Message);
   void WMSetCursor(TMessage& Message);
   void WMNCDestroy(TMessage& Message);
+  void WMContextMenu(TMessage& Message);
   void WMKeyDown(TMessage& Message);
   void WMKeyUp(TMessage& Message);
   void WMChar(TMessage& Message);
@@ -382,6 +397,7 @@ class TWinControl : public TControl {
   void CMEnabledChanged(TMessage& Message);
   void CMColorChanged(TMessage& Message);
   void CMFontChanged(TMessage& Message);
+  void CMRecreateWnd(TMessage& Message);
 
   HWND FHandle = 0;
   bool FShowing = false;

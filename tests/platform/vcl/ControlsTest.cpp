@@ -355,3 +355,102 @@ TEST_F(ControlsTest, PaintsWindowsAndWindowlessChildrenOnTheDesktop) {
 
 }  // namespace
 }  // namespace kestrane
+
+namespace kestrane {
+namespace {
+
+class TShowLog : public TBox {
+  KESTRANE_CLASS(TShowLog, TBox)
+
+ public:
+  explicit TShowLog(TComponent* AOwner) : TBox(AOwner) {}
+  ~TShowLog() override { ++Destroyed; }
+  void ShowControl(TControl* AControl) override {
+    Shown.push_back(AControl);
+    TBox::ShowControl(AControl);
+  }
+  std::vector<TControl*> Shown;
+  static inline int Destroyed = 0;
+};
+
+TEST_F(ControlsTest, ShowRevealsTheParentsFirst) {
+  auto* outer = Add<TShowLog>(Root, alNone, Bounds(0, 0, 200, 200));
+  auto* inner = Add<TShowLog>(outer, alNone, Bounds(0, 0, 100, 100));
+  auto* leaf = Add<TSpot>(inner, alNone, Bounds(0, 0, 10, 10));
+  leaf->SetVisible(false);
+  leaf->Show();
+  EXPECT_EQ(inner->Shown, std::vector<TControl*>{leaf});
+  EXPECT_EQ(outer->Shown, std::vector<TControl*>{inner});
+  EXPECT_TRUE(leaf->Showing());
+}
+
+TEST_F(ControlsTest, RecreatedWindowsKeepTextAndChildren) {
+  auto* a = Add<TBox>(Root, alNone, Bounds(10, 20, 200, 100));
+  auto* b = Add<TBox>(a, alClient, {});
+  a->SetText(u"caption");
+  HWND oldA = a->WindowHandle(), oldB = b->WindowHandle();
+  a->RecreateWnd();
+  EXPECT_FALSE(IsWindow(oldA));
+  EXPECT_FALSE(IsWindow(oldB));
+  ASSERT_TRUE(a->HandleAllocated());
+  ASSERT_TRUE(b->HandleAllocated());
+  EXPECT_TRUE(IsWindowVisible(b->WindowHandle()));
+  EXPECT_EQ(GetWindowTextW(a->WindowHandle()), u"caption");
+  EXPECT_EQ(WindowBounds(a), Bounds(10, 20, 200, 100));
+  EXPECT_EQ(a->ControlState().Contains(csRecreating), false);
+}
+
+TEST_F(ControlsTest, ScreenPointsCursorsAndContextRequests) {
+  auto* box = Add<TBox>(Root, alNone, Bounds(100, 50, 200, 150));
+  auto* spot = Add<TSpot>(box, alNone, Bounds(10, 20, 30, 40));
+  EXPECT_EQ(box->ClientToScreen({1, 2}), (TPoint{100 + 100 + 1, 100 + 50 + 2}));
+  EXPECT_EQ(spot->ClientToScreen({1, 2}), (TPoint{100 + 110 + 1, 100 + 70 + 2}));
+  EXPECT_EQ(spot->ScreenToClient({211, 172}), (TPoint{1, 2}));
+
+  TDesktop& d = TDesktop::Instance();
+  spot->SetCursor(crHandPoint);
+  box->SetCursor(crIBeam);
+  d.MouseMove(100 + 115, 100 + 75);
+  EXPECT_EQ(d.CurrentCursor(), IDC_HAND);
+  d.MouseMove(100 + 250, 100 + 75);
+  EXPECT_EQ(d.CurrentCursor(), IDC_IBEAM);
+  d.MouseMove(100 + 10, 100 + 10);
+  EXPECT_EQ(d.CurrentCursor(), IDC_ARROW);
+
+  // A right click asks the control under it first, then its parents.
+  std::vector<std::string> log;
+  bool spotTakes = false;
+  spot->SetOnContextPopup([&](TObject*, TPoint p, bool& handled) {
+    log.push_back("spot " + std::to_string(p.X) + "," + std::to_string(p.Y));
+    handled = spotTakes;
+  });
+  Root->SetOnContextPopup([&](TObject*, TPoint p, bool&) {
+    log.push_back("root " + std::to_string(p.X) + "," + std::to_string(p.Y));
+  });
+  d.Click(100 + 115, 100 + 75, TMouseButton::mbRight);
+  EXPECT_EQ(log, (std::vector<std::string>{"spot 5,5", "root 115,75"}));
+  log.clear();
+  spotTakes = true;
+  d.Advance(1000);
+  d.Click(100 + 115, 100 + 75, TMouseButton::mbRight);
+  EXPECT_EQ(log, (std::vector<std::string>{"spot 5,5"}));
+}
+
+TEST_F(ControlsTest, AParentFreesItsChildrenAndAFreedChildLeavesItsParent) {
+  TShowLog::Destroyed = 0;
+  auto* a = Add<TShowLog>(Root, alLeft, Bounds(0, 0, 50, 10));
+  auto* b = Add<TShowLog>(a, alNone, Bounds(0, 0, 10, 10));
+  Add<TShowLog>(b, alNone, Bounds(0, 0, 5, 5));
+  auto* client = Add<TBox>(Root, alClient, {});
+  EXPECT_EQ(client->Left(), 50);
+  HWND bw = b->WindowHandle();
+  a->Free();
+  EXPECT_EQ(TShowLog::Destroyed, 3);
+  EXPECT_FALSE(IsWindow(bw));
+  EXPECT_EQ(Root->ControlCount(), 1);
+  // Its room went back to the others.
+  EXPECT_EQ(client->Left(), 0);
+}
+
+}  // namespace
+}  // namespace kestrane
