@@ -637,6 +637,9 @@ void TWinControl::CreateParams(TCreateParams& Params) {
 void TWinControl::CreateWnd() {
   TCreateParams params;
   CreateParams(params);
+  // Making the parent's window may have made this one already (the parent
+  // shows its children as it appears).
+  if (FHandle) return;
   if (params.WndParent == 0 && (params.Style & WS_CHILD))
     throw EInvalidOperation(Format(u"Control '%s' has no parent window", {Name()}));
   WNDCLASSW wc;

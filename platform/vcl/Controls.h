@@ -179,6 +179,9 @@ class TControl : public TComponent {
   bool MouseCapture() const;
   void SetMouseCapture(bool AValue);
 
+  // After a form description was read: the control takes its place.
+  void Loaded() override;
+
   // --- Events
   const TNotifyEvent& OnClick() const { return FOnClick; }
   void SetOnClick(TNotifyEvent AValue) { FOnClick = std::move(AValue); }
@@ -211,7 +214,6 @@ class TControl : public TComponent {
   virtual void RequestAlign();
   // Invalidates the control's rectangle on the parent's window.
   void InvalidateControl(bool AIsVisible, bool AIsOpaque);
-  void Loaded() override;
 
   void WMLButtonDown(TMessage& Message);
   void WMLButtonDblClk(TMessage& Message);
@@ -337,6 +339,7 @@ class TWinControl : public TControl {
   void SendToBack() override;
   void DefaultHandler(TMessage& Message) override;
   void WndProc(TMessage& Message) override;
+  void Loaded() override;
 
   const TKeyEvent& OnKeyDown() const { return FOnKeyDown; }
   void SetOnKeyDown(TKeyEvent AValue) { FOnKeyDown = std::move(AValue); }
@@ -355,7 +358,6 @@ class TWinControl : public TControl {
   virtual bool CanShowWithoutParent() const { return FParentWindow != 0; }
   // Visible, and so are the parents up to one that can show without parent.
   bool ShouldShow() const;
-  void Loaded() override;
   // Shows or hides the window to match Visible and the parents, making it
   // first when needed, then the children.
   void UpdateShowing();

@@ -454,3 +454,97 @@ TEST_F(ControlsTest, AParentFreesItsChildrenAndAFreedChildLeavesItsParent) {
 
 }  // namespace
 }  // namespace kestrane
+
+namespace kestrane {
+namespace {
+
+// Children go inside a 10-pixel border; alCustom ones to the right edge, stacked.
+class TFramed : public TBox {
+  KESTRANE_CLASS(TFramed, TBox)
+
+ public:
+  explicit TFramed(TComponent* AOwner) : TBox(AOwner) {}
+  std::vector<std::string> Keys;
+
+ protected:
+  void AdjustClientRect(TRect& ARect) override {
+    ARect = {ARect.Left + 10, ARect.Top + 10, ARect.Right - 10, ARect.Bottom - 10};
+  }
+  void CustomAlignPosition(TControl* AControl, Integer& ALeft, Integer& ATop, Integer&, Integer&,
+                           TRect& AAlignRect) override {
+    ALeft = AAlignRect.Right - AControl->Width();
+    ATop = AAlignRect.Top;
+    AAlignRect.Top += AControl->Height();
+  }
+  void KeyDown(WORD& Key, TShiftState Shift) override {
+    Keys.push_back("down " + std::to_string(Key) + (Shift.Contains(ssCtrl) ? " ctrl" : ""));
+    if (Key == 'X') {
+      Key = 0;  // eaten
+      return;
+    }
+    TBox::KeyDown(Key, Shift);
+  }
+  void KeyPress(WideChar& Key) override {
+    Keys.push_back(std::string("char ") + char(Key));
+    TBox::KeyPress(Key);
+  }
+};
+
+TEST_F(ControlsTest, AdjustedClientRectAndCustomAlignment) {
+  auto* f = Add<TFramed>(Root, alClient, {});
+  auto* top = Add<TSpot>(f, alTop, Bounds(0, 0, 5, 20));
+  auto* c1 = Add<TSpot>(f, alCustom, Bounds(0, 0, 30, 15));
+  auto* c2 = Add<TSpot>(f, alCustom, Bounds(0, 0, 40, 25));
+  auto* client = Add<TSpot>(f, alClient, {});
+  EXPECT_EQ(top->BoundsRect(), Bounds(10, 10, 380, 20));
+  EXPECT_EQ(client->BoundsRect(), Bounds(10, 30, 380, 260));
+  EXPECT_EQ(c1->BoundsRect(), Bounds(360, 30, 30, 15));
+  EXPECT_EQ(c2->BoundsRect(), Bounds(350, 45, 40, 25));
+}
+
+TEST_F(ControlsTest, KeyEventsCanEatKeys) {
+  auto* f = Add<TFramed>(Root, alClient, {});
+  f->SetFocus();
+  ASSERT_TRUE(f->Focused());
+  std::vector<int> passed;
+  f->SetOnKeyDown([&](TObject*, WORD& key, TShiftState) { passed.push_back(key); });
+  TDesktop& d = TDesktop::Instance();
+  d.KeyDown(VK_CONTROL);
+  d.KeyDown('X');
+  d.KeyUp('X');
+  d.KeyUp(VK_CONTROL);
+  d.KeyDown(VK_RETURN);
+  d.Text(u"a");
+  EXPECT_EQ(f->Keys, (std::vector<std::string>{"down 17 ctrl", "down 88 ctrl", "down 13", "char a"}));
+  EXPECT_EQ(passed, (std::vector<int>{VK_CONTROL, VK_RETURN}));
+}
+
+TEST_F(ControlsTest, BringToFrontChangesWhichWindowlessChildPaintsOnTop) {
+  auto* under = Add<TSpot>(Root, alNone, Bounds(0, 0, 50, 50));
+  auto* over = Add<TSpot>(Root, alNone, Bounds(25, 25, 50, 50));
+  under->PaintColor = clRed;
+  over->PaintColor = clLime;
+  TDesktop& d = TDesktop::Instance();
+  ProcessMessages();
+  d.ComposeAll();
+  EXPECT_EQ(d.PixelAt(100 + 30, 100 + 30), 0xFF00FF00u);
+  under->BringToFront();
+  EXPECT_EQ(Root->Controls(1), under);
+  ProcessMessages();
+  d.ComposeAll();
+  EXPECT_EQ(d.PixelAt(100 + 30, 100 + 30), 0xFFFF0000u);
+  // A point outside both answers nobody.
+  EXPECT_EQ(Root->ControlAtPos({30, 30}, false), under);
+  EXPECT_EQ(Root->ControlAtPos({90, 90}, false), nullptr);
+}
+
+TEST_F(ControlsTest, AlignmentWaitsUntilLoaded) {
+  Root->SetComponentState(Root->ComponentState() + TComponentState{csLoading});
+  auto* client = Add<TBox>(Root, alClient, Bounds(1, 2, 3, 4));
+  EXPECT_EQ(client->BoundsRect(), Bounds(1, 2, 3, 4));
+  Root->Loaded();
+  EXPECT_EQ(client->BoundsRect(), Bounds(0, 0, 400, 300));
+}
+
+}  // namespace
+}  // namespace kestrane
