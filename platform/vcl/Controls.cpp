@@ -53,22 +53,35 @@ TShiftState KeyboardStateToShiftState() {
 
 HCURSOR CursorToHCursor(TCursor ACursor) {
   switch (ACursor) {
-    case crNone: return 0;
-    case crCross: return IDC_CROSS;
-    case crIBeam: return IDC_IBEAM;
-    case crSizeNESW: return IDC_SIZENESW;
+    case crNone:
+      return 0;
+    case crCross:
+      return IDC_CROSS;
+    case crIBeam:
+      return IDC_IBEAM;
+    case crSizeNESW:
+      return IDC_SIZENESW;
     case crSizeNS:
-    case crVSplit: return IDC_SIZENS;
-    case crSizeNWSE: return IDC_SIZENWSE;
+    case crVSplit:
+      return IDC_SIZENS;
+    case crSizeNWSE:
+      return IDC_SIZENWSE;
     case crSizeWE:
-    case crHSplit: return IDC_SIZEWE;
-    case crUpArrow: return IDC_UPARROW;
-    case crHourGlass: return IDC_WAIT;
+    case crHSplit:
+      return IDC_SIZEWE;
+    case crUpArrow:
+      return IDC_UPARROW;
+    case crHourGlass:
+      return IDC_WAIT;
     case crNo:
-    case crNoDrop: return IDC_NO;
-    case crHandPoint: return IDC_HAND;
-    case crSizeAll: return IDC_SIZEALL;
-    default: return IDC_ARROW;
+    case crNoDrop:
+      return IDC_NO;
+    case crHandPoint:
+      return IDC_HAND;
+    case crSizeAll:
+      return IDC_SIZEALL;
+    default:
+      return IDC_ARROW;
   }
 }
 
@@ -99,24 +112,19 @@ void SetCaptureControl(TControl* AControl) {
 // ===========================================================================
 // TControl
 
-KESTRANE_MESSAGE_HANDLERS(TControl, MsgHandler(WM_LBUTTONDOWN, &TControl::WMLButtonDown),
-                          MsgHandler(WM_LBUTTONDBLCLK, &TControl::WMLButtonDblClk),
-                          MsgHandler(WM_LBUTTONUP, &TControl::WMLButtonUp),
-                          MsgHandler(WM_RBUTTONDOWN, &TControl::WMRButtonDown),
-                          MsgHandler(WM_RBUTTONDBLCLK, &TControl::WMRButtonDblClk),
-                          MsgHandler(WM_RBUTTONUP, &TControl::WMRButtonUp),
-                          MsgHandler(WM_MBUTTONDOWN, &TControl::WMMButtonDown),
-                          MsgHandler(WM_MBUTTONDBLCLK, &TControl::WMMButtonDblClk),
-                          MsgHandler(WM_MBUTTONUP, &TControl::WMMButtonUp),
-                          MsgHandler(WM_MOUSEMOVE, &TControl::WMMouseMove),
-                          MsgHandler(WM_CONTEXTMENU, &TControl::WMContextMenu),
-                          MsgHandler(CM_ENABLEDCHANGED, &TControl::CMEnabledChanged),
-                          MsgHandler(CM_VISIBLECHANGED, &TControl::CMVisibleChanged),
-                          MsgHandler(CM_COLORCHANGED, &TControl::CMColorChanged),
-                          MsgHandler(CM_FONTCHANGED, &TControl::CMFontChanged),
-                          MsgHandler(CM_PARENTCOLORCHANGED, &TControl::CMParentColorChanged),
-                          MsgHandler(CM_PARENTFONTCHANGED, &TControl::CMParentFontChanged),
-                          MsgHandler(CM_TEXTCHANGED, &TControl::CMTextChanged))
+KESTRANE_MESSAGE_HANDLERS(
+    TControl, MsgHandler(WM_LBUTTONDOWN, &TControl::WMLButtonDown),
+    MsgHandler(WM_LBUTTONDBLCLK, &TControl::WMLButtonDblClk), MsgHandler(WM_LBUTTONUP, &TControl::WMLButtonUp),
+    MsgHandler(WM_RBUTTONDOWN, &TControl::WMRButtonDown), MsgHandler(WM_RBUTTONDBLCLK, &TControl::WMRButtonDblClk),
+    MsgHandler(WM_RBUTTONUP, &TControl::WMRButtonUp), MsgHandler(WM_MBUTTONDOWN, &TControl::WMMButtonDown),
+    MsgHandler(WM_MBUTTONDBLCLK, &TControl::WMMButtonDblClk), MsgHandler(WM_MBUTTONUP, &TControl::WMMButtonUp),
+    MsgHandler(WM_MOUSEMOVE, &TControl::WMMouseMove), MsgHandler(WM_CONTEXTMENU, &TControl::WMContextMenu),
+    MsgHandler(CM_ENABLEDCHANGED, &TControl::CMEnabledChanged),
+    MsgHandler(CM_VISIBLECHANGED, &TControl::CMVisibleChanged), MsgHandler(CM_COLORCHANGED, &TControl::CMColorChanged),
+    MsgHandler(CM_FONTCHANGED, &TControl::CMFontChanged),
+    MsgHandler(CM_PARENTCOLORCHANGED, &TControl::CMParentColorChanged),
+    MsgHandler(CM_PARENTFONTCHANGED, &TControl::CMParentFontChanged),
+    MsgHandler(CM_TEXTCHANGED, &TControl::CMTextChanged))
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_unique<TFont>()) {
   FControlStyle = {csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
@@ -132,8 +140,7 @@ TControl::~TControl() {
 void TControl::SetParent(TWinControl* AParent) {
   if (AParent == FParent) return;
   for (TControl* p = AParent; p; p = p->FParent)
-    if (p == this)
-      throw EInvalidOperation(u"A control cannot have itself or one of its descendants as its parent");
+    if (p == this) throw EInvalidOperation(u"A control cannot have itself or one of its descendants as its parent");
   if (FParent) FParent->RemoveControl(this);
   if (AParent) AParent->InsertControl(this);
 }
@@ -288,8 +295,10 @@ void TControl::WndProc(TMessage& Message) {
     if (!FControlStyle.Contains(csDoubleClicks) &&
         (Message.Msg == WM_LBUTTONDBLCLK || Message.Msg == WM_RBUTTONDBLCLK || Message.Msg == WM_MBUTTONDBLCLK))
       Message.Msg -= WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
-    if (Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) FControlState.Include(csLButtonDown);
-    else if (Message.Msg == WM_LBUTTONUP) FControlState.Exclude(csLButtonDown);
+    if (Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK)
+      FControlState.Include(csLButtonDown);
+    else if (Message.Msg == WM_LBUTTONUP)
+      FControlState.Exclude(csLButtonDown);
   }
   Dispatch(Message);
 }
@@ -463,21 +472,16 @@ void TControl::CMParentFontChanged(TMessage& Message) {
 // ===========================================================================
 // TWinControl
 
-KESTRANE_MESSAGE_HANDLERS(TWinControl, MsgHandler(WM_PAINT, &TWinControl::WMPaint),
-                          MsgHandler(WM_ERASEBKGND, &TWinControl::WMEraseBkgnd),
-                          MsgHandler(WM_WINDOWPOSCHANGED, &TWinControl::WMWindowPosChanged),
-                          MsgHandler(WM_SIZE, &TWinControl::WMSize),
-                          MsgHandler(WM_SETCURSOR, &TWinControl::WMSetCursor),
-                          MsgHandler(WM_NCDESTROY, &TWinControl::WMNCDestroy),
-                          MsgHandler(WM_CONTEXTMENU, &TWinControl::WMContextMenu),
-                          MsgHandler(CM_RECREATEWND, &TWinControl::CMRecreateWnd),
-                          MsgHandler(WM_KEYDOWN, &TWinControl::WMKeyDown),
-                          MsgHandler(WM_KEYUP, &TWinControl::WMKeyUp), MsgHandler(WM_CHAR, &TWinControl::WMChar),
-                          MsgHandler(CM_VISIBLECHANGED, &TWinControl::CMVisibleChanged),
-                          MsgHandler(CM_SHOWINGCHANGED, &TWinControl::CMShowingChanged),
-                          MsgHandler(CM_ENABLEDCHANGED, &TWinControl::CMEnabledChanged),
-                          MsgHandler(CM_COLORCHANGED, &TWinControl::CMColorChanged),
-                          MsgHandler(CM_FONTCHANGED, &TWinControl::CMFontChanged))
+KESTRANE_MESSAGE_HANDLERS(
+    TWinControl, MsgHandler(WM_PAINT, &TWinControl::WMPaint), MsgHandler(WM_ERASEBKGND, &TWinControl::WMEraseBkgnd),
+    MsgHandler(WM_WINDOWPOSCHANGED, &TWinControl::WMWindowPosChanged), MsgHandler(WM_SIZE, &TWinControl::WMSize),
+    MsgHandler(WM_SETCURSOR, &TWinControl::WMSetCursor), MsgHandler(WM_NCDESTROY, &TWinControl::WMNCDestroy),
+    MsgHandler(WM_CONTEXTMENU, &TWinControl::WMContextMenu), MsgHandler(CM_RECREATEWND, &TWinControl::CMRecreateWnd),
+    MsgHandler(WM_KEYDOWN, &TWinControl::WMKeyDown), MsgHandler(WM_KEYUP, &TWinControl::WMKeyUp),
+    MsgHandler(WM_CHAR, &TWinControl::WMChar), MsgHandler(CM_VISIBLECHANGED, &TWinControl::CMVisibleChanged),
+    MsgHandler(CM_SHOWINGCHANGED, &TWinControl::CMShowingChanged),
+    MsgHandler(CM_ENABLEDCHANGED, &TWinControl::CMEnabledChanged),
+    MsgHandler(CM_COLORCHANGED, &TWinControl::CMColorChanged), MsgHandler(CM_FONTCHANGED, &TWinControl::CMFontChanged))
 
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
 
@@ -501,8 +505,7 @@ TWinControl::~TWinControl() {
 }
 
 TControl* TWinControl::Controls(Integer AIndex) const {
-  if (AIndex < 0 || AIndex >= ControlCount())
-    throw EListError(Format(u"List index out of bounds (%d)", {AIndex}));
+  if (AIndex < 0 || AIndex >= ControlCount()) throw EListError(Format(u"List index out of bounds (%d)", {AIndex}));
   size_t i = size_t(AIndex);
   return i < FControls.size() ? FControls[i] : FWinControls[i - FControls.size()];
 }
@@ -539,8 +542,7 @@ void TWinControl::InsertControl(TControl* AControl) {
     if (win->FHandle) {
       if (FHandle) {
         kestrane::SetParent(win->FHandle, FHandle);
-        SetWindowPos(win->FHandle, 0, win->FLeft, win->FTop, win->FWidth, win->FHeight,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(win->FHandle, 0, win->FLeft, win->FTop, win->FWidth, win->FHeight, SWP_NOZORDER | SWP_NOACTIVATE);
       } else {
         win->DestroyHandle();
       }
@@ -822,12 +824,18 @@ void TWinControl::DoAlign(TAlign AAlign, TControl* AControl, TRect& ARect) {
   // and left.
   auto before = [&](TControl* c1, TControl* c2) {
     switch (AAlign) {
-      case alTop: return c1->FTop < c2->FTop;
-      case alBottom: return c1->FTop + c1->FHeight >= c2->FTop + c2->FHeight;
-      case alLeft: return c1->FLeft < c2->FLeft;
-      case alRight: return c1->FLeft + c1->FWidth >= c2->FLeft + c2->FWidth;
-      case alCustom: return CustomAlignInsertBefore(c1, c2);
-      default: return false;
+      case alTop:
+        return c1->FTop < c2->FTop;
+      case alBottom:
+        return c1->FTop + c1->FHeight >= c2->FTop + c2->FHeight;
+      case alLeft:
+        return c1->FLeft < c2->FLeft;
+      case alRight:
+        return c1->FLeft + c1->FWidth >= c2->FLeft + c2->FWidth;
+      case alCustom:
+        return CustomAlignInsertBefore(c1, c2);
+      default:
+        return false;
     }
   };
   std::vector<TControl*> list;
@@ -844,23 +852,43 @@ void TWinControl::DoAlign(TAlign AAlign, TControl* AControl, TRect& ARect) {
     if (c->FParent != this) continue;  // left during the pass
     Integer l = ARect.Left, t = ARect.Top, w = std::max(ARect.Width(), 0), h = std::max(ARect.Height(), 0);
     switch (AAlign) {
-      case alTop: h = c->FHeight; break;
-      case alBottom: h = c->FHeight; t = ARect.Bottom - h; break;
-      case alLeft: w = c->FWidth; break;
-      case alRight: w = c->FWidth; l = ARect.Right - w; break;
+      case alTop:
+        h = c->FHeight;
+        break;
+      case alBottom:
+        h = c->FHeight;
+        t = ARect.Bottom - h;
+        break;
+      case alLeft:
+        w = c->FWidth;
+        break;
+      case alRight:
+        w = c->FWidth;
+        l = ARect.Right - w;
+        break;
       case alCustom:
         l = c->FLeft, t = c->FTop, w = c->FWidth, h = c->FHeight;
         CustomAlignPosition(c, l, t, w, h, ARect);
         break;
-      default: break;
+      default:
+        break;
     }
     c->SetBounds(l, t, w, h);
     switch (AAlign) {
-      case alTop: ARect.Top += c->FHeight; break;
-      case alBottom: ARect.Bottom -= c->FHeight; break;
-      case alLeft: ARect.Left += c->FWidth; break;
-      case alRight: ARect.Right -= c->FWidth; break;
-      default: break;
+      case alTop:
+        ARect.Top += c->FHeight;
+        break;
+      case alBottom:
+        ARect.Bottom -= c->FHeight;
+        break;
+      case alLeft:
+        ARect.Left += c->FWidth;
+        break;
+      case alRight:
+        ARect.Right -= c->FWidth;
+        break;
+      default:
+        break;
     }
   }
 }
@@ -1086,7 +1114,8 @@ bool TWinControl::IsControlMouseMsg(TMessage& Message) {
   }
   if (!control) return false;
   TPoint p = MessagePos(Message);
-  Message.Result = control->Perform(Message.Msg, Message.WParam, PointToLParam({p.X - control->FLeft, p.Y - control->FTop}));
+  Message.Result =
+      control->Perform(Message.Msg, Message.WParam, PointToLParam({p.X - control->FLeft, p.Y - control->FTop}));
   return true;
 }
 
@@ -1137,8 +1166,7 @@ void TControlCanvas::CreateHandle() {
 // ===========================================================================
 // TCustomControl
 
-TCustomControl::TCustomControl(TComponent* AOwner)
-    : TWinControl(AOwner), FCanvas(std::make_unique<TControlCanvas>()) {
+TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner), FCanvas(std::make_unique<TControlCanvas>()) {
   FCanvas->SetControl(this);
 }
 
@@ -1167,8 +1195,7 @@ void TCustomControl::PaintWindow(HDC DC) {
 
 KESTRANE_MESSAGE_HANDLERS(TGraphicControl, MsgHandler(WM_PAINT, &TGraphicControl::WMPaint))
 
-TGraphicControl::TGraphicControl(TComponent* AOwner)
-    : TControl(AOwner), FCanvas(std::make_unique<TControlCanvas>()) {
+TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner), FCanvas(std::make_unique<TControlCanvas>()) {
   FCanvas->SetControl(this);
 }
 

@@ -30,17 +30,51 @@ enum TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient, alCu
 KESTRANE_ENUM_INFO(TAlign, alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom)
 
 enum TControlStyleItem : uint8_t {
-  csAcceptsControls, csCaptureMouse, csDesignInteractive, csClickEvents, csFramed, csSetCaption, csOpaque,
-  csDoubleClicks, csFixedWidth, csFixedHeight, csNoDesignVisible, csReplicatable, csNoStdEvents,
-  csDisplayDragImage, csReflector, csActionClient, csMenuEvents, csNeedsBorderPaint, csParentBackground,
-  csPannable, csAlignWithMargins, csGestures, csPaintBlackOpaqueOnGlass, csOverrideStylePaint
+  csAcceptsControls,
+  csCaptureMouse,
+  csDesignInteractive,
+  csClickEvents,
+  csFramed,
+  csSetCaption,
+  csOpaque,
+  csDoubleClicks,
+  csFixedWidth,
+  csFixedHeight,
+  csNoDesignVisible,
+  csReplicatable,
+  csNoStdEvents,
+  csDisplayDragImage,
+  csReflector,
+  csActionClient,
+  csMenuEvents,
+  csNeedsBorderPaint,
+  csParentBackground,
+  csPannable,
+  csAlignWithMargins,
+  csGestures,
+  csPaintBlackOpaqueOnGlass,
+  csOverrideStylePaint
 };
 using TControlStyle = TSet<TControlStyleItem>;
 
 enum TControlStateItem : uint8_t {
-  csLButtonDown, csClicked, csPalette, csReadingState, csAlignmentNeeded, csFocusing, csCreating, csPaintCopy,
-  csCustomPaint, csDestroyingHandle, csDocking, csDesignerHide, csPanning, csRecreating, csAligning,
-  csGlassPaint, csPrintClient
+  csLButtonDown,
+  csClicked,
+  csPalette,
+  csReadingState,
+  csAlignmentNeeded,
+  csFocusing,
+  csCreating,
+  csPaintCopy,
+  csCustomPaint,
+  csDestroyingHandle,
+  csDocking,
+  csDesignerHide,
+  csPanning,
+  csRecreating,
+  csAligning,
+  csGlassPaint,
+  csPrintClient
 };
 using TControlState = TSet<TControlStateItem>;
 
@@ -373,7 +407,10 @@ class TWinControl : public TControl {
   // For alCustom children.
   virtual void CustomAlignPosition(TControl* AControl, Integer& ANewLeft, Integer& ANewTop, Integer& ANewWidth,
                                    Integer& ANewHeight, TRect& AAlignRect);
-  virtual bool CustomAlignInsertBefore(TControl* AC1, TControl* AC2) { (void)AC1, (void)AC2; return false; }
+  virtual bool CustomAlignInsertBefore(TControl* AC1, TControl* AC2) {
+    (void)AC1, (void)AC2;
+    return false;
+  }
 
   // Painting: WM_PAINT -> PaintHandler -> PaintWindow, then the windowless children.
   void PaintHandler(TMessage& Message);

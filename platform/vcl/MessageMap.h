@@ -41,22 +41,22 @@ void RegisterMessageMap(TClass AClass, const TMessageMap& (*AMap)());
 // false when there is none.
 bool DispatchMessageMap(TObject* AObject, TClass AClass, TMessage& AMessage);
 
-#define KESTRANE_MESSAGE_MAP()                      \
- public:                                            \
+#define KESTRANE_MESSAGE_MAP()                        \
+ public:                                              \
   static const ::kestrane::TMessageMap& MessageMap(); \
-                                                    \
+                                                      \
  private:
 
-#define KESTRANE_MESSAGE_HANDLERS(Self, ...)                                                         \
-  const ::kestrane::TMessageMap& Self::MessageMap() {                                                \
-    static const ::kestrane::TMessageMap map = [] {                                                  \
-      ::kestrane::TMessageMap m;                                                                     \
+#define KESTRANE_MESSAGE_HANDLERS(Self, ...)                                                                 \
+  const ::kestrane::TMessageMap& Self::MessageMap() {                                                        \
+    static const ::kestrane::TMessageMap map = [] {                                                          \
+      ::kestrane::TMessageMap m;                                                                             \
       for (auto& e : std::initializer_list<::kestrane::TMessageMapEntry>{__VA_ARGS__}) m[e.Msg] = e.Handler; \
-      return m;                                                                                      \
-    }();                                                                                             \
-    return map;                                                                                      \
-  }                                                                                                  \
-  [[maybe_unused]] static const bool kestrane_message_map_##Self =                                   \
+      return m;                                                                                              \
+    }();                                                                                                     \
+    return map;                                                                                              \
+  }                                                                                                          \
+  [[maybe_unused]] static const bool kestrane_message_map_##Self =                                           \
       (::kestrane::RegisterMessageMap(Self::StaticClass(), &Self::MessageMap), true);
 
 }  // namespace kestrane

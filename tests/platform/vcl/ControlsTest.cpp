@@ -424,9 +424,8 @@ TEST_F(ControlsTest, ScreenPointsCursorsAndContextRequests) {
     log.push_back("spot " + std::to_string(p.X) + "," + std::to_string(p.Y));
     handled = spotTakes;
   });
-  Root->SetOnContextPopup([&](TObject*, TPoint p, bool&) {
-    log.push_back("root " + std::to_string(p.X) + "," + std::to_string(p.Y));
-  });
+  Root->SetOnContextPopup(
+      [&](TObject*, TPoint p, bool&) { log.push_back("root " + std::to_string(p.X) + "," + std::to_string(p.Y)); });
   d.Click(100 + 115, 100 + 75, TMouseButton::mbRight);
   EXPECT_EQ(log, (std::vector<std::string>{"spot 5,5", "root 115,75"}));
   log.clear();
