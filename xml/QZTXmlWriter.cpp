@@ -490,6 +490,25 @@ UnicodeString DecodeUtf8Lenient(std::string_view bytes) {
   return out;
 }
 
+// ANSI bytes to text through aOut (room for bytes.size() units): ASCII is the
+// same in the code page, so only other runs go through the conversion.
+// Returns false if a run does not map one unit per byte.
+bool DecodeAnsiTo(std::string_view bytes, char16_t* aOut) {
+  const auto* p = reinterpret_cast<const Byte*>(bytes.data());
+  const Byte* end = p + bytes.size();
+  char16_t* o = aOut;
+  while (p < end) {
+    while (p < end && *p < 0x80) *o++ = *p++;
+    const Byte* run = p;
+    while (p < end && *p >= 0x80) ++p;
+    if (p == run) continue;
+    UnicodeString wide = AnsiToString(std::string_view(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run)));
+    if (wide.size() != static_cast<size_t>(p - run)) return false;
+    o = std::copy(wide.begin(), wide.end(), o);
+  }
+  return true;
+}
+
 // Decoded input for the parser, in a buffer that is not cleared first.
 struct TDecodedText {
   std::unique_ptr<char16_t[]> FBuffer;
@@ -625,8 +644,13 @@ void TQZTXmlDocument::LoadFromBytes(std::string_view aBytes) {
     text.FBuffer.reset(new char16_t[body.size()]);
     text.FView = std::u16string_view(text.FBuffer.get(), DecodeUtf8LenientTo(body, text.FBuffer.get()));
   } else {
-    text.FString = AnsiToString(body);
-    text.FView = text.FString;
+    text.FBuffer.reset(new char16_t[body.size()]);
+    if (DecodeAnsiTo(body, text.FBuffer.get())) {
+      text.FView = std::u16string_view(text.FBuffer.get(), body.size());
+    } else {
+      text.FString = AnsiToString(body);
+      text.FView = text.FString;
+    }
   }
   if (bom == bomNone) {
     UnicodeString def = LowerCase(QZTXmlDefaultEncoding);

@@ -499,6 +499,16 @@ TEST(XmlLoad, EncodingsByMark) {
   EXPECT_THROW(LoadBytes("< binary-xml >"), Exception);
 }
 
+TEST(XmlLoad, AnsiBytesDecodeAsTheCodePage) {
+  // Every byte from 0x80 up, between ASCII, read as the code page does.
+  std::string high;
+  for (int b = 0x80; b <= 0xFF; ++b) high += static_cast<char>(b);
+  std::string bytes = "<a v=\"x" + high + "y\">" + high + high + "</a>";
+  auto doc = LoadBytes(bytes);
+  EXPECT_EQ(doc->DocumentElement()->GetAttr(u"v"), u"x" + AnsiToString(high) + u"y");
+  EXPECT_EQ(doc->DocumentElement()->Text(), AnsiToString(high + high));
+}
+
 TEST(XmlLoad, FilesAreReplacedWhole) {
   auto dir = std::filesystem::temp_directory_path() / ("qztxml-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
