@@ -58,8 +58,7 @@ void Surface::Load(Integer x, Integer y, Integer n, uint32_t* out, uint32_t alph
     std::memcpy(out, Row32(y) + x, size_t(n) * 4);
     return;
   }
-  const uint8_t* p = Row(y) + size_t(x) * 3;
-  for (Integer i = 0; i < n; ++i, p += 3) out[i] = p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | alpha;
+  pixels::Expand24(out, Row(y) + size_t(x) * 3, size_t(n), alpha);
 }
 
 void Surface::Store(Integer x, Integer y, Integer n, const uint32_t* in) const {
@@ -67,13 +66,19 @@ void Surface::Store(Integer x, Integer y, Integer n, const uint32_t* in) const {
     std::memmove(Row32(y) + x, in, size_t(n) * 4);
     return;
   }
-  uint8_t* p = Row(y) + size_t(x) * 3;
-  for (Integer i = 0; i < n; ++i, p += 3) {
-    p[0] = uint8_t(in[i]);
-    p[1] = uint8_t(in[i] >> 8);
-    p[2] = uint8_t(in[i] >> 16);
-  }
+  pixels::Pack24(Row(y) + size_t(x) * 3, in, size_t(n));
 }
+
+namespace {
+uint32_t* Scratch(size_t n, int which) {
+  // Rows for the drawing loops, kept between calls so that no fill or blit
+  // allocates; `which` picks one of a few independent rows.
+  thread_local std::vector<uint32_t> rows[3];
+  std::vector<uint32_t>& r = rows[which];
+  if (r.size() < n) r.resize(n);
+  return r.data();
+}
+}  // namespace
 
 // --- Regions -------------------------------------------------------------------------
 
@@ -403,16 +408,24 @@ void ForEachVisible(DCObj& dc, const TRect& r, const std::function<void(const TR
   }
 }
 
+namespace {
+// Fills the device rectangle p (already clipped) with one pixel value.
+void FillPixel(const Surface& s, const TRect& p, uint32_t px) {
+  if (s.Bpp == 32) {
+    for (Integer y = p.Top; y < p.Bottom; ++y) pixels::Fill(s.Row32(y) + p.Left, size_t(p.Width()), px);
+    return;
+  }
+  uint32_t* row = Scratch(size_t(p.Width()), 0);
+  pixels::Fill(row, size_t(p.Width()), px);
+  for (Integer y = p.Top; y < p.Bottom; ++y) s.Store(p.Left, y, p.Width(), row);
+}
+}  // namespace
+
 void FillSolid(DCObj& dc, const TRect& r, COLORREF color) {
   Surface& s = TargetOf(dc);
   uint32_t px = PixelOf(color);
   ForEachVisible(dc, r, [&](const TRect& p) {
-    if (s.Bpp == 32) {
-      for (Integer y = p.Top; y < p.Bottom; ++y) pixels::Fill(s.Row32(y) + p.Left, size_t(p.Width()), px);
-    } else {
-      std::vector<uint32_t> row(size_t(p.Width()), px);
-      for (Integer y = p.Top; y < p.Bottom; ++y) s.Store(p.Left, y, p.Width(), row.data());
-    }
+    FillPixel(s, p, px);
   });
 }
 
@@ -488,6 +501,19 @@ HBRUSH CreatePatternBrush(HBITMAP bitmap) {
   if (!MakeSurface(b->Pattern, s.Width, s.Height, 32)) return Fail(ERROR_NOT_ENOUGH_MEMORY), 0;
   for (Integer y = 0; y < s.Height; ++y) s.Load(0, y, s.Width, b->Pattern.Row32(y), 0);
   b->PatternBpp = s.Bpp;
+  // A pattern of one value fills like a solid colour of that pixel.
+  const Surface& p = b->Pattern;
+  const uint32_t first = p.Row32(0)[0];
+  b->Uniform = true;
+  for (Integer y = 0; y < p.Height && b->Uniform; ++y) {
+    const uint32_t* row = p.Row32(y);
+    for (Integer x = 0; x < p.Width; ++x)
+      if (row[x] != first) {
+        b->Uniform = false;
+        break;
+      }
+  }
+  b->UniformPixel = first;
   return Register(std::move(b));
 }
 
@@ -869,13 +895,17 @@ void BrushFill(DCObj& d, const TRect& r, const BrushObj& b, bool xorMode) {
     if (!xorMode) return FillSolid(d, r, b.Color);
     uint32_t px = PixelOf(b.Color);
     ForEachVisible(d, r, [&](const TRect& p) {
-      std::vector<uint32_t> row(size_t(p.Width()));
+      uint32_t* row = Scratch(size_t(p.Width()), 0);
       for (Integer y = p.Top; y < p.Bottom; ++y) {
-        s.Load(p.Left, y, p.Width(), row.data(), 0);
-        pixels::Xor(row.data(), row.size(), px);
-        s.Store(p.Left, y, p.Width(), row.data());
+        s.Load(p.Left, y, p.Width(), row, 0);
+        pixels::Xor(row, size_t(p.Width()), px);
+        s.Store(p.Left, y, p.Width(), row);
       }
     });
+    return;
+  }
+  if (b.Uniform && !xorMode) {
+    ForEachVisible(d, r, [&](const TRect& p) { FillPixel(s, p, b.UniformPixel); });
     return;
   }
   const Surface& pat = b.Pattern;
@@ -888,23 +918,23 @@ void BrushFill(DCObj& d, const TRect& r, const BrushObj& b, bool xorMode) {
     const Integer rowsUsed = std::min(pat.Height, p.Height());
     const Integer px0 = wrap(int64_t(p.Left) - org.X, pat.Width);
     const Integer py0 = wrap(int64_t(p.Top) - org.Y, pat.Height);
-    std::vector<uint32_t> rows(width * size_t(rowsUsed));
+    uint32_t* rows = Scratch(width * size_t(rowsUsed), 0);
     for (Integer k = 0; k < rowsUsed; ++k) {
       const uint32_t* prow = pat.Row32((py0 + k) % pat.Height);
-      uint32_t* out = rows.data() + size_t(k) * width;
+      uint32_t* out = rows + size_t(k) * width;
       Integer px = px0;
       for (size_t i = 0; i < width; ++i) {
         out[i] = prow[px];
         if (++px == pat.Width) px = 0;
       }
     }
-    std::vector<uint32_t> cur(xorMode ? width : 0);
+    uint32_t* cur = xorMode ? Scratch(width, 1) : nullptr;
     for (Integer y = p.Top; y < p.Bottom; ++y) {
-      const uint32_t* row = rows.data() + size_t((y - p.Top) % pat.Height) * width;
+      const uint32_t* row = rows + size_t((y - p.Top) % pat.Height) * width;
       if (xorMode) {
-        s.Load(p.Left, y, p.Width(), cur.data(), 0);
+        s.Load(p.Left, y, p.Width(), cur, 0);
         for (size_t i = 0; i < width; ++i) cur[i] ^= row[i];
-        row = cur.data();
+        row = cur;
       }
       s.Store(p.Left, y, p.Width(), row);
     }
@@ -962,16 +992,36 @@ SourceBlock ReadSource(const Surface& s, const TRect& r, uint32_t alpha24) {
   return b;
 }
 
-// floor((2i + 1) * sn / (2n)) for i in 0..n-1.
-std::vector<Integer> SampleMap(Integer n, Integer sn) {
-  std::vector<Integer> m(static_cast<size_t>(n));
-  for (Integer i = 0; i < n; ++i) m[size_t(i)] = Integer(((2 * int64_t(i) + 1) * sn) / (2 * int64_t(n)));
-  return m;
+// floor((2i + 1) * sn / (2n)) for i in first..first+count-1, into m[0..count-1].
+void SampleMap(Integer first, Integer count, Integer n, Integer sn, Integer* m) {
+  for (Integer j = 0; j < count; ++j)
+    m[j] = Integer(((2 * int64_t(first + j) + 1) * sn) / (2 * int64_t(n)));
+}
+
+// Sample maps kept between calls (one per axis), like the scratch rows.
+Integer* MapScratch(size_t n, int which) {
+  thread_local std::vector<Integer> maps[2];
+  std::vector<Integer>& m = maps[which];
+  if (m.size() < n) m.resize(n);
+  return m.data();
 }
 
 // Copies (with nearest-neighbour scaling) or blends a source rectangle into
 // the destination device rectangle.
 enum class Op { Copy, Blend };
+
+// One destination row of a blend between distinct surfaces: `row` holds the
+// source pixels as 32-bit values (24-bit sources opaque); a 24-bit
+// destination is read with alpha 0 and written back without it.
+void BlendRow(const Surface& ds, Integer x, Integer y, const uint32_t* row, Integer n, bool perPixel, BYTE k) {
+  uint32_t* drow = ds.Bpp == 32 ? ds.Row32(y) + x : Scratch(size_t(n), 2);
+  if (ds.Bpp != 32) ds.Load(x, y, n, drow, 0);
+  if (!perPixel)
+    pixels::BlendConst(drow, row, size_t(n), k);
+  else
+    pixels::BlendOverConst(drow, row, size_t(n), k);
+  if (ds.Bpp != 32) ds.Store(x, y, n, drow);
+}
 
 bool Transfer(HDC dest, Integer x, Integer y, Integer w, Integer h, HDC src, Integer sx, Integer sy, Integer sw,
               Integer sh, Op op, BLENDFUNCTION fn) {
@@ -986,69 +1036,107 @@ bool Transfer(HDC dest, Integer x, Integer y, Integer w, Integer h, HDC src, Int
   if (op == Op::Blend && (srect.Left < 0 || srect.Top < 0 || srect.Right > ss.Width || srect.Bottom > ss.Height))
     return Fail(ERROR_INVALID_PARAMETER);
   bool perPixel = op == Op::Blend && (fn.AlphaFormat & AC_SRC_ALPHA);
-  // Fast path: unscaled copy between distinct surfaces of the same depth.
+  const BYTE k = fn.SourceConstantAlpha;
+  // A 24-bit source reads as opaque for a blend and with alpha 0 for a copy.
+  const uint32_t alpha24 = op == Op::Blend ? 0xFF000000u : 0;
   TRect drect = DeviceRect(d->State, x, y, w, h);
-  if (op == Op::Copy && w == sw && h == sh && &ss != &ds && ss.Bpp == ds.Bpp) {
+  if (op == Op::Copy && w == sw && h == sh && &ss != &ds) {
+    // Fast path: unscaled copy between distinct surfaces; pixels outside the
+    // source surface leave the destination as it was.
     TRect sv = Intersect(srect, {0, 0, ss.Width, ss.Height});
     TRect dv{drect.Left + (sv.Left - srect.Left), drect.Top + (sv.Top - srect.Top), 0, 0};
     dv.Right = dv.Left + sv.Width();
     dv.Bottom = dv.Top + sv.Height();
     if (sv.IsEmpty()) return true;
-    size_t bpp = size_t(ss.Bpp / 8);
     ForEachVisible(*d, dv, [&](const TRect& p) {
       Integer ox = p.Left - dv.Left + sv.Left, oy = p.Top - dv.Top + sv.Top;
-      for (Integer yy = p.Top; yy < p.Bottom; ++yy)
-        std::memcpy(ds.Row(yy) + size_t(p.Left) * bpp, ss.Row(oy + yy - p.Top) + size_t(ox) * bpp,
-                    size_t(p.Width()) * bpp);
+      const size_t n = size_t(p.Width());
+      for (Integer yy = p.Top; yy < p.Bottom; ++yy) {
+        Integer ry = oy + yy - p.Top;
+        if (ss.Bpp == ds.Bpp) {
+          size_t bpp = size_t(ss.Bpp / 8);
+          std::memcpy(ds.Row(yy) + size_t(p.Left) * bpp, ss.Row(ry) + size_t(ox) * bpp, n * bpp);
+        } else if (ss.Bpp == 24) {
+          pixels::Expand24(ds.Row32(yy) + p.Left, ss.Row(ry) + size_t(ox) * 3, n, alpha24);
+        } else {
+          pixels::Pack24(ds.Row(yy) + size_t(p.Left) * 3, ss.Row32(ry) + ox, n);
+        }
+      }
     });
     return true;
   }
-  if (op == Op::Blend && w == sw && h == sh && &ss != &ds && ss.Bpp == 32 && ds.Bpp == 32) {
-    // Fast path: unscaled blend between 32-bit surfaces (the source is inside its surface).
+  bool inside = srect.Left >= 0 && srect.Top >= 0 && srect.Right <= ss.Width && srect.Bottom <= ss.Height;
+  if (op == Op::Blend && w == sw && h == sh && &ss != &ds) {
+    // Fast path: unscaled blend between distinct surfaces (the source is inside its surface).
     ForEachVisible(*d, drect, [&](const TRect& p) {
       Integer ox = p.Left - drect.Left + srect.Left, oy = p.Top - drect.Top + srect.Top;
       for (Integer yy = p.Top; yy < p.Bottom; ++yy) {
-        uint32_t* drow = ds.Row32(yy) + p.Left;
-        const uint32_t* srow = ss.Row32(oy + yy - p.Top) + ox;
-        if (!perPixel)
-          pixels::BlendConst(drow, srow, size_t(p.Width()), fn.SourceConstantAlpha);
-        else
-          pixels::BlendOverConst(drow, srow, size_t(p.Width()), fn.SourceConstantAlpha);
+        const uint32_t* srow;
+        if (ss.Bpp == 32) {
+          srow = ss.Row32(oy + yy - p.Top) + ox;
+        } else {
+          uint32_t* row = Scratch(size_t(p.Width()), 1);
+          ss.Load(ox, oy + yy - p.Top, p.Width(), row, alpha24);
+          srow = row;
+        }
+        BlendRow(ds, p.Left, yy, srow, p.Width(), perPixel, k);
       }
     });
     return true;
   }
-  std::vector<Integer> mx = SampleMap(w, sw), my = SampleMap(h, sh);
-  bool inside = srect.Left >= 0 && srect.Top >= 0 && srect.Right <= ss.Width && srect.Bottom <= ss.Height;
-  if (inside && &ss != &ds && ss.Bpp == 32 && ds.Bpp == 32) {
-    // Fast path: scaled copy or blend between distinct 32-bit surfaces.
-    std::vector<uint32_t> row;
+  // Sample maps cover only the destination pixels inside the surface, so a
+  // huge destination rectangle costs no memory.
+  const TRect vis = Intersect(drect, {0, 0, ds.Width, ds.Height});
+  if (vis.IsEmpty()) return true;
+  if (inside && &ss != &ds) {
+    // Fast path: scaled copy or blend between distinct surfaces.
+    Integer* mx = MapScratch(size_t(vis.Width()), 0);
+    Integer* my = MapScratch(size_t(vis.Height()), 1);
+    SampleMap(vis.Left - drect.Left, vis.Width(), w, sw, mx);
+    SampleMap(vis.Top - drect.Top, vis.Height(), h, sh, my);
     ForEachVisible(*d, drect, [&](const TRect& p) {
-      row.resize(size_t(p.Width()));
-      const Integer* xs = &mx[size_t(p.Left - drect.Left)];
+      const size_t n = size_t(p.Width());
+      uint32_t* row = Scratch(n, 1);
+      uint32_t* line = ss.Bpp == 32 ? nullptr : Scratch(size_t(sw), 0);
+      const Integer* xs = &mx[p.Left - vis.Left];
+      Integer lastRy = -1;
       for (Integer yy = p.Top; yy < p.Bottom; ++yy) {
-        const uint32_t* srow = ss.Row32(srect.Top + my[size_t(yy - drect.Top)]) + srect.Left;
-        uint32_t* drow = ds.Row32(yy) + p.Left;
-        uint32_t* out = op == Op::Copy ? drow : row.data();
-        for (Integer i = 0; i < p.Width(); ++i) out[i] = srow[xs[i]];
-        if (op == Op::Copy) continue;
-        if (!perPixel)
-          pixels::BlendConst(drow, row.data(), row.size(), fn.SourceConstantAlpha);
+        Integer ry = srect.Top + my[yy - vis.Top];
+        if (ry != lastRy) {
+          // Consecutive rows from the same source row reuse the sampled row.
+          const uint32_t* srow;
+          if (line) {
+            ss.Load(srect.Left, ry, sw, line, alpha24);
+            srow = line;
+          } else {
+            srow = ss.Row32(ry) + srect.Left;
+          }
+          if (w == sw)
+            std::memcpy(row, srow + xs[0], n * 4);
+          else
+            for (size_t i = 0; i < n; ++i) row[i] = srow[xs[i]];
+          lastRy = ry;
+        }
+        if (op == Op::Copy)
+          ds.Store(p.Left, yy, p.Width(), row);
         else
-          pixels::BlendOverConst(drow, row.data(), row.size(), fn.SourceConstantAlpha);
+          BlendRow(ds, p.Left, yy, row, p.Width(), perPixel, k);
       }
     });
     return true;
   }
-  SourceBlock blk = ReadSource(ss, srect, op == Op::Blend ? 0xFF000000u : 0);
+  std::vector<Integer> mx(static_cast<size_t>(vis.Width())), my(static_cast<size_t>(vis.Height()));
+  SampleMap(vis.Left - drect.Left, vis.Width(), w, sw, mx.data());
+  SampleMap(vis.Top - drect.Top, vis.Height(), h, sh, my.data());
+  SourceBlock blk = ReadSource(ss, srect, alpha24);
   ForEachVisible(*d, drect, [&](const TRect& p) {
     std::vector<uint32_t> row(size_t(p.Width())), cur(size_t(p.Width()));
     std::vector<uint8_t> present(size_t(p.Width()));
     for (Integer yy = p.Top; yy < p.Bottom; ++yy) {
-      Integer ry = my[size_t(yy - drect.Top)];
+      Integer ry = my[size_t(yy - vis.Top)];
       bool any = false, all = true;
       for (Integer i = 0; i < p.Width(); ++i) {
-        size_t si = size_t(ry) * size_t(blk.W) + size_t(mx[size_t(p.Left + i - drect.Left)]);
+        size_t si = size_t(ry) * size_t(blk.W) + size_t(mx[size_t(p.Left + i - vis.Left)]);
         row[size_t(i)] = blk.Px[si];
         present[size_t(i)] = blk.Present[si];
         any |= present[size_t(i)] != 0;

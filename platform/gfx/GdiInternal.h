@@ -88,6 +88,8 @@ struct BrushObj : Object {
   COLORREF Color = 0;
   Surface Pattern;  // BS_PATTERN: a 32-bit copy of the bitmap
   int PatternBpp = 32;
+  bool Uniform = false;  // BS_PATTERN of one pixel value, UniformPixel
+  uint32_t UniformPixel = 0;
 };
 
 struct PenObj : Object {

@@ -36,6 +36,18 @@ inline uint32_t ConstPixel(uint32_t d, uint32_t s, uint32_t k) {
   return r;
 }
 
+void Expand24Scalar(uint32_t* d, const uint8_t* s, size_t n, uint32_t alpha) {
+  for (size_t i = 0; i < n; ++i, s += 3) d[i] = s[0] | (uint32_t(s[1]) << 8) | (uint32_t(s[2]) << 16) | alpha;
+}
+
+void Pack24Scalar(uint8_t* d, const uint32_t* s, size_t n) {
+  for (size_t i = 0; i < n; ++i, d += 3) {
+    d[0] = uint8_t(s[i]);
+    d[1] = uint8_t(s[i] >> 8);
+    d[2] = uint8_t(s[i] >> 16);
+  }
+}
+
 void OverScalar(uint32_t* d, const uint32_t* s, size_t n) {
   for (size_t i = 0; i < n; ++i) {
     uint32_t sv = s[i];
@@ -226,11 +238,46 @@ KESTRANE_AVX2 void FillAvx2(uint32_t* d, size_t n, uint32_t v) {
   FillSse2(d + i, n - i, v);
 }
 
+// Byte shuffles within each 128-bit lane: four B,G,R triples to four pixels
+// (the alpha byte zero) and back.
+#define KESTRANE_EXPAND_MASK 0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128
+#define KESTRANE_PACK_MASK 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128
+
+// Eight pixels a step; the two 16-byte loads per step read 28 bytes, so the
+// vector loop stops while at least ten triples remain.
+KESTRANE_AVX2 void Expand24Avx2(uint32_t* d, const uint8_t* s, size_t n, uint32_t alpha) {
+  size_t i = 0;
+  const __m256i mask = _mm256_setr_epi8(KESTRANE_EXPAND_MASK, KESTRANE_EXPAND_MASK);
+  const __m256i a = _mm256_set1_epi32(int(alpha));
+  for (; i + 10 <= n; i += 8) {
+    __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 3));
+    __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 3 + 12));
+    __m256i v = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_or_si256(_mm256_shuffle_epi8(v, mask), a));
+  }
+  _mm256_zeroupper();
+  Expand24Scalar(d + i, s + i * 3, n - i, alpha);
+}
+
+// Four pixels a step into 12 bytes; each 16-byte store runs 4 bytes ahead,
+// which the next step overwrites, so the loop stops while six pixels remain.
+KESTRANE_AVX2 void Pack24Avx2(uint8_t* d, const uint32_t* s, size_t n) {
+  size_t i = 0;
+  const __m128i mask = _mm_setr_epi8(KESTRANE_PACK_MASK);
+  for (; i + 6 <= n; i += 4) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 3), _mm_shuffle_epi8(v, mask));
+  }
+  Pack24Scalar(d + i * 3, s + i, n - i);
+}
+
 struct Kernels {
   void (*Over)(uint32_t*, const uint32_t*, size_t);
   void (*OverConst)(uint32_t*, const uint32_t*, size_t, uint32_t);
   void (*Const)(uint32_t*, const uint32_t*, size_t, uint32_t);
   void (*Fill)(uint32_t*, size_t, uint32_t);
+  void (*Expand24)(uint32_t*, const uint8_t*, size_t, uint32_t);
+  void (*Pack24)(uint8_t*, const uint32_t*, size_t);
   const char* Name;
 };
 
@@ -239,8 +286,8 @@ const Kernels& Pick() {
     // KESTRANE_PIXELS=sse2 forces the baseline (to compare the variants).
     const char* force = std::getenv("KESTRANE_PIXELS");
     bool avx2 = __builtin_cpu_supports("avx2") && !(force && std::strcmp(force, "sse2") == 0);
-    if (avx2) return Kernels{OverAvx2, OverConstAvx2, ConstAvx2, FillAvx2, "avx2"};
-    return Kernels{OverSse2, OverConstSse2, ConstSse2, FillSse2, "sse2"};
+    if (avx2) return Kernels{OverAvx2, OverConstAvx2, ConstAvx2, FillAvx2, Expand24Avx2, Pack24Avx2, "avx2"};
+    return Kernels{OverSse2, OverConstSse2, ConstSse2, FillSse2, Expand24Scalar, Pack24Scalar, "sse2"};
   }();
   return k;
 }
@@ -261,6 +308,8 @@ void BlendOverConst(uint32_t* dst, const uint32_t* src, size_t n, uint32_t k) {
 }
 void BlendConst(uint32_t* dst, const uint32_t* src, size_t n, uint32_t k) { Pick().Const(dst, src, n, k); }
 void Xor(uint32_t* dst, size_t n, uint32_t value) { XorSse2(dst, n, value); }
+void Expand24(uint32_t* dst, const uint8_t* src, size_t n, uint32_t alpha) { Pick().Expand24(dst, src, n, alpha); }
+void Pack24(uint8_t* dst, const uint32_t* src, size_t n) { Pick().Pack24(dst, src, n); }
 const char* Variant() { return Pick().Name; }
 
 #else
@@ -278,6 +327,8 @@ void BlendConst(uint32_t* dst, const uint32_t* src, size_t n, uint32_t k) {
 void Xor(uint32_t* dst, size_t n, uint32_t value) {
   for (size_t i = 0; i < n; ++i) dst[i] ^= value;
 }
+void Expand24(uint32_t* dst, const uint8_t* src, size_t n, uint32_t alpha) { Expand24Scalar(dst, src, n, alpha); }
+void Pack24(uint8_t* dst, const uint32_t* src, size_t n) { Pack24Scalar(dst, src, n); }
 const char* Variant() { return "scalar"; }
 
 #endif

@@ -21,6 +21,10 @@ void BlendOverConst(uint32_t* dst, const uint32_t* src, size_t n, uint32_t k);
 void BlendConst(uint32_t* dst, const uint32_t* src, size_t n, uint32_t k);
 // XOR every pixel with value.
 void Xor(uint32_t* dst, size_t n, uint32_t value);
+// 24-bit B,G,R triples to 32-bit pixels whose top byte is alpha's: d = b | g << 8 | r << 16 | alpha.
+void Expand24(uint32_t* dst, const uint8_t* src, size_t n, uint32_t alpha);
+// 32-bit pixels to B,G,R triples; alpha is dropped. dst and src must not overlap.
+void Pack24(uint8_t* dst, const uint32_t* src, size_t n);
 
 // Name of the variant in use ("avx2", "sse2").
 const char* Variant();

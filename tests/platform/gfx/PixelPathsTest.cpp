@@ -1,0 +1,190 @@
+// The conversion kernels and the copy, blend and fill paths that mix 24- and
+// 32-bit surfaces, each checked against the per-pixel definition.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/gfx/Gdi.h"
+#include "platform/gfx/Pixels.h"
+
+namespace kestrane {
+namespace {
+
+struct Surface {
+  HDC DC = 0;
+  HBITMAP Bmp = 0;
+  uint8_t* Bits = nullptr;
+  Integer W, H, Bpp;
+  Surface(Integer w, Integer h, Integer bpp) : W(w), H(h), Bpp(bpp) {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = 40;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biBitCount = WORD(bpp);
+    void* bits = nullptr;
+    Bmp = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    Bits = static_cast<uint8_t*>(bits);
+    DC = CreateCompatibleDC(0);
+    SelectObject(DC, Bmp);
+  }
+  ~Surface() {
+    DeleteDC(DC);
+    DeleteObject(Bmp);
+  }
+  size_t Stride() const { return Bpp == 32 ? size_t(W) * 4 : (size_t(W) * 3 + 3) & ~size_t(3); }
+  // The pixel as a 32-bit value; a 24-bit pixel has alpha 0.
+  uint32_t Get(Integer x, Integer y) const {
+    const uint8_t* p = Bits + Stride() * size_t(y) + size_t(x) * size_t(Bpp / 8);
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (Bpp == 32 ? uint32_t(p[3]) << 24 : 0);
+  }
+  void Set(Integer x, Integer y, uint32_t v) {
+    uint8_t* p = Bits + Stride() * size_t(y) + size_t(x) * size_t(Bpp / 8);
+    for (Integer i = 0; i < Bpp / 8; ++i) p[i] = uint8_t(v >> (8 * i));
+  }
+  // Distinct values everywhere, alpha included.
+  void Pattern(uint32_t seed) {
+    for (Integer y = 0; y < H; ++y)
+      for (Integer x = 0; x < W; ++x)
+        Set(x, y, (seed + uint32_t(x) * 0x01030507u + uint32_t(y) * 0x0B0D1113u) | 0x10000000u);
+  }
+};
+
+constexpr uint32_t Div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
+
+uint32_t Over(uint32_t d, uint32_t s) {
+  uint32_t r = 0;
+  for (int sh = 0; sh < 32; sh += 8) {
+    uint32_t v = ((s >> sh) & 255) + Div255(((d >> sh) & 255) * (255 - (s >> 24)));
+    r |= std::min(v, 255u) << sh;
+  }
+  return r;
+}
+
+TEST(PixelKernels, Expand24AndPack24MatchTheirDefinitionAtEveryLength) {
+  std::vector<uint8_t> packed(3 * 64 + 3);
+  for (size_t i = 0; i < packed.size(); ++i) packed[i] = uint8_t(i * 37 + 11);
+  for (size_t off : {0u, 1u, 3u}) {
+    for (size_t n = 0; n <= 40; ++n) {
+      std::vector<uint32_t> out(n + 1, 0xDEADBEEFu);
+      pixels::Expand24(out.data(), packed.data() + off, n, 0x7F000000u);
+      for (size_t i = 0; i < n; ++i) {
+        const uint8_t* p = packed.data() + off + 3 * i;
+        ASSERT_EQ(out[i], p[0] | (p[1] << 8) | (p[2] << 16) | 0x7F000000u) << n << " " << i;
+      }
+      ASSERT_EQ(out[n], 0xDEADBEEFu) << "wrote past the end, n=" << n;
+      std::vector<uint8_t> back(3 * n + 4, 0xAB);
+      pixels::Pack24(back.data() + off % 2, out.data(), n);
+      for (size_t i = 0; i < 3 * n; ++i) ASSERT_EQ(back[off % 2 + i], packed[off + i]) << n << " " << i;
+      for (size_t i = off % 2 + 3 * n; i < back.size(); ++i) ASSERT_EQ(back[i], 0xAB) << "wrote past the end, n=" << n;
+      if (off % 2) {
+        ASSERT_EQ(back[0], 0xAB);
+      }
+    }
+  }
+}
+
+// Unscaled copies between every pair of depths, with the source rectangle
+// reaching outside its surface and a clip region on the destination.
+TEST(PixelPaths, UnscaledCopyAcrossDepthsKeepsPixelsOutsideSourceAndClip) {
+  for (Integer sb : {24, 32})
+    for (Integer db : {24, 32}) {
+      Surface src(23, 9, sb), dst(30, 12, db);
+      src.Pattern(0x00102030u);
+      dst.Pattern(0x00405060u);
+      std::vector<uint32_t> before;
+      for (Integer y = 0; y < dst.H; ++y)
+        for (Integer x = 0; x < dst.W; ++x) before.push_back(dst.Get(x, y));
+      HRGN clip = CreateRectRgn(0, 0, 30, 12);
+      HRGN hole = CreateRectRgn(10, 2, 14, 5);
+      CombineRgn(clip, clip, hole, RGN_DIFF);
+      SelectClipRgn(dst.DC, clip);
+      // Source (-3, 4) .. (22, 14): three columns and five rows fall outside.
+      ASSERT_TRUE(BitBlt(dst.DC, 2, 1, 25, 10, src.DC, -3, 4, SRCCOPY));
+      for (Integer y = 0; y < dst.H; ++y)
+        for (Integer x = 0; x < dst.W; ++x) {
+          Integer sx = x - 2 - 3, sy = y - 1 + 4;
+          bool inDst = x >= 2 && x < 27 && y >= 1 && y < 11;
+          bool inSrc = sx >= 0 && sx < src.W && sy >= 0 && sy < src.H;
+          bool clipped = x >= 10 && x < 14 && y >= 2 && y < 5;
+          uint32_t want = before[size_t(y * dst.W + x)];
+          if (inDst && inSrc && !clipped) want = src.Get(sx, sy) & (db == 32 ? 0xFFFFFFFFu : 0xFFFFFFu);
+          ASSERT_EQ(dst.Get(x, y), want) << sb << "->" << db << " at " << x << "," << y;
+        }
+      DeleteObject(clip);
+      DeleteObject(hole);
+    }
+}
+
+// Scaled copies and blends and unscaled blends from and to 24-bit surfaces:
+// nearest-neighbour centres, 24-bit sources opaque for a blend and with
+// alpha 0 for a copy, a 24-bit destination read with alpha 0.
+TEST(PixelPaths, ScaledAndBlendedTransfersAcrossDepthsFollowTheDefinition) {
+  const BLENDFUNCTION fn{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  for (Integer sb : {24, 32})
+    for (Integer db : {24, 32})
+      for (bool blend : {false, true})
+        for (auto [dw, dh] : {std::pair<Integer, Integer>{13, 7}, {13, 17}, {27, 7}, {27, 17}}) {
+          Surface src(13, 7, sb), dst(30, 20, db);
+          src.Pattern(0x00010203u);
+          for (Integer y = 0; y < src.H; ++y)  // premultiplied, every alpha class
+            for (Integer x = 0; x < src.W; ++x) {
+              uint32_t a = (x + y) % 3 == 0 ? 0 : (x + y) % 3 == 1 ? 255 : 77;
+              uint32_t v = src.Get(x, y), r = a << 24;
+              for (int sh = 0; sh < 24; sh += 8) r |= (((v >> sh) & 255) * a / 255) << sh;
+              src.Set(x, y, sb == 32 ? r : v);
+            }
+          dst.Pattern(0x00302010u);
+          std::vector<uint32_t> before;
+          for (Integer y = 0; y < dst.H; ++y)
+            for (Integer x = 0; x < dst.W; ++x) before.push_back(dst.Get(x, y));
+          bool ok = blend ? AlphaBlend(dst.DC, 1, 2, dw, dh, src.DC, 0, 0, 13, 7, fn)
+                          : StretchBlt(dst.DC, 1, 2, dw, dh, src.DC, 0, 0, 13, 7, SRCCOPY);
+          ASSERT_TRUE(ok);
+          for (Integer y = 0; y < dst.H; ++y)
+            for (Integer x = 0; x < dst.W; ++x) {
+              uint32_t want = before[size_t(y * dst.W + x)];
+              if (x >= 1 && x < 1 + dw && y >= 2 && y < 2 + dh) {
+                Integer i = x - 1, j = y - 2;
+                uint32_t s = src.Get(Integer((2 * i + 1) * 13 / (2 * dw)), Integer((2 * j + 1) * 7 / (2 * dh)));
+                if (sb == 24 && blend) s |= 0xFF000000u;
+                want = blend ? Over(want, s) : s;
+                if (db == 24) want &= 0xFFFFFFu;
+              }
+              ASSERT_EQ(dst.Get(x, y), want)
+                  << sb << "->" << db << (blend ? " blend " : " copy ") << dw << "x" << dh << " at " << x << "," << y;
+            }
+        }
+}
+
+TEST(PixelPaths, UniformPatternBrushFillsItsPixelAndOneOddPixelStillTiles) {
+  for (Integer db : {24, 32}) {
+    Surface pat(16, 16, 32), dst(21, 5, db);
+    for (Integer y = 0; y < 16; ++y)
+      for (Integer x = 0; x < 16; ++x) pat.Set(x, y, 0xFF123456u);
+    HBRUSH uniform = CreatePatternBrush(pat.Bmp);
+    pat.Set(15, 15, 0xFF654321u);
+    HBRUSH odd = CreatePatternBrush(pat.Bmp);
+    ASSERT_EQ(FillRect(dst.DC, Rect(1, 1, 20, 4), uniform), 1);
+    const uint32_t keep = db == 32 ? 0xFFFFFFFFu : 0xFFFFFFu;
+    for (Integer y = 0; y < dst.H; ++y)
+      for (Integer x = 0; x < dst.W; ++x) {
+        bool in = x >= 1 && x < 20 && y >= 1 && y < 4;
+        ASSERT_EQ(dst.Get(x, y), in ? 0xFF123456u & keep : 0u) << db << " at " << x << "," << y;
+      }
+    SetBrushOrgEx(dst.DC, -12, -13, nullptr);  // pattern pixel (15, 15) lands on (3, 2)
+    ASSERT_EQ(FillRect(dst.DC, Rect(0, 0, 21, 5), odd), 1);
+    for (Integer y = 0; y < dst.H; ++y)
+      for (Integer x = 0; x < dst.W; ++x) {
+        bool oddPixel = (x == 3 || x == 19) && y == 2;
+        ASSERT_EQ(dst.Get(x, y), (oddPixel ? 0xFF654321u : 0xFF123456u) & keep) << db << " at " << x << "," << y;
+      }
+    DeleteObject(uniform);
+    DeleteObject(odd);
+  }
+}
+
+}  // namespace
+}  // namespace kestrane
