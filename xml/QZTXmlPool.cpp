@@ -83,6 +83,8 @@ void* QZTXmlPoolAllocate(size_t aSize) {
   if (TFreeBlock* f = pool.Free[c]) {
     QZT_UNPOISON(f, bytes);
     pool.Free[c] = f->Next;
+    // The next block of this size is likely cold: start fetching it now.
+    __builtin_prefetch(f->Next, 1);
     block = f;
   } else {
     block = pool.Carve(bytes);

@@ -356,7 +356,12 @@ void TQZTXmlWriter<TSink>::WriteElement(TQZTXmlElement* e, Integer depth) {
   if (e->HasChildren()) {
     if (depth >= QZTXmlMaxDepth) QZTXmlDepthError();
     TQZTXmlNodeList* list = e->ChildsIfAny();
-    for (TQZTXmlNode* c : list->FItems) WriteNode(c, depth + 1);
+    const auto& items = list->FItems;
+    for (size_t i = 0, n = items.size(); i < n; ++i) {
+      // The tree is larger than the caches: fetch the next sibling meanwhile.
+      if (i + 1 < n) __builtin_prefetch(items[i + 1]);
+      WriteNode(items[i], depth + 1);
+    }
   } else if (!e->FData.IsEmpty()) {
     Value(e->FData);
   }
