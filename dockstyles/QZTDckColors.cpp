@@ -1,7 +1,6 @@
 #include "dockstyles/QZTDckColors.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "core/QZTHashTable.h"
 #include "platform/rtl/SysUtils.h"
@@ -21,114 +20,17 @@ PTypeInfo TypeInfoTColor() {
   return info;
 }
 
-// --- Names ------------------------------------------------------------------------
-
-namespace {
-
-const char* const kStyleColorNames[StyleColorCount] = {
-    "scBorder", "scButtonDisabled", "scButtonFocused", "scButtonHot", "scButtonNormal", "scButtonPressed",
-    "scCategoryButtons", "scCategoryButtonsGradientBase", "scCategoryButtonsGradientEnd",
-    "scCategoryPanelGroup", "scComboBox", "scComboBoxDisabled", "scEdit", "scEditDisabled", "scGrid",
-    "scGenericBackground", "scGenericGradientBase", "scGenericGradientEnd", "scHintGradientBase",
-    "scHintGradientEnd", "scListBox", "scListBoxDisabled", "scListView", "scPanel", "scPanelDisabled",
-    "scSplitter", "scToolBarGradientBase", "scToolBarGradientEnd", "scTreeView", "scWindow"};
-
-const char* const kStyleFontNames[StyleFontCount] = {
-    "sfButtonTextDisabled", "sfButtonTextFocused", "sfButtonTextHot", "sfButtonTextNormal",
-    "sfButtonTextPressed", "sfCaptionTextInactive", "sfCaptionTextNormal", "sfCategoryPanelGroupHeaderHot",
-    "sfCategoryPanelGroupHeaderNormal", "sfCatgeoryButtonsCategoryNormal", "sfCatgeoryButtonsCategorySelected",
-    "sfCatgeoryButtonsHot", "sfCatgeoryButtonsNormal", "sfCatgeoryButtonsSelected", "sfCheckBoxTextDisabled",
-    "sfCheckBoxTextFocused", "sfCheckBoxTextHot", "sfCheckBoxTextNormal", "sfCheckBoxTextPressed",
-    "sfComboBoxItemDisabled", "sfComboBoxItemFocused", "sfComboBoxItemHot", "sfComboBoxItemNormal",
-    "sfComboBoxItemSelected", "sfEditBoxTextDisabled", "sfEditBoxTextFocused", "sfEditBoxTextHot",
-    "sfEditBoxTextNormal", "sfEditBoxTextSelected", "sfGridItemFixedHot", "sfGridItemFixedNormal",
-    "sfGridItemFixedPressed", "sfGridItemNormal", "sfGridItemSelected", "sfGroupBoxTextDisabled",
-    "sfGroupBoxTextNormal", "sfHeaderSectionTextDisabled", "sfHeaderSectionTextHot",
-    "sfHeaderSectionTextNormal", "sfHeaderSectionTextPressed", "sfListItemTextDisabled",
-    "sfListItemTextFocused", "sfListItemTextHot", "sfListItemTextNormal", "sfListItemTextSelected",
-    "sfMenuItemTextDisabled", "sfMenuItemTextHot", "sfMenuItemTextNormal", "sfMenuItemTextSelected",
-    "sfPanelTextDisabled", "sfPanelTextNormal", "sfPopupMenuItemTextDisabled", "sfPopupMenuItemTextHot",
-    "sfPopupMenuItemTextNormal", "sfPopupMenuItemTextSelected", "sfRadioButtonTextDisabled",
-    "sfRadioButtonTextFocused", "sfRadioButtonTextHot", "sfRadioButtonTextNormal", "sfRadioButtonTextPressed",
-    "sfSmCaptionTextInactive", "sfSmCaptionTextNormal", "sfStatusPanelTextDisabled", "sfStatusPanelTextNormal",
-    "sfTabTextActiveDisabled", "sfTabTextActiveHot", "sfTabTextActiveNormal", "sfTabTextInactiveDisabled",
-    "sfTabTextInactiveHot", "sfTabTextInactiveNormal", "sfTextLabelDisabled", "sfTextLabelFocused",
-    "sfTextLabelHot", "sfTextLabelNormal", "sfToolItemTextDisabled", "sfToolItemTextHot",
-    "sfToolItemTextNormal", "sfToolItemTextSelected", "sfTreeItemTextDisabled", "sfTreeItemTextFocused",
-    "sfTreeItemTextHot", "sfTreeItemTextNormal", "sfTreeItemTextSelected", "sfWindowTextDisabled",
-    "sfWindowTextNormal"};
-
-const char* const kElementColorNames[ElementColorCount] = {
-    "ecBorderColor", "ecFillColor", "ecTextColor", "ecEdgeLightColor", "ecEdgeHighlightColor",
-    "ecEdgeShadowColor", "ecEdgeDkShadowColor", "ecEdgeFillColor", "ecTransparentColor", "ecGradientColor1",
-    "ecGradientColor2", "ecAccentColor1", "ecAccentColor2", "ecAccentColor3", "ecAccentColor4",
-    "ecAccentColor5", "ecShadowColor", "ecGlowColor", "ecTextBorderColor", "ecTextShadowColor",
-    "ecGlyphTextColor", "ecGlowTextColor", "ecFillColorHint", "ecBorderColorHint", "ecAccentColorHint",
-    "ecHeadingColor", "ecHeadingTextColor"};
-
-// Part names of the elements a dock style has a use for; the others have none yet.
-const std::vector<const char*>& PartTable(TThemedElement AElement) {
-  static const std::vector<const char*> none;
-  static const std::vector<const char*> button = {
-      "tbButtonDontCare", "tbButtonRoot", "tbPushButtonNormal", "tbPushButtonHot", "tbPushButtonPressed",
-      "tbPushButtonDisabled", "tbPushButtonDefaulted", "tbPushButtonDefaultedAnimating"};
-  static const std::vector<const char*> tab = {
-      "ttTabDontCare", "ttTabRoot", "ttTabItemNormal", "ttTabItemHot", "ttTabItemSelected",
-      "ttTabItemDisabled", "ttTabItemFocused", "ttPane", "ttBody"};
-  static const std::vector<const char*> window = {
-      "twWindowDontCare", "twWindowRoot", "twCaptionActive", "twCaptionInactive", "twCaptionDisabled",
-      "twSmallCaptionActive", "twSmallCaptionInactive", "twSmallCaptionDisabled"};
-  static const std::vector<const char*> panel = {"tpPanelDontCare", "tpPanelRoot", "tpPanelBackground",
-                                                 "tpPanelBevel", "tpDockPanelHorzNormal",
-                                                 "tpDockPanelHorzSelected", "tpDockPanelVertNormal",
-                                                 "tpDockPanelVertSelected"};
-  static const std::vector<const char*> textLabel = {"ttlTextLabelDontCare", "ttlTextLabelRoot",
-                                                     "ttlTextLabelNormal", "ttlTextLabelDisabled"};
-  switch (AElement) {
-    case teButton: return button;
-    case teTab: return tab;
-    case teWindow: return window;
-    case tePanel: return panel;
-    case teTextLabel: return textLabel;
-    default: return none;
-  }
-}
-
-}  // namespace
-
-const std::vector<const char*>& ThemedPartNames(TThemedElement AElement) { return PartTable(AElement); }
-const char* StyleColorName(TStyleColor C) { return kStyleColorNames[C]; }
-const char* StyleFontName(TStyleFont C) { return kStyleFontNames[C]; }
-const char* ElementColorName(TElementColor C) { return kElementColorNames[C]; }
-
 // --- Theme seam --------------------------------------------------------------------
 
-TColor TQZTThemeColors::GetStyleColor(TStyleColor C) const {
-  switch (C) {
-    case scBorder: return ColorToRGB(clWindowFrame);
-    case scWindow: case scEdit: case scListBox: case scListView: case scTreeView: case scComboBox:
-    case scGrid:
-      return ColorToRGB(clWindow);
-    case scButtonFocused: return ColorToRGB(clHighlight);
-    case scHintGradientBase: case scHintGradientEnd: return ColorToRGB(clInfoBk);
-    default: return ColorToRGB(clBtnFace);
-  }
+bool TQZTThemeColors::Enabled() const { return StyleServices()->Enabled(); }
+bool TQZTThemeColors::IsCustomStyleActive() const { return TStyleManager::IsCustomStyleActive(); }
+UnicodeString TQZTThemeColors::Name() const { return StyleServices()->Name(); }
+TColor TQZTThemeColors::GetStyleColor(TStyleColor C) const { return StyleServices()->GetStyleColor(C); }
+TColor TQZTThemeColors::GetStyleFontColor(TStyleFont C) const { return StyleServices()->GetStyleFontColor(C); }
+bool TQZTThemeColors::GetElementColor(TThemedElement AElement, Integer APart, TElementColor C,
+                                      TColor& AColor) const {
+  return StyleServices()->GetElementColor(TCustomStyleServices::GetElementDetails(AElement, APart), C, AColor);
 }
-
-TColor TQZTThemeColors::GetStyleFontColor(TStyleFont C) const {
-  const char* name = kStyleFontNames[C];
-  auto ends = [name](const char* suffix) {
-    size_t n = std::strlen(name), m = std::strlen(suffix);
-    return n >= m && std::strcmp(name + n - m, suffix) == 0;
-  };
-  if (ends("Disabled")) return ColorToRGB(clGrayText);
-  if (ends("Selected") && C != sfCatgeoryButtonsCategorySelected) return ColorToRGB(clHighlightText);
-  if (C == sfCaptionTextNormal || C == sfSmCaptionTextNormal) return ColorToRGB(clCaptionText);
-  if (C == sfCaptionTextInactive || C == sfSmCaptionTextInactive) return ColorToRGB(clInactiveCaptionText);
-  return ColorToRGB(clWindowText);
-}
-
-bool TQZTThemeColors::GetElementColor(TThemedElement, Integer, TElementColor, TColor&) const { return false; }
 
 namespace {
 TQZTThemeColors gDefaultTheme;
@@ -185,8 +87,6 @@ TQZTString LowerAscii(std::u16string_view S) {
   return r;
 }
 
-TQZTString Widen(const char* S) { return TQZTString(S, S + std::strlen(S)); }
-
 // Filled on first use (the process-wide table is owned by this static).
 TQZTHashTable& KnownIdents() {
   static TQZTHashTable table(TKnownIdentTraits::StaticClass(), true);
@@ -206,13 +106,16 @@ TQZTHashTable& KnownIdents() {
     add(u"blend", kikBlend, 0, 0);
     add(u"accent", kikAccent, 0, 0);
     add(u"accenttext", kikAccText, 0, 0);
-    for (Integer i = 0; i < StyleColorCount; ++i) add(Widen(kStyleColorNames[i]), kikStyleColor, Byte(i), 0);
-    for (Integer i = 0; i < StyleFontCount; ++i) add(Widen(kStyleFontNames[i]), kikFontColor, Byte(i), 0);
-    for (Integer i = 0; i < ElementColorCount; ++i)
-      add(Widen(kElementColorNames[i] + 2), kikElemColor, Byte(i), 0);
+    // The platform's value names, in ordinal order.
+    const auto& styleColors = TypeInfo<TStyleColor>()->EnumNames;
+    for (size_t i = 0; i < styleColors.size(); ++i) add(styleColors[i], kikStyleColor, Byte(i), 0);
+    const auto& styleFonts = TypeInfo<TStyleFont>()->EnumNames;
+    for (size_t i = 0; i < styleFonts.size(); ++i) add(styleFonts[i], kikFontColor, Byte(i), 0);
+    const auto& elemColors = TypeInfo<TElementColor>()->EnumNames;
+    for (size_t i = 0; i < elemColors.size(); ++i) add(elemColors[i].substr(2), kikElemColor, Byte(i), 0);
     for (Integer e = 0; e < ThemedElementCount; ++e) {
-      const auto& parts = PartTable(TThemedElement(e));
-      for (size_t p = 0; p < parts.size(); ++p) add(Widen(parts[p]), kikElemPart, Byte(e), Integer(p));
+      const auto& parts = ThemedPartTypeInfo(TThemedElement(e))->EnumNames;
+      for (size_t p = 0; p < parts.size(); ++p) add(parts[p], kikElemPart, Byte(e), Integer(p));
     }
   }
   return table;

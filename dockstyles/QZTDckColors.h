@@ -10,94 +10,27 @@
 #include "platform/gfx/Graphics.h"
 #include "platform/rtl/Interfaces.h"
 #include "platform/rtl/TypInfo.h"
+#include "platform/vcl/Controls.h"  // TAlign
+#include "platform/vcl/Themes.h"
 
 namespace kestrane {
 
 KESTRANE_EXCEPTION(EQZTColor, Exception)
 
-// Control alignment (until the control layer provides its own).
-enum TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
-KESTRANE_ENUM_INFO(TAlign, alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom)
-
 // Type information of TColor properties: colour names through
 // IdentToColor/ColorToIdent. Publish colour properties with .Type(TypeInfoTColor()).
 PTypeInfo TypeInfoTColor();
 
-// --- Theme vocabulary ----------------------------------------------------------
-// The ordinals are the byte values of compiled expressions.
-
-enum TStyleColor : uint8_t {
-  scBorder, scButtonDisabled, scButtonFocused, scButtonHot, scButtonNormal, scButtonPressed,
-  scCategoryButtons, scCategoryButtonsGradientBase, scCategoryButtonsGradientEnd, scCategoryPanelGroup,
-  scComboBox, scComboBoxDisabled, scEdit, scEditDisabled, scGrid, scGenericBackground,
-  scGenericGradientBase, scGenericGradientEnd, scHintGradientBase, scHintGradientEnd, scListBox,
-  scListBoxDisabled, scListView, scPanel, scPanelDisabled, scSplitter, scToolBarGradientBase,
-  scToolBarGradientEnd, scTreeView, scWindow
-};
-constexpr Integer StyleColorCount = scWindow + 1;
-
-enum TStyleFont : uint8_t {
-  sfButtonTextDisabled, sfButtonTextFocused, sfButtonTextHot, sfButtonTextNormal, sfButtonTextPressed,
-  sfCaptionTextInactive, sfCaptionTextNormal, sfCategoryPanelGroupHeaderHot,
-  sfCategoryPanelGroupHeaderNormal, sfCatgeoryButtonsCategoryNormal, sfCatgeoryButtonsCategorySelected,
-  sfCatgeoryButtonsHot, sfCatgeoryButtonsNormal, sfCatgeoryButtonsSelected, sfCheckBoxTextDisabled,
-  sfCheckBoxTextFocused, sfCheckBoxTextHot, sfCheckBoxTextNormal, sfCheckBoxTextPressed,
-  sfComboBoxItemDisabled, sfComboBoxItemFocused, sfComboBoxItemHot, sfComboBoxItemNormal,
-  sfComboBoxItemSelected, sfEditBoxTextDisabled, sfEditBoxTextFocused, sfEditBoxTextHot,
-  sfEditBoxTextNormal, sfEditBoxTextSelected, sfGridItemFixedHot, sfGridItemFixedNormal,
-  sfGridItemFixedPressed, sfGridItemNormal, sfGridItemSelected, sfGroupBoxTextDisabled,
-  sfGroupBoxTextNormal, sfHeaderSectionTextDisabled, sfHeaderSectionTextHot, sfHeaderSectionTextNormal,
-  sfHeaderSectionTextPressed, sfListItemTextDisabled, sfListItemTextFocused, sfListItemTextHot,
-  sfListItemTextNormal, sfListItemTextSelected, sfMenuItemTextDisabled, sfMenuItemTextHot,
-  sfMenuItemTextNormal, sfMenuItemTextSelected, sfPanelTextDisabled, sfPanelTextNormal,
-  sfPopupMenuItemTextDisabled, sfPopupMenuItemTextHot, sfPopupMenuItemTextNormal,
-  sfPopupMenuItemTextSelected, sfRadioButtonTextDisabled, sfRadioButtonTextFocused,
-  sfRadioButtonTextHot, sfRadioButtonTextNormal, sfRadioButtonTextPressed, sfSmCaptionTextInactive,
-  sfSmCaptionTextNormal, sfStatusPanelTextDisabled, sfStatusPanelTextNormal, sfTabTextActiveDisabled,
-  sfTabTextActiveHot, sfTabTextActiveNormal, sfTabTextInactiveDisabled, sfTabTextInactiveHot,
-  sfTabTextInactiveNormal, sfTextLabelDisabled, sfTextLabelFocused, sfTextLabelHot, sfTextLabelNormal,
-  sfToolItemTextDisabled, sfToolItemTextHot, sfToolItemTextNormal, sfToolItemTextSelected,
-  sfTreeItemTextDisabled, sfTreeItemTextFocused, sfTreeItemTextHot, sfTreeItemTextNormal,
-  sfTreeItemTextSelected, sfWindowTextDisabled, sfWindowTextNormal
-};
-constexpr Integer StyleFontCount = sfWindowTextNormal + 1;
-
-enum TElementColor : uint8_t {
-  ecBorderColor, ecFillColor, ecTextColor, ecEdgeLightColor, ecEdgeHighlightColor, ecEdgeShadowColor,
-  ecEdgeDkShadowColor, ecEdgeFillColor, ecTransparentColor, ecGradientColor1, ecGradientColor2,
-  ecAccentColor1, ecAccentColor2, ecAccentColor3, ecAccentColor4, ecAccentColor5, ecShadowColor,
-  ecGlowColor, ecTextBorderColor, ecTextShadowColor, ecGlyphTextColor, ecGlowTextColor,
-  ecFillColorHint, ecBorderColorHint, ecAccentColorHint, ecHeadingColor, ecHeadingTextColor
-};
-constexpr Integer ElementColorCount = ecHeadingTextColor + 1;
-
-enum TThemedElement : uint8_t {
-  teButton, teClock, teComboBox, teDatePicker, teEdit, teExplorerBar, teFlyOut, teHeader, teLink,
-  teListView, teMenu, teMenuBand, teMonthCal, teNavigation, tePage, teProgress, teRebar, teScrollBar,
-  teSpin, teStartPanel, teStatus, teTab, teTaskBand, teTaskBar, teTaskDialog, teTextStyle, teToolBar,
-  teToolTip, teTrackBar, teTrayNotify, teTreeview, teWindow, teCategoryButtons, teCategoryPanelGroup,
-  teCheckListBox, teControlBar, teDataNavButtons, teGrid, teHint, tePanel, teTabSet, teTextLabel
-};
-constexpr Integer ThemedElementCount = teTextLabel + 1;
-
-// The value names of each element's part enumeration, in ordinal order
-// (empty for an element whose parts are not named here).
-const std::vector<const char*>& ThemedPartNames(TThemedElement AElement);
-const char* StyleColorName(TStyleColor C);
-const char* StyleFontName(TStyleFont C);
-const char* ElementColorName(TElementColor C);
-
 // --- Active theme seam ---------------------------------------------------------
 // The colours of the active look-and-feel theme as the colour engine reads
-// them. The default answers the plain "Windows" theme from the system colours
-// and reports no custom theme; the control layer installs the real theme
-// manager here, and tests install test themes.
+// them. The default answers from the platform's active theme (StyleServices,
+// switched with TStyleManager); tests install test themes here.
 class TQZTThemeColors {
  public:
   virtual ~TQZTThemeColors() = default;
-  virtual bool Enabled() const { return true; }
-  virtual bool IsCustomStyleActive() const { return false; }
-  virtual UnicodeString Name() const { return u"Windows"; }
+  virtual bool Enabled() const;
+  virtual bool IsCustomStyleActive() const;
+  virtual UnicodeString Name() const;
   virtual TColor GetStyleColor(TStyleColor C) const;
   virtual TColor GetStyleFontColor(TStyleFont C) const;
   // False when the theme has no such colour for the part.
