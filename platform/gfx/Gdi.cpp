@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <tuple>
 
 #include "platform/gfx/GdiInternal.h"
 #include "platform/gfx/Pixels.h"
@@ -1310,7 +1312,21 @@ namespace {
 FontInstance* FaceOf(HFONT font) {
   auto* f = Get<FontObj>(font, Kind::Font);
   if (!f) return nullptr;
-  if (!f->Face) f->Face = ResolveFont(f->Log);
+  if (!f->Face) {
+    // Resolving a description opens its font file; the face depends only on
+    // the family, the height, boldness and italics, so fonts that agree on
+    // these share the face resolved first. Bounded like any cache.
+    using Key = std::tuple<UnicodeString, LONG, bool, bool>;
+    static std::map<Key, std::shared_ptr<FontInstance>> faces;
+    const LOGFONTW& lf = f->Log;
+    Key key{lf.lfFaceName, lf.lfHeight, lf.lfWeight >= 600, lf.lfItalic != 0};
+    auto it = faces.find(key);
+    if (it == faces.end()) {
+      if (faces.size() >= 256) faces.clear();
+      it = faces.emplace(std::move(key), ResolveFont(lf)).first;
+    }
+    f->Face = it->second;
+  }
   return f->Face.get();
 }
 }  // namespace
