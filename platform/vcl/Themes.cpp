@@ -89,17 +89,41 @@ enum TElementLook : uint8_t { elFace, elContent, elMenu, elCaption, elTab, elHin
 
 TElementLook LookOf(TThemedElement E) {
   switch (E) {
-    case teEdit: case teComboBox: case teDatePicker: case teListView: case teTreeview: case teCheckListBox:
-    case teGrid: case teMonthCal:
+    case teEdit:
+    case teComboBox:
+    case teDatePicker:
+    case teListView:
+    case teTreeview:
+    case teCheckListBox:
+    case teGrid:
+    case teMonthCal:
       return elContent;
-    case teMenu: return elMenu;
-    case teWindow: return elCaption;
-    case teTab: case teTabSet: return elTab;
-    case teToolTip: case teHint: case teFlyOut: return elHint;
-    case tePanel: case teStatus: case teTaskBand: case teTaskBar: case teTaskDialog: case teStartPanel:
-    case teTrayNotify: case teProgress: case teTextStyle: case teTextLabel: case teLink: case teClock:
+    case teMenu:
+      return elMenu;
+    case teWindow:
+      return elCaption;
+    case teTab:
+    case teTabSet:
+      return elTab;
+    case teToolTip:
+    case teHint:
+    case teFlyOut:
+      return elHint;
+    case tePanel:
+    case teStatus:
+    case teTaskBand:
+    case teTaskBar:
+    case teTaskDialog:
+    case teStartPanel:
+    case teTrayNotify:
+    case teProgress:
+    case teTextStyle:
+    case teTextLabel:
+    case teLink:
+    case teClock:
       return elPanel;
-    default: return elFace;
+    default:
+      return elFace;
   }
 }
 
@@ -113,43 +137,76 @@ TPartColors PartColors(const TThemePalette& P, TThemedElement E, TPartState S) {
     case elFace:
     case elTab:
       switch (S) {
-        case psHot: c.Fill = P.Hot; c.Border = Mix(P.Border, P.Accent, 50); break;
-        case psPressed: c.Fill = P.Pressed; break;
-        case psDisabled: c = {P.Disabled, P.DisabledText, Mix(P.Border, P.Disabled, 50)}; break;
+        case psHot:
+          c.Fill = P.Hot;
+          c.Border = Mix(P.Border, P.Accent, 50);
+          break;
+        case psPressed:
+          c.Fill = P.Pressed;
+          break;
+        case psDisabled:
+          c = {P.Disabled, P.DisabledText, Mix(P.Border, P.Disabled, 50)};
+          break;
         case psSelected:
           c = LookOf(E) == elTab ? TPartColors{P.Content, P.Text, P.Border}
                                  : TPartColors{Mix(P.Face, P.Accent, 25), P.FaceText, P.Accent};
           break;
-        case psFocused: c = {P.Accent, P.AccentText, P.Accent}; break;
-        case psInactive: c.Text = P.DisabledText; break;
-        case psNormal: break;
+        case psFocused:
+          c = {P.Accent, P.AccentText, P.Accent};
+          break;
+        case psInactive:
+          c.Text = P.DisabledText;
+          break;
+        case psNormal:
+          break;
       }
       break;
     case elContent:
       c = {P.Content, P.Text, P.Border};
       switch (S) {
-        case psHot: c.Fill = Mix(P.Content, P.Selection, 15); break;
+        case psHot:
+          c.Fill = Mix(P.Content, P.Selection, 15);
+          break;
         case psPressed:
-        case psSelected: c = {P.Selection, P.SelectionText, P.Selection}; break;
-        case psDisabled: c = {P.Disabled, P.DisabledText, Mix(P.Border, P.Disabled, 50)}; break;
-        case psFocused: c.Border = P.Accent; break;
-        case psInactive: c.Text = P.DisabledText; break;
-        case psNormal: break;
+        case psSelected:
+          c = {P.Selection, P.SelectionText, P.Selection};
+          break;
+        case psDisabled:
+          c = {P.Disabled, P.DisabledText, Mix(P.Border, P.Disabled, 50)};
+          break;
+        case psFocused:
+          c.Border = P.Accent;
+          break;
+        case psInactive:
+          c.Text = P.DisabledText;
+          break;
+        case psNormal:
+          break;
       }
       break;
     case elMenu:
       c = {P.Menu, P.MenuText, P.Border};
-      if (S == psHot || S == psSelected || S == psPressed || S == psFocused) c = {P.Selection, P.SelectionText, P.Selection};
+      if (S == psHot || S == psSelected || S == psPressed || S == psFocused)
+        c = {P.Selection, P.SelectionText, P.Selection};
       if (S == psDisabled || S == psInactive) c.Text = P.DisabledText;
       break;
     case elCaption:
       c = {P.Caption, P.CaptionText, P.Border};
       switch (S) {
-        case psInactive: c = {P.InactiveCaption, P.InactiveCaptionText, P.Border}; break;
-        case psDisabled: c = {P.InactiveCaption, P.DisabledText, P.Border}; break;
-        case psHot: c.Fill = Mix(P.Caption, P.CaptionText, 15); break;
-        case psPressed: c.Fill = Mix(P.Caption, P.CaptionText, 30); break;
-        default: break;
+        case psInactive:
+          c = {P.InactiveCaption, P.InactiveCaptionText, P.Border};
+          break;
+        case psDisabled:
+          c = {P.InactiveCaption, P.DisabledText, P.Border};
+          break;
+        case psHot:
+          c.Fill = Mix(P.Caption, P.CaptionText, 15);
+          break;
+        case psPressed:
+          c.Fill = Mix(P.Caption, P.CaptionText, 30);
+          break;
+        default:
+          break;
       }
       break;
     case elHint:
@@ -160,13 +217,26 @@ TPartColors PartColors(const TThemePalette& P, TThemedElement E, TPartState S) {
     case elPanel:
       c = {P.Panel, P.Text, P.Border};
       switch (S) {
-        case psHot: c.Fill = P.Hot; break;
-        case psPressed: c.Fill = P.Pressed; break;
-        case psDisabled: c = {P.Disabled, P.DisabledText, Mix(P.Border, P.Disabled, 50)}; break;
-        case psSelected: c = {P.Selection, P.SelectionText, P.Selection}; break;
-        case psFocused: c.Border = P.Accent; break;
-        case psInactive: c.Text = P.DisabledText; break;
-        case psNormal: break;
+        case psHot:
+          c.Fill = P.Hot;
+          break;
+        case psPressed:
+          c.Fill = P.Pressed;
+          break;
+        case psDisabled:
+          c = {P.Disabled, P.DisabledText, Mix(P.Border, P.Disabled, 50)};
+          break;
+        case psSelected:
+          c = {P.Selection, P.SelectionText, P.Selection};
+          break;
+        case psFocused:
+          c.Border = P.Accent;
+          break;
+        case psInactive:
+          c.Text = P.DisabledText;
+          break;
+        case psNormal:
+          break;
       }
       if (E == teLink && S != psDisabled) c.Text = S == psNormal ? P.Link : Mix(P.Link, P.Text, 30);
       break;
@@ -176,23 +246,50 @@ TPartColors PartColors(const TThemePalette& P, TThemedElement E, TPartState S) {
 
 TColor ElementColorOf(const TThemePalette& P, const TPartColors& c, TElementColor C) {
   switch (C) {
-    case ecBorderColor: return c.Border;
-    case ecFillColor: case ecEdgeFillColor: case ecTransparentColor: case ecTextBorderColor: return c.Fill;
-    case ecTextColor: case ecGlyphTextColor: return c.Text;
-    case ecEdgeLightColor: return P.Light;
-    case ecEdgeHighlightColor: return Mix(c.Fill, P.Light, 50);
-    case ecEdgeShadowColor: case ecShadowColor: return P.Shadow;
-    case ecEdgeDkShadowColor: return Mix(P.Shadow, P.Text, 50);
-    case ecGradientColor1: return Mix(c.Fill, P.Light, 25);
-    case ecGradientColor2: return Mix(c.Fill, P.Shadow, 25);
-    case ecAccentColor1: case ecGlowColor: case ecAccentColorHint: case ecHeadingColor: return P.Accent;
-    case ecAccentColor2: return Mix(P.Accent, P.Light, 30);
-    case ecAccentColor3: return Mix(P.Accent, P.Shadow, 30);
-    case ecAccentColor4: return Mix(P.Accent, c.Fill, 50);
-    case ecAccentColor5: case ecGlowTextColor: case ecHeadingTextColor: return P.AccentText;
-    case ecTextShadowColor: return Mix(c.Fill, P.Shadow, 50);
-    case ecFillColorHint: return P.HintBack;
-    case ecBorderColorHint: return Mix(P.HintText, P.HintBack, 60);
+    case ecBorderColor:
+      return c.Border;
+    case ecFillColor:
+    case ecEdgeFillColor:
+    case ecTransparentColor:
+    case ecTextBorderColor:
+      return c.Fill;
+    case ecTextColor:
+    case ecGlyphTextColor:
+      return c.Text;
+    case ecEdgeLightColor:
+      return P.Light;
+    case ecEdgeHighlightColor:
+      return Mix(c.Fill, P.Light, 50);
+    case ecEdgeShadowColor:
+    case ecShadowColor:
+      return P.Shadow;
+    case ecEdgeDkShadowColor:
+      return Mix(P.Shadow, P.Text, 50);
+    case ecGradientColor1:
+      return Mix(c.Fill, P.Light, 25);
+    case ecGradientColor2:
+      return Mix(c.Fill, P.Shadow, 25);
+    case ecAccentColor1:
+    case ecGlowColor:
+    case ecAccentColorHint:
+    case ecHeadingColor:
+      return P.Accent;
+    case ecAccentColor2:
+      return Mix(P.Accent, P.Light, 30);
+    case ecAccentColor3:
+      return Mix(P.Accent, P.Shadow, 30);
+    case ecAccentColor4:
+      return Mix(P.Accent, c.Fill, 50);
+    case ecAccentColor5:
+    case ecGlowTextColor:
+    case ecHeadingTextColor:
+      return P.AccentText;
+    case ecTextShadowColor:
+      return Mix(c.Fill, P.Shadow, 50);
+    case ecFillColorHint:
+      return P.HintBack;
+    case ecBorderColorHint:
+      return Mix(P.HintText, P.HintBack, 60);
   }
   return c.Fill;
 }
@@ -222,13 +319,23 @@ class TSystemStyle final : public TCustomStyleServices {
 
   TColor GetStyleColor(TStyleColor C) const override {
     switch (C) {
-      case scBorder: return Sys(clWindowFrame);
-      case scWindow: case scEdit: case scListBox: case scListView: case scTreeView: case scComboBox:
+      case scBorder:
+        return Sys(clWindowFrame);
+      case scWindow:
+      case scEdit:
+      case scListBox:
+      case scListView:
+      case scTreeView:
+      case scComboBox:
       case scGrid:
         return Sys(clWindow);
-      case scButtonFocused: return Sys(clHighlight);
-      case scHintGradientBase: case scHintGradientEnd: return Sys(clInfoBk);
-      default: return Sys(clBtnFace);
+      case scButtonFocused:
+        return Sys(clHighlight);
+      case scHintGradientBase:
+      case scHintGradientEnd:
+        return Sys(clInfoBk);
+      default:
+        return Sys(clBtnFace);
     }
   }
 
@@ -275,22 +382,69 @@ class TSystemStyle final : public TCustomStyleServices {
 class TPaletteStyle final : public TCustomStyleServices {
  public:
   TPaletteStyle(const UnicodeString& AName, const TThemePalette& P) : TCustomStyleServices(AName, true), FPalette(P) {
-    const TColor styleColors[StyleColorCount] = {
-        P.Border, P.Disabled, P.Accent, P.Hot, P.Face, P.Pressed,        // scBorder .. scButtonPressed
-        P.Panel, Mix(P.Panel, P.Light, 20), P.Panel, P.Panel,             // category buttons, panel group
-        P.Content, P.Disabled, P.Content, P.Disabled, P.Content,          // combo box, edit, grid
-        P.Window, Mix(P.Window, P.Light, 20), P.Window,                   // generic
-        P.HintBack, Mix(P.HintBack, P.Shadow, 15),                        // hint
-        P.Content, P.Disabled, P.Content,                                 // list box, list view
-        P.Panel, P.Disabled, Mix(P.Window, P.Border, 35),                 // panel, splitter
-        Mix(P.Panel, P.Light, 20), P.Panel, P.Content, P.Window};        // tool bar, tree view, window
+    const TColor styleColors[StyleColorCount] = {P.Border,
+                                                 P.Disabled,
+                                                 P.Accent,
+                                                 P.Hot,
+                                                 P.Face,
+                                                 P.Pressed,  // scBorder .. scButtonPressed
+                                                 P.Panel,
+                                                 Mix(P.Panel, P.Light, 20),
+                                                 P.Panel,
+                                                 P.Panel,  // category buttons, panel group
+                                                 P.Content,
+                                                 P.Disabled,
+                                                 P.Content,
+                                                 P.Disabled,
+                                                 P.Content,  // combo box, edit, grid
+                                                 P.Window,
+                                                 Mix(P.Window, P.Light, 20),
+                                                 P.Window,  // generic
+                                                 P.HintBack,
+                                                 Mix(P.HintBack, P.Shadow, 15),  // hint
+                                                 P.Content,
+                                                 P.Disabled,
+                                                 P.Content,  // list box, list view
+                                                 P.Panel,
+                                                 P.Disabled,
+                                                 Mix(P.Window, P.Border, 35),  // panel, splitter
+                                                 Mix(P.Panel, P.Light, 20),
+                                                 P.Panel,
+                                                 P.Content,
+                                                 P.Window};  // tool bar, tree view, window
     std::copy(std::begin(styleColors), std::end(styleColors), FStyleColors.begin());
     for (Integer i = 0; i < StyleFontCount; ++i) FFontColors[size_t(i)] = FontColorOf(TStyleFont(i));
-    FSysColors = {P.Panel, P.Shadow, P.Caption, P.InactiveCaption, P.Menu, P.Content, P.Border, P.MenuText,
-                  P.Text, P.CaptionText, P.Border, P.Border, P.Panel, P.Selection, P.SelectionText, P.Window,
-                  P.Shadow, P.DisabledText, P.FaceText, P.InactiveCaptionText, P.Light,
-                  Mix(P.Shadow, P.Text, 50), Mix(P.Light, P.Face, 50), P.HintText, P.HintBack, P.Window, P.Link,
-                  P.Caption, P.InactiveCaption, P.Selection, P.Menu};
+    FSysColors = {P.Panel,
+                  P.Shadow,
+                  P.Caption,
+                  P.InactiveCaption,
+                  P.Menu,
+                  P.Content,
+                  P.Border,
+                  P.MenuText,
+                  P.Text,
+                  P.CaptionText,
+                  P.Border,
+                  P.Border,
+                  P.Panel,
+                  P.Selection,
+                  P.SelectionText,
+                  P.Window,
+                  P.Shadow,
+                  P.DisabledText,
+                  P.FaceText,
+                  P.InactiveCaptionText,
+                  P.Light,
+                  Mix(P.Shadow, P.Text, 50),
+                  Mix(P.Light, P.Face, 50),
+                  P.HintText,
+                  P.HintBack,
+                  P.Window,
+                  P.Link,
+                  P.Caption,
+                  P.InactiveCaption,
+                  P.Selection,
+                  P.Menu};
   }
 
   TColor GetStyleColor(TStyleColor C) const override { return C < StyleColorCount ? FStyleColors[C] : 0; }
@@ -337,11 +491,32 @@ class TPaletteStyle final : public TCustomStyleServices {
 TThemePalette MakePalette(std::initializer_list<TColor> AColors) {
   // In the member order of TThemePalette.
   TThemePalette p;
-  TColor* fields[] = {&p.Window, &p.Panel, &p.Content, &p.Text, &p.Face, &p.FaceText, &p.Hot, &p.Pressed,
-                      &p.Disabled, &p.DisabledText, &p.Border, &p.Light, &p.Shadow, &p.Selection,
-                      &p.SelectionText, &p.Accent, &p.AccentText, &p.Caption, &p.CaptionText,
-                      &p.InactiveCaption, &p.InactiveCaptionText, &p.Menu, &p.MenuText, &p.HintBack,
-                      &p.HintText, &p.Link};
+  TColor* fields[] = {&p.Window,
+                      &p.Panel,
+                      &p.Content,
+                      &p.Text,
+                      &p.Face,
+                      &p.FaceText,
+                      &p.Hot,
+                      &p.Pressed,
+                      &p.Disabled,
+                      &p.DisabledText,
+                      &p.Border,
+                      &p.Light,
+                      &p.Shadow,
+                      &p.Selection,
+                      &p.SelectionText,
+                      &p.Accent,
+                      &p.AccentText,
+                      &p.Caption,
+                      &p.CaptionText,
+                      &p.InactiveCaption,
+                      &p.InactiveCaptionText,
+                      &p.Menu,
+                      &p.MenuText,
+                      &p.HintBack,
+                      &p.HintText,
+                      &p.Link};
   static_assert(sizeof(fields) / sizeof(fields[0]) * sizeof(TColor) == sizeof(TThemePalette));
   KESTRANE_ASSERT(AColors.size() == std::size(fields));
   size_t i = 0;
@@ -358,6 +533,7 @@ std::vector<std::unique_ptr<TCustomStyleServices>> MakeThemes() {
   auto add = [&t](const char16_t* AName, std::initializer_list<TColor> AColors) {
     t.push_back(std::make_unique<TPaletteStyle>(AName, MakePalette(AColors)));
   };
+  // clang-format off
   //   window, panel, content, text, face, face text, hot, pressed, disabled, disabled text,
   //   border, light, shadow, selection, selection text, accent, accent text, caption, caption text,
   //   inactive caption, inactive caption text, menu, menu text, hint back, hint text, link
@@ -392,6 +568,7 @@ std::vector<std::unique_ptr<TCustomStyleServices>> MakeThemes() {
                  Rgb(86, 72, 64), Rgb(96, 82, 74), Rgb(18, 14, 12), Rgb(150, 70, 20), White, Rgb(230, 120, 40),
                  Rgb(26, 18, 12), Rgb(30, 25, 23), Rgb(238, 226, 214), Rgb(40, 34, 32), Rgb(140, 128, 118),
                  Rgb(30, 25, 23), Rgb(238, 226, 214), Rgb(62, 52, 46), Rgb(240, 228, 216), Rgb(250, 160, 80)});
+  // clang-format on
   return t;
 }
 

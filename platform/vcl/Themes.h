@@ -33,24 +33,24 @@ struct TThemedElementDetails {
 // The colours of one theme, a palette from which every style colour, font
 // colour, element colour and system colour of the theme follows.
 struct TThemePalette {
-  TColor Window = 0;         // form background (scWindow)
-  TColor Panel = 0;          // panels and tool areas
-  TColor Content = 0;        // edits, lists, trees, grids
-  TColor Text = 0;           // text on any of the above
-  TColor Face = 0;           // buttons, headers, tabs
+  TColor Window = 0;   // form background (scWindow)
+  TColor Panel = 0;    // panels and tool areas
+  TColor Content = 0;  // edits, lists, trees, grids
+  TColor Text = 0;     // text on any of the above
+  TColor Face = 0;     // buttons, headers, tabs
   TColor FaceText = 0;
-  TColor Hot = 0;            // face under the mouse
-  TColor Pressed = 0;        // face while pushed
-  TColor Disabled = 0;       // face or content of a disabled control
+  TColor Hot = 0;       // face under the mouse
+  TColor Pressed = 0;   // face while pushed
+  TColor Disabled = 0;  // face or content of a disabled control
   TColor DisabledText = 0;
   TColor Border = 0;
-  TColor Light = 0;          // raised edge
-  TColor Shadow = 0;         // sunken edge
-  TColor Selection = 0;      // selected items
+  TColor Light = 0;      // raised edge
+  TColor Shadow = 0;     // sunken edge
+  TColor Selection = 0;  // selected items
   TColor SelectionText = 0;
-  TColor Accent = 0;         // focus, active tabs and captions
+  TColor Accent = 0;  // focus, active tabs and captions
   TColor AccentText = 0;
-  TColor Caption = 0;        // active window caption
+  TColor Caption = 0;  // active window caption
   TColor CaptionText = 0;
   TColor InactiveCaption = 0;
   TColor InactiveCaptionText = 0;
@@ -87,9 +87,7 @@ class TCustomStyleServices {
   static TThemedElementDetails GetElementDetails(TPart APart) {
     return {ThemedElementOf(APart), static_cast<Integer>(APart)};
   }
-  static TThemedElementDetails GetElementDetails(TThemedElement AElement, Integer APart) {
-    return {AElement, APart};
-  }
+  static TThemedElementDetails GetElementDetails(TThemedElement AElement, Integer APart) { return {AElement, APart}; }
 
   // The palette the element colours come from (for "Windows", read from the
   // system colours at the time of the call).
