@@ -183,6 +183,7 @@ TBitmapCache::~TBitmapCache() {
 }
 
 void TBitmapCache::Clear() {
+  FIndex.clear();
   while (FItems) {
     TCacheItem* next = FItems->FNext;
     delete FItems;
@@ -206,6 +207,7 @@ void TBitmapCache::Purge() {
     TCacheItem* item = *link;
     if (Cardinal(now - item->FTicks) > 500) {
       *link = item->FNext;
+      FIndex.erase(item->FId);
       delete item;
     } else {
       link = &item->FNext;
@@ -217,12 +219,18 @@ void TBitmapCache::Purge() {
 
 TBufferState TBitmapCache::GetBuffer(Integer AId, Integer AWidth, Integer AHeight, TQZTBufferFormat AFormat,
                                      TQZTBuffer*& B) {
-  TCacheItem* item = FItems;
-  while (item && item->FId != AId) item = item->FNext;
+  auto found = FIndex.find(AId);
+  TCacheItem* item = found == FIndex.end() ? nullptr : found->second;
   if (!item) {
     Purge();
     item = new TCacheItem(this, AWidth + AWidth / 8, AHeight + AHeight / 8, AFormat);
     item->FId = AId;
+    try {
+      FIndex.emplace(AId, item);
+    } catch (...) {
+      delete item;
+      throw;
+    }
     item->FNext = FItems;
     FItems = item;
   }

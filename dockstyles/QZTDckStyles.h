@@ -6,6 +6,7 @@
 // buffer and copies the result back in one block transfer.
 
 #include <functional>
+#include <unordered_map>
 
 #include "platform/gfx/Graphics.h"
 #include "platform/rtl/Classes.h"
@@ -146,6 +147,7 @@ class TBitmapCache : public TObject {
   void Purge();
 
   TCacheItem* FItems = nullptr;
+  std::unordered_map<Integer, TCacheItem*> FIndex;  // the items of FItems by id
   Cardinal FLastGC = 0;
   bool FPurged = false;
   TQZTBufferCanvas* FCanvas = nullptr;  // owned

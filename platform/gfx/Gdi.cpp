@@ -392,7 +392,10 @@ TRect Intersect(const TRect& a, const TRect& b) {
 }
 }  // namespace
 
-void ForEachVisible(DCObj& dc, const TRect& r, const std::function<void(const TRect&)>& fn) {
+namespace {
+// ForEachVisible without the std::function, for the drawing loops.
+template <class F>
+void Pieces(DCObj& dc, const TRect& r, const F& fn) {
   Surface& s = TargetOf(dc);
   TRect v = Intersect(r, {0, 0, s.Width, s.Height});
   if (v.IsEmpty()) return;
@@ -409,6 +412,9 @@ void ForEachVisible(DCObj& dc, const TRect& r, const std::function<void(const TR
     }
   }
 }
+}  // namespace
+
+void ForEachVisible(DCObj& dc, const TRect& r, const std::function<void(const TRect&)>& fn) { Pieces(dc, r, fn); }
 
 namespace {
 // Fills the device rectangle p (already clipped) with one pixel value.
@@ -426,7 +432,7 @@ void FillPixel(const Surface& s, const TRect& p, uint32_t px) {
 void FillSolid(DCObj& dc, const TRect& r, COLORREF color) {
   Surface& s = TargetOf(dc);
   uint32_t px = PixelOf(color);
-  ForEachVisible(dc, r, [&](const TRect& p) {
+  Pieces(dc, r, [&](const TRect& p) {
     FillPixel(s, p, px);
   });
 }
@@ -896,7 +902,7 @@ void BrushFill(DCObj& d, const TRect& r, const BrushObj& b, bool xorMode) {
   if (b.Style == BS_SOLID) {
     if (!xorMode) return FillSolid(d, r, b.Color);
     uint32_t px = PixelOf(b.Color);
-    ForEachVisible(d, r, [&](const TRect& p) {
+    Pieces(d, r, [&](const TRect& p) {
       uint32_t* row = Scratch(size_t(p.Width()), 0);
       for (Integer y = p.Top; y < p.Bottom; ++y) {
         s.Load(p.Left, y, p.Width(), row, 0);
@@ -907,13 +913,13 @@ void BrushFill(DCObj& d, const TRect& r, const BrushObj& b, bool xorMode) {
     return;
   }
   if (b.Uniform && !xorMode) {
-    ForEachVisible(d, r, [&](const TRect& p) { FillPixel(s, p, b.UniformPixel); });
+    Pieces(d, r, [&](const TRect& p) { FillPixel(s, p, b.UniformPixel); });
     return;
   }
   const Surface& pat = b.Pattern;
   const TPoint org = d.State.BrushOrg;
   auto wrap = [](int64_t v, Integer n) { return Integer((v % n + n) % n); };
-  ForEachVisible(d, r, [&](const TRect& p) {
+  Pieces(d, r, [&](const TRect& p) {
     // Expand each pattern row the piece meets once; every device row is then
     // one store of a ready row.
     const size_t width = size_t(p.Width());
@@ -1002,7 +1008,7 @@ void SampleMap(Integer first, Integer count, Integer n, Integer sn, Integer* m) 
 
 // Sample maps kept between calls (one per axis), like the scratch rows.
 Integer* MapScratch(size_t n, int which) {
-  thread_local std::vector<Integer> maps[2];
+  thread_local std::vector<Integer> maps[3];
   std::vector<Integer>& m = maps[which];
   if (m.size() < n) m.resize(n);
   return m.data();
@@ -1050,7 +1056,7 @@ bool Transfer(HDC dest, Integer x, Integer y, Integer w, Integer h, HDC src, Int
     dv.Right = dv.Left + sv.Width();
     dv.Bottom = dv.Top + sv.Height();
     if (sv.IsEmpty()) return true;
-    ForEachVisible(*d, dv, [&](const TRect& p) {
+    Pieces(*d, dv, [&](const TRect& p) {
       Integer ox = p.Left - dv.Left + sv.Left, oy = p.Top - dv.Top + sv.Top;
       const size_t n = size_t(p.Width());
       for (Integer yy = p.Top; yy < p.Bottom; ++yy) {
@@ -1070,8 +1076,13 @@ bool Transfer(HDC dest, Integer x, Integer y, Integer w, Integer h, HDC src, Int
   bool inside = srect.Left >= 0 && srect.Top >= 0 && srect.Right <= ss.Width && srect.Bottom <= ss.Height;
   if (op == Op::Blend && w == sw && h == sh && &ss != &ds) {
     // Fast path: unscaled blend between distinct surfaces (the source is inside its surface).
-    ForEachVisible(*d, drect, [&](const TRect& p) {
+    Pieces(*d, drect, [&](const TRect& p) {
       Integer ox = p.Left - drect.Left + srect.Left, oy = p.Top - drect.Top + srect.Top;
+      if (ss.Bpp == 32 && ds.Bpp == 32 && perPixel) {
+        pixels::BlendOverRows(ds.Row32(p.Top) + p.Left, ds.Stride / 4, ss.Row32(oy) + ox, ss.Stride / 4,
+                              size_t(p.Width()), size_t(p.Height()), k);
+        return;
+      }
       for (Integer yy = p.Top; yy < p.Bottom; ++yy) {
         const uint32_t* srow;
         if (ss.Bpp == 32) {
@@ -1096,11 +1107,22 @@ bool Transfer(HDC dest, Integer x, Integer y, Integer w, Integer h, HDC src, Int
     Integer* my = MapScratch(size_t(vis.Height()), 1);
     SampleMap(vis.Left - drect.Left, vis.Width(), w, sw, mx);
     SampleMap(vis.Top - drect.Top, vis.Height(), h, sh, my);
-    ForEachVisible(*d, drect, [&](const TRect& p) {
+    Pieces(*d, drect, [&](const TRect& p) {
       const size_t n = size_t(p.Width());
       uint32_t* row = Scratch(n, 1);
       uint32_t* line = ss.Bpp == 32 ? nullptr : Scratch(size_t(sw), 0);
       const Integer* xs = &mx[p.Left - vis.Left];
+      // Widening repeats each source pixel over a run of destination pixels:
+      // rows are then filled run by run, from the run starts (the last entry
+      // is the row's end).
+      Integer* runs = nullptr;
+      size_t runCount = 0;
+      if (w >= 2 * sw) {
+        runs = MapScratch(n + 1, 2);
+        for (size_t i = 0; i < n; ++i)
+          if (i == 0 || xs[i] != xs[i - 1]) runs[runCount++] = Integer(i);
+        runs[runCount] = Integer(n);
+      }
       Integer lastRy = -1;
       for (Integer yy = p.Top; yy < p.Bottom; ++yy) {
         Integer ry = srect.Top + my[yy - vis.Top];
@@ -1113,10 +1135,14 @@ bool Transfer(HDC dest, Integer x, Integer y, Integer w, Integer h, HDC src, Int
           } else {
             srow = ss.Row32(ry) + srect.Left;
           }
-          if (w == sw)
+          if (w == sw) {
             std::memcpy(row, srow + xs[0], n * 4);
-          else
+          } else if (runs) {
+            for (size_t r = 0; r < runCount; ++r)
+              pixels::Fill(row + runs[r], size_t(runs[r + 1] - runs[r]), srow[xs[runs[r]]]);
+          } else {
             for (size_t i = 0; i < n; ++i) row[i] = srow[xs[i]];
+          }
           lastRy = ry;
         }
         if (op == Op::Copy)
@@ -1131,7 +1157,7 @@ bool Transfer(HDC dest, Integer x, Integer y, Integer w, Integer h, HDC src, Int
   SampleMap(vis.Left - drect.Left, vis.Width(), w, sw, mx.data());
   SampleMap(vis.Top - drect.Top, vis.Height(), h, sh, my.data());
   SourceBlock blk = ReadSource(ss, srect, alpha24);
-  ForEachVisible(*d, drect, [&](const TRect& p) {
+  Pieces(*d, drect, [&](const TRect& p) {
     std::vector<uint32_t> row(size_t(p.Width())), cur(size_t(p.Width()));
     std::vector<uint8_t> present(size_t(p.Width()));
     for (Integer yy = p.Top; yy < p.Bottom; ++yy) {
@@ -1239,7 +1265,7 @@ COLORREF SetPixel(HDC dc, Integer x, Integer y, COLORREF color) {
   TPoint p = ToDevice(d->State, x, y);
   bool drawn = false;
   FillSolid(*d, {p.X, p.Y, p.X + 1, p.Y + 1}, color);
-  ForEachVisible(*d, {p.X, p.Y, p.X + 1, p.Y + 1}, [&](const TRect&) { drawn = true; });
+  Pieces(*d, {p.X, p.Y, p.X + 1, p.Y + 1}, [&](const TRect&) { drawn = true; });
   return drawn ? (color & 0xFFFFFF) : CLR_INVALID;
 }
 

@@ -177,6 +177,11 @@ KESTRANE_AVX2 inline __m256i Over8(__m256i d, __m256i s) {
   return _mm256_adds_epu8(s, _mm256_packus_epi16(lo, hi));
 }
 
+// Lanes 0..r-1 set, for r in 1..7.
+KESTRANE_AVX2 inline __m256i TailMask(size_t r) {
+  return _mm256_cmpgt_epi32(_mm256_set1_epi32(int(r)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
 KESTRANE_AVX2 void OverAvx2(uint32_t* d, const uint32_t* s, size_t n) {
   size_t i = 0;
   const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
@@ -191,8 +196,15 @@ KESTRANE_AVX2 void OverAvx2(uint32_t* d, const uint32_t* s, size_t n) {
     __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), Over8(dv, sv));
   }
-  _mm256_zeroupper();  // the SSE tail must not pay the AVX-SSE transition
-  OverSse2(d + i, s + i, n - i);
+  if (i < n) {
+    // The last one to seven pixels in one masked step: the formula gives a
+    // transparent source the destination and an opaque one itself, as the
+    // shortcuts above do, so the result is the same.
+    __m256i m = TailMask(n - i);
+    __m256i sv = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + i), m);
+    __m256i dv = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), m);
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), m, Over8(dv, sv));
+  }
 }
 
 KESTRANE_AVX2 void OverConstAvx2(uint32_t* d, const uint32_t* s, size_t n, uint32_t k) {
@@ -234,8 +246,11 @@ KESTRANE_AVX2 void FillAvx2(uint32_t* d, size_t n, uint32_t v) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), vv);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 8), vv);
   }
-  _mm256_zeroupper();  // the SSE tail must not pay the AVX-SSE transition
-  FillSse2(d + i, n - i, v);
+  if (i + 8 <= n) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), vv);
+    i += 8;
+  }
+  if (i < n) _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), TailMask(n - i), vv);
 }
 
 // Byte shuffles within each 128-bit lane: four B,G,R triples to four pixels
@@ -306,6 +321,17 @@ void BlendOverConst(uint32_t* dst, const uint32_t* src, size_t n, uint32_t k) {
   else if (k > 0)
     Pick().OverConst(dst, src, n, k);
 }
+void BlendOverRows(uint32_t* dst, size_t dstStride, const uint32_t* src, size_t srcStride, size_t n, size_t rows,
+                   uint32_t k) {
+  if (k == 0) return;
+  const Kernels& kn = Pick();
+  for (size_t y = 0; y < rows; ++y, dst += dstStride, src += srcStride) {
+    if (k >= 255)
+      kn.Over(dst, src, n);
+    else
+      kn.OverConst(dst, src, n, k);
+  }
+}
 void BlendConst(uint32_t* dst, const uint32_t* src, size_t n, uint32_t k) { Pick().Const(dst, src, n, k); }
 void Xor(uint32_t* dst, size_t n, uint32_t value) { XorSse2(dst, n, value); }
 void Expand24(uint32_t* dst, const uint8_t* src, size_t n, uint32_t alpha) { Pick().Expand24(dst, src, n, alpha); }
@@ -320,6 +346,10 @@ void Fill(uint32_t* dst, size_t n, uint32_t value) {
 void BlendOver(uint32_t* dst, const uint32_t* src, size_t n) { OverScalar(dst, src, n); }
 void BlendOverConst(uint32_t* dst, const uint32_t* src, size_t n, uint32_t k) {
   for (size_t i = 0; i < n; ++i) dst[i] = OverPixel(dst[i], ScalePixel(src[i], k));
+}
+void BlendOverRows(uint32_t* dst, size_t dstStride, const uint32_t* src, size_t srcStride, size_t n, size_t rows,
+                   uint32_t k) {
+  for (size_t y = 0; y < rows; ++y) BlendOverConst(dst + y * dstStride, src + y * srcStride, n, k);
 }
 void BlendConst(uint32_t* dst, const uint32_t* src, size_t n, uint32_t k) {
   for (size_t i = 0; i < n; ++i) dst[i] = ConstPixel(dst[i], src[i], k);

@@ -17,6 +17,9 @@ void Copy(uint32_t* dst, const uint32_t* src, size_t n);
 void BlendOver(uint32_t* dst, const uint32_t* src, size_t n);
 // The same after scaling every source channel by k: s' = div255(s * k).
 void BlendOverConst(uint32_t* dst, const uint32_t* src, size_t n, uint32_t k);
+// BlendOverConst over `rows` rows of n pixels; strides count pixels.
+void BlendOverRows(uint32_t* dst, size_t dstStride, const uint32_t* src, size_t srcStride, size_t n, size_t rows,
+                   uint32_t k);
 // Constant alpha only: d = div255(s * k + d * (255 - k)), all four channels.
 void BlendConst(uint32_t* dst, const uint32_t* src, size_t n, uint32_t k);
 // XOR every pixel with value.

@@ -150,6 +150,22 @@ TEST(BitmapCache, TickWrapDoesNotEvictFreshItems) {
   EXPECT_EQ(cache.Count(), 3);
 }
 
+TEST(BitmapCache, AnEvictedOrClearedIdComesBackAsANewItem) {
+  Cardinal now = 1000;
+  TBitmapCache cache([&] { return now; });
+  TQZTBuffer* b = nullptr;
+  cache.GetBuffer(1, 4, 4, bf32bit, b);
+  now = 2000;
+  cache.GetBuffer(2, 4, 4, bf32bit, b);  // purges item 1
+  ASSERT_EQ(cache.Count(), 1);
+  EXPECT_EQ(cache.GetBuffer(1, 4, 4, bf32bit, b), bsRedraw);
+  EXPECT_EQ(cache.First(), b);
+  EXPECT_EQ(cache.GetBuffer(1, 4, 4, bf32bit, b), bsOk);
+  cache.Clear();
+  EXPECT_EQ(cache.GetBuffer(2, 4, 4, bf32bit, b), bsRedraw);
+  EXPECT_EQ(cache.Count(), 1);
+}
+
 TEST(BitmapCache, ItemsShareOneCanvas) {
   TBitmapCache cache;
   TQZTBuffer *a = nullptr, *b = nullptr;
