@@ -557,6 +557,7 @@ TCustomRichEdit::TCustomRichEdit(TComponent* AOwner) : TCustomScrollView(AOwner)
   FLines = std::make_unique<TRichEditStrings>(this);
   FDefAttributes = std::make_unique<TTextAttributes>(this);
   FDefAttributes->Assign(FFont.get());
+  SetScrollBars(ssNone);
   SetBounds(0, 0, 185, 89);
 }
 
@@ -733,5 +734,8 @@ void TCustomRichEdit::PaintContent() {
   }
   c->Brush()->SetStyle(bsSolid);
 }
+
+KESTRANE_REGISTER_CLASS(TTreeView)
+KESTRANE_REGISTER_CLASS(TRichEdit)
 
 }  // namespace kestrane

@@ -137,4 +137,6 @@ bool TFontDialog::Execute() {
   return true;
 }
 
+KESTRANE_REGISTER_CLASS(TFontDialog)
+
 }  // namespace kestrane

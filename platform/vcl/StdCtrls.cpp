@@ -441,6 +441,7 @@ KESTRANE_MESSAGE_HANDLERS(TMemo, MsgHandler(WM_SETFOCUS, &TMemo::WMSetFocus),
 TMemo::TMemo(TComponent* AOwner) : TCustomScrollView(AOwner) {
   FLines = std::make_unique<TNotifyingStrings>([this] { LinesChanged(); });
   FCursor = crIBeam;
+  SetScrollBars(ssNone);
   SetBounds(0, 0, 185, 89);
 }
 
@@ -852,5 +853,9 @@ void TMemo::KeyPress(WideChar& Key) {
   EditChanged();
   Key = 0;
 }
+
+KESTRANE_REGISTER_CLASS(TScrollBar)
+KESTRANE_REGISTER_CLASS(TListBox)
+KESTRANE_REGISTER_CLASS(TMemo)
 
 }  // namespace kestrane

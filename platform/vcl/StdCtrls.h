@@ -198,7 +198,8 @@ class TListBox : public TCustomScrollView {
 
 // ---------------------------------------------------------------------------
 // TMemo: multi-line plain text editor without word wrap. Positions count a
-// line break as two characters (CR LF), as Text has it.
+// line break as two characters (CR LF), as Text has it. No scroll bar unless
+// ScrollBars asks for one.
 
 class TMemo : public TCustomScrollView {
   KESTRANE_CLASS(TMemo, TCustomScrollView)

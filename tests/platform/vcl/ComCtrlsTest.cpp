@@ -217,6 +217,7 @@ TEST_F(ComCtrlsTest, RichEditLoadsFromAStreamAndDrawsTheRuns) {
   re->SetBounds(10, 10, 400, 200);
   re->SetParent(Root);
   re->SetReadOnly(true);
+  re->SetScrollBars(ssVertical);
   re->SetColor(clWhite);
   re->Lines()->Add(u"Real description is stored in listbox.");
   EXPECT_EQ(re->Lines()->Count(), 1);

@@ -196,6 +196,7 @@ TEST_F(StdCtrlsTest, MemoTypesEditsAndSelectsWithKeys) {
 
 TEST_F(StdCtrlsTest, MemoSelectsWithAMouseDragAndScrolls) {
   auto* m = Add<TMemo>(Bounds(10, 10, 300, 120));
+  m->SetScrollBars(ssVertical);
   for (int i = 0; i < 40; ++i) m->Lines()->Add(u"line " + Utf8ToString(std::to_string(i)));
   Integer lh = m->LineHeight();
   EXPECT_TRUE(m->VertScrollBar()->Visible());
