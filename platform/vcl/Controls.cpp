@@ -5,6 +5,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/vcl/Menus.h"
 
 namespace kestrane {
 
@@ -84,6 +85,13 @@ HCURSOR CursorToHCursor(TCursor ACursor) {
       return IDC_ARROW;
   }
 }
+
+TFormHooks& FormHooks() {
+  static TFormHooks hooks;
+  return hooks;
+}
+
+bool (*MenuKeyFilter)(TMessage& Message) = nullptr;
 
 TWinControl* FindControl(HWND AHandle) {
   auto it = HandleMap().find(AHandle);
@@ -313,6 +321,19 @@ void TControl::Inherited(TClass AFrom, TMessage& Message) {
 
 void TControl::DefaultHandler(TMessage& Message) { (void)Message; }
 
+// Free notifications are never taken back: the link between two components
+// may serve other references too.
+void TControl::SetPopupMenu(TPopupMenu* AValue) {
+  if (AValue == FPopupMenu) return;
+  FPopupMenu = AValue;
+  if (AValue) AValue->FreeNotification(this);
+}
+
+void TControl::Notification(TComponent* AComponent, TOperation AOperation) {
+  TComponent::Notification(AComponent, AOperation);
+  if (AOperation == opRemove && AComponent == FPopupMenu) FPopupMenu = nullptr;
+}
+
 bool TControl::MouseCapture() const { return GetCaptureControl() == this; }
 
 void TControl::SetMouseCapture(bool AValue) {
@@ -440,7 +461,16 @@ void TControl::WMContextMenu(TMessage& Message) {
   bool handled = false;
   DoContextPopup(client, handled);
   Message.Result = handled ? 1 : 0;
-  if (!handled) DefaultHandler(Message);
+  if (handled) return;
+  TPopupMenu* menu = GetPopupMenu();
+  if (menu && menu->AutoPopup()) {
+    menu->SetPopupComponent(this);
+    if (p.X == -1 && p.Y == -1) p = ClientToScreen({0, 0});
+    menu->Popup(p.X, p.Y);
+    Message.Result = 1;
+    return;
+  }
+  DefaultHandler(Message);
 }
 
 void TControl::CMEnabledChanged(TMessage&) { Invalidate(); }
@@ -477,8 +507,8 @@ KESTRANE_MESSAGE_HANDLERS(
     MsgHandler(WM_WINDOWPOSCHANGED, &TWinControl::WMWindowPosChanged), MsgHandler(WM_SIZE, &TWinControl::WMSize),
     MsgHandler(WM_SETCURSOR, &TWinControl::WMSetCursor), MsgHandler(WM_NCDESTROY, &TWinControl::WMNCDestroy),
     MsgHandler(WM_CONTEXTMENU, &TWinControl::WMContextMenu), MsgHandler(CM_RECREATEWND, &TWinControl::CMRecreateWnd),
-    MsgHandler(WM_KEYDOWN, &TWinControl::WMKeyDown), MsgHandler(WM_KEYUP, &TWinControl::WMKeyUp),
-    MsgHandler(WM_CHAR, &TWinControl::WMChar), MsgHandler(CM_VISIBLECHANGED, &TWinControl::CMVisibleChanged),
+    MsgHandler(WM_SETFOCUS, &TWinControl::WMSetFocus), MsgHandler(WM_KEYDOWN, &TWinControl::WMKeyDown),
+    MsgHandler(WM_KEYUP, &TWinControl::WMKeyUp), MsgHandler(WM_CHAR, &TWinControl::WMChar), MsgHandler(CM_VISIBLECHANGED, &TWinControl::CMVisibleChanged),
     MsgHandler(CM_SHOWINGCHANGED, &TWinControl::CMShowingChanged),
     MsgHandler(CM_ENABLEDCHANGED, &TWinControl::CMEnabledChanged),
     MsgHandler(CM_COLORCHANGED, &TWinControl::CMColorChanged), MsgHandler(CM_FONTCHANGED, &TWinControl::CMFontChanged))
@@ -487,6 +517,7 @@ TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
 
 TWinControl::~TWinControl() {
   Destroying();
+  if (FormHooks().RemoveFocus) FormHooks().RemoveFocus(this, true);
   if (FParent) FParent->RemoveControl(this);
   DestroyHandle();
   // Children go with their parent, last first.
@@ -559,6 +590,7 @@ void TWinControl::RemoveControl(TControl* AControl) {
   Perform(CM_CONTROLCHANGE, WPARAM(AControl), 0);
   auto* win = dynamic_cast<TWinControl*>(AControl);
   if (win) {
+    if (FormHooks().RemoveFocus) FormHooks().RemoveFocus(win, true);
     if (!win->FControlState.Contains(csRecreating)) win->DestroyHandle();
     FWinControls.erase(std::remove(FWinControls.begin(), FWinControls.end(), win), FWinControls.end());
   } else {
@@ -1000,6 +1032,12 @@ void TWinControl::WMSize(TMessage& Message) {
 }
 
 void TWinControl::WMSetCursor(TMessage& Message) {
+  if (FormHooks().ScreenCursor)
+    if (TCursor screen = FormHooks().ScreenCursor(); screen != crDefault) {
+      kestrane::SetCursor(CursorToHCursor(screen));
+      Message.Result = 1;
+      return;
+    }
   if (HWND(Message.WParam) == FHandle && Integer(int16_t(LOWORD(WPARAM(Message.LParam)))) == HTCLIENT) {
     TCursor cursor = crDefault;
     TPoint p;
@@ -1046,8 +1084,14 @@ void TWinControl::KeyPress(WideChar& Key) {
   if (FOnKeyPress) FOnKeyPress(this, Key);
 }
 
+void TWinControl::WMSetFocus(TMessage& Message) {
+  if (FormHooks().ControlFocused) FormHooks().ControlFocused(this);
+  Inherited(TWinControl::StaticClass(), Message);
+}
+
 // A handler that zeroes the key eats it; a changed key goes on as changed.
 void TWinControl::WMKeyDown(TMessage& Message) {
+  if (FormHooks().PreviewKey && FormHooks().PreviewKey(this, Message)) return;
   WORD key = WORD(Message.WParam);
   if (!FControlStyle.Contains(csNoStdEvents)) KeyDown(key, KeyboardStateToShiftState());
   if (key == 0) return;
@@ -1056,6 +1100,7 @@ void TWinControl::WMKeyDown(TMessage& Message) {
 }
 
 void TWinControl::WMKeyUp(TMessage& Message) {
+  if (FormHooks().PreviewKey && FormHooks().PreviewKey(this, Message)) return;
   WORD key = WORD(Message.WParam);
   if (!FControlStyle.Contains(csNoStdEvents)) KeyUp(key, KeyboardStateToShiftState());
   if (key == 0) return;
@@ -1064,6 +1109,7 @@ void TWinControl::WMKeyUp(TMessage& Message) {
 }
 
 void TWinControl::WMChar(TMessage& Message) {
+  if (FormHooks().PreviewKey && FormHooks().PreviewKey(this, Message)) return;
   WideChar ch = WideChar(Message.WParam);
   if (!FControlStyle.Contains(csNoStdEvents)) KeyPress(ch);
   if (ch == 0) return;
@@ -1071,7 +1117,10 @@ void TWinControl::WMChar(TMessage& Message) {
   Inherited(TWinControl::StaticClass(), Message);
 }
 
-void TWinControl::CMVisibleChanged(TMessage&) { UpdateShowing(); }
+void TWinControl::CMVisibleChanged(TMessage&) {
+  if (!FVisible && FormHooks().RemoveFocus) FormHooks().RemoveFocus(this, false);
+  UpdateShowing();
+}
 
 void TWinControl::CMShowingChanged(TMessage&) {
   SetWindowPos(FHandle, 0, 0, 0, 0, 0,
@@ -1079,6 +1128,7 @@ void TWinControl::CMShowingChanged(TMessage&) {
 }
 
 void TWinControl::CMEnabledChanged(TMessage&) {
+  if (!FEnabled && FormHooks().RemoveFocus) FormHooks().RemoveFocus(this, false);
   if (FHandle) EnableWindow(FHandle, FEnabled);
   Invalidate();
 }
@@ -1094,6 +1144,7 @@ void TWinControl::CMFontChanged(TMessage& Message) {
 }
 
 void TWinControl::WndProc(TMessage& Message) {
+  if (Message.Msg >= WM_KEYFIRST && Message.Msg <= WM_KEYLAST && MenuKeyFilter && MenuKeyFilter(Message)) return;
   if (Message.Msg >= WM_MOUSEFIRST && Message.Msg <= WM_MOUSELAST && Message.Msg != WM_MOUSEWHEEL &&
       Message.Msg != WM_MOUSEHWHEEL && IsControlMouseMsg(Message)) {
     // The window's own default handling still sees it (a release still makes

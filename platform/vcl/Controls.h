@@ -25,6 +25,7 @@ namespace kestrane {
 
 class TWinControl;
 class TControlCanvas;
+class TPopupMenu;
 
 enum TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 KESTRANE_ENUM_INFO(TAlign, alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom)
@@ -233,6 +234,11 @@ class TControl : public TComponent {
   bool MouseCapture() const;
   void SetMouseCapture(bool AValue);
 
+  // The menu a context request opens when OnContextPopup leaves it unhandled
+  // (cleared when the menu goes away).
+  TPopupMenu* PopupMenu() const { return FPopupMenu; }
+  void SetPopupMenu(TPopupMenu* AValue);
+
   // After a form description was read: the control takes its place.
   void Loaded() override;
 
@@ -264,6 +270,8 @@ class TControl : public TComponent {
   virtual void MouseMove(TShiftState Shift, Integer X, Integer Y);
   virtual void Resize();
   virtual void DoContextPopup(const TPoint& MousePos, bool& Handled);
+  virtual TPopupMenu* GetPopupMenu() const { return FPopupMenu; }
+  void Notification(TComponent* AComponent, TOperation AOperation) override;
   // Asks the parent to realign (when the control is aligned).
   virtual void RequestAlign();
   // Invalidates the control's rectangle on the parent's window.
@@ -313,6 +321,7 @@ class TControl : public TComponent {
   TMouseEvent FOnMouseDown, FOnMouseUp;
   TMouseMoveEvent FOnMouseMove;
   TContextPopupEvent FOnContextPopup;
+  TPopupMenu* FPopupMenu = nullptr;
 };
 
 // ---------------------------------------------------------------------------
@@ -448,6 +457,7 @@ class TWinControl : public TControl {
   void WMSetCursor(TMessage& Message);
   void WMNCDestroy(TMessage& Message);
   void WMContextMenu(TMessage& Message);
+  void WMSetFocus(TMessage& Message);
   void WMKeyDown(TMessage& Message);
   void WMKeyUp(TMessage& Message);
   void WMChar(TMessage& Message);
@@ -476,6 +486,23 @@ class TWinControl : public TControl {
 
 // The control whose window this is; nullptr for another window.
 TWinControl* FindControl(HWND AHandle);
+
+// Set by the menus while one is open: it sees the key messages of every
+// windowed control first; true eats the message.
+extern bool (*MenuKeyFilter)(TMessage& Message);
+
+// The form layer's part in focus, keys and cursors (set by Forms).
+struct TFormHooks {
+  // A windowed control's window got the focus.
+  void (*ControlFocused)(TWinControl* AControl) = nullptr;
+  // The control is hidden, disabled or going away (ARemoving) and gives up the focus.
+  void (*RemoveFocus)(TWinControl* AControl, bool ARemoving) = nullptr;
+  // A key message for AControl goes to its form first; true: the form ate it.
+  bool (*PreviewKey)(TWinControl* AControl, TMessage& Message) = nullptr;
+  // A cursor set for the whole screen (crDefault: none).
+  TCursor (*ScreenCursor)() = nullptr;
+};
+TFormHooks& FormHooks();
 // The control holding the mouse capture (a windowless one through its parent's window).
 TControl* GetCaptureControl();
 void SetCaptureControl(TControl* AControl);

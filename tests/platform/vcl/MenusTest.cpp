@@ -1,0 +1,480 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/Themes.h"
+#include "platform/win/Desktop.h"
+
+namespace kestrane {
+namespace {
+
+// A root control that hands its keys to short-cut dispatch first, as a form does.
+class TKeyRoot : public TCustomControl {
+  KESTRANE_CLASS(TKeyRoot, TCustomControl)
+
+ public:
+  explicit TKeyRoot(TComponent* AOwner) : TCustomControl(AOwner) { FControlStyle.Include(csAcceptsControls); }
+  TMenu* FormMenu = nullptr;
+  std::vector<WORD> KeysSeen;
+
+  void WndProc(TMessage& Message) override {
+    if (IsMenuKey(this, FormMenu, Message)) return;
+    TCustomControl::WndProc(Message);
+  }
+
+ protected:
+  void KeyDown(WORD& Key, TShiftState Shift) override {
+    KeysSeen.push_back(Key);
+    TCustomControl::KeyDown(Key, Shift);
+  }
+};
+
+TPoint Center(const TRect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
+
+Integer MenuWindowCount() {
+  Integer n = 0;
+  for (HWND h : GetTopLevelWindows())
+    if (IsMenuWindow(h)) ++n;
+  return n;
+}
+
+// A root control hosted by a plain top-level window at (100, 100), with a
+// popup menu: "&Open", "&Delete", "-", "&More" > ("Sub &A", "Sub &B"), "Disabled".
+class MenusTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TDesktop::Instance().Reset();
+    WNDCLASSW wc;
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"Host";
+    ASSERT_TRUE(RegisterClassW(wc));
+    Host = CreateWindowExW(0, u"Host", u"", WS_POPUP | WS_VISIBLE, 100, 100, 600, 500, 0);
+    Root = new TKeyRoot(nullptr);
+    Root->SetBounds(0, 0, 400, 300);
+    Root->SetParentWindow(Host);
+    Owner = new TComponent(nullptr);
+    Popup = new TPopupMenu(Owner);
+    Open = AddItem(Popup->Items(), u"&Open");
+    Delete = AddItem(Popup->Items(), u"&Delete");
+    AddItem(Popup->Items(), u"-");
+    More = AddItem(Popup->Items(), u"&More");
+    SubA = AddItem(More, u"Sub &A");
+    SubB = AddItem(More, u"Sub &B");
+    Disabled = AddItem(Popup->Items(), u"Disabled");
+    Disabled->SetEnabled(false);
+  }
+
+  void TearDown() override {
+    delete Root;
+    delete Owner;
+    TDesktop::Instance().Reset();
+  }
+
+  TMenuItem* AddItem(TMenuItem* AParent, const UnicodeString& ACaption) {
+    auto* item = new TMenuItem(Owner);
+    item->SetCaption(ACaption);
+    item->SetOnClick([this, ACaption](TObject*) { Clicked.push_back(ACaption); });
+    AParent->Add(item);
+    return item;
+  }
+
+  void ClickItem(TMenuItem* AItem) {
+    TRect r = MenuItemScreenRect(AItem);
+    ASSERT_FALSE(r.IsEmpty());
+    TPoint p = Center(r);
+    TDesktop::Instance().Click(p.X, p.Y);
+  }
+
+  void Hover(TMenuItem* AItem) {
+    TRect r = MenuItemScreenRect(AItem);
+    ASSERT_FALSE(r.IsEmpty());
+    TPoint p = Center(r);
+    TDesktop::Instance().MouseMove(p.X, p.Y);
+  }
+
+  void Key(int vk) {
+    TDesktop::Instance().KeyDown(vk);
+    TDesktop::Instance().KeyUp(vk);
+  }
+
+  HWND Host = 0;
+  TKeyRoot* Root = nullptr;
+  TComponent* Owner = nullptr;
+  TPopupMenu* Popup = nullptr;
+  TMenuItem *Open = nullptr, *Delete = nullptr, *More = nullptr, *SubA = nullptr, *SubB = nullptr, *Disabled = nullptr;
+  std::vector<UnicodeString> Clicked;
+};
+
+TEST(ShortCutsTest, TextFormsBothWays) {
+  struct TCase {
+    TShortCut ShortCut;
+    const char16_t* Text;
+  };
+  const TCase cases[] = {
+      {ShortCut('N', {ssCtrl}), u"Ctrl+N"},
+      {ShortCut('N', {ssCtrl, ssShift}), u"Shift+Ctrl+N"},
+      {ShortCut('1', {ssCtrl}), u"Ctrl+1"},
+      {ShortCut(VK_F4, {}), u"F4"},
+      {ShortCut(VK_RETURN, {ssAlt}), u"Alt+Enter"},
+      {ShortCut(VK_DELETE, {ssShift, ssCtrl, ssAlt}), u"Shift+Ctrl+Alt+Del"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ShortCutToText(c.ShortCut), UnicodeString(c.Text));
+    EXPECT_EQ(TextToShortCut(c.Text), c.ShortCut) << std::string(c.Text, c.Text + 3);
+  }
+  // Modifiers in any order and case.
+  EXPECT_EQ(TextToShortCut(u"ctrl+SHIFT+n"), ShortCut('N', {ssCtrl, ssShift}));
+  EXPECT_EQ(TextToShortCut(u"Ctrl+Shift+N"), TShortCut(scCtrl | scShift | 'N'));
+  for (const char16_t* bad : {u"", u"Ctrl+", u"Ctrl+NN", u"Foo", u"Ctrl-N", u"Shift"})
+    EXPECT_EQ(TextToShortCut(bad), scNone);
+  EXPECT_EQ(ShortCutToText(scNone), u"");
+  WORD key;
+  TShiftState shift;
+  ShortCutToKey(ShortCut('N', {ssCtrl, ssShift}), key, shift);
+  EXPECT_EQ(key, 'N');
+  EXPECT_EQ(shift, TShiftState({ssCtrl, ssShift}));
+}
+
+TEST(ShortCutsTest, HotkeysOfCaptions) {
+  EXPECT_EQ(StripHotkey(u"&File"), u"File");
+  EXPECT_EQ(StripHotkey(u"Save && E&xit"), u"Save & Exit");
+  EXPECT_EQ(StripHotkey(u"Trailing&"), u"Trailing");
+  EXPECT_EQ(GetHotkey(u"E&xit"), u'X');
+  EXPECT_EQ(GetHotkey(u"A&&B"), 0);
+  EXPECT_EQ(GetHotkey(u"A&&B&c"), u'C');
+  EXPECT_EQ(GetHotkey(u"None"), 0);
+}
+
+TEST_F(MenusTest, ItemTreeAtRunTime) {
+  TMenuItem* root = Popup->Items();
+  EXPECT_EQ(root->Count(), 5);
+  EXPECT_EQ(root->Items(3), More);
+  EXPECT_EQ(More->Parent(), root);
+  EXPECT_EQ(SubB->MenuIndex(), 1);
+  EXPECT_EQ(SubB->GetParentMenu(), Popup);
+  EXPECT_TRUE(root->Items(2)->IsLine());
+  EXPECT_EQ(root->Find(u"more"), More);
+
+  auto* extra = new TMenuItem(Owner);
+  root->Insert(0, extra);
+  EXPECT_EQ(root->Items(0), extra);
+  EXPECT_THROW(root->Add(extra), EMenuError);                       // already in a menu
+  EXPECT_THROW(More->Insert(5, new TMenuItem(Owner)), EMenuError);  // index out of range
+  EXPECT_THROW(root->Items(99), EMenuError);
+  root->Delete(0);
+  EXPECT_EQ(extra->Parent(), nullptr);
+  EXPECT_EQ(root->Count(), 5);
+  // An item cannot go into its own submenu.
+  More->Remove(SubA);
+  More->Remove(SubB);
+  SubA->Add(SubB);
+  EXPECT_THROW(SubB->Add(SubA), EMenuError);
+  EXPECT_THROW(SubA->Add(SubA), EMenuError);
+  delete SubA;  // frees SubB with it, and leaves the owner's list
+  EXPECT_EQ(More->Count(), 0);
+
+  // Clear frees the items; freeing the owner later frees nothing twice.
+  More->Add(new TMenuItem(Owner));
+  More->Add(new TMenuItem(Owner));
+  Integer before = Owner->ComponentCount();
+  More->Clear();
+  EXPECT_EQ(More->Count(), 0);
+  EXPECT_EQ(Owner->ComponentCount(), before - 2);
+}
+
+TEST_F(MenusTest, RadioItemsOfAGroupExcludeEachOther) {
+  Open->SetRadioItem(true);
+  Delete->SetRadioItem(true);
+  Open->SetChecked(true);
+  Delete->SetChecked(true);
+  EXPECT_FALSE(Open->Checked());
+  EXPECT_TRUE(Delete->Checked());
+  // Another group is left alone.
+  Open->SetGroupIndex(1);
+  Open->SetChecked(true);
+  EXPECT_TRUE(Delete->Checked());
+}
+
+TEST_F(MenusTest, RightClickOpensTheContextMenuAndAClickPicks) {
+  Root->SetPopupMenu(Popup);
+  TComponent* popupComponentSeen = nullptr;
+  Popup->SetOnPopup([&](TObject*) { popupComponentSeen = Popup->PopupComponent(); });
+  TDesktop::Instance().Click(150, 160, TMouseButton::mbRight);
+  EXPECT_EQ(ActiveMenu(), Popup);
+  EXPECT_EQ(popupComponentSeen, Root);
+  EXPECT_EQ(Popup->PopupPoint(), TPoint(150, 160));
+  ASSERT_EQ(MenuWindowCount(), 1);
+  // The menu hangs from the click point, on top of the host.
+  TRect r = MenuItemScreenRect(Open);
+  EXPECT_EQ(WindowFromPoint(Center(r)), GetTopLevelWindows().front());
+  EXPECT_GE(r.Left, 150);
+  EXPECT_GE(r.Top, 160);
+
+  // Hover highlights in the selection colour.
+  Hover(Delete);
+  TDesktop::Instance().ComposeAll();
+  TRect dr = MenuItemScreenRect(Delete);
+  uint32_t px = TDesktop::Instance().PixelAt(dr.Left + 2, dr.Top + 2) & 0xFFFFFF;
+  TColor sel = ColorToRGB(StyleServices()->Palette().Selection);
+  EXPECT_EQ(px, (uint32_t(GetRValue(sel)) << 16) | (uint32_t(GetGValue(sel)) << 8) | GetBValue(sel));
+
+  ClickItem(Delete);
+  EXPECT_EQ(Clicked, std::vector<UnicodeString>{u"&Delete"});
+  EXPECT_EQ(ActiveMenu(), nullptr);
+  EXPECT_EQ(MenuWindowCount(), 0);
+  EXPECT_EQ(GetCapture(), 0u);
+}
+
+TEST_F(MenusTest, ContextRequestHandledOrNotAutoPopupShowsNothing) {
+  Root->SetPopupMenu(Popup);
+  Root->SetOnContextPopup([](TObject*, TPoint, bool& Handled) { Handled = true; });
+  TDesktop::Instance().Click(150, 160, TMouseButton::mbRight);
+  EXPECT_EQ(ActiveMenu(), nullptr);
+  Root->SetOnContextPopup(nullptr);
+  Popup->SetAutoPopup(false);
+  TDesktop::Instance().Click(150, 160, TMouseButton::mbRight);
+  EXPECT_EQ(ActiveMenu(), nullptr);
+  // The control forgets a menu that goes away.
+  delete Popup;
+  Popup = nullptr;
+  EXPECT_EQ(Root->PopupMenu(), nullptr);
+}
+
+TEST_F(MenusTest, EscapeAndAClickOutsideClose) {
+  Root->SetFocus();
+  Popup->Popup(200, 200);
+  ASSERT_EQ(ActiveMenu(), Popup);
+  Key(VK_ESCAPE);
+  EXPECT_EQ(ActiveMenu(), nullptr);
+  EXPECT_EQ(MenuWindowCount(), 0);
+  // The Esc went to the menu, not to the control.
+  EXPECT_TRUE(Root->KeysSeen.empty());
+
+  bool rootPressed = false;
+  Root->SetOnMouseDown([&](TObject*, TMouseButton, TShiftState, Integer, Integer) { rootPressed = true; });
+  Popup->Popup(200, 200);
+  ASSERT_EQ(ActiveMenu(), Popup);
+  TDesktop::Instance().Click(120, 120);
+  EXPECT_EQ(ActiveMenu(), nullptr);
+  EXPECT_FALSE(rootPressed);  // the closing press is used up
+  EXPECT_TRUE(Clicked.empty());
+  TDesktop::Instance().Click(120, 120);
+  EXPECT_TRUE(rootPressed);
+}
+
+TEST_F(MenusTest, SubmenuOpensOnHoverAndClosesWhenLeft) {
+  Popup->Popup(200, 200);
+  Hover(More);
+  EXPECT_EQ(MenuWindowCount(), 2);
+  TRect a = MenuItemScreenRect(SubA);
+  ASSERT_FALSE(a.IsEmpty());
+  EXPECT_GE(a.Left, MenuItemScreenRect(More).Right);  // to the right of its item
+  Hover(Open);
+  EXPECT_EQ(MenuWindowCount(), 1);
+  EXPECT_TRUE(MenuItemScreenRect(SubA).IsEmpty());
+  Hover(More);
+  Hover(SubB);
+  ClickItem(SubB);
+  EXPECT_EQ(Clicked, std::vector<UnicodeString>{u"Sub &B"});
+  EXPECT_EQ(MenuWindowCount(), 0);
+}
+
+TEST_F(MenusTest, KeyboardAcceleratorsArrowsAndDisabledItems) {
+  Root->SetFocus();
+  Popup->Popup(200, 200);
+  Key('D');
+  EXPECT_EQ(Clicked, std::vector<UnicodeString>{u"&Delete"});
+  EXPECT_EQ(ActiveMenu(), nullptr);
+
+  // A letter of a submenu opens it with its first item selected; then letters work inside.
+  Clicked.clear();
+  Popup->Popup(200, 200);
+  Key('M');
+  EXPECT_EQ(MenuWindowCount(), 2);
+  Key(VK_ESCAPE);  // back to the first level
+  EXPECT_EQ(MenuWindowCount(), 1);
+  Key(VK_RIGHT);
+  Key('B');
+  EXPECT_EQ(Clicked, std::vector<UnicodeString>{u"Sub &B"});
+
+  // Arrows skip the separator; Enter picks; a disabled item does not run.
+  Clicked.clear();
+  Popup->Popup(200, 200);
+  Key(VK_DOWN);  // Open
+  Key(VK_DOWN);  // Delete
+  Key(VK_DOWN);  // More (separator skipped)
+  Key(VK_RIGHT);
+  Key(VK_RETURN);  // Sub A
+  EXPECT_EQ(Clicked, std::vector<UnicodeString>{u"Sub &A"});
+  Clicked.clear();
+  Popup->Popup(200, 200);
+  Key(VK_UP);  // wraps to Disabled
+  Key(VK_RETURN);
+  EXPECT_TRUE(Clicked.empty());
+  EXPECT_EQ(ActiveMenu(), Popup);
+  ClickItem(Disabled);
+  EXPECT_TRUE(Clicked.empty());
+  CloseMenus();
+  EXPECT_TRUE(Root->KeysSeen.empty());
+}
+
+TEST_F(MenusTest, ShortCutsReachTheirOwnItem) {
+  auto* mainMenu = new TMainMenu(Owner);
+  TMenuItem* file = AddItem(mainMenu->Items(), u" FILE ");
+  TMenuItem* newItem = AddItem(file, u"New Text File");
+  newItem->SetShortCut(TextToShortCut(u"Ctrl+N"));
+  TMenuItem* more = AddItem(file, u"Create More Text Files");
+  more->SetShortCut(TextToShortCut(u"Ctrl+Shift+N"));
+  TMenuItem* style = AddItem(mainMenu->Items(), u" STYLE ");
+  TMenuItem* vs = AddItem(style, u"VS2005");
+  vs->SetShortCut(ShortCut('1', {ssCtrl}));
+  Root->FormMenu = mainMenu;
+  Root->SetFocus();
+
+  auto& d = TDesktop::Instance();
+  d.KeyDown(VK_CONTROL);
+  d.KeyDown(VK_SHIFT);
+  Key('N');
+  EXPECT_EQ(Clicked, std::vector<UnicodeString>{u"Create More Text Files"});
+  d.KeyUp(VK_SHIFT);
+  Key('N');
+  Key('1');
+  d.KeyUp(VK_CONTROL);
+  EXPECT_EQ(Clicked, (std::vector<UnicodeString>{u"Create More Text Files", u"New Text File", u"VS2005"}));
+  // Used-up keys never reach the control; N alone does.
+  Root->KeysSeen.clear();
+  Key('N');
+  EXPECT_EQ(Clicked.size(), 3u);
+  EXPECT_EQ(Root->KeysSeen, std::vector<WORD>{'N'});
+
+  // A disabled item (or parent) lets the key go on.
+  Clicked.clear();
+  Root->KeysSeen.clear();
+  file->SetEnabled(false);
+  d.KeyDown(VK_CONTROL);
+  Key('N');
+  d.KeyUp(VK_CONTROL);
+  EXPECT_TRUE(Clicked.empty());
+  EXPECT_EQ(Root->KeysSeen, (std::vector<WORD>{VK_CONTROL, 'N'}));
+
+  // The control's own popup menu is asked too.
+  Open->SetShortCut(ShortCut('O', {ssCtrl}));
+  Root->SetPopupMenu(Popup);
+  d.KeyDown(VK_CONTROL);
+  Key('O');
+  d.KeyUp(VK_CONTROL);
+  EXPECT_EQ(Clicked, std::vector<UnicodeString>{u"&Open"});
+}
+
+TEST_F(MenusTest, MenuBarOpensDropDownsAndPicks) {
+  auto* mainMenu = new TMainMenu(Owner);
+  TMenuItem* file = AddItem(mainMenu->Items(), u" &FILE ");
+  AddItem(file, u"&New");
+  TMenuItem* exitItem = AddItem(file, u"E&xit");
+  TMenuItem* view = AddItem(mainMenu->Items(), u" &VIEW ");
+  TMenuItem* output = AddItem(view, u"Output");
+  auto* bar = new TMenuBar(nullptr);
+  bar->SetMenu(mainMenu);
+  bar->SetParent(Root);
+  EXPECT_EQ(bar->BoundsRect(), Bounds(0, 0, 400, bar->BarHeight()));
+  ProcessMessages();
+  TDesktop::Instance().ComposeAll();
+  // The bar is painted in the theme's menu colour.
+  TColor menuColor = ColorToRGB(StyleServices()->Palette().Menu);
+  TRect last = bar->ItemRect(1);
+  TPoint empty = bar->ClientToScreen({last.Right + 20, 3});
+  EXPECT_EQ(TDesktop::Instance().PixelAt(empty.X, empty.Y) & 0xFFFFFF,
+            (uint32_t(GetRValue(menuColor)) << 16) | (uint32_t(GetGValue(menuColor)) << 8) | GetBValue(menuColor));
+
+  TPoint fileAt = bar->ClientToScreen(Center(bar->ItemRect(0)));
+  TDesktop::Instance().Click(fileAt.X, fileAt.Y);
+  EXPECT_EQ(ActiveMenu(), mainMenu);
+  EXPECT_EQ(bar->OpenIndex(), 0);
+  TRect exitRect = MenuItemScreenRect(exitItem);
+  EXPECT_GE(exitRect.Top, bar->ClientToScreen({0, bar->Height()}).Y);  // below the bar
+  // Moving over the next bar item switches the drop-down.
+  TPoint viewAt = bar->ClientToScreen(Center(bar->ItemRect(1)));
+  TDesktop::Instance().MouseMove(viewAt.X, viewAt.Y);
+  EXPECT_EQ(bar->OpenIndex(), 1);
+  EXPECT_TRUE(MenuItemScreenRect(exitItem).IsEmpty());
+  ClickItem(output);
+  EXPECT_EQ(Clicked, std::vector<UnicodeString>{u"Output"});
+  EXPECT_EQ(bar->OpenIndex(), -1);
+
+  // Keyboard (through the form's short-cut path): Alt+letter opens by key,
+  // Right walks the bar, letters pick; F10 opens the first item.
+  Root->FormMenu = mainMenu;
+  Root->SetFocus();
+  TDesktop::Instance().KeyDown(VK_MENU);
+  Key('V');
+  TDesktop::Instance().KeyUp(VK_MENU);
+  EXPECT_EQ(bar->OpenIndex(), 1);
+  Key(VK_ESCAPE);
+  EXPECT_EQ(ActiveMenu(), nullptr);
+  Key(VK_F10);
+  EXPECT_EQ(bar->OpenIndex(), 0);
+  Key(VK_RIGHT);
+  EXPECT_EQ(bar->OpenIndex(), 1);
+  Key(VK_LEFT);
+  Key('X');
+  EXPECT_EQ(Clicked.back(), u"E&xit");
+  // Clicking the open bar item again closes it.
+  TDesktop::Instance().Click(fileAt.X, fileAt.Y);
+  EXPECT_EQ(bar->OpenIndex(), 0);
+  TDesktop::Instance().Click(fileAt.X, fileAt.Y);
+  EXPECT_EQ(ActiveMenu(), nullptr);
+  delete mainMenu;  // the bar forgets it
+  EXPECT_EQ(bar->Menu(), nullptr);
+}
+
+TEST_F(MenusTest, FreeingWhatIsShownOrTheMenuInItsHandlerIsSafe) {
+  Popup->Popup(200, 200);
+  Hover(More);
+  delete SubB;
+  EXPECT_EQ(ActiveMenu(), nullptr);
+  EXPECT_EQ(MenuWindowCount(), 0);
+
+  // A handler that frees the whole menu.
+  Delete->SetOnClick([this](TObject*) {
+    delete Popup;
+    Popup = nullptr;
+  });
+  Popup->Popup(200, 200);
+  ClickItem(Delete);
+  EXPECT_EQ(Popup, nullptr);
+  EXPECT_EQ(ActiveMenu(), nullptr);
+}
+
+TEST_F(MenusTest, MenuOpensInsideTheWorkArea) {
+  const TRect work = TDesktop::Instance().Monitors().front().WorkArea;
+  Popup->Popup(work.Right - 5, work.Bottom - 5);
+  TRect r = MenuItemScreenRect(Open);
+  EXPECT_LE(MenuItemScreenRect(Disabled).Bottom, work.Bottom);
+  EXPECT_LT(r.Right, work.Right);
+  CloseMenus();
+}
+
+TEST_F(MenusTest, ItemImagesComeFromTheMenusImageList) {
+  auto* images = new TImageList(Owner);
+  AddStandardIcons(images);
+  Popup->SetImages(images);
+  Open->SetImageIndex(siClose);
+  Popup->Popup(200, 200);
+  TDesktop::Instance().ComposeAll();
+  TRect r = MenuItemScreenRect(Open);
+  // The close icon's red stroke shows in the gutter.
+  Integer gx = r.Left + 5, gy = r.Top + (r.Height() - 16) / 2;
+  uint32_t icon = images->PixelOf(siClose, 3, 3);
+  ASSERT_EQ(icon >> 24, 0xFFu);
+  EXPECT_EQ(TDesktop::Instance().PixelAt(gx + 3, gy + 3) & 0xFFFFFF, icon & 0xFFFFFF);
+  delete images;  // the menu forgets it
+  EXPECT_EQ(Popup->Images(), nullptr);
+  CloseMenus();
+}
+
+}  // namespace
+}  // namespace kestrane
