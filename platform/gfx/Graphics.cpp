@@ -143,6 +143,19 @@ bool ColorToIdent(TColor color, UnicodeString& ident) {
   return false;
 }
 
+// Weak while the style library still carries an identical definition of its
+// own; the two are interchangeable.
+[[gnu::weak]] PTypeInfo TypeInfoTColor() {
+  static const TTypeInfo* info = [] {
+    static const TTypeInfo t = MakeIntegerTypeInfo(u"TColor");
+    RegisterIntegerConsts(
+        &t, [](const UnicodeString& AIdent, Integer& AInt) { return IdentToColor(AIdent, AInt); },
+        [](Integer AInt, UnicodeString& AIdent) { return ColorToIdent(AInt, AIdent); });
+    return &t;
+  }();
+  return info;
+}
+
 UnicodeString ColorToString(TColor color) {
   UnicodeString s;
   if (ColorToIdent(color, s)) return s;

@@ -13,6 +13,7 @@
 #include "platform/gfx/Gdi.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Sets.h"
+#include "platform/rtl/TypInfo.h"
 #include "platform/rtl/Types.h"
 
 namespace kestrane {
@@ -87,6 +88,11 @@ UnicodeString ColorToString(TColor color);
 // A name or an integer ("255", "-1", "$FF", "0xFF"); anything else raises
 // EConvertError.
 TColor StringToColor(std::u16string_view text);
+
+// Type information of TColor properties: an integer type whose values read
+// and write as colour names where they have one (IdentToColor/ColorToIdent).
+// Publish colour properties with .Type(TypeInfoTColor()).
+PTypeInfo TypeInfoTColor();
 
 // Lighter or darker shades: the colour's lightness in the 0..240 HLS scale
 // is moved by `luminance` (clamped to 0..240), hue and saturation stay.

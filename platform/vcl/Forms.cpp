@@ -1,0 +1,1074 @@
+#include "platform/vcl/Forms.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Paths.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Text.h"
+#include "platform/win/Desktop.h"
+
+namespace kestrane {
+
+// ===========================================================================
+// Hooks into the control layer
+
+struct TFormFocus {
+  static void ControlFocused(TWinControl* AControl) {
+    if (TCustomForm* form = GetParentForm(AControl)) form->SetFocusedControl(AControl);
+  }
+  // A parentless control (a form hiding or going) keeps its own state.
+  static void RemoveFocus(TWinControl* AControl, bool ARemoving) {
+    if (!AControl->Parent()) return;
+    if (TCustomForm* form = GetParentForm(AControl)) form->DefocusControl(AControl, ARemoving);
+  }
+  static bool PreviewKey(TWinControl* AControl, TMessage& Message) {
+    TCustomForm* form = GetParentForm(AControl);
+    if (!form || form == AControl || !form->KeyPreview()) return false;
+    return form->PreviewKey(Message);
+  }
+  static TCursor ScreenCursor() { return Screen()->Cursor(); }
+};
+
+namespace {
+
+void InstallFormHooks() {
+  TFormHooks& h = FormHooks();
+  h.ControlFocused = &TFormFocus::ControlFocused;
+  h.RemoveFocus = &TFormFocus::RemoveFocus;
+  h.PreviewKey = &TFormFocus::PreviewKey;
+  h.ScreenCursor = &TFormFocus::ScreenCursor;
+}
+
+[[maybe_unused]] const bool gHooksInstalled = (InstallFormHooks(), true);
+
+TShowMessageProc& ShowExceptionProc() {
+  static TShowMessageProc proc = [](const UnicodeString& AText, const UnicodeString& ATitle) {
+    std::fprintf(stderr, "%s: %s\n", StringToUtf8(ATitle).c_str(), StringToUtf8(AText).c_str());
+  };
+  return proc;
+}
+
+void RedrawFrame(HWND AHandle) {
+  if (AHandle) RedrawWindow(AHandle, nullptr, 0, RDW_FRAME | RDW_INVALIDATE);
+}
+
+}  // namespace
+
+void SetShowExceptionProc(TShowMessageProc AProc) {
+  if (AProc) ShowExceptionProc() = std::move(AProc);
+}
+
+TCustomForm* GetParentForm(const TControl* AControl) {
+  if (!AControl) return nullptr;
+  while (AControl->Parent()) AControl = AControl->Parent();
+  return dynamic_cast<TCustomForm*>(const_cast<TControl*>(AControl));
+}
+
+// ===========================================================================
+// TCustomForm
+
+KESTRANE_MESSAGE_HANDLERS(
+    TCustomForm, MsgHandler(WM_NCCALCSIZE, &TCustomForm::WMNCCalcSize),
+    MsgHandler(WM_NCHITTEST, &TCustomForm::WMNCHitTest), MsgHandler(WM_NCPAINT, &TCustomForm::WMNCPaint),
+    MsgHandler(WM_NCACTIVATE, &TCustomForm::WMNCActivate), MsgHandler(WM_NCLBUTTONDOWN, &TCustomForm::WMNCLButtonDown),
+    MsgHandler(WM_NCLBUTTONUP, &TCustomForm::WMNCLButtonUp),
+    MsgHandler(WM_NCLBUTTONDBLCLK, &TCustomForm::WMNCLButtonDblClk),
+    MsgHandler(WM_GETMINMAXINFO, &TCustomForm::WMGetMinMaxInfo), MsgHandler(WM_ACTIVATE, &TCustomForm::WMActivate),
+    MsgHandler(WM_CLOSE, &TCustomForm::WMClose), MsgHandler(WM_SETTEXT, &TCustomForm::WMSetText),
+    MsgHandler(CM_SHOWINGCHANGED, &TCustomForm::CMShowingChanged), MsgHandler(CM_RELEASE, &TCustomForm::CMRelease),
+    MsgHandler(CM_ACTIVATE, &TCustomForm::CMActivate), MsgHandler(CM_DEACTIVATE, &TCustomForm::CMDeactivate))
+
+TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
+  InstallFormHooks();
+  FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+  FVisible = false;
+  FParentColor = false;
+  FParentFont = false;
+  FColor = clBtnFace;
+  FWidth = 320;
+  FHeight = 240;
+  Screen()->AddForm(this);
+}
+
+TCustomForm::~TCustomForm() {
+  BeforeDestruction();
+  TApplication* app = Application();
+  if (app->FMainForm == this) app->FMainForm = nullptr;
+  Screen()->RemoveForm(this);
+  FActiveControl = nullptr;
+  FFocusedControl = nullptr;
+}
+
+void TCustomForm::AfterConstruction() {
+  if (FCreated) return;
+  FCreated = true;
+  try {
+    DoCreate();
+  } catch (...) {
+    Application()->HandleException(this);
+  }
+}
+
+void TCustomForm::BeforeDestruction() {
+  if (FDestroyed) return;
+  FDestroyed = true;
+  Destroying();
+  try {
+    DoDestroy();
+  } catch (...) {
+    Application()->HandleException(this);
+  }
+}
+
+void TCustomForm::DoCreate() {
+  if (FOnCreate) FOnCreate(this);
+}
+
+void TCustomForm::DoDestroy() {
+  if (FOnDestroy) FOnDestroy(this);
+}
+
+void TCustomForm::DoShow() {
+  if (FOnShow) FOnShow(this);
+}
+
+void TCustomForm::DoHide() {
+  if (FOnHide) FOnHide(this);
+}
+
+void TCustomForm::DoClose(TCloseAction& Action) {
+  if (FOnClose) FOnClose(this, Action);
+}
+
+void TCustomForm::Activate() {
+  if (FOnActivate) FOnActivate(this);
+}
+
+void TCustomForm::Deactivate() {
+  if (FOnDeactivate) FOnDeactivate(this);
+}
+
+// --- Frame -------------------------------------------------------------------------
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle AValue) {
+  if (AValue == FBorderStyle) return;
+  FBorderStyle = AValue;
+  FrameChanged();
+}
+
+void TCustomForm::SetBorderIcons(TBorderIcons AValue) {
+  if (AValue == FBorderIcons) return;
+  FBorderIcons = AValue;
+  RedrawFrame(FHandle);
+}
+
+void TCustomForm::SetFormStyle(TFormStyle AValue) {
+  if (AValue == FFormStyle) return;
+  FFormStyle = AValue;
+  if (FHandle && !Parent())
+    SetWindowPos(FHandle, FFormStyle == fsStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+// The client area follows the frame at once.
+void TCustomForm::FrameChanged() {
+  if (!FHandle) return;
+  SetWindowPos(FHandle, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  RedrawFrame(FHandle);
+  Realign();
+}
+
+TRect TCustomForm::FrameMetrics() const {
+  if (!IsFramed()) return {0, 0, 0, 0};
+  Integer border = FWindowState == wsMaximized ? 0 : IsSizeable() ? 4 : 3;
+  Integer caption = GetSystemMetrics(IsToolWindow() ? SM_CYSMCAPTION : SM_CYCAPTION);
+  return {border, border + caption, border, border};
+}
+
+TRect TCustomForm::CaptionRect() const {
+  if (!IsFramed()) return {};
+  TRect m = FrameMetrics();
+  return {m.Left, m.Right, FWidth - m.Right, m.Top};
+}
+
+TRect TCustomForm::CaptionButtonRect(LRESULT AHitCode) const {
+  if (!IsFramed() || !FBorderIcons.Contains(biSystemMenu)) return {};
+  TRect cap = CaptionRect();
+  Integer h = cap.Height() - 4, w = cap.Height() - 2;
+  if (h <= 0) return {};
+  bool tool = IsToolWindow() || FBorderStyle == bsDialog;
+  // Right to left: close, maximize, minimize.
+  std::vector<LRESULT> codes{HTCLOSE};
+  if (!tool && FBorderIcons.Contains(biMaximize)) codes.push_back(HTMAXBUTTON);
+  if (!tool && FBorderIcons.Contains(biMinimize)) codes.push_back(HTMINBUTTON);
+  Integer right = cap.Right - 2;
+  for (LRESULT code : codes) {
+    TRect r{right - w, cap.Top + 2, right, cap.Top + 2 + h};
+    if (code == AHitCode) return r;
+    right -= w + 2;
+  }
+  return {};
+}
+
+LRESULT TCustomForm::FrameHitTest(const TPoint& APoint) const {
+  if (!TRect{0, 0, FWidth, FHeight}.Contains(APoint)) return HTNOWHERE;
+  if (!IsFramed()) return HTCLIENT;
+  TRect m = FrameMetrics();
+  TRect client{m.Left, m.Top, FWidth - m.Right, FHeight - m.Bottom};
+  if (client.Contains(APoint)) return HTCLIENT;
+  for (LRESULT code : {HTCLOSE, HTMAXBUTTON, HTMINBUTTON})
+    if (CaptionButtonRect(code).Contains(APoint)) return code;
+  Integer border = m.Left;
+  Integer column = APoint.X < border ? 0 : APoint.X >= FWidth - border ? 2 : 1;
+  Integer row = APoint.Y < border ? 0 : APoint.Y < m.Top ? 1 : APoint.Y >= FHeight - border ? 3 : 2;
+  if (!IsSizeable() || FWindowState == wsMaximized) return column == 1 && row == 1 ? HTCAPTION : HTBORDER;
+  static const LRESULT codes[3][4] = {{HTTOPLEFT, HTLEFT, HTLEFT, HTBOTTOMLEFT},
+                                      {HTTOP, HTCAPTION, HTCLIENT, HTBOTTOM},
+                                      {HTTOPRIGHT, HTRIGHT, HTRIGHT, HTBOTTOMRIGHT}};
+  return codes[column][row];
+}
+
+TRect TCustomForm::ClientRect() const {
+  if (FHandle) return TWinControl::ClientRect();
+  TRect m = FrameMetrics();
+  return {0, 0, std::max(FWidth - m.Left - m.Right, 0), std::max(FHeight - m.Top - m.Bottom, 0)};
+}
+
+void TCustomForm::CreateParams(TCreateParams& Params) {
+  TWinControl::CreateParams(Params);
+  if (Parent()) return;
+  Params.Style = WS_POPUP | WS_CLIPCHILDREN;
+  if (!FEnabled) Params.Style |= WS_DISABLED;
+  if (FBorderStyle != bsNone) Params.Style |= WS_CAPTION | WS_SYSMENU;
+  if (IsSizeable()) Params.Style |= WS_THICKFRAME;
+  if (IsToolWindow()) Params.ExStyle |= WS_EX_TOOLWINDOW;
+  if (FFormStyle == fsStayOnTop) Params.ExStyle |= WS_EX_TOPMOST;
+  Params.ExStyle |= WS_EX_CONTROLPARENT;
+  Params.WndParent = ParentWindow();
+}
+
+void TCustomForm::CreateWnd() {
+  TWinControl::CreateWnd();
+  // The frame came with WM_NCCALCSIZE: the children align in the client area.
+  Realign();
+}
+
+void TCustomForm::WMNCCalcSize(TMessage& Message) {
+  if (!IsFramed() || !Message.LParam) {
+    Inherited(TCustomForm::StaticClass(), Message);
+    return;
+  }
+  auto* p = reinterpret_cast<NCCALCSIZE_PARAMS*>(Message.LParam);
+  TRect m = FrameMetrics();
+  TRect& r = p->rgrc[0];
+  r = {r.Left + m.Left, r.Top + m.Top, std::max(r.Right - m.Right, r.Left + m.Left),
+       std::max(r.Bottom - m.Bottom, r.Top + m.Top)};
+  Message.Result = 0;
+}
+
+void TCustomForm::WMNCHitTest(TMessage& Message) {
+  TRect wr;
+  if (!IsFramed() || !GetWindowRect(FHandle, &wr)) {
+    Inherited(TCustomForm::StaticClass(), Message);
+    return;
+  }
+  TPoint p = PointFromLParam(Message.LParam);
+  Message.Result = FrameHitTest({p.X - wr.Left, p.Y - wr.Top});
+}
+
+void TCustomForm::WMNCPaint(TMessage& Message) {
+  if (!IsFramed()) {
+    Inherited(TCustomForm::StaticClass(), Message);
+    return;
+  }
+  HDC dc = GetWindowDC(FHandle);
+  if (!dc) return;
+  struct TRelease {
+    HWND Wnd;
+    HDC DC;
+    ~TRelease() { ReleaseDC(Wnd, DC); }
+  } release{FHandle, dc};
+  PaintFrame(dc);
+}
+
+void TCustomForm::PaintFrame(HDC DC) {
+  TCanvas canvas;
+  canvas.SetHandle(DC);
+  struct TDetach {
+    TCanvas& C;
+    ~TDetach() { C.SetHandle(0); }
+  } detach{canvas};
+  TRect m = FrameMetrics();
+  TRect whole{0, 0, FWidth, FHeight};
+  // Border strips.
+  canvas.Brush()->SetColor(clBtnFace);
+  canvas.FillRect({0, 0, FWidth, m.Top});
+  canvas.FillRect({0, FHeight - m.Bottom, FWidth, FHeight});
+  canvas.FillRect({0, m.Top, m.Left, FHeight - m.Bottom});
+  canvas.FillRect({FWidth - m.Right, m.Top, FWidth, FHeight - m.Bottom});
+  if (m.Left > 0) {
+    canvas.Brush()->SetColor(FFrameActive ? clActiveBorder : clInactiveBorder);
+    canvas.FrameRect(whole);
+  }
+  // Caption bar and text.
+  TRect cap = CaptionRect();
+  canvas.Brush()->SetColor(FFrameActive ? clActiveCaption : clInactiveCaption);
+  canvas.FillRect(cap);
+  Integer textRight = cap.Right;
+  for (LRESULT code : {HTCLOSE, HTMAXBUTTON, HTMINBUTTON})
+    if (TRect b = CaptionButtonRect(code); !b.IsEmpty()) textRight = std::min(textRight, b.Left);
+  canvas.Brush()->SetStyle(bsClear);
+  canvas.Font()->Assign(Font());
+  canvas.Font()->SetColor(FFrameActive ? clCaptionText : clInactiveCaptionText);
+  TRect textRect{cap.Left + 4, cap.Top, std::max(textRight - 2, cap.Left + 4), cap.Bottom};
+  Integer th = canvas.TextHeight(u"Wg");
+  canvas.TextRect(textRect, textRect.Left + 2, cap.Top + (cap.Height() - th) / 2, FText);
+  canvas.Brush()->SetStyle(bsSolid);
+  // Caption buttons.
+  for (LRESULT code : {HTCLOSE, HTMAXBUTTON, HTMINBUTTON}) {
+    TRect b = CaptionButtonRect(code);
+    if (b.IsEmpty()) continue;
+    canvas.Brush()->SetColor(FPressedButton == code ? clBtnShadow : clBtnFace);
+    canvas.FillRect(b);
+    canvas.Brush()->SetColor(clBtnShadow);
+    canvas.FrameRect(b);
+    canvas.Pen()->SetColor(clBtnText);
+    Integer cx = (b.Left + b.Right) / 2, cy = (b.Top + b.Bottom) / 2, s = std::max<Integer>(b.Height() / 4, 2);
+    switch (code) {
+      case HTCLOSE:
+        canvas.MoveTo(cx - s, cy - s);
+        canvas.LineTo(cx + s + 1, cy + s + 1);
+        canvas.MoveTo(cx + s, cy - s);
+        canvas.LineTo(cx - s - 1, cy + s + 1);
+        break;
+      case HTMAXBUTTON:
+        canvas.Brush()->SetColor(clBtnText);
+        canvas.FrameRect({cx - s, cy - s, cx + s + 1, cy + s + 1});
+        if (FWindowState == wsMaximized) canvas.FrameRect({cx - s + 2, cy - s - 2, cx + s + 3, cy + s - 1});
+        break;
+      default:
+        canvas.MoveTo(cx - s, cy + s);
+        canvas.LineTo(cx + s + 1, cy + s);
+        break;
+    }
+  }
+}
+
+void TCustomForm::WMNCActivate(TMessage& Message) {
+  FFrameActive = Message.WParam != 0;
+  RedrawFrame(FHandle);
+  Message.Result = 1;
+}
+
+void TCustomForm::WMNCLButtonDown(TMessage& Message) {
+  LRESULT code = LRESULT(Message.WParam);
+  if (code == HTCLOSE || code == HTMAXBUTTON || code == HTMINBUTTON) {
+    FPressedButton = code;
+    RedrawFrame(FHandle);
+    return;
+  }
+  // A maximized form stays where it is.
+  if (FWindowState == wsMaximized) return;
+  Inherited(TCustomForm::StaticClass(), Message);
+}
+
+void TCustomForm::WMNCLButtonUp(TMessage& Message) {
+  LRESULT code = LRESULT(Message.WParam);
+  LRESULT pressed = FPressedButton;
+  if (pressed == HTNOWHERE) {
+    Inherited(TCustomForm::StaticClass(), Message);
+    return;
+  }
+  FPressedButton = HTNOWHERE;
+  RedrawFrame(FHandle);
+  if (pressed != code) return;
+  switch (code) {
+    case HTCLOSE:
+      Close();
+      break;
+    case HTMAXBUTTON:
+      SetWindowState(FWindowState == wsMaximized ? wsNormal : wsMaximized);
+      break;
+    default:
+      SetWindowState(wsMinimized);
+      break;
+  }
+}
+
+void TCustomForm::WMNCLButtonDblClk(TMessage& Message) {
+  if (LRESULT(Message.WParam) == HTCAPTION && IsSizeable() && !IsToolWindow() && FBorderIcons.Contains(biMaximize)) {
+    SetWindowState(FWindowState == wsMaximized ? wsNormal : wsMaximized);
+    return;
+  }
+  Inherited(TCustomForm::StaticClass(), Message);
+}
+
+// The frame and the caption buttons always fit.
+void TCustomForm::WMGetMinMaxInfo(TMessage& Message) {
+  if (auto* mm = reinterpret_cast<MINMAXINFO*>(Message.LParam); mm && IsFramed()) {
+    TRect m = FrameMetrics();
+    Integer buttons = 0;
+    for (LRESULT code : {HTCLOSE, HTMAXBUTTON, HTMINBUTTON}) buttons += CaptionButtonRect(code).Width() + 2;
+    mm->ptMinTrackSize.X = std::max(mm->ptMinTrackSize.X, m.Left + m.Right + buttons + 24);
+    mm->ptMinTrackSize.Y = std::max(mm->ptMinTrackSize.Y, m.Top + m.Bottom);
+  }
+  Inherited(TCustomForm::StaticClass(), Message);
+}
+
+void TCustomForm::WMSetText(TMessage& Message) {
+  Inherited(TCustomForm::StaticClass(), Message);
+  RedrawFrame(FHandle);
+}
+
+// --- Window state and position -------------------------------------------------------
+
+void TCustomForm::SetWindowState(TWindowState AValue) {
+  if (AValue == FWindowState) return;
+  TWindowState old = FWindowState;
+  if (old == wsNormal) FRestoreBounds = BoundsRect();
+  FWindowState = AValue;
+  if (!FHandle || !FShowing || Parent()) return;
+  if (old == wsMinimized) ShowWindow(FHandle, SW_SHOWNORMAL);
+  ApplyWindowState();
+  if (old == wsMaximized && AValue == wsNormal) SetBoundsRect(FRestoreBounds);
+}
+
+void TCustomForm::ApplyWindowState() {
+  switch (FWindowState) {
+    case wsMaximized: {
+      TMonitor* monitor = Screen()->MonitorFromWindow(FHandle);
+      TRect wa = monitor ? monitor->WorkareaRect() : Screen()->WorkAreaRect();
+      SetBoundsRect(wa);
+      FrameChanged();
+      break;
+    }
+    case wsMinimized:
+      ShowWindow(FHandle, SW_HIDE);
+      break;
+    default:
+      FrameChanged();
+      break;
+  }
+}
+
+void TCustomForm::ApplyPosition() {
+  auto center = [this](const TRect& AArea) {
+    SetBounds(AArea.Left + (AArea.Width() - FWidth) / 2, AArea.Top + (AArea.Height() - FHeight) / 2, FWidth, FHeight);
+  };
+  auto monitorArea = [this]() {
+    TMonitor* monitor = nullptr;
+    TCustomForm* other = FDefaultMonitor == dmMainForm     ? Application()->MainForm()
+                         : FDefaultMonitor == dmActiveForm ? Screen()->ActiveForm()
+                                                           : nullptr;
+    if (other && other != this && other->HandleAllocated())
+      monitor = Screen()->MonitorFromWindow(other->WindowHandle());
+    if (!monitor) monitor = Screen()->PrimaryMonitor();
+    return monitor ? monitor->WorkareaRect() : Screen()->WorkAreaRect();
+  };
+  switch (FPosition) {
+    case poScreenCenter:
+      center(monitorArea());
+      break;
+    case poDesktopCenter:
+      center(Screen()->DesktopRect());
+      break;
+    case poMainFormCenter:
+    case poOwnerFormCenter: {
+      TCustomForm* over =
+          FPosition == poMainFormCenter ? Application()->MainForm() : dynamic_cast<TCustomForm*>(Owner());
+      if (over && over != this && over->Showing())
+        center(over->BoundsRect());
+      else
+        center(monitorArea());
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// --- Showing ---------------------------------------------------------------------------
+
+void TCustomForm::Show() {
+  SetVisible(true);
+  BringToFront();
+  if (FHandle && FShowing && !Parent() && FWindowState != wsMinimized) SetActiveWindow(FHandle);
+}
+
+void TCustomForm::CMShowingChanged(TMessage& Message) {
+  if (Parent()) {
+    Inherited(TCustomForm::StaticClass(), Message);
+    return;
+  }
+  if (FShowing) {
+    DoShow();
+    if (!FPositioned) {
+      FPositioned = true;
+      ApplyPosition();
+    }
+    if (FWindowState == wsMaximized) ApplyWindowState();
+    if (FWindowState == wsMinimized) return;
+    SetWindowPos(FHandle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    if (IsWindowEnabled(FHandle)) SetActiveWindow(FHandle);
+  } else {
+    DoHide();
+    bool wasActive = GetActiveWindow() == FHandle;
+    SetWindowPos(FHandle, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+    if (wasActive && GetActiveWindow() == FHandle) {
+      // The most recently active form still on screen takes over.
+      HWND next = 0;
+      for (Integer i = 0; i < Screen()->FormCount() && !next; ++i) {
+        TCustomForm* f = Screen()->Forms(i);
+        if (f != this && f->FShowing && f->FHandle && !f->Parent() && IsWindowEnabled(f->FHandle)) next = f->FHandle;
+      }
+      SetActiveWindow(next);
+    }
+  }
+}
+
+// --- Closing -------------------------------------------------------------------------
+
+bool TCustomForm::CloseQuery() {
+  bool canClose = true;
+  if (FOnCloseQuery) FOnCloseQuery(this, canClose);
+  return canClose;
+}
+
+void TCustomForm::Close() {
+  if (FModal) {
+    FModalResult = mrCancel;
+    return;
+  }
+  if (!CloseQuery()) return;
+  TCloseAction action = caHide;
+  DoClose(action);
+  if (action == caNone) return;
+  if (Application()->MainForm() == this) {
+    Application()->Terminate();
+    return;
+  }
+  switch (action) {
+    case caHide:
+      Hide();
+      break;
+    case caMinimize:
+      SetWindowState(wsMinimized);
+      break;
+    default:
+      Release();
+      break;
+  }
+}
+
+void TCustomForm::WMClose(TMessage&) { Close(); }
+
+void TCustomForm::Release() { PostMessageW(Handle(), CM_RELEASE, 0, 0); }
+
+// Last thing the form does: nothing of it may be touched afterwards.
+void TCustomForm::CMRelease(TMessage&) {
+  BeforeDestruction();
+  Free();
+}
+
+void TCustomForm::CloseModal() {
+  TCloseAction action = caNone;
+  if (CloseQuery()) {
+    action = caHide;
+    DoClose(action);
+  }
+  switch (action) {
+    case caNone:
+      FModalResult = mrNone;
+      break;
+    case caFree:
+      Release();
+      break;
+    default:
+      break;
+  }
+}
+
+TModalResult TCustomForm::ShowModal() {
+  if (FVisible || !FEnabled || FModal) throw EInvalidOperation(u"Cannot make a visible window modal");
+  SetCaptureControl(nullptr);
+  // The other forms take no input while this one is up.
+  std::vector<HWND> disabled;
+  for (TCustomForm* f : Screen()->FForms)
+    if (f != this && f->FHandle && IsWindowEnabled(f->FHandle)) {
+      EnableWindow(f->FHandle, false);
+      disabled.push_back(f->FHandle);
+    }
+  struct TRestore {
+    TCustomForm* Form;
+    std::vector<HWND>& Disabled;
+    ~TRestore() {
+      for (HWND h : Disabled)
+        if (IsWindow(h)) EnableWindow(h, true);
+      Form->FModal = false;
+    }
+  } restore{this, disabled};
+  FModal = true;
+  FModalResult = mrNone;
+  Show();
+  TApplication* app = Application();
+  for (;;) {
+    app->ProcessMessages();
+    if (app->Terminated()) {
+      FModalResult = mrCancel;
+      break;
+    }
+    if (FModalResult != mrNone) {
+      CloseModal();
+      if (FModalResult != mrNone) break;
+      continue;
+    }
+    if (!app->WaitForMore()) {
+      Hide();
+      throw EInvalidOperation(u"Modal form cannot end: no input or timer is left");
+    }
+  }
+  Hide();
+  return FModalResult;
+}
+
+// --- Activation and focus ------------------------------------------------------------
+
+void TCustomForm::WMActivate(TMessage& Message) {
+  if (Parent()) {
+    Inherited(TCustomForm::StaticClass(), Message);
+    return;
+  }
+  bool active = LOWORD(Message.WParam) != WA_INACTIVE;
+  FActive = active;
+  Screen()->FormActivated(this, active);
+  if (!active) {
+    Perform(CM_DEACTIVATE);
+    return;
+  }
+  Perform(CM_ACTIVATE);
+  if (FActiveControl && FActiveControl->CanFocus())
+    kestrane::SetFocus(FActiveControl->Handle());
+  else
+    Inherited(TCustomForm::StaticClass(), Message);
+}
+
+void TCustomForm::CMActivate(TMessage&) { Activate(); }
+
+void TCustomForm::CMDeactivate(TMessage&) { Deactivate(); }
+
+void TCustomForm::SetFocus() {
+  if (!CanFocus()) throw EInvalidOperation(u"Cannot focus a disabled or invisible window");
+  if (!Parent() && FHandle) SetActiveWindow(FHandle);
+  if (FActiveControl && FActiveControl->CanFocus())
+    kestrane::SetFocus(FActiveControl->Handle());
+  else
+    kestrane::SetFocus(Handle());
+}
+
+void TCustomForm::SetActiveControl(TWinControl* AControl) {
+  if (AControl == FActiveControl) return;
+  if (AControl && (AControl == this || GetParentForm(AControl) != this ||
+                   (!FComponentState.Contains(csLoading) && !AControl->CanFocus())))
+    throw EInvalidOperation(u"Cannot focus a disabled or invisible window");
+  FActiveControl = AControl;
+  if (FComponentState.Contains(csLoading) || !FActive) return;
+  HWND target = FActiveControl ? FActiveControl->Handle() : Handle();
+  kestrane::SetFocus(target);
+}
+
+bool TCustomForm::SetFocusedControl(TWinControl* AControl) {
+  if (FComponentState.Contains(csDestroying)) return false;
+  FActiveControl = AControl == this ? nullptr : AControl;
+  if (!FFocusedControl) FFocusedControl = this;
+  if (FFocusedControl == AControl) return true;
+  if (AControl->ControlState().Contains(csFocusing)) return false;
+  // Re-entry for the same control (a handler focusing it again) is ignored.
+  struct TFocusing {
+    TWinControl* C;
+    explicit TFocusing(TWinControl* AC) : C(AC) {
+      TControlState s = C->ControlState();
+      s.Include(csFocusing);
+      C->SetControlState(s);
+    }
+    ~TFocusing() {
+      TControlState s = C->ControlState();
+      s.Exclude(csFocusing);
+      C->SetControlState(s);
+    }
+  } focusing(AControl);
+  // A handler that moves the focus elsewhere ends this round.
+  HWND focus = GetFocus();
+  while (FFocusedControl && !FFocusedControl->ContainsControl(AControl)) {
+    TWinControl* leaving = FFocusedControl;
+    FFocusedControl = leaving->Parent();
+    leaving->Perform(CM_EXIT);
+    if (focus != GetFocus()) return false;
+  }
+  if (!FFocusedControl) FFocusedControl = this;
+  while (FFocusedControl != AControl) {
+    TWinControl* next = AControl;
+    while (next->Parent() != FFocusedControl) next = next->Parent();
+    FFocusedControl = next;
+    next->Perform(CM_ENTER);
+    if (focus != GetFocus()) return false;
+  }
+  return true;
+}
+
+void TCustomForm::DefocusControl(TWinControl* AControl, bool ARemoving) {
+  if (ARemoving && AControl->ContainsControl(FFocusedControl)) FFocusedControl = AControl->Parent();
+  if (AControl->ContainsControl(FActiveControl)) {
+    FActiveControl = nullptr;
+    if (FActive && FHandle && !FComponentState.Contains(csDestroying)) kestrane::SetFocus(FHandle);
+  }
+}
+
+bool TCustomForm::PreviewKey(TMessage& Message) {
+  TShiftState shift = KeyboardStateToShiftState();
+  if (Message.Msg == WM_KEYDOWN || Message.Msg == WM_KEYUP) {
+    WORD key = WORD(Message.WParam);
+    if (Message.Msg == WM_KEYDOWN)
+      KeyDown(key, shift);
+    else
+      KeyUp(key, shift);
+    if (key == 0) return true;
+    Message.WParam = key;
+    return false;
+  }
+  if (Message.Msg == WM_CHAR) {
+    WideChar ch = WideChar(Message.WParam);
+    KeyPress(ch);
+    if (ch == 0) return true;
+    Message.WParam = ch;
+  }
+  return false;
+}
+
+// ===========================================================================
+// TApplication
+
+TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
+
+TApplication::~TApplication() {
+  for (Integer i = ComponentCount() - 1; i >= 0; --i)
+    if (auto* form = dynamic_cast<TCustomForm*>(Components(i))) form->BeforeDestruction();
+  if (FHandle && IsWindow(FHandle)) DeallocateHWnd(FHandle);
+}
+
+void TApplication::Initialize() {
+  FTerminated = false;
+  SetApplicationExceptionHandler([](std::exception_ptr E) { Application()->HandleException(nullptr, E); });
+}
+
+void TApplication::Notification(TComponent* AComponent, TOperation AOperation) {
+  TComponent::Notification(AComponent, AOperation);
+  if (AOperation == opRemove && AComponent == FMainForm) FMainForm = nullptr;
+}
+
+void TApplication::ProcessMessages() { kestrane::ProcessMessages(); }
+
+bool TApplication::WaitForMore() {
+  TDesktop& desktop = TDesktop::Instance();
+  Integer wait = desktop.RunDueTimers();
+  if (FEventPump) {
+    if (FEventPump(wait)) return true;
+    Terminate();
+    return false;
+  }
+  if (wait < 0) return false;
+  if (desktop.VirtualClock())
+    desktop.Advance(wait);
+  else
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(wait, 50)));
+  return true;
+}
+
+bool TApplication::HandleMessage() {
+  ProcessMessages();
+  return WaitForMore();
+}
+
+void TApplication::Run() {
+  if (FMainForm) FMainForm->Show();
+  while (!FTerminated) {
+    ProcessMessages();
+    if (TDesktop::Instance().QuitPosted()) FTerminated = true;
+    if (FTerminated || !WaitForMore()) break;
+  }
+}
+
+void TApplication::Terminate() {
+  if (FTerminated) return;
+  FTerminated = true;
+  PostQuitMessage(0);
+}
+
+UnicodeString TApplication::Title() const {
+  if (!FTitle.empty()) return FTitle;
+  return ChangeFileExt(ExtractFileName(ExeName()), u"");
+}
+
+UnicodeString TApplication::ExeName() const { return ParamStr(0); }
+
+HWND TApplication::Handle() {
+  if (!FHandle || !IsWindow(FHandle)) FHandle = AllocateHWnd([](TMessage& Message) { Message.Result = 0; });
+  return FHandle;
+}
+
+bool TApplication::Active() const {
+  for (Integer i = 0; i < Screen()->FormCount(); ++i)
+    if (Screen()->Forms(i)->Active()) return true;
+  return false;
+}
+
+void TApplication::HandleException(TObject* ASender, std::exception_ptr AException) {
+  if (!AException) return;
+  auto deliver = [&](Exception* E) {
+    if (FOnException) {
+      try {
+        FOnException(ASender, E);
+        return;
+      } catch (Exception& again) {
+        ShowException(&again);
+        return;
+      } catch (...) {
+      }
+    }
+    ShowException(E);
+  };
+  try {
+    std::rethrow_exception(AException);
+  } catch (Exception& E) {
+    deliver(&E);
+  } catch (std::exception& E) {
+    Exception wrapped(Utf8ToString(E.what()));
+    deliver(&wrapped);
+  } catch (...) {
+    Exception wrapped(u"Unknown exception");
+    deliver(&wrapped);
+  }
+}
+
+void TApplication::ShowException(Exception* E) {
+  if (!E) return;
+  UnicodeString text = E->Message();
+  if (!text.empty() && text.back() > u'.') text += u'.';
+  ShowExceptionProc()(text, Title());
+}
+
+TApplication* Application() {
+  // Lives as long as the process: forms and timers may call it while they go.
+  static TApplication* app = [] {
+    auto* a = new TApplication(nullptr);
+    a->Initialize();
+    return a;
+  }();
+  return app;
+}
+
+// ===========================================================================
+// TScreen and TMonitor
+
+TRect TMonitor::BoundsRect() const {
+  MONITORINFO mi;
+  return GetMonitorInfoW(FHandle, &mi) ? mi.rcMonitor : TRect{};
+}
+
+TRect TMonitor::WorkareaRect() const {
+  MONITORINFO mi;
+  return GetMonitorInfoW(FHandle, &mi) ? mi.rcWork : TRect{};
+}
+
+bool TMonitor::Primary() const {
+  MONITORINFO mi;
+  return GetMonitorInfoW(FHandle, &mi) && (mi.dwFlags & MONITORINFOF_PRIMARY);
+}
+
+TScreen::~TScreen() = default;
+
+TCustomForm* TScreen::Forms(Integer AIndex) const {
+  if (AIndex < 0 || AIndex >= FormCount()) throw EListError(Format(u"List index out of bounds (%d)", {AIndex}));
+  return FForms[size_t(AIndex)];
+}
+
+TWinControl* TScreen::ActiveControl() const { return FActiveForm ? FActiveForm->ActiveControl() : nullptr; }
+
+void TScreen::SetCursor(TCursor AValue) {
+  if (AValue == FCursor) return;
+  FCursor = AValue;
+  kestrane::SetCursor(CursorToHCursor(AValue == crDefault ? crArrow : AValue));
+}
+
+void TScreen::AddForm(TCustomForm* AForm) { FForms.push_back(AForm); }
+
+void TScreen::RemoveForm(TCustomForm* AForm) {
+  FForms.erase(std::remove(FForms.begin(), FForms.end(), AForm), FForms.end());
+  if (FActiveForm == AForm) FActiveForm = nullptr;
+}
+
+void TScreen::FormActivated(TCustomForm* AForm, bool AActive) {
+  if (!AActive) {
+    if (FActiveForm == AForm) FActiveForm = nullptr;
+    return;
+  }
+  FActiveForm = AForm;
+  auto it = std::find(FForms.begin(), FForms.end(), AForm);
+  if (it != FForms.end()) std::rotate(FForms.begin(), it, it + 1);
+}
+
+void TScreen::UpdateMonitors() {
+  std::vector<HMONITOR> handles = EnumDisplayMonitors();
+  bool same = handles.size() == FMonitors.size();
+  for (size_t i = 0; same && i < handles.size(); ++i) same = FMonitors[i]->Handle() == handles[i];
+  if (same) return;
+  FMonitors.clear();
+  for (size_t i = 0; i < handles.size(); ++i) FMonitors.push_back(std::make_unique<TMonitor>(handles[i], Integer(i)));
+}
+
+Integer TScreen::MonitorCount() {
+  UpdateMonitors();
+  return Integer(FMonitors.size());
+}
+
+TMonitor* TScreen::Monitors(Integer AIndex) {
+  UpdateMonitors();
+  if (AIndex < 0 || AIndex >= Integer(FMonitors.size()))
+    throw EListError(Format(u"List index out of bounds (%d)", {AIndex}));
+  return FMonitors[size_t(AIndex)].get();
+}
+
+TMonitor* TScreen::FindMonitor(HMONITOR AHandle) {
+  UpdateMonitors();
+  for (auto& m : FMonitors)
+    if (m->Handle() == AHandle) return m.get();
+  return nullptr;
+}
+
+TMonitor* TScreen::PrimaryMonitor() {
+  UpdateMonitors();
+  for (auto& m : FMonitors)
+    if (m->Primary()) return m.get();
+  return FMonitors.empty() ? nullptr : FMonitors.front().get();
+}
+
+namespace {
+DWORD MonitorFlags(TMonitorDefaultTo ADefault) {
+  return ADefault == mdNearest ? MONITOR_DEFAULTTONEAREST
+         : ADefault == mdNull  ? MONITOR_DEFAULTTONULL
+                               : MONITOR_DEFAULTTOPRIMARY;
+}
+}  // namespace
+
+TMonitor* TScreen::MonitorFromPoint(const TPoint& APoint, TMonitorDefaultTo ADefault) {
+  return FindMonitor(kestrane::MonitorFromPoint(APoint, MonitorFlags(ADefault)));
+}
+
+TMonitor* TScreen::MonitorFromRect(const TRect& ARect, TMonitorDefaultTo ADefault) {
+  return FindMonitor(kestrane::MonitorFromRect(ARect, MonitorFlags(ADefault)));
+}
+
+TMonitor* TScreen::MonitorFromWindow(HWND AHandle, TMonitorDefaultTo ADefault) {
+  return FindMonitor(kestrane::MonitorFromWindow(AHandle, MonitorFlags(ADefault)));
+}
+
+TRect TScreen::WorkAreaRect() {
+  TMonitor* m = PrimaryMonitor();
+  return m ? m->WorkareaRect() : TRect{};
+}
+
+TRect TScreen::DesktopRect() { return TDesktop::Instance().Bounds(); }
+
+Integer TScreen::Width() { return GetSystemMetrics(SM_CXSCREEN); }
+
+Integer TScreen::Height() { return GetSystemMetrics(SM_CYSCREEN); }
+
+TScreen* Screen() {
+  static TScreen* screen = new TScreen(nullptr);
+  return screen;
+}
+
+// ===========================================================================
+// Published properties
+
+namespace {
+
+PTypeInfo TypeInfoTCursor() {
+  static const TTypeInfo* info = [] {
+    static const TTypeInfo t = MakeIntegerTypeInfo(u"TCursor", INT16_MIN, INT16_MAX);
+    static const std::pair<TCursor, const char16_t*> names[] = {
+        {crDefault, u"crDefault"}, {crNone, u"crNone"},           {crArrow, u"crArrow"},
+        {crCross, u"crCross"},     {crIBeam, u"crIBeam"},         {crSizeNESW, u"crSizeNESW"},
+        {crSizeNS, u"crSizeNS"},   {crSizeNWSE, u"crSizeNWSE"},   {crSizeWE, u"crSizeWE"},
+        {crUpArrow, u"crUpArrow"}, {crHourGlass, u"crHourGlass"}, {crDrag, u"crDrag"},
+        {crNoDrop, u"crNoDrop"},   {crHSplit, u"crHSplit"},       {crVSplit, u"crVSplit"},
+        {crNo, u"crNo"},           {crHandPoint, u"crHandPoint"}, {crSizeAll, u"crSizeAll"}};
+    RegisterIntegerConsts(
+        &t,
+        [](const UnicodeString& AIdent, Integer& AInt) {
+          for (auto& [value, name] : names)
+            if (SameText(AIdent, name)) {
+              AInt = value;
+              return true;
+            }
+          return false;
+        },
+        [](Integer AInt, UnicodeString& AIdent) {
+          for (auto& [value, name] : names)
+            if (value == AInt) {
+              AIdent = name;
+              return true;
+            }
+          return false;
+        });
+    return &t;
+  }();
+  return info;
+}
+
+}  // namespace
+
+KESTRANE_PUBLISH(TControl, Prop(u"Name", &TComponent::Name, &TComponent::SetName),
+                 Prop(u"Tag", &TComponent::Tag, &TComponent::SetTag).Default(0),
+                 Prop(u"Left", &TControl::Left, &TControl::SetLeft), Prop(u"Top", &TControl::Top, &TControl::SetTop),
+                 Prop(u"Width", &TControl::Width, &TControl::SetWidth),
+                 Prop(u"Height", &TControl::Height, &TControl::SetHeight),
+                 Prop(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone),
+                 Prop(u"Caption", &TControl::Caption, &TControl::SetCaption),
+                 Prop(u"Color", &TControl::Color, &TControl::SetColor).Type(TypeInfoTColor()).Stored([](TControl* c) {
+                   return !c->ParentColor();
+                 }),
+                 Prop(u"ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(true),
+                 Prop(u"Font", &TControl::Font, &TControl::SetFont).Stored([](TControl* c) {
+                   return !c->ParentFont();
+                 }),
+                 Prop(u"ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true),
+                 Prop(u"Cursor", &TControl::Cursor, &TControl::SetCursor).Type(TypeInfoTCursor()).Default(crDefault),
+                 Prop(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true),
+                 Prop(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true))
+
+KESTRANE_PUBLISH(
+    TForm, Prop(u"ActiveControl", &TCustomForm::ActiveControl, &TCustomForm::SetActiveControl),
+    Prop(u"AutoScroll", &TCustomForm::AutoScroll, &TCustomForm::SetAutoScroll).Default(true),
+    Prop(u"BorderIcons", &TCustomForm::BorderIcons, &TCustomForm::SetBorderIcons)
+        .Default(TBorderIcons{biSystemMenu, biMinimize, biMaximize}),
+    Prop(u"BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle).Default(bsSizeable),
+    Prop(u"ClientWidth", &TControl::ClientWidth, &TControl::SetClientWidth),
+    Prop(u"ClientHeight", &TControl::ClientHeight, &TControl::SetClientHeight),
+    Prop(u"DefaultMonitor", &TCustomForm::DefaultMonitor, &TCustomForm::SetDefaultMonitor).Default(dmActiveForm),
+    Prop(u"FormStyle", &TCustomForm::FormStyle, &TCustomForm::SetFormStyle).Default(fsNormal),
+    Prop(u"KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview).Default(false),
+    Prop(u"Position", &TCustomForm::Position, &TCustomForm::SetPosition).Default(poDefaultPosOnly),
+    Prop(u"WindowState", &TCustomForm::WindowState, &TCustomForm::SetWindowState).Default(wsNormal),
+    Prop(u"OnActivate", &TCustomForm::OnActivate), Prop(u"OnClick", &TControl::OnClick),
+    Prop(u"OnClose", &TCustomForm::OnClose), Prop(u"OnCloseQuery", &TCustomForm::OnCloseQuery),
+    Prop(u"OnCreate", &TCustomForm::OnCreate), Prop(u"OnDeactivate", &TCustomForm::OnDeactivate),
+    Prop(u"OnDestroy", &TCustomForm::OnDestroy), Prop(u"OnHide", &TCustomForm::OnHide),
+    Prop(u"OnKeyDown", &TWinControl::OnKeyDown), Prop(u"OnKeyPress", &TWinControl::OnKeyPress),
+    Prop(u"OnKeyUp", &TWinControl::OnKeyUp), Prop(u"OnResize", &TControl::OnResize),
+    Prop(u"OnShow", &TCustomForm::OnShow))
+
+}  // namespace kestrane

@@ -1,0 +1,384 @@
+#pragma once
+// Forms, the application object and the screen.
+//
+// TCustomForm is a top-level window with a frame and caption it draws itself
+// (system colours), caption buttons, the window system's move and size loop
+// reached through its hit-test codes, and the form's part in focus: it keeps
+// its ActiveControl and sends CM_EXIT / CM_ENTER along the ancestor chains
+// when the focus moves between its controls.
+//
+// Forms made with new call AfterConstruction themselves (OnCreate), as
+// TApplication::CreateForm does; OnDestroy fires from BeforeDestruction, which
+// Release, the application and the form's own destructor call (once).
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/vcl/Controls.h"
+
+namespace kestrane {
+
+class TCustomForm;
+class TMonitor;
+
+enum TBorderIcon : uint8_t { biSystemMenu, biMinimize, biMaximize, biHelp };
+KESTRANE_ENUM_INFO(TBorderIcon, biSystemMenu, biMinimize, biMaximize, biHelp)
+using TBorderIcons = TSet<TBorderIcon>;
+
+enum TFormStyle : uint8_t { fsNormal, fsStayOnTop };
+KESTRANE_ENUM_INFO(TFormStyle, fsNormal, fsStayOnTop)
+
+enum TWindowState : uint8_t { wsNormal, wsMinimized, wsMaximized };
+KESTRANE_ENUM_INFO(TWindowState, wsNormal, wsMinimized, wsMaximized)
+
+enum TPosition : uint8_t {
+  poDesigned,
+  poDefault,
+  poDefaultPosOnly,
+  poDefaultSizeOnly,
+  poScreenCenter,
+  poDesktopCenter,
+  poMainFormCenter,
+  poOwnerFormCenter
+};
+KESTRANE_ENUM_INFO(TPosition, poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter,
+                   poDesktopCenter, poMainFormCenter, poOwnerFormCenter)
+
+enum TDefaultMonitor : uint8_t { dmDesktop, dmPrimary, dmMainForm, dmActiveForm };
+KESTRANE_ENUM_INFO(TDefaultMonitor, dmDesktop, dmPrimary, dmMainForm, dmActiveForm)
+
+enum TCloseAction : uint8_t { caNone, caHide, caFree, caMinimize };
+KESTRANE_ENUM_INFO(TCloseAction, caNone, caHide, caFree, caMinimize)
+
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
+using TExceptionEvent = std::function<void(TObject* Sender, Exception* E)>;
+
+// The form a control belongs to: the outermost form among its parents
+// (itself when it is one); nullptr when none.
+TCustomForm* GetParentForm(const TControl* AControl);
+
+// ---------------------------------------------------------------------------
+// TCustomForm
+
+class TCustomForm : public TWinControl {
+  KESTRANE_CLASS(TCustomForm, TWinControl)
+  KESTRANE_MESSAGE_MAP()
+
+ public:
+  // A form without a form description; hidden until shown.
+  explicit TCustomForm(TComponent* AOwner);
+  ~TCustomForm() override;
+
+  // OnCreate, once.
+  virtual void AfterConstruction();
+  // OnDestroy, once.
+  virtual void BeforeDestruction();
+
+  // --- Frame
+  TFormBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TFormBorderStyle AValue);
+  TBorderIcons BorderIcons() const { return FBorderIcons; }
+  void SetBorderIcons(TBorderIcons AValue);
+  TFormStyle FormStyle() const { return FFormStyle; }
+  void SetFormStyle(TFormStyle AValue);
+  TWindowState WindowState() const { return FWindowState; }
+  void SetWindowState(TWindowState AValue);
+  TPosition Position() const { return FPosition; }
+  void SetPosition(TPosition AValue) { FPosition = AValue; }
+  TDefaultMonitor DefaultMonitor() const { return FDefaultMonitor; }
+  void SetDefaultMonitor(TDefaultMonitor AValue) { FDefaultMonitor = AValue; }
+  bool AutoScroll() const { return FAutoScroll; }
+  void SetAutoScroll(bool AValue) { FAutoScroll = AValue; }
+  // Window rectangle (screen) the form goes back to from maximized.
+  TRect RestoredBounds() const { return FRestoreBounds; }
+  // Frame widths around the client area for the current border (window coordinates).
+  TRect FrameMetrics() const;
+  // The caption bar and each caption button in window coordinates (empty when absent).
+  TRect CaptionRect() const;
+  TRect CaptionButtonRect(LRESULT AHitCode) const;
+  // The hit-test code of a point in window coordinates.
+  LRESULT FrameHitTest(const TPoint& APoint) const;
+
+  TRect ClientRect() const override;
+
+  // --- Showing and closing
+  void Show();
+  void Hide() { SetVisible(false); }
+  void Close();
+  virtual bool CloseQuery();
+  // Frees the form once the messages now queued are handled (CM_RELEASE).
+  void Release();
+  // Shows the form modally and runs messages until ModalResult is set (a
+  // handler, a timer); under a virtual clock the loop advances the clock to
+  // the next timer. EInvalidOperation when the form is already visible or
+  // disabled, or when nothing could ever end the loop.
+  TModalResult ShowModal();
+  TModalResult ModalResult() const { return FModalResult; }
+  void SetModalResult(TModalResult AValue) { FModalResult = AValue; }
+  bool Modal() const { return FModal; }
+
+  // --- Focus
+  bool Active() const { return FActive; }
+  TWinControl* ActiveControl() const { return FActiveControl; }
+  // AControl must be a focusable control of this form ("Cannot focus a
+  // disabled or invisible window", EInvalidOperation); nullptr leaves the
+  // focus on the form itself.
+  void SetActiveControl(TWinControl* AControl);
+  // AControl (or the form) got the window focus: CM_EXIT up from the old
+  // active control to the common ancestor, CM_ENTER down to the new one.
+  virtual bool SetFocusedControl(TWinControl* AControl);
+  // AControl is hidden, disabled or going (ARemoving): the focus leaves it.
+  void DefocusControl(TWinControl* AControl, bool ARemoving);
+  void FocusControl(TWinControl* AControl) { SetActiveControl(AControl); }
+  bool KeyPreview() const { return FKeyPreview; }
+  void SetKeyPreview(bool AValue) { FKeyPreview = AValue; }
+  void SetFocus() override;
+
+  // --- Events
+  const TNotifyEvent& OnCreate() const { return FOnCreate; }
+  void SetOnCreate(TNotifyEvent AValue) { FOnCreate = std::move(AValue); }
+  const TNotifyEvent& OnDestroy() const { return FOnDestroy; }
+  void SetOnDestroy(TNotifyEvent AValue) { FOnDestroy = std::move(AValue); }
+  const TNotifyEvent& OnShow() const { return FOnShow; }
+  void SetOnShow(TNotifyEvent AValue) { FOnShow = std::move(AValue); }
+  const TNotifyEvent& OnHide() const { return FOnHide; }
+  void SetOnHide(TNotifyEvent AValue) { FOnHide = std::move(AValue); }
+  const TCloseEvent& OnClose() const { return FOnClose; }
+  void SetOnClose(TCloseEvent AValue) { FOnClose = std::move(AValue); }
+  const TCloseQueryEvent& OnCloseQuery() const { return FOnCloseQuery; }
+  void SetOnCloseQuery(TCloseQueryEvent AValue) { FOnCloseQuery = std::move(AValue); }
+  const TNotifyEvent& OnActivate() const { return FOnActivate; }
+  void SetOnActivate(TNotifyEvent AValue) { FOnActivate = std::move(AValue); }
+  const TNotifyEvent& OnDeactivate() const { return FOnDeactivate; }
+  void SetOnDeactivate(TNotifyEvent AValue) { FOnDeactivate = std::move(AValue); }
+
+ protected:
+  friend struct TFormFocus;
+  void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
+  bool CanShowWithoutParent() const override { return true; }
+  virtual void DoCreate();
+  virtual void DoDestroy();
+  virtual void DoShow();
+  virtual void DoHide();
+  virtual void DoClose(TCloseAction& Action);
+  virtual void Activate();
+  virtual void Deactivate();
+  // Draws the frame and caption on a DC of the whole window.
+  virtual void PaintFrame(HDC DC);
+
+  void WMNCCalcSize(TMessage& Message);
+  void WMNCHitTest(TMessage& Message);
+  void WMNCPaint(TMessage& Message);
+  void WMNCActivate(TMessage& Message);
+  void WMNCLButtonDown(TMessage& Message);
+  void WMNCLButtonUp(TMessage& Message);
+  void WMNCLButtonDblClk(TMessage& Message);
+  void WMGetMinMaxInfo(TMessage& Message);
+  void WMActivate(TMessage& Message);
+  void WMSetFocus(TMessage& Message);
+  void WMClose(TMessage& Message);
+  void WMSetText(TMessage& Message);
+  void CMShowingChanged(TMessage& Message);
+  void CMRelease(TMessage& Message);
+  void CMActivate(TMessage& Message);
+  void CMDeactivate(TMessage& Message);
+
+  TModalResult FModalResult = mrNone;
+
+ private:
+  friend class TApplication;
+  bool IsFramed() const { return FBorderStyle != bsNone && !Parent(); }
+  bool IsToolWindow() const { return FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin; }
+  bool IsSizeable() const { return FBorderStyle == bsSizeable || FBorderStyle == bsSizeToolWin; }
+  void FrameChanged();
+  void ApplyPosition();
+  void ApplyWindowState();
+  void CloseModal();
+  bool PreviewKey(TMessage& Message);
+
+  TFormBorderStyle FBorderStyle = bsSizeable;
+  TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
+  TFormStyle FFormStyle = fsNormal;
+  TWindowState FWindowState = wsNormal;
+  TPosition FPosition = poDefaultPosOnly;
+  TDefaultMonitor FDefaultMonitor = dmActiveForm;
+  bool FAutoScroll = true;
+  bool FKeyPreview = false;
+  bool FActive = false;
+  bool FFrameActive = false;
+  bool FModal = false;
+  bool FPositioned = false;
+  bool FCreated = false;
+  bool FDestroyed = false;
+  LRESULT FPressedButton = HTNOWHERE;
+  TRect FRestoreBounds;
+  TWinControl* FActiveControl = nullptr;
+  TWinControl* FFocusedControl = nullptr;
+  TNotifyEvent FOnCreate, FOnDestroy, FOnShow, FOnHide, FOnActivate, FOnDeactivate;
+  TCloseEvent FOnClose;
+  TCloseQueryEvent FOnCloseQuery;
+};
+
+class TForm : public TCustomForm {
+  KESTRANE_CLASS(TForm, TCustomForm)
+
+ public:
+  explicit TForm(TComponent* AOwner) : TCustomForm(AOwner) {}
+};
+
+// ---------------------------------------------------------------------------
+// TApplication
+
+class TApplication : public TComponent {
+  KESTRANE_CLASS(TApplication, TComponent)
+
+ public:
+  explicit TApplication(TComponent* AOwner);
+  ~TApplication() override;
+
+  // Installs the application's exception handler in the window system (again
+  // after a desktop reset).
+  void Initialize();
+  // Makes a form owned by the application; the first becomes the main form.
+  template <class T>
+  void CreateForm(T*& AReference) {
+    T* form = new T(this);
+    AReference = form;
+    if (!FMainForm) FMainForm = form;
+    form->AfterConstruction();
+  }
+  // Shows the main form and handles messages until Terminate (the main form
+  // closed) or until nothing could ever arrive any more.
+  void Run();
+  // Every queued message, due timer and paint.
+  void ProcessMessages();
+  // One round of the loop: the queue, then waiting for what comes next (an
+  // outside event or the next timer). False when nothing could ever come.
+  bool HandleMessage();
+  void Terminate();
+  bool Terminated() const { return FTerminated; }
+
+  TCustomForm* MainForm() const { return FMainForm; }
+  bool MainFormOnTaskbar() const { return FMainFormOnTaskbar; }
+  void SetMainFormOnTaskbar(bool AValue) { FMainFormOnTaskbar = AValue; }
+  // The program's file name without extension unless set.
+  UnicodeString Title() const;
+  void SetTitle(const UnicodeString& AValue) { FTitle = AValue; }
+  UnicodeString ExeName() const;
+  // A hidden utility window of the application.
+  HWND Handle();
+  // One of the application's forms is the active window.
+  bool Active() const;
+
+  // The exception in flight (or AException) goes to OnException, else to
+  // ShowException; the program goes on.
+  void HandleException(TObject* ASender, std::exception_ptr AException = std::current_exception());
+  // Shows the message (a full stop added) through ShowExceptionProc.
+  void ShowException(Exception* E);
+  const TExceptionEvent& OnException() const { return FOnException; }
+  void SetOnException(TExceptionEvent AValue) { FOnException = std::move(AValue); }
+
+  // Where a real program's outside events come from: called when the queue is
+  // empty with the milliseconds until the next timer (-1: none); it waits for
+  // and feeds input, and answers false once the source is gone.
+  using TEventPump = std::function<bool(Integer AWaitMs)>;
+  void SetEventPump(TEventPump AValue) { FEventPump = std::move(AValue); }
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation AOperation) override;
+
+ private:
+  friend class TCustomForm;
+  bool WaitForMore();
+
+  TCustomForm* FMainForm = nullptr;
+  bool FMainFormOnTaskbar = false;
+  bool FTerminated = false;
+  UnicodeString FTitle;
+  HWND FHandle = 0;
+  TExceptionEvent FOnException;
+  TEventPump FEventPump;
+};
+
+// The message box that shows an exception's message (text, title). Until a
+// dialog unit replaces it, the message goes to the standard error stream.
+using TShowMessageProc = std::function<void(const UnicodeString& AText, const UnicodeString& ATitle)>;
+void SetShowExceptionProc(TShowMessageProc AProc);
+
+// ---------------------------------------------------------------------------
+// TScreen and its monitors
+
+enum TMonitorDefaultTo : uint8_t { mdNearest, mdNull, mdPrimary };
+
+class TMonitor : public TObject {
+  KESTRANE_CLASS(TMonitor, TObject)
+
+ public:
+  explicit TMonitor(HMONITOR AHandle, Integer ANum) : FHandle(AHandle), FMonitorNum(ANum) {}
+  HMONITOR Handle() const { return FHandle; }
+  Integer MonitorNum() const { return FMonitorNum; }
+  TRect BoundsRect() const;
+  TRect WorkareaRect() const;
+  bool Primary() const;
+  Integer Left() const { return BoundsRect().Left; }
+  Integer Top() const { return BoundsRect().Top; }
+  Integer Width() const { return BoundsRect().Width(); }
+  Integer Height() const { return BoundsRect().Height(); }
+
+ private:
+  HMONITOR FHandle;
+  Integer FMonitorNum;
+};
+
+class TScreen : public TComponent {
+  KESTRANE_CLASS(TScreen, TComponent)
+
+ public:
+  explicit TScreen(TComponent* AOwner) : TComponent(AOwner) {}
+  ~TScreen() override;
+
+  // Every form, the most recently active first.
+  Integer FormCount() const { return Integer(FForms.size()); }
+  // EListError "List index out of bounds (%d)" outside 0..FormCount-1.
+  TCustomForm* Forms(Integer AIndex) const;
+  TCustomForm* ActiveForm() const { return FActiveForm; }
+  TWinControl* ActiveControl() const;
+
+  // A cursor for the whole screen (crDefault: each control's own).
+  TCursor Cursor() const { return FCursor; }
+  void SetCursor(TCursor AValue);
+
+  Integer MonitorCount();
+  TMonitor* Monitors(Integer AIndex);
+  TMonitor* PrimaryMonitor();
+  TMonitor* MonitorFromPoint(const TPoint& APoint, TMonitorDefaultTo ADefault = mdNearest);
+  TMonitor* MonitorFromRect(const TRect& ARect, TMonitorDefaultTo ADefault = mdNearest);
+  TMonitor* MonitorFromWindow(HWND AHandle, TMonitorDefaultTo ADefault = mdNearest);
+  // The primary monitor's work area; the union of every monitor.
+  TRect WorkAreaRect();
+  TRect DesktopRect();
+  Integer Width();
+  Integer Height();
+
+ private:
+  friend class TCustomForm;
+  void AddForm(TCustomForm* AForm);
+  void RemoveForm(TCustomForm* AForm);
+  void FormActivated(TCustomForm* AForm, bool AActive);
+  TMonitor* FindMonitor(HMONITOR AHandle);
+  void UpdateMonitors();
+
+  std::vector<TCustomForm*> FForms;
+  TCustomForm* FActiveForm = nullptr;
+  TCursor FCursor = crDefault;
+  std::vector<std::unique_ptr<TMonitor>> FMonitors;
+};
+
+// The process's application and screen objects.
+TApplication* Application();
+TScreen* Screen();
+
+}  // namespace kestrane
