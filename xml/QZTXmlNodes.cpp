@@ -193,6 +193,8 @@ void DrainGraveyard() {
   while (!tGraveyard.empty()) {
     TQZTXmlNode* n = tGraveyard.back();
     tGraveyard.pop_back();
+    // A big tree is out of cache: fetch the next one while this one goes.
+    if (!tGraveyard.empty()) __builtin_prefetch(tGraveyard.back());
     n->_Release();
   }
   tDraining = false;

@@ -101,11 +101,12 @@ class TQZTXmlParser {
   UnicodeString FValues;  // attribute values that held entities
   uint32_t FElementSerial = 0;
 
-  // Names met in this input, by a hash of their spelling. A hit is checked
-  // against the spelling, so it is exactly what the table gave for it before;
-  // the pointers are into the input, which outlives the parse.
+  // Names met in this input, by a hash of their spelling. A hit counts only
+  // when the spelling is the very name of the ID found, and the table gives
+  // that ID for its own name (same key, same bucket), so a hit is exactly
+  // what GetID would return. The table's names stay in cache; the input
+  // where a name was first met may not.
   struct TNameHit {
-    const char16_t* Text = nullptr;
     size_t Length = 0;
     Integer ID = -1;
   };
@@ -117,11 +118,10 @@ Integer TQZTXmlParser::NameID(std::u16string_view aName) {
   uint32_t h = static_cast<uint32_t>(aName.size());
   for (char16_t c : aName) h = h * 31 + c;
   TNameHit& hit = FNameCache[(h ^ (h >> 9)) & (kNameCacheSize - 1)];
-  if (hit.Length == aName.size() && hit.Text &&
-      std::char_traits<char16_t>::compare(hit.Text, aName.data(), aName.size()) == 0)
+  if (hit.Length == aName.size() && hit.ID >= 0 && std::u16string_view(FNames->NameOf(hit.ID)) == aName)
     return hit.ID;
   const Integer id = FNames->GetID(aName);
-  hit = {aName.data(), aName.size(), id};
+  hit = {aName.size(), id};
   return id;
 }
 

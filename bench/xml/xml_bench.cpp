@@ -275,7 +275,9 @@ int main(int argc, char** argv) {
     return 0.0;
   };
   std::printf("  %-12s    %-12s %8s %8s %8s\n", "", "", "ours", "pugi", "tiny");
-  for (auto [small, large] : pairs) {
+  for (const auto& pair : pairs) {
+    const char* small = pair.first;  // plain names: lambdas may not capture bindings in C++20
+    const char* large = pair.second;
     // A pair left out by --benchmark_filter is not timed here either.
     if (!gSeconds.count(std::string(small) + "/kestrane") || !gSeconds.count(std::string(large) + "/kestrane"))
       continue;
