@@ -3,10 +3,10 @@
 //
 // Every dialog first goes to the dialog hook when one is set: the hook sees
 // the request and answers at once with the modal result (tests answer
-// dialogs this way, never by waiting). Without a hook the dialog runs through
-// the modal runner that the forms layer installs; without either, nobody can
-// answer and the dialog is refused (message boxes answer their cancelling
-// button, the font dialog False) rather than wait forever.
+// dialogs this way, never by waiting). Without a hook the dialog runner shows
+// it as a modal form (ShowModal, which refuses to wait when no input or timer
+// is left). With the runner removed nothing can answer and the dialog is
+// refused: message boxes answer their cancelling button, the font dialog False.
 
 #include <functional>
 #include <memory>
@@ -56,7 +56,7 @@ struct TDialogRequest {
 using TDialogHook = std::function<TModalResult(const TDialogRequest&)>;
 // Returns the previous hook; nil removes it.
 TDialogHook SetDialogHook(TDialogHook AHook);
-// How dialogs run without a hook (the forms layer shows them modally).
+// How dialogs run without a hook (by default as modal forms); returns the previous runner.
 TDialogHook SetModalDialogRunner(TDialogHook ARunner);
 // Answers a request through the hook, else the runner, else refuses it.
 TModalResult ExecuteDialog(const TDialogRequest& ARequest);

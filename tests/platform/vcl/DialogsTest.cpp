@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/win/Desktop.h"
 
 namespace kestrane {
 namespace {
@@ -35,16 +40,111 @@ TEST_F(DialogsTest, AModalMessageBoxIsAnsweredByTheHook) {
 }
 
 TEST_F(DialogsTest, WithoutAHookOrRunnerDialogsAreRefusedNotWaitedFor) {
+  TDialogHook forms = SetModalDialogRunner(nullptr);
   EXPECT_EQ(MessageDlg(u"Delete?", mtWarning, mbYesNo, 0), mrNo);
   EXPECT_EQ(MessageDlg(u"Go on?", mtWarning, mbOKCancel, 0), mrCancel);
   TFontDialog fd(nullptr);
   fd.Font()->SetName(u"Verdana");
   EXPECT_FALSE(fd.Execute());
   EXPECT_EQ(fd.Font()->Name(), u"Verdana");
-  // A runner (the forms layer) takes over where no hook answers.
+  // Another runner takes over where no hook answers.
   SetModalDialogRunner([](const TDialogRequest&) { return mrYes; });
   EXPECT_EQ(MessageDlg(u"Delete?", mtWarning, mbYesNo, 0), mrYes);
-  SetModalDialogRunner(nullptr);
+  SetModalDialogRunner(forms);
+}
+
+// Without a hook the dialogs are modal forms; input from a timer answers them.
+class DialogFormsTest : public DialogsTest {
+ protected:
+  void SetUp() override { TDesktop::Instance().Reset(); }
+  void TearDown() override {
+    if (Timer) DeallocateHWnd(Timer);
+    DialogsTest::TearDown();
+    TDesktop::Instance().Reset();
+  }
+  // Runs AAction once, 50 ms into the modal loop.
+  void Later(std::function<void()> AAction) {
+    Timer = AllocateHWnd([this, AAction](TMessage& m) {
+      if (m.Msg != WM_TIMER) return;
+      KillTimer(Timer, 1);
+      AAction();
+    });
+    SetTimer(Timer, 1, 50);
+  }
+  static TControl* ChildWithCaption(const UnicodeString& ACaption) {
+    TWinControl* form = FindControl(GetActiveWindow());
+    if (!form) return nullptr;
+    for (Integer i = 0; i < form->ControlCount(); ++i)
+      if (form->Controls(i)->Caption() == ACaption) return form->Controls(i);
+    return nullptr;
+  }
+  HWND Timer = 0;
+};
+
+TEST_F(DialogFormsTest, AMessageFormIsAnsweredByClickOrKey) {
+  UnicodeString caption;
+  Later([&] {
+    TWinControl* form = FindControl(GetActiveWindow());
+    ASSERT_NE(form, nullptr);
+    caption = form->Caption();
+    TControl* no = ChildWithCaption(u"No");
+    ASSERT_NE(no, nullptr);
+    TPoint p = no->ClientToScreen({10, 10});
+    TDesktop::Instance().Click(p.X, p.Y);
+  });
+  EXPECT_EQ(MessageDlg(u"Save changes?\nThey are lost otherwise.", mtConfirmation, mbYesNoCancel, 0), mrNo);
+  EXPECT_EQ(caption, u"Confirm");
+  DeallocateHWnd(Timer);
+  Later([] { TDesktop::Instance().KeyDown(VK_ESCAPE); });
+  EXPECT_EQ(MessageDlg(u"Stop?", mtWarning, mbYesNo, 0), mrNo);
+  DeallocateHWnd(Timer);
+  Later([] { TDesktop::Instance().KeyDown(VK_RETURN); });
+  EXPECT_EQ(MessageDlg(u"Stop?", mtWarning, mbYesNo, 0, mbYes), mrYes);
+  DeallocateHWnd(Timer);
+  Timer = 0;
+  // Nothing left that could answer: refused at once, never waited for.
+  EXPECT_THROW(ShowMessage(u"nobody reads this"), EInvalidOperation);
+}
+
+TEST_F(DialogFormsTest, TheFontFormPicksFamilyStyleAndSize) {
+  TFontDialog fd(nullptr);
+  fd.Font()->SetName(u"DejaVu Sans");
+  fd.Font()->SetSize(8);
+  Later([&] {
+    TWinControl* form = FindControl(GetActiveWindow());
+    ASSERT_NE(form, nullptr);
+    std::vector<TListBox*> lists;
+    for (Integer i = 0; i < form->ControlCount(); ++i)
+      if (auto* lb = dynamic_cast<TListBox*>(form->Controls(i))) lists.push_back(lb);
+    ASSERT_EQ(lists.size(), 3u);
+    // The lists start at the dialog's font.
+    EXPECT_EQ(lists[0]->Items()->Strings(lists[0]->ItemIndex()), u"DejaVu Sans");
+    EXPECT_EQ(lists[1]->ItemIndex(), 0);
+    EXPECT_EQ(lists[2]->Items()->Strings(lists[2]->ItemIndex()), u"8");
+    auto pick = [](TListBox* lb, Integer index) {
+      lb->SetTopIndex(index);
+      TRect r = lb->ItemRect(index);
+      TPoint p = lb->ClientToScreen({r.Left + 5, (r.Top + r.Bottom) / 2});
+      TDesktop::Instance().Advance(1000);
+      TDesktop::Instance().Click(p.X, p.Y);
+    };
+    pick(lists[1], 3);                              // Bold Italic
+    pick(lists[2], lists[2]->Items()->IndexOf(u"14"));
+    TControl* ok = ChildWithCaption(u"OK");
+    ASSERT_NE(ok, nullptr);
+    TPoint p = ok->ClientToScreen({10, 10});
+    TDesktop::Instance().Advance(1000);
+    TDesktop::Instance().Click(p.X, p.Y);
+  });
+  ASSERT_TRUE(fd.Execute());
+  EXPECT_EQ(fd.Font()->Name(), u"DejaVu Sans");
+  EXPECT_EQ(fd.Font()->Size(), 14);
+  EXPECT_EQ(fd.Font()->Style(), (TFontStyles{fsBold, fsItalic}));
+  DeallocateHWnd(Timer);
+  // Cancelled with Esc: the font stays.
+  Later([] { TDesktop::Instance().KeyDown(VK_ESCAPE); });
+  EXPECT_FALSE(fd.Execute());
+  EXPECT_EQ(fd.Font()->Size(), 14);
 }
 
 TEST_F(DialogsTest, FontDialogAnsweredByTheHookReturnsTheChosenFont) {
