@@ -508,6 +508,7 @@ KESTRANE_MESSAGE_HANDLERS(
     MsgHandler(WM_SETCURSOR, &TWinControl::WMSetCursor), MsgHandler(WM_NCDESTROY, &TWinControl::WMNCDestroy),
     MsgHandler(WM_CONTEXTMENU, &TWinControl::WMContextMenu), MsgHandler(CM_RECREATEWND, &TWinControl::CMRecreateWnd),
     MsgHandler(WM_SETFOCUS, &TWinControl::WMSetFocus), MsgHandler(WM_KEYDOWN, &TWinControl::WMKeyDown),
+    MsgHandler(WM_SYSKEYDOWN, &TWinControl::WMSysKeyDown),
     MsgHandler(WM_KEYUP, &TWinControl::WMKeyUp), MsgHandler(WM_CHAR, &TWinControl::WMChar), MsgHandler(CM_VISIBLECHANGED, &TWinControl::CMVisibleChanged),
     MsgHandler(CM_SHOWINGCHANGED, &TWinControl::CMShowingChanged),
     MsgHandler(CM_ENABLEDCHANGED, &TWinControl::CMEnabledChanged),
@@ -1091,11 +1092,19 @@ void TWinControl::WMSetFocus(TMessage& Message) {
 
 // A handler that zeroes the key eats it; a changed key goes on as changed.
 void TWinControl::WMKeyDown(TMessage& Message) {
+  // Short cuts of the menus come before the form's key preview.
+  if (IsMenuKey(this, FormMainMenu(this), Message)) return;
   if (FormHooks().PreviewKey && FormHooks().PreviewKey(this, Message)) return;
   WORD key = WORD(Message.WParam);
   if (!FControlStyle.Contains(csNoStdEvents)) KeyDown(key, KeyboardStateToShiftState());
   if (key == 0) return;
   Message.WParam = key;
+  Inherited(TWinControl::StaticClass(), Message);
+}
+
+// Alt+key: menu short cuts and the menu bar's accelerators.
+void TWinControl::WMSysKeyDown(TMessage& Message) {
+  if (IsMenuKey(this, FormMainMenu(this), Message)) return;
   Inherited(TWinControl::StaticClass(), Message);
 }
 

@@ -459,6 +459,7 @@ class TWinControl : public TControl {
   void WMContextMenu(TMessage& Message);
   void WMSetFocus(TMessage& Message);
   void WMKeyDown(TMessage& Message);
+  void WMSysKeyDown(TMessage& Message);
   void WMKeyUp(TMessage& Message);
   void WMChar(TMessage& Message);
   void CMVisibleChanged(TMessage& Message);

@@ -466,6 +466,10 @@ LRESULT TMenuTracker::WndProc(HWND AWnd, UINT AMsg, WPARAM AWParam, LPARAM ALPar
     case WM_CANCELMODE:
       if (FActive) Close();
       return 0;
+    case WM_DESTROY:
+      // Destroyed from outside (the desktop went away): forget every level.
+      if (FActive && !FClosing && OwnsWindow(AWnd)) Close();
+      return 0;
     default:
       return DefWindowProcW(AWnd, AMsg, AWParam, ALParam);
   }
@@ -1048,6 +1052,29 @@ void TPopupMenu::Popup(Integer X, Integer Y) {
   TMenuTracker::Instance().Open(this, Items(), {X, Y}, nullptr, -1, false);
 }
 
+namespace {
+
+// Every menu bar, for FormMainMenu.
+std::vector<TMenuBar*>& AllBars() {
+  static std::vector<TMenuBar*> bars;
+  return bars;
+}
+
+const TControl* TopParent(const TControl* AControl) {
+  while (AControl->Parent()) AControl = AControl->Parent();
+  return AControl;
+}
+
+}  // namespace
+
+TMainMenu* FormMainMenu(TControl* AControl) {
+  if (!AControl) return nullptr;
+  const TControl* top = TopParent(AControl);
+  for (TMenuBar* bar : AllBars())
+    if (bar->Menu() && TopParent(bar) == top) return bar->Menu();
+  return nullptr;
+}
+
 TMenu* ActiveMenu() {
   TMenuTracker& t = TMenuTracker::Instance();
   return t.Active() ? t.Menu() : nullptr;
@@ -1077,12 +1104,14 @@ TMenuBar::TMenuBar(TComponent* AOwner) : TCustomControl(AOwner) {
   FControlStyle.Include(csOpaque);
   SetAlign(alTop);
   SetHeight(BarHeight());
+  AllBars().push_back(this);
 }
 
 TMenuBar::~TMenuBar() {
   TMenuTracker& t = TMenuTracker::Instance();
   if (t.Active() && t.Bar() == this) t.Close();
   SetMenu(nullptr);
+  AllBars().erase(std::remove(AllBars().begin(), AllBars().end(), this), AllBars().end());
 }
 
 void TMenuBar::SetMenu(TMainMenu* AValue) {

@@ -14,8 +14,10 @@
 // by reserving the strip in AdjustClientRect and positioning it itself); the
 // bar paints the items in the theme's menu colours and opens the drop-downs.
 //
-// Short cuts: the form's key handling calls IsMenuKey (below) for a key
-// pressed in one of its controls, before anything else sees the key.
+// Short cuts: a windowed control's key-down goes through IsMenuKey (below)
+// before anything else sees it: the popup menus of the control and its
+// parents, then the main menu of a menu bar in the same form, then the bar's
+// Alt+letter accelerators and F10.
 
 #include <functional>
 #include <vector>
@@ -242,6 +244,12 @@ class TPopupMenu : public TMenu {
 // a showing menu bar of AFormMenu by key. True when the key was used. Forms
 // call this before the control and the form's key preview see the key.
 bool IsMenuKey(TControl* AControl, TMenu* AFormMenu, TMessage& Message);
+
+// The main menu of a menu bar inside AControl's top-level parent (the form),
+// nil when there is none. Windowed controls dispatch their key-down messages
+// through IsMenuKey with it, so a form with a menu bar gets its short cuts
+// without further wiring.
+TMainMenu* FormMainMenu(TControl* AControl);
 
 // The menu whose windows are open now (a popup menu, or a main menu with a
 // bar's drop-down), nil when none.

@@ -11,19 +11,13 @@
 namespace kestrane {
 namespace {
 
-// A root control that hands its keys to short-cut dispatch first, as a form does.
+// A root control (standing in for a form) that records the keys it sees.
 class TKeyRoot : public TCustomControl {
   KESTRANE_CLASS(TKeyRoot, TCustomControl)
 
  public:
   explicit TKeyRoot(TComponent* AOwner) : TCustomControl(AOwner) { FControlStyle.Include(csAcceptsControls); }
-  TMenu* FormMenu = nullptr;
   std::vector<WORD> KeysSeen;
-
-  void WndProc(TMessage& Message) override {
-    if (IsMenuKey(this, FormMenu, Message)) return;
-    TCustomControl::WndProc(Message);
-  }
 
  protected:
   void KeyDown(WORD& Key, TShiftState Shift) override {
@@ -332,8 +326,15 @@ TEST_F(MenusTest, ShortCutsReachTheirOwnItem) {
   TMenuItem* style = AddItem(mainMenu->Items(), u" STYLE ");
   TMenuItem* vs = AddItem(style, u"VS2005");
   vs->SetShortCut(ShortCut('1', {ssCtrl}));
-  Root->FormMenu = mainMenu;
-  Root->SetFocus();
+  // A menu bar in the form is all it takes: keys of its controls reach the menu.
+  auto* bar = new TMenuBar(nullptr);
+  bar->SetMenu(mainMenu);
+  bar->SetParent(Root);
+  auto* edit = new TKeyRoot(nullptr);
+  edit->SetBounds(10, 40, 100, 20);
+  edit->SetParent(Root);
+  EXPECT_EQ(FormMainMenu(edit), mainMenu);
+  edit->SetFocus();
 
   auto& d = TDesktop::Instance();
   d.KeyDown(VK_CONTROL);
@@ -346,22 +347,22 @@ TEST_F(MenusTest, ShortCutsReachTheirOwnItem) {
   d.KeyUp(VK_CONTROL);
   EXPECT_EQ(Clicked, (std::vector<UnicodeString>{u"Create More Text Files", u"New Text File", u"VS2005"}));
   // Used-up keys never reach the control; N alone does.
-  Root->KeysSeen.clear();
+  edit->KeysSeen.clear();
   Key('N');
   EXPECT_EQ(Clicked.size(), 3u);
-  EXPECT_EQ(Root->KeysSeen, std::vector<WORD>{'N'});
+  EXPECT_EQ(edit->KeysSeen, std::vector<WORD>{'N'});
 
   // A disabled item (or parent) lets the key go on.
   Clicked.clear();
-  Root->KeysSeen.clear();
+  edit->KeysSeen.clear();
   file->SetEnabled(false);
   d.KeyDown(VK_CONTROL);
   Key('N');
   d.KeyUp(VK_CONTROL);
   EXPECT_TRUE(Clicked.empty());
-  EXPECT_EQ(Root->KeysSeen, (std::vector<WORD>{VK_CONTROL, 'N'}));
+  EXPECT_EQ(edit->KeysSeen, (std::vector<WORD>{VK_CONTROL, 'N'}));
 
-  // The control's own popup menu is asked too.
+  // The popup menus of the control and its parents are asked too.
   Open->SetShortCut(ShortCut('O', {ssCtrl}));
   Root->SetPopupMenu(Popup);
   d.KeyDown(VK_CONTROL);
@@ -405,9 +406,8 @@ TEST_F(MenusTest, MenuBarOpensDropDownsAndPicks) {
   EXPECT_EQ(Clicked, std::vector<UnicodeString>{u"Output"});
   EXPECT_EQ(bar->OpenIndex(), -1);
 
-  // Keyboard (through the form's short-cut path): Alt+letter opens by key,
-  // Right walks the bar, letters pick; F10 opens the first item.
-  Root->FormMenu = mainMenu;
+  // Keyboard: Alt+letter opens by key, Right walks the bar, letters pick;
+  // F10 opens the first item.
   Root->SetFocus();
   TDesktop::Instance().KeyDown(VK_MENU);
   Key('V');
@@ -447,6 +447,20 @@ TEST_F(MenusTest, FreeingWhatIsShownOrTheMenuInItsHandlerIsSafe) {
   ClickItem(Delete);
   EXPECT_EQ(Popup, nullptr);
   EXPECT_EQ(ActiveMenu(), nullptr);
+}
+
+TEST_F(MenusTest, AnExceptionInAHandlerGoesToTheApplicationHandler) {
+  (void)TakeUnhandledApplicationException();
+  Open->SetOnClick([](TObject*) { throw EInvalidOperation(u"boom"); });
+  Popup->Popup(200, 200);
+  ClickItem(Open);
+  EXPECT_TRUE(TakeUnhandledApplicationException() != nullptr);
+  EXPECT_EQ(ActiveMenu(), nullptr);
+  // Windows destroyed from outside close the menu too.
+  Popup->Popup(200, 200);
+  DestroyWindow(GetTopLevelWindows().front());
+  EXPECT_EQ(ActiveMenu(), nullptr);
+  EXPECT_EQ(GetCapture(), 0u);
 }
 
 TEST_F(MenusTest, MenuOpensInsideTheWorkArea) {
