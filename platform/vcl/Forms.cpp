@@ -9,6 +9,8 @@
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Themes.h"
 #include "platform/win/Desktop.h"
 
 namespace kestrane {
@@ -35,7 +37,20 @@ struct TFormFocus {
 
 namespace {
 
+// A theme switch reaches every form and control and repaints them.
+void StyleChanged() {
+  for (Integer i = Screen()->FormCount() - 1; i >= 0 && i < Screen()->FormCount(); --i) {
+    TCustomForm* form = Screen()->Forms(i);
+    TMessage m{CM_STYLECHANGED, 0, 0, 0};
+    form->WindowProc()(m);
+    if (form->HandleAllocated())
+      RedrawWindow(form->WindowHandle(), nullptr, 0, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  }
+}
+
 void InstallFormHooks() {
+  static const bool observing = (TStyleManager::AddStyleObserver(&StyleChanged), true);
+  (void)observing;
   TFormHooks& h = FormHooks();
   h.ControlFocused = &TFormFocus::ControlFocused;
   h.RemoveFocus = &TFormFocus::RemoveFocus;
@@ -43,14 +58,26 @@ void InstallFormHooks() {
   h.ScreenCursor = &TFormFocus::ScreenCursor;
 }
 
-[[maybe_unused]] const bool gHooksInstalled = (InstallFormHooks(), true);
-
+// An error message box; where none can be shown (nothing could answer it)
+// the message goes to the standard error stream.
 TShowMessageProc& ShowExceptionProc() {
   static TShowMessageProc proc = [](const UnicodeString& AText, const UnicodeString& ATitle) {
+    try {
+      TDialogRequest request;
+      request.Caption = ATitle;
+      request.Text = AText;
+      request.DlgType = mtError;
+      request.Buttons = {mbOK};
+      ExecuteDialog(request);
+      return;
+    } catch (...) {
+    }
     std::fprintf(stderr, "%s: %s\n", StringToUtf8(ATitle).c_str(), StringToUtf8(AText).c_str());
   };
   return proc;
 }
+
+TColor Sys(TColor AColor) { return StyleServices()->GetSystemColor(AColor); }
 
 void RedrawFrame(HWND AHandle) {
   if (AHandle) RedrawWindow(AHandle, nullptr, 0, RDW_FRAME | RDW_INVALIDATE);
@@ -58,8 +85,10 @@ void RedrawFrame(HWND AHandle) {
 
 }  // namespace
 
-void SetShowExceptionProc(TShowMessageProc AProc) {
-  if (AProc) ShowExceptionProc() = std::move(AProc);
+TShowMessageProc SetShowExceptionProc(TShowMessageProc AProc) {
+  TShowMessageProc old = std::move(ShowExceptionProc());
+  ShowExceptionProc() = std::move(AProc);
+  return old;
 }
 
 TCustomForm* GetParentForm(const TControl* AControl) {
@@ -78,7 +107,8 @@ KESTRANE_MESSAGE_HANDLERS(
     MsgHandler(WM_NCLBUTTONUP, &TCustomForm::WMNCLButtonUp),
     MsgHandler(WM_NCLBUTTONDBLCLK, &TCustomForm::WMNCLButtonDblClk),
     MsgHandler(WM_GETMINMAXINFO, &TCustomForm::WMGetMinMaxInfo), MsgHandler(WM_ACTIVATE, &TCustomForm::WMActivate),
-    MsgHandler(WM_CLOSE, &TCustomForm::WMClose), MsgHandler(WM_SETTEXT, &TCustomForm::WMSetText),
+    MsgHandler(WM_CLOSE, &TCustomForm::WMClose), MsgHandler(WM_ERASEBKGND, &TCustomForm::WMEraseBkgnd),
+    MsgHandler(CM_STYLECHANGED, &TCustomForm::CMStyleChanged), MsgHandler(WM_SETTEXT, &TCustomForm::WMSetText),
     MsgHandler(CM_SHOWINGCHANGED, &TCustomForm::CMShowingChanged), MsgHandler(CM_RELEASE, &TCustomForm::CMRelease),
     MsgHandler(CM_ACTIVATE, &TCustomForm::CMActivate), MsgHandler(CM_DEACTIVATE, &TCustomForm::CMDeactivate))
 
@@ -305,25 +335,25 @@ void TCustomForm::PaintFrame(HDC DC) {
   TRect m = FrameMetrics();
   TRect whole{0, 0, FWidth, FHeight};
   // Border strips.
-  canvas.Brush()->SetColor(clBtnFace);
+  canvas.Brush()->SetColor(Sys(clBtnFace));
   canvas.FillRect({0, 0, FWidth, m.Top});
   canvas.FillRect({0, FHeight - m.Bottom, FWidth, FHeight});
   canvas.FillRect({0, m.Top, m.Left, FHeight - m.Bottom});
   canvas.FillRect({FWidth - m.Right, m.Top, FWidth, FHeight - m.Bottom});
   if (m.Left > 0) {
-    canvas.Brush()->SetColor(FFrameActive ? clActiveBorder : clInactiveBorder);
+    canvas.Brush()->SetColor(FFrameActive ? Sys(clActiveBorder) : Sys(clInactiveBorder));
     canvas.FrameRect(whole);
   }
   // Caption bar and text.
   TRect cap = CaptionRect();
-  canvas.Brush()->SetColor(FFrameActive ? clActiveCaption : clInactiveCaption);
+  canvas.Brush()->SetColor(FFrameActive ? Sys(clActiveCaption) : Sys(clInactiveCaption));
   canvas.FillRect(cap);
   Integer textRight = cap.Right;
   for (LRESULT code : {HTCLOSE, HTMAXBUTTON, HTMINBUTTON})
     if (TRect b = CaptionButtonRect(code); !b.IsEmpty()) textRight = std::min(textRight, b.Left);
   canvas.Brush()->SetStyle(bsClear);
   canvas.Font()->Assign(Font());
-  canvas.Font()->SetColor(FFrameActive ? clCaptionText : clInactiveCaptionText);
+  canvas.Font()->SetColor(FFrameActive ? Sys(clCaptionText) : Sys(clInactiveCaptionText));
   TRect textRect{cap.Left + 4, cap.Top, std::max(textRight - 2, cap.Left + 4), cap.Bottom};
   Integer th = canvas.TextHeight(u"Wg");
   canvas.TextRect(textRect, textRect.Left + 2, cap.Top + (cap.Height() - th) / 2, FText);
@@ -332,11 +362,11 @@ void TCustomForm::PaintFrame(HDC DC) {
   for (LRESULT code : {HTCLOSE, HTMAXBUTTON, HTMINBUTTON}) {
     TRect b = CaptionButtonRect(code);
     if (b.IsEmpty()) continue;
-    canvas.Brush()->SetColor(FPressedButton == code ? clBtnShadow : clBtnFace);
+    canvas.Brush()->SetColor(FPressedButton == code ? Sys(clBtnShadow) : Sys(clBtnFace));
     canvas.FillRect(b);
-    canvas.Brush()->SetColor(clBtnShadow);
+    canvas.Brush()->SetColor(Sys(clBtnShadow));
     canvas.FrameRect(b);
-    canvas.Pen()->SetColor(clBtnText);
+    canvas.Pen()->SetColor(Sys(clBtnText));
     Integer cx = (b.Left + b.Right) / 2, cy = (b.Top + b.Bottom) / 2, s = std::max<Integer>(b.Height() / 4, 2);
     switch (code) {
       case HTCLOSE:
@@ -346,7 +376,7 @@ void TCustomForm::PaintFrame(HDC DC) {
         canvas.LineTo(cx - s - 1, cy + s + 1);
         break;
       case HTMAXBUTTON:
-        canvas.Brush()->SetColor(clBtnText);
+        canvas.Brush()->SetColor(Sys(clBtnText));
         canvas.FrameRect({cx - s, cy - s, cx + s + 1, cy + s + 1});
         if (FWindowState == wsMaximized) canvas.FrameRect({cx - s + 2, cy - s - 2, cx + s + 3, cy + s - 1});
         break;
@@ -356,6 +386,33 @@ void TCustomForm::PaintFrame(HDC DC) {
         break;
     }
   }
+}
+
+// The form's background in the active theme.
+void TCustomForm::WMEraseBkgnd(TMessage& Message) {
+  HDC dc = HDC(Message.WParam);
+  if (dc && FColor != clNone) {
+    HBRUSH b = CreateSolidBrush(COLORREF(Sys(FColor)));
+    kestrane::FillRect(dc, ClientRect(), b);
+    DeleteObject(b);
+  }
+  Message.Result = 1;
+}
+
+// Passed on to every control of the form.
+void TCustomForm::CMStyleChanged(TMessage& Message) {
+  std::vector<TWinControl*> parents{this};
+  while (!parents.empty()) {
+    TWinControl* parent = parents.back();
+    parents.pop_back();
+    for (Integer i = 0; i < parent->ControlCount(); ++i) {
+      TControl* c = parent->Controls(i);
+      TMessage m{Message.Msg, Message.WParam, Message.LParam, 0};
+      c->WindowProc()(m);
+      if (auto* w = dynamic_cast<TWinControl*>(c)) parents.push_back(w);
+    }
+  }
+  Invalidate();
 }
 
 void TCustomForm::WMNCActivate(TMessage& Message) {
@@ -857,7 +914,7 @@ void TApplication::ShowException(Exception* E) {
   if (!E) return;
   UnicodeString text = E->Message();
   if (!text.empty() && text.back() > u'.') text += u'.';
-  ShowExceptionProc()(text, Title());
+  if (ShowExceptionProc()) ShowExceptionProc()(text, Title());
 }
 
 TApplication* Application() {
@@ -987,7 +1044,10 @@ Integer TScreen::Width() { return GetSystemMetrics(SM_CXSCREEN); }
 Integer TScreen::Height() { return GetSystemMetrics(SM_CYSCREEN); }
 
 TScreen* Screen() {
-  static TScreen* screen = new TScreen(nullptr);
+  static TScreen* screen = [] {
+    InstallFormHooks();
+    return new TScreen(nullptr);
+  }();
   return screen;
 }
 

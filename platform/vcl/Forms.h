@@ -2,7 +2,7 @@
 // Forms, the application object and the screen.
 //
 // TCustomForm is a top-level window with a frame and caption it draws itself
-// (system colours), caption buttons, the window system's move and size loop
+// (in the active theme's colours), caption buttons, the window system's move and size loop
 // reached through its hit-test codes, and the form's part in focus: it keeps
 // its ActiveControl and sends CM_EXIT / CM_ENTER along the ancestor chains
 // when the focus moves between its controls.
@@ -178,9 +178,10 @@ class TCustomForm : public TWinControl {
   void WMNCLButtonDblClk(TMessage& Message);
   void WMGetMinMaxInfo(TMessage& Message);
   void WMActivate(TMessage& Message);
-  void WMSetFocus(TMessage& Message);
   void WMClose(TMessage& Message);
   void WMSetText(TMessage& Message);
+  void WMEraseBkgnd(TMessage& Message);
+  void CMStyleChanged(TMessage& Message);
   void CMShowingChanged(TMessage& Message);
   void CMRelease(TMessage& Message);
   void CMActivate(TMessage& Message);
@@ -303,10 +304,11 @@ class TApplication : public TComponent {
   TEventPump FEventPump;
 };
 
-// The message box that shows an exception's message (text, title). Until a
-// dialog unit replaces it, the message goes to the standard error stream.
+// The message box that shows an exception's message (text, title); by
+// default an error message box of the dialogs (answered by their hook in tests).
 using TShowMessageProc = std::function<void(const UnicodeString& AText, const UnicodeString& ATitle)>;
-void SetShowExceptionProc(TShowMessageProc AProc);
+// Returns the previous one; nil shows nothing.
+TShowMessageProc SetShowExceptionProc(TShowMessageProc AProc);
 
 // ---------------------------------------------------------------------------
 // TScreen and its monitors

@@ -5,8 +5,10 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Text.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Themes.h"
 #include "platform/win/Desktop.h"
 
 namespace kestrane {
@@ -47,16 +49,19 @@ class FormsTest : public ::testing::Test {
     Application()->Initialize();
     Application()->SetOnException(nullptr);
     Application()->SetEventPump(nullptr);
-    SetShowExceptionProc([this](const UnicodeString& AText, const UnicodeString& ATitle) {
+    FDefaultShow = SetShowExceptionProc([this](const UnicodeString& AText, const UnicodeString& ATitle) {
       Shown.push_back(StringToUtf8(AText));
       ShownTitle = StringToUtf8(ATitle);
     });
   }
 
   void TearDown() override {
+    SetShowExceptionProc(FDefaultShow);
+    TStyleManager::TrySetStyle(u"Windows", false);
     for (Integer i = Screen()->FormCount() - 1; i >= 0; --i) delete Screen()->Forms(i);
     for (Integer i = Application()->ComponentCount() - 1; i >= 0; --i) delete Application()->Components(i);
     TDesktop::Instance().Reset();
+    Application()->Initialize();  // not terminated for the suites that follow
   }
 
   // A sizeable form at (100, 100), 400 x 300.
@@ -76,6 +81,7 @@ class FormsTest : public ::testing::Test {
 
   std::vector<std::string> Shown;
   std::string ShownTitle;
+  TShowMessageProc FDefaultShow;
 };
 
 // ---------------------------------------------------------------------------
@@ -359,6 +365,24 @@ TEST_F(FormsTest, ExceptionFromAnEventHandlerReachesTheApplicationAndTheProgramG
   delete form;
 }
 
+TEST_F(FormsTest, DefaultExceptionMessageIsAnErrorMessageBox) {
+  SetShowExceptionProc(FDefaultShow);
+  std::vector<TDialogRequest> requests;
+  TDialogHook old = SetDialogHook([&](const TDialogRequest& ARequest) {
+    requests.push_back(ARequest);
+    return mrOk;
+  });
+  Application()->SetTitle(u"Kestrane");
+  HandleApplicationException(std::make_exception_ptr(EConvertError(u"Bad value")));
+  Application()->SetTitle(u"");
+  SetDialogHook(old);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].Text, u"Bad value.");
+  EXPECT_EQ(requests[0].Caption, u"Kestrane");
+  EXPECT_EQ(requests[0].DlgType, mtError);
+  EXPECT_EQ(requests[0].Buttons, TMsgDlgButtons{mbOK});
+}
+
 TEST_F(FormsTest, ApplicationRunsUntilTheMainFormCloses) {
   TForm* main = nullptr;
   bool created = false;
@@ -538,6 +562,38 @@ TEST_F(FormsTest, StayOnTopAndTheFramePaintedInTheActiveState) {
   EXPECT_EQ(GetTopLevelWindows()[0], other->Handle());
   delete top;
   delete other;
+}
+
+TEST_F(FormsTest, ThemeSwitchRepaintsFramesAndReachesEveryControl) {
+  TForm* form = NewForm();
+  auto* panel = new TFocusBox(form, form, "Panel", {10, 10, 200, 200}, nullptr);
+  auto* inner = new TFocusBox(form, panel, "Inner", {10, 10, 50, 50}, nullptr);
+  std::vector<TControl*> told;
+  for (TControl* c : {static_cast<TControl*>(panel), static_cast<TControl*>(inner)}) {
+    TWndMethod old = c->WindowProc();
+    c->SetWindowProc([c, old, &told](TMessage& Message) {
+      if (Message.Msg == CM_STYLECHANGED) told.push_back(c);
+      old(Message);
+    });
+  }
+  form->Show();
+  auto& d = TDesktop::Instance();
+  Application()->ProcessMessages();
+  TPoint caption{form->Left() + 200, form->Top() + form->CaptionRect().Top + 2};
+  TPoint client{form->Left() + 300, form->Top() + 250};
+  d.ComposeAll();
+  EXPECT_EQ(d.PixelAt(caption.X, caption.Y), Pixel(clActiveCaption));
+  std::vector<UnicodeString> names = TStyleManager::StyleNames();
+  ASSERT_GE(names.size(), 2u);
+  ASSERT_TRUE(TStyleManager::TrySetStyle(names[1], false));
+  Application()->ProcessMessages();
+  d.ComposeAll();
+  TCustomStyleServices* style = StyleServices();
+  ASSERT_NE(style->GetSystemColor(clActiveCaption), ColorToRGB(clActiveCaption));
+  EXPECT_EQ(d.PixelAt(caption.X, caption.Y), Pixel(style->GetSystemColor(clActiveCaption)));
+  EXPECT_EQ(d.PixelAt(client.X, client.Y), Pixel(style->GetSystemColor(clBtnFace)));
+  EXPECT_EQ(told, (std::vector<TControl*>{panel, inner}));
+  delete form;
 }
 
 // ---------------------------------------------------------------------------
