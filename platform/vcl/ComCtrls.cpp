@@ -569,6 +569,17 @@ void TCustomRichEdit::CMFontChanged(TMessage& Message) {
   Inherited(TCustomRichEdit::StaticClass(), Message);
 }
 
+void TCustomRichEdit::SetLines(TStrings* AValue) {
+  if (AValue == FLines.get()) return;
+  TRichTextDocument doc;
+  for (Integer i = 0; AValue && i < AValue->Count(); ++i) {
+    TRichTextParagraph p;
+    if (!AValue->Strings(i).empty()) p.Runs.push_back({AValue->Strings(i), {}, 0, clDefault, {}});
+    doc.Paragraphs.push_back(std::move(p));
+  }
+  SetDocument(std::move(doc));
+}
+
 void TCustomRichEdit::SetWordWrap(bool AValue) {
   FWordWrap = AValue;
   TextChanged();
@@ -734,6 +745,17 @@ void TCustomRichEdit::PaintContent() {
   }
   c->Brush()->SetStyle(bsSolid);
 }
+
+KESTRANE_PUBLISH(TTreeView,
+                 Prop(u"BorderStyle", &TTreeView::BorderStyle, &TTreeView::SetBorderStyle).Default(bsSingle),
+                 Prop(u"Indent", &TTreeView::Indent, &TTreeView::SetIndent).Default(19),
+                 Prop(u"ShowButtons", &TTreeView::ShowButtons, &TTreeView::SetShowButtons).Default(true))
+KESTRANE_PUBLISH(TRichEdit,
+                 Prop(u"BorderStyle", &TRichEdit::BorderStyle, &TRichEdit::SetBorderStyle).Default(bsSingle),
+                 Prop(u"Lines", &TRichEdit::Lines, &TRichEdit::SetLines),
+                 Prop(u"ReadOnly", &TRichEdit::ReadOnly, &TRichEdit::SetReadOnly).Default(false),
+                 Prop(u"ScrollBars", &TRichEdit::ScrollBars, &TRichEdit::SetScrollBars).Default(ssNone),
+                 Prop(u"WordWrap", &TRichEdit::WordWrap, &TRichEdit::SetWordWrap).Default(true))
 
 KESTRANE_REGISTER_CLASS(TTreeView)
 KESTRANE_REGISTER_CLASS(TRichEdit)

@@ -247,6 +247,8 @@ class TCustomRichEdit : public TCustomScrollView {
   ~TCustomRichEdit() override;
 
   TRichEditStrings* Lines() const { return FLines.get(); }
+  // Plain paragraphs, one per string.
+  void SetLines(TStrings* AValue);
   TTextAttributes* DefAttributes() const { return FDefAttributes.get(); }
   bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool AValue) { FReadOnly = AValue; }

@@ -164,7 +164,7 @@ TModalResult RunMessageForm(const TDialogRequest& ARequest) {
   form.CancelResult = Refused(ARequest);
   Integer x = (w - buttonsW) / 2, y = kMargin + textH + kMargin;
   for (TMsgDlgBtn b : buttons) {
-    form.AddButton(StringReplace(ButtonCaption(b), u"&", u"", {rfReplaceAll}), ModalResultOf(b),
+    form.AddButton(StringReplace(ButtonCaption(b), u"&", u"", rfReplaceAll), ModalResultOf(b),
                    Bounds(x, y, kButtonWidth, kButtonHeight));
     x += kButtonWidth + kButtonGap;
   }
@@ -360,6 +360,10 @@ bool TFontDialog::Execute() {
   FFont->Assign(&working);
   return true;
 }
+
+KESTRANE_PUBLISH(TFontDialog, Prop(u"Font", &TFontDialog::Font, &TFontDialog::SetFont),
+                 Prop(u"MinFontSize", &TFontDialog::MinFontSize, &TFontDialog::SetMinFontSize).Default(0),
+                 Prop(u"MaxFontSize", &TFontDialog::MaxFontSize, &TFontDialog::SetMaxFontSize).Default(0))
 
 KESTRANE_REGISTER_CLASS(TFontDialog)
 

@@ -854,6 +854,22 @@ void TMemo::KeyPress(WideChar& Key) {
   Key = 0;
 }
 
+KESTRANE_PUBLISH(TScrollBar, Prop(u"Kind", &TScrollBar::Kind, &TScrollBar::SetKind).Default(sbHorizontal),
+                 Prop(u"Min", &TScrollBar::Min, &TScrollBar::SetMin).Default(0),
+                 Prop(u"Max", &TScrollBar::Max, &TScrollBar::SetMax).Default(100),
+                 Prop(u"PageSize", &TScrollBar::PageSize, &TScrollBar::SetPageSize).Default(0),
+                 Prop(u"Position", &TScrollBar::Position, &TScrollBar::SetPosition).Default(0),
+                 Prop(u"SmallChange", &TScrollBar::SmallChange, &TScrollBar::SetSmallChange).Default(1),
+                 Prop(u"LargeChange", &TScrollBar::LargeChange, &TScrollBar::SetLargeChange).Default(1))
+KESTRANE_PUBLISH(TListBox, Prop(u"BorderStyle", &TListBox::BorderStyle, &TListBox::SetBorderStyle).Default(bsSingle),
+                 Prop(u"ItemHeight", [](TListBox* l) { return l->ItemHeight(); }, &TListBox::SetItemHeight)
+                     .Stored(false),
+                 Prop(u"Items", &TListBox::Items, &TListBox::SetItems))
+KESTRANE_PUBLISH(TMemo, Prop(u"BorderStyle", &TMemo::BorderStyle, &TMemo::SetBorderStyle).Default(bsSingle),
+                 Prop(u"Lines", &TMemo::Lines, &TMemo::SetLines),
+                 Prop(u"ReadOnly", &TMemo::ReadOnly, &TMemo::SetReadOnly).Default(false),
+                 Prop(u"ScrollBars", &TMemo::ScrollBars, &TMemo::SetScrollBars).Default(ssNone))
+
 KESTRANE_REGISTER_CLASS(TScrollBar)
 KESTRANE_REGISTER_CLASS(TListBox)
 KESTRANE_REGISTER_CLASS(TMemo)

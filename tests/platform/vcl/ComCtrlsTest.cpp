@@ -277,6 +277,13 @@ TEST_F(ComCtrlsTest, RichEditLoadsFromAStreamAndDrawsTheRuns) {
   EXPECT_TRUE(re->VertScrollBar()->Visible());
   re->SetScrollY(1000);
   EXPECT_EQ(re->ScrollY(), re->ContentHeight() - re->FormatRect().Height());
+  // Plain lines (as a form description gives them) replace the document.
+  TStringList plainLines;
+  plainLines.Add(u"one");
+  plainLines.Add(u"");
+  re->SetLines(&plainLines);
+  EXPECT_EQ(re->Lines()->Text(), u"one\r\n\r\n");
+  EXPECT_EQ(re->ScrollY(), 0);
 }
 
 }  // namespace

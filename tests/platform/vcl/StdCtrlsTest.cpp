@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/rtl/Text.h"
+#include "platform/rtl/TypInfo.h"
 #include "platform/win/Desktop.h"
 
 namespace kestrane {
@@ -269,6 +270,27 @@ TEST_F(StdCtrlsTest, MemoPaintsTextSelectionAndCaret) {
   EXPECT_GT(countColour(3, 10, hlPixel), 10);
   EXPECT_EQ(countColour(60, 150, hlPixel), 0);
   EXPECT_GT(countColour(30, 40, 0xFF000000u), 3);  // unselected glyphs in black
+}
+
+}  // namespace
+}  // namespace kestrane
+
+namespace kestrane {
+namespace {
+
+TEST(StdCtrlsPublished, ControlsAreFoundByNameWithTheirProperties) {
+  for (auto name : {u"TScrollBar", u"TListBox", u"TMemo", u"TTreeView", u"TRichEdit", u"TFontDialog"})
+    EXPECT_NE(GetClass(name), nullptr) << StringToUtf8(name);
+  TMemo m(nullptr);
+  SetOrdProp(&m, u"ScrollBars", ssVertical);
+  SetOrdProp(&m, u"ReadOnly", 1);
+  SetOrdProp(&m, u"BorderStyle", bsNone);
+  EXPECT_EQ(m.ScrollBars(), ssVertical);
+  EXPECT_TRUE(m.ReadOnly());
+  EXPECT_EQ(m.BorderStyle(), bsNone);
+  EXPECT_EQ(GetObjectProp(&m, u"Lines"), m.Lines());
+  TListBox l(nullptr);
+  EXPECT_EQ(GetObjectProp(&l, u"Items"), l.Items());
 }
 
 }  // namespace
