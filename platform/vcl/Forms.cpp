@@ -575,7 +575,7 @@ void TCustomForm::CMShowingChanged(TMessage& Message) {
     DoHide();
     bool wasActive = GetActiveWindow() == FHandle;
     SetWindowPos(FHandle, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
-    if (wasActive && GetActiveWindow() == FHandle) {
+    if (wasActive && (GetActiveWindow() == FHandle || GetActiveWindow() == 0)) {
       // The most recently active form still on screen takes over.
       HWND next = 0;
       for (Integer i = 0; i < Screen()->FormCount() && !next; ++i) {
@@ -659,35 +659,41 @@ TModalResult TCustomForm::ShowModal() {
       EnableWindow(f->FHandle, false);
       disabled.push_back(f->FHandle);
     }
-  struct TRestore {
-    TCustomForm* Form;
-    std::vector<HWND>& Disabled;
-    ~TRestore() {
-      for (HWND h : Disabled)
-        if (IsWindow(h)) EnableWindow(h, true);
-      Form->FModal = false;
-    }
-  } restore{this, disabled};
+  // The others take input again before this one hides, so that one of them
+  // becomes the active form.
+  auto restore = [&] {
+    for (HWND h : disabled)
+      if (IsWindow(h)) EnableWindow(h, true);
+    disabled.clear();
+    FModal = false;
+  };
   FModal = true;
   FModalResult = mrNone;
-  Show();
-  TApplication* app = Application();
-  for (;;) {
-    app->ProcessMessages();
-    if (app->Terminated()) {
-      FModalResult = mrCancel;
-      break;
+  try {
+    Show();
+    TApplication* app = Application();
+    for (;;) {
+      app->ProcessMessages();
+      if (app->Terminated()) {
+        FModalResult = mrCancel;
+        break;
+      }
+      if (FModalResult != mrNone) {
+        CloseModal();
+        if (FModalResult != mrNone) break;
+        continue;
+      }
+      if (!app->WaitForMore()) throw EInvalidOperation(u"Modal form cannot end: no input or timer is left");
     }
-    if (FModalResult != mrNone) {
-      CloseModal();
-      if (FModalResult != mrNone) break;
-      continue;
-    }
-    if (!app->WaitForMore()) {
+  } catch (...) {
+    restore();
+    try {
       Hide();
-      throw EInvalidOperation(u"Modal form cannot end: no input or timer is left");
+    } catch (...) {
     }
+    throw;
   }
+  restore();
   Hide();
   return FModalResult;
 }

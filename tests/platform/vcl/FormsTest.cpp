@@ -297,6 +297,7 @@ TEST_F(FormsTest, ModalFormEndsFromATimerOnTheVirtualClock) {
   EXPECT_TRUE(IsWindowEnabled(owner->Handle()));
   EXPECT_FALSE(dialog->Visible());
   EXPECT_FALSE(dialog->Modal());
+  EXPECT_EQ(Screen()->ActiveForm(), owner);  // back to the form that was active before
 
   // A veto keeps the loop running; Close inside answers mrCancel.
   int asks = 0;
