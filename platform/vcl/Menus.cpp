@@ -277,7 +277,31 @@ void MenuText(TCanvas& C, const UnicodeString& AText, TRect R, UINT AFormat, TCo
   C.Brush()->SetStyle(bsSolid);
 }
 
-bool MenuKeyFilterProc(TMessage& Message) { return TMenuTracker::Instance().HandleKey(Message); }
+// A key-down the menus used up may still bring its character (a presenter
+// sends the key and then its text): that character is the menus' too. Any
+// other key message ends the wait.
+bool gEatChar = false;
+
+bool MenuKeyFilterProc(TMessage& Message) {
+  TMenuTracker& t = TMenuTracker::Instance();
+  if (t.Active()) {
+    if (Message.Msg == WM_KEYDOWN || Message.Msg == WM_SYSKEYDOWN) gEatChar = true;
+    return t.HandleKey(Message);
+  }
+  if (Message.Msg == WM_CHAR || Message.Msg == WM_SYSCHAR) {
+    bool eat = gEatChar;
+    gEatChar = false;
+    return eat;
+  }
+  gEatChar = false;
+  return false;
+}
+
+// The filter stays once installed: it is cheap and must outlive a menu.
+void KeyUsedUp() {
+  MenuKeyFilter = &MenuKeyFilterProc;
+  gEatChar = true;
+}
 
 }  // namespace
 
@@ -315,7 +339,6 @@ void TMenuTracker::Close() {
   FMenu = nullptr;
   FBar = nullptr;
   FBarIndex = -1;
-  if (MenuKeyFilter == &MenuKeyFilterProc) MenuKeyFilter = nullptr;
   if (capture && GetCapture() == capture) ReleaseCapture();
   for (auto it = levels.rbegin(); it != levels.rend(); ++it)
     if (IsWindow(it->Wnd)) DestroyWindow(it->Wnd);
@@ -976,7 +999,9 @@ bool TMenu::DispatchShortCut(TShortCut AShortCut) {
 
 bool TMenu::IsShortCut(TWMKey& Message) { return DispatchShortCut(ShortCutFromMessage(Message)); }
 
-bool IsMenuKey(TControl* AControl, TMenu* AFormMenu, TMessage& Message) {
+namespace {
+
+bool DispatchMenuKey(TControl* AControl, TMenu* AFormMenu, TMessage& Message) {
   // An open menu has the keys to itself.
   if (TMenuTracker::Instance().Active()) return false;
   if (Message.Msg != WM_KEYDOWN && Message.Msg != WM_SYSKEYDOWN) return false;
@@ -989,7 +1014,7 @@ bool IsMenuKey(TControl* AControl, TMenu* AFormMenu, TMessage& Message) {
   if (AFormMenu->IsShortCut(key)) return true;
   // Alt+letter opens the bar item with that accelerator, F10 the first one.
   if (auto* main = dynamic_cast<TMainMenu*>(AFormMenu))
-    for (TMenuBar* bar : main->FBars) {
+    for (TMenuBar* bar : main->Bars()) {
       if (!bar->Showing()) continue;
       if ((sc & ~scAlt) == 0 || (sc & (scCtrl | scShift))) continue;
       WORD vk = WORD(sc & 0xFF);
@@ -1000,6 +1025,14 @@ bool IsMenuKey(TControl* AControl, TMenu* AFormMenu, TMessage& Message) {
       }
     }
   return false;
+}
+
+}  // namespace
+
+bool IsMenuKey(TControl* AControl, TMenu* AFormMenu, TMessage& Message) {
+  if (!DispatchMenuKey(AControl, AFormMenu, Message)) return false;
+  KeyUsedUp();
+  return true;
 }
 
 // ===========================================================================

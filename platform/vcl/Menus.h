@@ -187,13 +187,14 @@ class TMainMenu : public TMenu {
  public:
   explicit TMainMenu(TComponent* AOwner);
   ~TMainMenu() override;
+  // The bars that show this menu.
+  const std::vector<TMenuBar*>& Bars() const { return FBars; }
 
  protected:
   void MenuChanged() override;
 
  private:
   friend class TMenuBar;
-  friend bool IsMenuKey(TControl*, TMenu*, TMessage&);
   std::vector<TMenuBar*> FBars;
 };
 

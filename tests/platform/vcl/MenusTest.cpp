@@ -279,10 +279,18 @@ TEST_F(MenusTest, SubmenuOpensOnHoverAndClosesWhenLeft) {
 
 TEST_F(MenusTest, KeyboardAcceleratorsArrowsAndDisabledItems) {
   Root->SetFocus();
+  bool typed = false;
+  Root->SetOnKeyPress([&](TObject*, WideChar&) { typed = true; });
   Popup->Popup(200, 200);
-  Key('D');
+  // A presenter sends the key, then its character: both are the menu's.
+  TDesktop::Instance().KeyDown('D');
+  TDesktop::Instance().Text(u"d");
+  TDesktop::Instance().KeyUp('D');
   EXPECT_EQ(Clicked, std::vector<UnicodeString>{u"&Delete"});
   EXPECT_EQ(ActiveMenu(), nullptr);
+  EXPECT_FALSE(typed);
+  TDesktop::Instance().Text(u"d");
+  EXPECT_TRUE(typed);
 
   // A letter of a submenu opens it with its first item selected; then letters work inside.
   Clicked.clear();
@@ -342,7 +350,12 @@ TEST_F(MenusTest, ShortCutsReachTheirOwnItem) {
   Key('N');
   EXPECT_EQ(Clicked, std::vector<UnicodeString>{u"Create More Text Files"});
   d.KeyUp(VK_SHIFT);
-  Key('N');
+  bool typed = false;
+  edit->SetOnKeyPress([&](TObject*, WideChar&) { typed = true; });
+  d.KeyDown('N');
+  d.Text(u"n");  // the character of a used-up key goes nowhere
+  d.KeyUp('N');
+  EXPECT_FALSE(typed);
   Key('1');
   d.KeyUp(VK_CONTROL);
   EXPECT_EQ(Clicked, (std::vector<UnicodeString>{u"Create More Text Files", u"New Text File", u"VS2005"}));
