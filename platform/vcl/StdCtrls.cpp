@@ -51,9 +51,22 @@ void TTextMeasure::Offsets(std::u16string_view AText, std::vector<Integer>& AOff
 }
 
 Integer FontLineHeight(TFont* AFont) {
+  // Asked on every layout and paint: the last few answers are kept.
+  struct TEntry {
+    UnicodeString Name;
+    Integer Height;
+    uint32_t Style;
+    Integer LineHeight;
+  };
+  static std::vector<TEntry> cache;
+  uint32_t style = uint32_t(AFont->Style().Bits());
+  for (auto& e : cache)
+    if (e.Height == AFont->Height() && e.Style == style && e.Name == AFont->Name()) return e.LineHeight;
   TTextMeasure m;
   m.SetFont(AFont);
-  return m.LineHeight();
+  if (cache.size() >= 16) cache.erase(cache.begin());
+  cache.push_back({AFont->Name(), AFont->Height(), style, m.LineHeight()});
+  return cache.back().LineHeight;
 }
 
 // ---------------------------------------------------------------------------

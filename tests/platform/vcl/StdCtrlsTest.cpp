@@ -7,6 +7,7 @@
 
 #include "platform/rtl/Text.h"
 #include "platform/rtl/TypInfo.h"
+#include "platform/vcl/Themes.h"
 #include "platform/win/Desktop.h"
 
 namespace kestrane {
@@ -277,6 +278,30 @@ TEST_F(StdCtrlsTest, MemoPaintsTextSelectionAndCaret) {
 
 namespace kestrane {
 namespace {
+
+TEST_F(StdCtrlsTest, ControlsPaintInTheActiveThemesColours) {
+  auto* lb = Add<TListBox>(Bounds(20, 20, 150, 100));
+  lb->Items()->Add(u"a");
+  auto background = [&] {
+    ProcessMessages();
+    TDesktop::Instance().ComposeAll();
+    TPoint p = lb->ClientToScreen({100, 80});
+    return TDesktop::Instance().PixelAt(p.X, p.Y);
+  };
+  auto pixel = [](TColor c) {
+    c = ColorToRGB(c);
+    return 0xFF000000u | uint32_t((c & 0xFF) << 16) | uint32_t(c & 0xFF00) | uint32_t((c >> 16) & 0xFF);
+  };
+  EXPECT_EQ(background(), pixel(clWindow));
+  std::vector<UnicodeString> names = TStyleManager::StyleNames();
+  ASSERT_GT(names.size(), 1u);
+  ASSERT_TRUE(TStyleManager::TrySetStyle(names[1], false));
+  lb->Invalidate();
+  uint32_t themed = background();
+  TStyleManager::TrySetStyle(u"Windows", false);
+  EXPECT_EQ(themed, pixel(TStyleManager::Style(names[1])->GetSystemColor(clWindow)));
+  EXPECT_NE(themed, pixel(clWindow));
+}
 
 TEST(StdCtrlsPublished, ControlsAreFoundByNameWithTheirProperties) {
   for (auto name : {u"TScrollBar", u"TListBox", u"TMemo", u"TTreeView", u"TRichEdit", u"TFontDialog"})
