@@ -400,8 +400,9 @@ void TCustomTreeView::DblClick() {
 
 void TCustomTreeView::KeyDown(WORD& Key, TShiftState Shift) {
   TCustomScrollView::KeyDown(Key, Shift);
+  if (FRows.empty()) return;
   TTreeNode* n = FSelected;
-  if (!n && !FRows.empty() && (Key == VK_UP || Key == VK_DOWN || Key == VK_HOME || Key == VK_END)) {
+  if (!n && (Key == VK_UP || Key == VK_DOWN || Key == VK_HOME || Key == VK_END)) {
     SetSelected(FRows.front());
     Key = 0;
     return;

@@ -131,7 +131,8 @@ TEST_F(ComCtrlsTest, TreeIsBuiltExpandedClickedAndNavigated) {
   EXPECT_EQ(tv->Selected(), nullptr);
   EXPECT_EQ(changes.back(), "nil");
   EXPECT_EQ(items->Count(), 0);
-  Key(VK_DOWN);  // nothing to select, nothing breaks
+  for (int k : {VK_DOWN, VK_HOME, VK_END, VK_NEXT, VK_LEFT}) Key(k);  // nothing to select, nothing breaks
+  EXPECT_EQ(tv->Selected(), nullptr);
 }
 
 TEST_F(ComCtrlsTest, TreeScrollsALongListAndPaintsTheSelection) {
