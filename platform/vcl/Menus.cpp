@@ -307,6 +307,12 @@ void KeyUsedUp() {
 
 void TMenuTracker::Open(TMenu* AMenu, TMenuItem* ARoot, TPoint APos, TMenuBar* ABar, Integer ABarIndex, bool AByKey) {
   Close();
+  // Open menus follow a theme switch.
+  static const bool observing = (TStyleManager::AddStyleObserver([] {
+                                   if (TMenuTracker::Instance().Active()) TMenuTracker::Instance().Repaint();
+                                 }),
+                                 true);
+  (void)observing;
   FActive = true;
   FMenu = AMenu;
   FBar = ABar;

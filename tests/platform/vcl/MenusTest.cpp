@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/TypInfo.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/Themes.h"
 #include "platform/win/Desktop.h"
@@ -180,6 +182,26 @@ TEST_F(MenusTest, ItemTreeAtRunTime) {
   EXPECT_EQ(Owner->ComponentCount(), before - 2);
 }
 
+TEST_F(MenusTest, ItemsAreMadeAndSetByNameForFormDescriptions) {
+  TClass cls = FindClass(u"TMenuItem");
+  ASSERT_EQ(cls, TMenuItem::StaticClass());
+  std::unique_ptr<TObject> made(cls->CreateInstance(nullptr));
+  auto* item = dynamic_cast<TMenuItem*>(made.get());
+  ASSERT_NE(item, nullptr);
+  SetStrProp(item, u"Caption", u"&New");
+  SetOrdProp(item, u"ShortCut", TextToShortCut(u"Ctrl+N"));
+  SetOrdProp(item, u"ImageIndex", 2);
+  SetOrdProp(item, u"Checked", 1);
+  EXPECT_EQ(item->Caption(), u"&New");
+  EXPECT_EQ(ShortCutToText(item->ShortCut()), u"Ctrl+N");
+  EXPECT_EQ(item->ImageIndex(), 2);
+  EXPECT_TRUE(item->Checked());
+  EXPECT_EQ(GetOrdProp(item, u"Enabled"), 1);
+  EXPECT_EQ(GetPropInfo(item, u"ImageIndex")->Default, -1);
+  for (const char16_t* name : {u"TMainMenu", u"TPopupMenu", u"TImageList"}) EXPECT_NE(GetClass(name), nullptr);
+  EXPECT_EQ(GetOrdProp(Popup, u"AutoPopup"), 1);
+}
+
 TEST_F(MenusTest, RadioItemsOfAGroupExcludeEachOther) {
   Open->SetRadioItem(true);
   Delete->SetRadioItem(true);
@@ -215,6 +237,18 @@ TEST_F(MenusTest, RightClickOpensTheContextMenuAndAClickPicks) {
   uint32_t px = TDesktop::Instance().PixelAt(dr.Left + 2, dr.Top + 2) & 0xFFFFFF;
   TColor sel = ColorToRGB(StyleServices()->Palette().Selection);
   EXPECT_EQ(px, (uint32_t(GetRValue(sel)) << 16) | (uint32_t(GetGValue(sel)) << 8) | GetBValue(sel));
+
+  // A theme switch repaints the open menu in the new theme's colours.
+  std::vector<UnicodeString> styles = TStyleManager::StyleNames();
+  ASSERT_GE(styles.size(), 2u);
+  ASSERT_TRUE(TStyleManager::TrySetStyle(styles[1], false));
+  ProcessMessages();
+  TDesktop::Instance().ComposeAll();
+  TColor sel2 = ColorToRGB(StyleServices()->Palette().Selection);
+  EXPECT_NE(sel2, sel);
+  EXPECT_EQ(TDesktop::Instance().PixelAt(dr.Left + 2, dr.Top + 2) & 0xFFFFFF,
+            (uint32_t(GetRValue(sel2)) << 16) | (uint32_t(GetGValue(sel2)) << 8) | GetBValue(sel2));
+  TStyleManager::TrySetStyle(styles[0], false);
 
   ClickItem(Delete);
   EXPECT_EQ(Clicked, std::vector<UnicodeString>{u"&Delete"});
