@@ -62,15 +62,23 @@ void InstallFormHooks() {
 // the message goes to the standard error stream.
 TShowMessageProc& ShowExceptionProc() {
   static TShowMessageProc proc = [](const UnicodeString& AText, const UnicodeString& ATitle) {
-    try {
-      TDialogRequest request;
-      request.Caption = ATitle;
-      request.Text = AText;
-      request.DlgType = mtError;
-      request.Buttons = {mbOK};
-      ExecuteDialog(request);
-      return;
-    } catch (...) {
+    // An error while a box is up (a timer failing on every tick) does not
+    // open box upon box.
+    static bool showing = false;
+    if (!showing) {
+      showing = true;
+      try {
+        TDialogRequest request;
+        request.Caption = ATitle;
+        request.Text = AText;
+        request.DlgType = mtError;
+        request.Buttons = {mbOK};
+        ExecuteDialog(request);
+        showing = false;
+        return;
+      } catch (...) {
+        showing = false;
+      }
     }
     std::fprintf(stderr, "%s: %s\n", StringToUtf8(ATitle).c_str(), StringToUtf8(AText).c_str());
   };

@@ -384,16 +384,27 @@ TEST_F(FormsTest, DefaultExceptionMessageIsAnErrorMessageBox) {
   EXPECT_EQ(requests[0].Buttons, TMsgDlgButtons{mbOK});
 }
 
+// A form whose handlers are set up in its constructor, as a form description would.
+class TMainForm : public TForm {
+  KESTRANE_CLASS(TMainForm, TForm)
+
+ public:
+  explicit TMainForm(TComponent* AOwner) : TForm(AOwner) {
+    SetOnCreate([this](TObject*) { Log.push_back("create"); });
+    SetOnShow([this](TObject*) { Log.push_back("show"); });
+  }
+  std::vector<std::string> Log;
+};
+
 TEST_F(FormsTest, ApplicationRunsUntilTheMainFormCloses) {
-  TForm* main = nullptr;
-  bool created = false;
+  TMainForm* main = nullptr;
   Application()->CreateForm(main);
-  main->SetOnShow([&](TObject*) { created = true; });
+  EXPECT_EQ(main->Log, (std::vector<std::string>{"create"}));
   TTimer timer(main);
   timer.SetInterval(1000);
   timer.SetOnTimer([&](TObject*) { main->Close(); });
   Application()->Run();
-  EXPECT_TRUE(created);
+  EXPECT_EQ(main->Log, (std::vector<std::string>{"create", "show"}));
   EXPECT_TRUE(Application()->Terminated());
   EXPECT_GE(GetTickCount(), 11000u);
   EXPECT_FALSE(Application()->ExeName().empty());
