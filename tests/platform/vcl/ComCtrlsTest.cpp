@@ -278,6 +278,9 @@ TEST_F(ComCtrlsTest, RichEditLoadsFromAStreamAndDrawsTheRuns) {
   EXPECT_TRUE(re->VertScrollBar()->Visible());
   re->SetScrollY(1000);
   EXPECT_EQ(re->ScrollY(), re->ContentHeight() - re->FormatRect().Height());
+  // The default attributes follow the control's font.
+  re->Font()->SetSize(12);
+  EXPECT_EQ(re->DefAttributes()->Size(), 12);
   // Plain lines (as a form description gives them) replace the document.
   TStringList plainLines;
   plainLines.Add(u"one");

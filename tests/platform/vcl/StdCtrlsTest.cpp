@@ -221,6 +221,12 @@ TEST_F(StdCtrlsTest, MemoSelectsWithAMouseDragAndScrolls) {
   d.Click(c.X, c.Y);
   d.KeyUp(VK_SHIFT);
   EXPECT_EQ(m->SelText(), u"line 1\r\n");
+  // A double click selects the word under the mouse.
+  d.Advance(1000);
+  TPoint w = At(m, 4, 1 + 2 * lh + lh / 2);
+  d.Click(w.X, w.Y);
+  d.Click(w.X, w.Y);
+  EXPECT_EQ(m->SelText(), u"line");
 
   // Page Down and Ctrl+End scroll to keep the caret in view.
   Integer rows = (120 - 2) / lh;
