@@ -180,28 +180,73 @@ void TScrollBar::UserScroll(TScrollCode ACode, Integer APos) {
   SetPosition(APos);
 }
 
+KESTRANE_MESSAGE_HANDLERS(TScrollBar, MsgHandler(WM_TIMER, &TScrollBar::WMTimer))
+
+namespace {
+constexpr UINT_PTR kRepeatTimer = 1;
+constexpr UINT kRepeatDelay = 400, kRepeatInterval = 50;
+}  // namespace
+
+bool TScrollBar::StepAt(const TPoint& APoint, TScrollCode& ACode, Integer& APos) const {
+  Integer along = FKind == sbVertical ? APoint.Y : APoint.X;
+  TRect thumb = ThumbRect();
+  Integer page = FPageSize > 0 ? FPageSize : FLargeChange;
+  if (ButtonRect(false).Contains(APoint)) {
+    ACode = scLineUp;
+    APos = FPosition - FSmallChange;
+  } else if (ButtonRect(true).Contains(APoint)) {
+    ACode = scLineDown;
+    APos = FPosition + FSmallChange;
+  } else if (thumb.Contains(APoint)) {
+    return false;
+  } else if (along < (FKind == sbVertical ? thumb.Top : thumb.Left)) {
+    ACode = scPageUp;
+    APos = FPosition - page;
+  } else {
+    ACode = scPageDown;
+    APos = FPosition + page;
+  }
+  return true;
+}
+
 void TScrollBar::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   TCustomControl::MouseDown(Button, Shift, X, Y);
   if (Button != TMouseButton::mbLeft) return;
   TPoint p{X, Y};
-  Integer along = FKind == sbVertical ? Y : X;
+  TScrollCode code;
+  Integer pos;
+  if (StepAt(p, code, pos)) {
+    UserScroll(code, pos);
+    // Held down, the step repeats.
+    FRepeating = true;
+    FRepeatPoint = p;
+    if (HandleAllocated()) SetTimer(FHandle, kRepeatTimer, kRepeatDelay);
+    return;
+  }
   TRect thumb = ThumbRect();
-  Integer page = FPageSize > 0 ? FPageSize : FLargeChange;
-  if (ButtonRect(false).Contains(p))
-    UserScroll(scLineUp, FPosition - FSmallChange);
-  else if (ButtonRect(true).Contains(p))
-    UserScroll(scLineDown, FPosition + FSmallChange);
-  else if (thumb.Contains(p)) {
-    FDragging = true;
-    FDragOffset = along - (FKind == sbVertical ? thumb.Top : thumb.Left);
-  } else if (along < (FKind == sbVertical ? thumb.Top : thumb.Left))
-    UserScroll(scPageUp, FPosition - page);
-  else
-    UserScroll(scPageDown, FPosition + page);
+  FDragging = true;
+  FDragOffset = (FKind == sbVertical ? Y - thumb.Top : X - thumb.Left);
+}
+
+void TScrollBar::WMTimer(TMessage& Message) {
+  if (Message.WParam != kRepeatTimer) {
+    Inherited(TScrollBar::StaticClass(), Message);
+    return;
+  }
+  TScrollCode code;
+  Integer pos;
+  // A page step stops once the thumb reaches the mouse.
+  if (FRepeating && StepAt(FRepeatPoint, code, pos) && pos != FPosition) {
+    UserScroll(code, pos);
+    SetTimer(FHandle, kRepeatTimer, kRepeatInterval);
+  } else {
+    KillTimer(FHandle, kRepeatTimer);
+  }
 }
 
 void TScrollBar::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   TCustomControl::MouseMove(Shift, X, Y);
+  if (FRepeating) FRepeatPoint = {X, Y};
   if (!FDragging) return;
   Integer along = (FKind == sbVertical ? Y : X) - FDragOffset - ButtonSize();
   Integer free = TrackLength() - ThumbLength();
@@ -211,6 +256,10 @@ void TScrollBar::MouseMove(TShiftState Shift, Integer X, Integer Y) {
 }
 
 void TScrollBar::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  if (FRepeating && Button == TMouseButton::mbLeft) {
+    FRepeating = false;
+    if (HandleAllocated()) KillTimer(FHandle, kRepeatTimer);
+  }
   if (FDragging && Button == TMouseButton::mbLeft) {
     FDragging = false;
     Integer pos = FPosition;

@@ -51,6 +51,7 @@ class TTextMeasure {
 
 class TScrollBar : public TCustomControl {
   KESTRANE_CLASS(TScrollBar, TCustomControl)
+  KESTRANE_MESSAGE_MAP()
 
  public:
   explicit TScrollBar(TComponent* AOwner);
@@ -91,9 +92,12 @@ class TScrollBar : public TCustomControl {
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void WMTimer(TMessage& Message);
 
  private:
   Integer ButtonSize() const;
+  // The arrow or track step under the point (false over the thumb).
+  bool StepAt(const TPoint& APoint, TScrollCode& ACode, Integer& APos) const;
   Integer TrackLength() const;
   Integer ThumbLength() const;
   void UserScroll(TScrollCode ACode, Integer APos);
@@ -103,6 +107,8 @@ class TScrollBar : public TCustomControl {
   Integer FSmallChange = 1, FLargeChange = 1;
   bool FDragging = false;
   Integer FDragOffset = 0;
+  bool FRepeating = false;
+  TPoint FRepeatPoint;
   TNotifyEvent FOnChange;
   TScrollEvent FOnScroll;
 };

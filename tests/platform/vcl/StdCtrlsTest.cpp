@@ -85,9 +85,22 @@ TEST_F(StdCtrlsTest, ScrollBarKeepsItsPositionInRangeAndFollowsTheMouse) {
   Click(sb, 8, 5);  // up arrow
   EXPECT_EQ(sb->Position(), 10);
 
+  // Held on the down arrow, the step repeats until released.
+  TDesktop& d = TDesktop::Instance();
+  d.Advance(1000);
+  TPoint arrow = At(sb, 8, 195);
+  d.MouseMove(arrow.X, arrow.Y);
+  d.MouseDown(TMouseButton::mbLeft);
+  EXPECT_EQ(sb->Position(), 11);
+  d.Advance(400 + 3 * 50);
+  d.MouseUp(TMouseButton::mbLeft);
+  EXPECT_EQ(sb->Position(), 15);
+  d.Advance(1000);
+  EXPECT_EQ(sb->Position(), 15);
+  sb->SetPosition(10);
+
   // Dragging the thumb to the bottom of the track reaches the end.
   TRect t = sb->ThumbRect();
-  TDesktop& d = TDesktop::Instance();
   d.Advance(1000);
   TPoint p = At(sb, 8, (t.Top + t.Bottom) / 2);
   d.MouseMove(p.X, p.Y);
