@@ -2,14 +2,20 @@
 // Forms, the application object and the screen.
 //
 // TCustomForm is a top-level window with a frame and caption it draws itself
-// (in the active theme's colours), caption buttons, the window system's move and size loop
-// reached through its hit-test codes, and the form's part in focus: it keeps
-// its ActiveControl and sends CM_EXIT / CM_ENTER along the ancestor chains
-// when the focus moves between its controls.
+// in the active theme's colours, caption buttons, the window system's move
+// and size loop reached through its hit-test codes, and the form's part in
+// focus: it keeps its ActiveControl and sends CM_EXIT / CM_ENTER along the
+// ancestor chains when the focus moves between its controls. A form with a
+// parent (docked) is a plain windowed control without frame.
 //
 // Forms made with new call AfterConstruction themselves (OnCreate), as
 // TApplication::CreateForm does; OnDestroy fires from BeforeDestruction, which
-// Release, the application and the form's own destructor call (once).
+// Release, the application and the form's own destructor call (once). A
+// derived form whose OnDestroy uses its own members calls BeforeDestruction
+// first thing in its destructor.
+//
+// A real program's loop: Application()->SetEventPump with a presenter's
+// PumpEvents (and Present), the desktop on the real clock, then Run.
 
 #include <functional>
 #include <memory>
