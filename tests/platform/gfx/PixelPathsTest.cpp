@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/gfx/Gdi.h"
@@ -183,6 +184,23 @@ TEST(PixelPaths, UniformPatternBrushFillsItsPixelAndOneOddPixelStillTiles) {
       }
     DeleteObject(uniform);
     DeleteObject(odd);
+  }
+}
+
+// Large pixel blocks are reused after a bitmap goes; a new bitmap still
+// starts zeroed, whatever the old one held.
+TEST(PixelPaths, ANewBitmapIsZeroedEvenInReusedMemory) {
+  for (int round = 0; round < 3; ++round) {
+    std::vector<Surface*> olds;
+    for (int i = 0; i < 6; ++i) {  // more than are kept
+      olds.push_back(new Surface(300, 200 + i % 2, 32));
+      std::memset(olds.back()->Bits, 0xA5, olds.back()->Stride() * 200);
+    }
+    for (Surface* s : olds) delete s;
+    for (int i = 0; i < 6; ++i) {
+      Surface s(300, 200 + i % 2, i % 3 == 2 ? 24 : 32);
+      for (size_t b = 0; b < s.Stride() * size_t(s.H); ++b) ASSERT_EQ(s.Bits[b], 0) << round << " " << i << " " << b;
+    }
   }
 }
 
