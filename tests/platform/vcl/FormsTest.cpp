@@ -632,10 +632,24 @@ TEST_F(FormsTest, ScreenMonitorsAndWorkAreas) {
   form->SetWindowState(wsMaximized);
   EXPECT_EQ(form->BoundsRect(), (TRect{1000, 0, 1800, 600}));
   delete form;
+}
 
+TEST_F(FormsTest, ScreenCursorOverridesTheControlsCursors) {
+  TForm* form = NewForm();
+  auto* box = new TFocusBox(form, form, "Box", {20, 20, 120, 50}, nullptr);
+  box->SetCursor(crHandPoint);
+  form->Show();
+  auto& d = TDesktop::Instance();
+  TPoint p = Center(box);
+  d.MouseMove(p.X, p.Y);
+  EXPECT_EQ(d.CurrentCursor(), IDC_HAND);
   Screen()->SetCursor(crHourGlass);
-  EXPECT_EQ(Screen()->Cursor(), crHourGlass);
+  d.MouseMove(p.X + 1, p.Y);
+  EXPECT_EQ(d.CurrentCursor(), IDC_WAIT);
   Screen()->SetCursor(crDefault);
+  d.MouseMove(p.X, p.Y);
+  EXPECT_EQ(d.CurrentCursor(), IDC_HAND);
+  delete form;
 }
 
 // ---------------------------------------------------------------------------
