@@ -970,6 +970,9 @@ int GetStretchBltMode(HDC dc) {
 
 namespace {
 
+// Pattern pixels a fill keeps expanded at most (4 MB).
+constexpr size_t kMaxPatternRows = size_t(1) << 20;
+
 // Fills device rectangle r with a brush, tiles aligned to the brush origin.
 // `xorMode` combines by XOR instead of replacing.
 void BrushFill(DCObj& d, const TRect& r, const BrushObj& b, bool xorMode) {
@@ -997,24 +1000,29 @@ void BrushFill(DCObj& d, const TRect& r, const BrushObj& b, bool xorMode) {
   auto wrap = [](int64_t v, Integer n) { return Integer((v % n + n) % n); };
   Pieces(d, r, [&](const TRect& p) {
     // Expand each pattern row the piece meets once; every device row is then
-    // one store of a ready row.
+    // one store of a ready row. Past a bound on the rows kept (a tall
+    // pattern on a wide piece) each device row is expanded as it comes.
     const size_t width = size_t(p.Width());
     const Integer rowsUsed = std::min(pat.Height, p.Height());
+    const bool keep = width * size_t(rowsUsed) <= kMaxPatternRows;
     const Integer px0 = wrap(int64_t(p.Left) - org.X, pat.Width);
     const Integer py0 = wrap(int64_t(p.Top) - org.Y, pat.Height);
-    uint32_t* rows = Scratch(width * size_t(rowsUsed), 0);
-    for (Integer k = 0; k < rowsUsed; ++k) {
+    auto expand = [&](Integer k, uint32_t* out) {
       const uint32_t* prow = pat.Row32((py0 + k) % pat.Height);
-      uint32_t* out = rows + size_t(k) * width;
       Integer px = px0;
       for (size_t i = 0; i < width; ++i) {
         out[i] = prow[px];
         if (++px == pat.Width) px = 0;
       }
-    }
+    };
+    uint32_t* rows = Scratch(keep ? width * size_t(rowsUsed) : width, 0);
+    if (keep)
+      for (Integer k = 0; k < rowsUsed; ++k) expand(k, rows + size_t(k) * width);
     uint32_t* cur = xorMode ? Scratch(width, 1) : nullptr;
     for (Integer y = p.Top; y < p.Bottom; ++y) {
-      const uint32_t* row = rows + size_t((y - p.Top) % pat.Height) * width;
+      const Integer k = (y - p.Top) % pat.Height;
+      const uint32_t* row = rows + (keep ? size_t(k) * width : 0);
+      if (!keep) expand(k, rows);
       if (xorMode) {
         s.Load(p.Left, y, p.Width(), cur, 0);
         for (size_t i = 0; i < width; ++i) cur[i] ^= row[i];

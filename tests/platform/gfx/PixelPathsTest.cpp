@@ -187,6 +187,24 @@ TEST(PixelPaths, UniformPatternBrushFillsItsPixelAndOneOddPixelStillTiles) {
   }
 }
 
+// A tall pattern over a wide rectangle: rows expanded one by one (past the
+// bound on rows kept) tile exactly like rows kept.
+TEST(PixelPaths, TallPatternOnAWideFillTilesFromTheBrushOrigin) {
+  Surface pat(5, 300, 32), dst(3600, 320, 32);
+  for (Integer y = 0; y < pat.H; ++y)
+    for (Integer x = 0; x < pat.W; ++x) pat.Set(x, y, 0xFF000000u | uint32_t(y << 8 | x));
+  HBRUSH b = CreatePatternBrush(pat.Bmp);
+  SetBrushOrgEx(dst.DC, 2, -7, nullptr);
+  ASSERT_EQ(FillRect(dst.DC, Rect(1, 3, 3599, 319), b), 1);
+  for (Integer y = 0; y < dst.H; ++y)
+    for (Integer x = 0; x < dst.W; ++x) {
+      bool in = x >= 1 && x < 3599 && y >= 3 && y < 319;
+      uint32_t want = in ? 0xFF000000u | uint32_t(((y + 7) % 300) << 8 | ((x - 2 + 5) % 5)) : 0;
+      ASSERT_EQ(dst.Get(x, y), want) << x << "," << y;
+    }
+  DeleteObject(b);
+}
+
 // Large pixel blocks are reused after a bitmap goes; a new bitmap still
 // starts zeroed, whatever the old one held.
 TEST(PixelPaths, ANewBitmapIsZeroedEvenInReusedMemory) {
