@@ -7,19 +7,6 @@
 
 namespace kestrane {
 
-// --- Type information of TColor ---------------------------------------------------
-
-PTypeInfo TypeInfoTColor() {
-  static const TTypeInfo* info = [] {
-    static const TTypeInfo t = MakeIntegerTypeInfo(u"TColor");
-    RegisterIntegerConsts(
-        &t, [](const UnicodeString& AIdent, Integer& AInt) { return IdentToColor(AIdent, AInt); },
-        [](Integer AInt, UnicodeString& AIdent) { return ColorToIdent(AInt, AIdent); });
-    return &t;
-  }();
-  return info;
-}
-
 // --- Theme seam --------------------------------------------------------------------
 
 bool TQZTThemeColors::Enabled() const { return StyleServices()->Enabled(); }

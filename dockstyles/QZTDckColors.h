@@ -17,10 +17,6 @@ namespace kestrane {
 
 KESTRANE_EXCEPTION(EQZTColor, Exception)
 
-// Type information of TColor properties: colour names through
-// IdentToColor/ColorToIdent. Publish colour properties with .Type(TypeInfoTColor()).
-PTypeInfo TypeInfoTColor();
-
 // --- Active theme seam ---------------------------------------------------------
 // The colours of the active look-and-feel theme as the colour engine reads
 // them. The default answers from the platform's active theme (StyleServices,

@@ -143,9 +143,7 @@ bool ColorToIdent(TColor color, UnicodeString& ident) {
   return false;
 }
 
-// Weak while the style library still carries an identical definition of its
-// own; the two are interchangeable.
-[[gnu::weak]] PTypeInfo TypeInfoTColor() {
+PTypeInfo TypeInfoTColor() {
   static const TTypeInfo* info = [] {
     static const TTypeInfo t = MakeIntegerTypeInfo(u"TColor");
     RegisterIntegerConsts(
