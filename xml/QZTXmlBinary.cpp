@@ -132,7 +132,7 @@ void TQZTBinXmlWriter::WriteAttrs(const TQZTXmlNode* n) {
   WriteLongint(const_cast<TQZTXmlNode*>(n)->AttrCount());
   for (Integer i = 0; i < const_cast<TQZTXmlNode*>(n)->AttrCount(); ++i) {
     WriteLongint(n->AttrData(i).NameID);
-    WriteVariant(n->AttrData(i).Value);
+    WriteVariant(n->AttrData(i).Value());
   }
 }
 

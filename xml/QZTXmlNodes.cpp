@@ -380,7 +380,7 @@ void TQZTXmlNode::AddAttrData(Integer aNameID, Variant aValue) {
 
 void TQZTXmlNode::SetAttrData(Integer aNameID, Variant aValue) {
   if (TQZTXmlAttrData* a = FindAttr(aNameID))
-    a->Value = std::move(aValue);
+    a->Assign(std::move(aValue));
   else
     AddAttrData(aNameID, std::move(aValue));
 }
@@ -417,7 +417,7 @@ IPtr<IQZTXmlDocument> TQZTXmlNode::OwnerDocument() { return GetOwnerDocument(); 
 IPtr<IQZTXmlNodeList> TQZTXmlNode::ChildNodes() { return GetChilds(); }
 
 void TQZTXmlNode::CopyAttrsTo(TQZTXmlNode* aTarget) const {
-  for (Integer i = 0; i < FAttrCount; ++i) aTarget->AddAttrData(FAttrs[i].NameID, FAttrs[i].Value);
+  for (Integer i = 0; i < FAttrCount; ++i) aTarget->AddAttrData(FAttrs[i].NameID, FAttrs[i].Value());
 }
 
 void TQZTXmlNode::CloneChildrenInto(TQZTXmlNode* aTarget, Integer aDepth) {
@@ -817,7 +817,7 @@ void TQZTXmlDocument::AdoptContent(TQZTXmlDocument& aFrom) {
   ClearAllAttrs();
   if (aFrom.FNames.get() != FNames.get()) FNames = aFrom.FNames;
   if (aFrom.FChilds) GetChilds()->TakeAll(*aFrom.FChilds);
-  for (Integer i = 0; i < aFrom.FAttrCount; ++i) AddAttrData(aFrom.FAttrs[i].NameID, aFrom.FAttrs[i].Value);
+  for (Integer i = 0; i < aFrom.FAttrCount; ++i) AddAttrData(aFrom.FAttrs[i].NameID, aFrom.FAttrs[i].Value());
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // Library code (parser, writer, binary form) works on these directly; other
 // subsystems see only the interfaces of QZTXML.h.
 
+#include <memory>
 #include <vector>
 
 #include "xml/QZTXML.h"
@@ -93,12 +94,32 @@ class TQZTXmlNameTable : public TQZTXmlBase, public virtual IQZTXmlNameTable {
 
 // ---------------------------------------------------------------------------
 
+// A string value (the parser's kind, varUString) is kept as a plain string:
+// big trees hold many, and a string is cheaper to free than a Variant. Any
+// other value sits in a Variant of its own.
 struct TQZTXmlAttrData {
-  TQZTXmlAttrData(Integer aNameID, Variant aValue) : NameID(aNameID), Value(std::move(aValue)) {}
+  TQZTXmlAttrData(Integer aNameID, Variant aValue) : NameID(aNameID) { Assign(std::move(aValue)); }
   // A string value made in place (the parser's path: no Variant to move).
-  TQZTXmlAttrData(Integer aNameID, std::u16string_view aText) : NameID(aNameID), Value(UnicodeString(aText)) {}
+  TQZTXmlAttrData(Integer aNameID, std::u16string_view aText) : NameID(aNameID), Text(aText) {}
+
+  bool IsText() const { return !Other; }
+  TVarType VType() const { return Other ? Other->VType() : varUString; }
+  Variant Value() const { return Other ? *Other : Variant(Text); }
+  // The value as VarToStr gives it.
+  UnicodeString AsText() const { return Other ? VarToStr(*Other) : Text; }
+  void Assign(Variant aValue) {
+    if (aValue.VType() == varUString) {
+      Text = aValue.RawStr();
+      Other.reset();
+    } else {
+      Other = std::make_unique<Variant>(std::move(aValue));
+      Text.clear();
+    }
+  }
+
   Integer NameID = -1;
-  Variant Value;
+  UnicodeString Text;              // the value while IsText()
+  std::unique_ptr<Variant> Other;  // the value of any other type
 };
 
 class TQZTXmlNodeList : public TQZTXmlBase, public virtual IQZTXmlNodeList {

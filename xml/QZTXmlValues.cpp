@@ -150,49 +150,49 @@ Integer TQZTXmlNode::NeedEnumAttr(std::u16string_view aName, const std::vector<U
 UnicodeString TQZTXmlNode::GetAttr(Integer aNameID, const UnicodeString& aDefault) {
   // Text is held decoded in every document, so no read-back step is needed.
   const TQZTXmlAttrData* a = FindAttr(aNameID);
-  return a ? VarToStr(a->Value) : aDefault;
+  return a ? a->AsText() : aDefault;
 }
 
 void TQZTXmlNode::SetAttr(Integer aNameID, const UnicodeString& aValue) { SetAttrData(aNameID, Variant(aValue)); }
 
 UnicodeString TQZTXmlNode::AttrValue(Integer anIndex) {
   if (anIndex < 0 || anIndex >= FAttrCount) QZTXmlError(SQZTIndexOutOfRange);
-  return VarToStr(FAttrs[anIndex].Value);
+  return FAttrs[anIndex].AsText();
 }
 
 void TQZTXmlNode::SetAttrValue(Integer anIndex, const UnicodeString& aValue) {
   if (anIndex < 0 || anIndex >= FAttrCount) QZTXmlError(SQZTIndexOutOfRange);
-  FAttrs[anIndex].Value = Variant(aValue);
+  FAttrs[anIndex].Assign(Variant(aValue));
 }
 
 UnicodeString TQZTXmlNode::NeedAttr(Integer aNameID) {
   const TQZTXmlAttrData* a = FindAttr(aNameID);
   if (!a) QZTXmlError(SQZTAttrNotSet, FNames->NameOf(aNameID));
-  return VarToStr(a->Value);
+  return a->AsText();
 }
 
 Variant TQZTXmlNode::GetVarAttr(Integer aNameID, const Variant& aDefault) {
   const TQZTXmlAttrData* a = FindAttr(aNameID);
-  return a ? a->Value : aDefault;
+  return a ? a->Value() : aDefault;
 }
 
 void TQZTXmlNode::SetVarAttr(Integer aNameID, const Variant& aValue) { SetAttrData(aNameID, aValue); }
 
 TVarType TQZTXmlNode::GetAttrType(Integer aNameID) {
   const TQZTXmlAttrData* a = FindAttr(aNameID);
-  return a ? a->Value.VType() : varOleStr;
+  return a ? a->VType() : varOleStr;
 }
 
 bool TQZTXmlNode::GetBoolAttr(Integer aNameID, bool aDefault) {
   const TQZTXmlAttrData* a = FindAttr(aNameID);
-  return a ? a->Value.AsBoolean() : aDefault;
+  return a ? a->Value().AsBoolean() : aDefault;
 }
 
 void TQZTXmlNode::SetBoolAttr(Integer aNameID, bool aValue) { SetAttrData(aNameID, Variant(aValue)); }
 
 Integer TQZTXmlNode::GetIntAttr(Integer aNameID, Integer aDefault) {
   const TQZTXmlAttrData* a = FindAttr(aNameID);
-  return a ? a->Value.AsInteger() : aDefault;
+  return a ? a->Value().AsInteger() : aDefault;
 }
 
 void TQZTXmlNode::SetIntAttr(Integer aNameID, Integer aValue) { SetAttrData(aNameID, Variant(aValue)); }
@@ -200,8 +200,10 @@ void TQZTXmlNode::SetIntAttr(Integer aNameID, Integer aValue) { SetAttrData(aNam
 double TQZTXmlNode::GetFloatAttr(Integer aNameID, double aDefault) {
   const TQZTXmlAttrData* a = FindAttr(aNameID);
   if (!a) return aDefault;
-  if (a->Value.IsNumeric() && a->Value.VType() != varBoolean) return a->Value.AsDouble();
-  return TextToFloat(VarToStr(a->Value));
+  if (a->IsText()) return TextToFloat(a->Text);
+  const Variant& v = *a->Other;
+  if (v.IsNumeric() && v.VType() != varBoolean) return v.AsDouble();
+  return TextToFloat(VarToStr(v));
 }
 
 void TQZTXmlNode::SetFloatAttr(Integer aNameID, double aValue) { SetAttrData(aNameID, Variant(aValue)); }
@@ -209,8 +211,9 @@ void TQZTXmlNode::SetFloatAttr(Integer aNameID, double aValue) { SetAttrData(aNa
 TDateTime TQZTXmlNode::GetDateTimeAttr(Integer aNameID, TDateTime aDefault) {
   const TQZTXmlAttrData* a = FindAttr(aNameID);
   if (!a) return aDefault;
-  if (a->Value.IsString()) return TextToDateTime(a->Value.ToString());
-  return a->Value.AsDate();
+  if (a->IsText()) return TextToDateTime(a->Text);
+  if (a->Other->IsString()) return TextToDateTime(a->Other->ToString());
+  return a->Other->AsDate();
 }
 
 void TQZTXmlNode::SetDateTimeAttr(Integer aNameID, TDateTime aValue) {
@@ -220,7 +223,7 @@ void TQZTXmlNode::SetDateTimeAttr(Integer aNameID, TDateTime aValue) {
 Integer TQZTXmlNode::GetHexAttr(Integer aNameID, Integer aDefault) {
   const TQZTXmlAttrData* a = FindAttr(aNameID);
   if (!a) return aDefault;
-  UnicodeString text = VarToStr(a->Value);
+  UnicodeString text = a->AsText();
   text.insert(text.begin(), u'$');
   return StrToInt(text);
 }
@@ -247,13 +250,13 @@ Integer EnumIndex(TQZTXmlNode* aNode, Integer aNameID, const Variant& aValue,
 
 Integer TQZTXmlNode::GetEnumAttr(Integer aNameID, const std::vector<UnicodeString>& aValues, Integer aDefault) {
   const TQZTXmlAttrData* a = FindAttr(aNameID);
-  return a ? EnumIndex(this, aNameID, a->Value, aValues) : aDefault;
+  return a ? EnumIndex(this, aNameID, a->Value(), aValues) : aDefault;
 }
 
 Integer TQZTXmlNode::NeedEnumAttr(Integer aNameID, const std::vector<UnicodeString>& aValues) {
   const TQZTXmlAttrData* a = FindAttr(aNameID);
   if (!a) QZTXmlError(SQZTAttrNotFound, FNames->NameOf(aNameID));
-  return EnumIndex(this, aNameID, a->Value, aValues);
+  return EnumIndex(this, aNameID, a->Value(), aValues);
 }
 
 // --- paths and search ------------------------------------------------------------
@@ -262,7 +265,7 @@ Variant TQZTXmlNode::Values(std::u16string_view aPath) {
   if (aPath.empty()) return NodeValue();
   if (aPath[0] == u'@') {
     const TQZTXmlAttrData* a = FindAttr(FNames->GetID(aPath.substr(1)));
-    return a ? a->Value : Variant(UnicodeString());
+    return a ? a->Value() : Variant(UnicodeString());
   }
   IPtr<IQZTXmlNode> child = SelectSingleNode(aPath);
   return child ? child->NodeValue() : Variant(UnicodeString());
@@ -290,7 +293,7 @@ IPtr<IQZTXmlElement> TQZTXmlNode::FindElement(std::u16string_view anElementName,
     if (c->Kind() != QZT_ELEMENT_NODE || c->NodeNameID() != id) continue;
     if (anAttrName.empty()) return static_cast<TQZTXmlElement*>(c);
     const TQZTXmlAttrData* a = c->FindAttr(attrID);
-    if (a && VarEquals(a->Value, anAttrValue)) return static_cast<TQZTXmlElement*>(c);
+    if (a && VarEquals(a->Value(), anAttrValue)) return static_cast<TQZTXmlElement*>(c);
   }
   return nullptr;
 }

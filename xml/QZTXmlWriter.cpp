@@ -336,7 +336,10 @@ void TQZTXmlWriter<TSink>::Attrs(TQZTXmlNode* n) {
     FSink.Put(' ');
     Name(names, a.NameID);
     FSink.Ascii("=\"");
-    Value(a.Value);
+    if (a.IsText())
+      Escaped(a.Text);
+    else
+      Value(*a.Other);
     FSink.Put('"');
   }
 }

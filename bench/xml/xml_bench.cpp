@@ -139,9 +139,29 @@ std::string CollidingNamesDoc(size_t count) {
 
 // --- the three libraries ----------------------------------------------------------
 
+// The input as a read-only memory stream over the caller's bytes: the peers
+// parse from in.data() as well, so no copy is timed for any of them.
+class TInputStream : public TCustomMemoryStream {
+ public:
+  explicit TInputStream(const std::string& in) { SetPointer(in.data(), static_cast<Int64>(in.size())); }
+  Integer Write(const void*, Integer) override { return 0; }
+};
+
 size_t RunOurs(const std::string& in) {
-  TBytesStream src(TBytes(in.begin(), in.end()));
+  TInputStream src(in);
   IPtr<IQZTXmlDocument> doc = QZTLoadXmlDocument(src);
+  TMemoryStream out;
+  doc->Save(out);
+  return static_cast<size_t>(out.Size());
+}
+
+// Hostile documents: each run gets a name table of its own, so the names
+// every earlier run left in the process-wide table are not carried along
+// (and the run pays for entering its own names).
+size_t RunOursOwnNames(const std::string& in) {
+  TInputStream src(in);
+  IPtr<IQZTXmlDocument> doc = QZTCreateXmlDocument(u"", u"1.0", u"", true, QZTCreateXmlNameTable());
+  doc->Load(src);
   TMemoryStream out;
   doc->Save(out);
   return static_cast<size_t>(out.Size());
@@ -196,14 +216,14 @@ class Collector : public benchmark::ConsoleReporter {
   }
 };
 
-size_t PeakBytes(const Lib& lib, const std::string& in) {
+size_t PeakBytes(const Lib& lib, const std::string& in, size_t (*run)(const std::string&) = nullptr) {
   size_t before = gHeapNow;
   gHeapPeak = gHeapNow;
   // Our tree's blocks come from slabs kept from earlier runs: those in use
   // count too (a slab made during this run is counted twice, erring high).
   const size_t poolBefore = QZTXmlPoolInUse();
   QZTXmlPoolResetPeak();
-  lib.run(in);
+  (run ? run : lib.run)(in);
   const size_t pool = &lib == &kLibs[0] ? QZTXmlPoolPeak() - poolBefore : 0;
   return gHeapPeak - before + pool;
 }
@@ -211,6 +231,11 @@ size_t PeakBytes(const Lib& lib, const std::string& in) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Large blocks stay in the heap between runs instead of going back to the
+  // system and coming back as fresh zeroed pages: for every library alike,
+  // so the runs time the libraries rather than the kernel's page clearing.
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   const size_t MB = 1 << 20;
   std::vector<Doc> docs = {
       {"layout-100K", LayoutDoc(100 * 1024), true}, {"layout-1M", LayoutDoc(MB), true},
@@ -225,7 +250,8 @@ int main(int argc, char** argv) {
     for (const Lib& lib : kLibs) {
       if (!d.peers && &lib != &kLibs[0]) continue;
       auto* b = benchmark::RegisterBenchmark((d.name + "/" + lib.name).c_str(), [&d, &lib](benchmark::State& st) {
-        for (auto _ : st) benchmark::DoNotOptimize(lib.run(d.text));
+        auto run = d.peers ? lib.run : RunOursOwnNames;
+        for (auto _ : st) benchmark::DoNotOptimize(run(d.text));
         st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * d.text.size()));
       });
       b->Unit(benchmark::kMillisecond)->MinTime(d.text.size() > 2 * MB ? 0.5 : 0.2);
@@ -246,7 +272,7 @@ int main(int argc, char** argv) {
     const double ours = secs("kestrane"), pugi = secs("pugixml"), tiny = secs("tinyxml2");
     if (ours == 0) continue;
     auto rate = [&](double s) { return s > 0 ? mb / s : 0.0; };
-    size_t peakOurs = PeakBytes(kLibs[0], d.text);
+    size_t peakOurs = PeakBytes(kLibs[0], d.text, d.peers ? nullptr : RunOursOwnNames);
     size_t peakPugi = d.peers ? PeakBytes(kLibs[1], d.text) : 0;
     size_t peakTiny = d.peers ? PeakBytes(kLibs[2], d.text) : 0;
     const double in = static_cast<double>(d.text.size());
@@ -255,6 +281,9 @@ int main(int argc, char** argv) {
                 peakPugi / in, peakTiny / in);
   }
   std::printf("\n(x pugi, x tiny: our time / their time; B/B: peak heap bytes per input byte)\n");
+  std::printf("(large heap blocks are reused between runs (no mmap/trim) for every library;\n"
+              " every library reads the input in place; hostile documents (deep, attrs1e*, names) run with a\n"
+              " name table of their own per run, not the process-wide default one)\n");
   std::printf("\ngrowth for 10x input (goal <= 12x time):\n");
   const std::pair<const char*, const char*> pairs[] = {{"layout-1M", "layout-10M"}, {"attrs-1M", "attrs-10M"},
                                                        {"text-1M", "text-10M"},     {"deep-100K", "deep-1M"},
@@ -266,8 +295,10 @@ int main(int argc, char** argv) {
         double best = 1e9;
         for (int i = 0; i < 3; ++i) {
           auto t0 = std::chrono::steady_clock::now();
-          TBytesStream src(TBytes(d.text.begin(), d.text.end()));
-          IPtr<IQZTXmlDocument> doc = QZTLoadXmlDocument(src);
+          TInputStream src(d.text);
+          IPtr<IQZTXmlDocument> doc =
+              d.peers ? QZTCreateXmlDocument() : QZTCreateXmlDocument(u"", u"1.0", u"", true, QZTCreateXmlNameTable());
+          doc->Load(src);
           best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         }
         return best;
