@@ -3,6 +3,9 @@
 // Errors carry the library's fixed messages and no position.
 
 #include <array>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/QZTRTLConst.h"
 #include "core/QZTUnicode.h"
@@ -38,6 +41,22 @@ constexpr std::array<Byte, 128> MakeClasses() {
   return t;
 }
 constexpr auto kClass = MakeClasses();
+
+// The end of a text run: the first "<" or "&", else aEnd.
+inline const char16_t* ScanText(const char16_t* p, const char16_t* aEnd) {
+#if defined(__SSE2__)
+  const __m128i lt = _mm_set1_epi16('<');
+  const __m128i amp = _mm_set1_epi16('&');
+  while (aEnd - p >= 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, lt), _mm_cmpeq_epi16(v, amp)));
+    if (m) return p + (__builtin_ctz(static_cast<unsigned>(m)) >> 1);
+    p += 8;
+  }
+#endif
+  while (p < aEnd && !(*p < 128 && (kClass[*p] & ccTextStop))) ++p;
+  return p;
+}
 
 inline bool IsNameStart(char16_t c) { return c < 128 ? (kClass[c] & ccNameStart) != 0 : IsLetter(c); }
 inline bool IsNameChar(char16_t c) { return c < 128 ? (kClass[c] & ccName) != 0 : (IsLetter(c) || IsDigit(c)); }
@@ -271,7 +290,7 @@ void TQZTXmlParser::Parse(TQZTXmlNodeList* aTop) {
   while (p < end) {
     // Text run up to "<" or the end.
     const char16_t* start = p;
-    while (p < end && !(*p < 128 && (kClass[*p] & ccTextStop))) ++p;
+    p = ScanText(p, end);
     if (p < end && *p == u'&') {
       FToken.assign(start, p);
       while (p < end && *p != u'<') {
@@ -279,7 +298,7 @@ void TQZTXmlParser::Parse(TQZTXmlNodeList* aTop) {
           FToken.push_back(ExpectXmlEntity());
         } else {
           const char16_t* run = p;
-          while (p < end && !(*p < 128 && (kClass[*p] & ccTextStop))) ++p;
+          p = ScanText(p, end);
           FToken.append(run, p);
         }
       }

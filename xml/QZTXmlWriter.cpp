@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -51,6 +54,22 @@ constexpr std::array<TEscape, 128> MakeEscapes() {
   return t;
 }
 constexpr auto kEscapes = MakeEscapes();
+
+#if defined(__SSE2__)
+// Whether all eight units are ASCII that is written as it stands.
+inline bool PlainAscii8(__m128i v) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i bad = _mm_xor_si128(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), zero),
+                              _mm_set1_epi16(-1));
+  bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16('&')));
+  bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16('<')));
+  bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16('>')));
+  bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16('"')));
+  bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16('\r')));
+  bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16('\n')));
+  return _mm_movemask_epi8(bad) == 0;
+}
+#endif
 
 // Output in one encoding. Markup is ASCII; text goes through Text(), which
 // encodes. Positions are in output units, so "where was the last line break"
@@ -146,6 +165,17 @@ struct TByteSinkBase {
       const char* base = FOut.data();
       const char16_t* stop = p + k;
       for (; p < stop; ++p) {
+#if defined(__SSE2__)
+        // Eight units of plain ASCII (nothing to escape, no line break) at a time.
+        while (stop - p >= 8) {
+          const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+          if (!PlainAscii8(v)) break;
+          _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(v, v));
+          o += 8;
+          p += 8;
+        }
+        if (p >= stop) break;
+#endif
         const char16_t c = *p;
         if (c >= 0x80) break;
         const TEscape& e = kEscapes[c];
@@ -506,6 +536,15 @@ bool DecodeAnsiTo(std::string_view bytes, char16_t* aOut) {
   const Byte* end = p + bytes.size();
   char16_t* o = aOut;
   while (p < end) {
+    // Eight ASCII bytes at a time.
+    while (end - p >= 8) {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      if (w & 0x8080808080808080ull) break;
+      for (int k = 0; k < 8; ++k) o[k] = p[k];
+      o += 8;
+      p += 8;
+    }
     while (p < end && *p < 0x80) *o++ = *p++;
     const Byte* run = p;
     while (p < end && *p >= 0x80) ++p;
