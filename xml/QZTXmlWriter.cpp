@@ -367,7 +367,7 @@ void TQZTXmlWriter<TSink>::Attrs(TQZTXmlNode* n) {
     Name(names, a.NameID);
     FSink.Ascii("=\"");
     if (a.IsText())
-      Escaped(a.Text);
+      Escaped(a.TextView());
     else
       Value(*a.Other);
     FSink.Put('"');
