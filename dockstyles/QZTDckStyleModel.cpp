@@ -8,6 +8,7 @@
 #include "core/QZTStrings.h"
 #include "dockstyles/QZTDckStyleElems.h"
 #include "dockstyles/QZTDckStyles.h"
+#include "platform/gfx/Pixels.h"
 #include "platform/rtl/FileApi.h"
 #include "platform/rtl/Resources.h"
 #include "platform/rtl/Streams.h"
@@ -239,28 +240,6 @@ void TQZTDockStyle::FreeElems() {
 
 void TQZTDockStyle::SetBitmap(TBitmap* AValue) { FBitmap->Assign(AValue); }
 
-namespace {
-
-// Premultiplies one row: MulDiv(c, a, 255) per colour channel, with y / 255
-// computed as (y + 1 + (y >> 8)) >> 8, exact for every y = c * a + 127.
-// Branch-free so that it vectorises; built for wide vectors as well where
-// the compiler can pick at run time.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void PremultiplyRow(const Cardinal* ASrc, Cardinal* ADst, Integer AWidth) {
-  for (Integer x = 0; x < AWidth; ++x) {
-    Cardinal px = ASrc[x], a = px >> 24;
-    Cardinal rb = (px & 0x00FF00FFu) * a + 0x007F007Fu;
-    rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-    Cardinal g = ((px >> 8) & 0xFFu) * a + 127;
-    g = (g + 1 + (g >> 8)) >> 8;
-    ADst[x] = rb | g << 8 | a << 24;
-  }
-}
-
-}  // namespace
-
 void TQZTDockStyle::RebuildMaster() {
   Integer w = FBitmap->Width(), h = FBitmap->Height();
   FMaster->Resize(w, h);
@@ -268,14 +247,11 @@ void TQZTDockStyle::RebuildMaster() {
   for (Integer y = 0; y < h; ++y) {
     Cardinal* dst = FMaster->ScanLine(y);
     if (is32) {
+      // MulDiv(c, a, 255) per colour channel, in wide vectors where there are.
       const Cardinal* src = static_cast<const Cardinal*>(FBitmap->ScanLine(y));
-      PremultiplyRow(src, dst, w);
+      pixels::Premultiply(dst, src, size_t(w));
     } else {
-      const Byte* src = static_cast<const Byte*>(FBitmap->ScanLine(y));
-      for (Integer x = 0; x < w; ++x) {
-        const Byte* p = src + size_t(x) * 3;
-        dst[x] = Cardinal(p[0]) | Cardinal(p[1]) << 8 | Cardinal(p[2]) << 16 | 0xFF000000u;
-      }
+      pixels::Expand24(dst, static_cast<const Byte*>(FBitmap->ScanLine(y)), size_t(w), 0xFF000000u);
     }
   }
 }

@@ -36,6 +36,17 @@ inline uint32_t ConstPixel(uint32_t d, uint32_t s, uint32_t k) {
   return r;
 }
 
+void PremultiplyScalar(uint32_t* d, const uint32_t* s, size_t n) {
+  for (size_t x = 0; x < n; ++x) {
+    uint32_t px = s[x], a = px >> 24;
+    uint32_t rb = (px & 0x00FF00FFu) * a + 0x007F007Fu;
+    rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    uint32_t g = ((px >> 8) & 0xFFu) * a + 127;
+    g = (g + 1 + (g >> 8)) >> 8;
+    d[x] = rb | g << 8 | a << 24;
+  }
+}
+
 void Expand24Scalar(uint32_t* d, const uint8_t* s, size_t n, uint32_t alpha) {
   for (size_t i = 0; i < n; ++i, s += 3) d[i] = s[0] | (uint32_t(s[1]) << 8) | (uint32_t(s[2]) << 16) | alpha;
 }
@@ -253,6 +264,28 @@ KESTRANE_AVX2 void FillAvx2(uint32_t* d, size_t n, uint32_t v) {
   if (i < n) _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), TailMask(n - i), vv);
 }
 
+// The scalar formula on 16-bit lanes (every step stays below 65536).
+KESTRANE_AVX2 inline __m256i Premultiply16(__m256i c, __m256i a) {
+  __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(c, a), _mm256_set1_epi16(127));
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_set1_epi16(1)), _mm256_srli_epi16(t, 8)), 8);
+}
+
+KESTRANE_AVX2 void PremultiplyAvx2(uint32_t* d, const uint32_t* s, size_t n) {
+  size_t i = 0;
+  const __m256i z = _mm256_setzero_si256(), alpha = _mm256_set1_epi32(int(0xFF000000u));
+  for (; i + 8 <= n; i += 8) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    __m256i a = _mm256_srli_epi32(v, 24);
+    a = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+    __m256i lo = Premultiply16(_mm256_unpacklo_epi8(v, z), _mm256_unpacklo_epi32(a, a));
+    __m256i hi = Premultiply16(_mm256_unpackhi_epi8(v, z), _mm256_unpackhi_epi32(a, a));
+    __m256i r = _mm256_or_si256(_mm256_andnot_si256(alpha, _mm256_packus_epi16(lo, hi)), _mm256_and_si256(v, alpha));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), r);
+  }
+  _mm256_zeroupper();
+  PremultiplyScalar(d + i, s + i, n - i);
+}
+
 // Byte shuffles within each 128-bit lane: four B,G,R triples to four pixels
 // (the alpha byte zero) and back.
 #define KESTRANE_EXPAND_MASK 0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128
@@ -293,6 +326,7 @@ struct Kernels {
   void (*Fill)(uint32_t*, size_t, uint32_t);
   void (*Expand24)(uint32_t*, const uint8_t*, size_t, uint32_t);
   void (*Pack24)(uint8_t*, const uint32_t*, size_t);
+  void (*Premultiply)(uint32_t*, const uint32_t*, size_t);
   const char* Name;
 };
 
@@ -301,8 +335,8 @@ const Kernels& Pick() {
     // KESTRANE_PIXELS=sse2 forces the baseline (to compare the variants).
     const char* force = std::getenv("KESTRANE_PIXELS");
     bool avx2 = __builtin_cpu_supports("avx2") && !(force && std::strcmp(force, "sse2") == 0);
-    if (avx2) return Kernels{OverAvx2, OverConstAvx2, ConstAvx2, FillAvx2, Expand24Avx2, Pack24Avx2, "avx2"};
-    return Kernels{OverSse2, OverConstSse2, ConstSse2, FillSse2, Expand24Scalar, Pack24Scalar, "sse2"};
+    if (avx2) return Kernels{OverAvx2, OverConstAvx2, ConstAvx2, FillAvx2, Expand24Avx2, Pack24Avx2, PremultiplyAvx2, "avx2"};
+    return Kernels{OverSse2, OverConstSse2, ConstSse2, FillSse2, Expand24Scalar, Pack24Scalar, PremultiplyScalar, "sse2"};
   }();
   return k;
 }
@@ -336,6 +370,7 @@ void BlendConst(uint32_t* dst, const uint32_t* src, size_t n, uint32_t k) { Pick
 void Xor(uint32_t* dst, size_t n, uint32_t value) { XorSse2(dst, n, value); }
 void Expand24(uint32_t* dst, const uint8_t* src, size_t n, uint32_t alpha) { Pick().Expand24(dst, src, n, alpha); }
 void Pack24(uint8_t* dst, const uint32_t* src, size_t n) { Pick().Pack24(dst, src, n); }
+void Premultiply(uint32_t* dst, const uint32_t* src, size_t n) { Pick().Premultiply(dst, src, n); }
 const char* Variant() { return Pick().Name; }
 
 #else
@@ -359,6 +394,7 @@ void Xor(uint32_t* dst, size_t n, uint32_t value) {
 }
 void Expand24(uint32_t* dst, const uint8_t* src, size_t n, uint32_t alpha) { Expand24Scalar(dst, src, n, alpha); }
 void Pack24(uint8_t* dst, const uint32_t* src, size_t n) { Pack24Scalar(dst, src, n); }
+void Premultiply(uint32_t* dst, const uint32_t* src, size_t n) { PremultiplyScalar(dst, src, n); }
 const char* Variant() { return "scalar"; }
 
 #endif

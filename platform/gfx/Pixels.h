@@ -24,6 +24,9 @@ void BlendOverRows(uint32_t* dst, size_t dstStride, const uint32_t* src, size_t 
 void BlendConst(uint32_t* dst, const uint32_t* src, size_t n, uint32_t k);
 // XOR every pixel with value.
 void Xor(uint32_t* dst, size_t n, uint32_t value);
+// Premultiplies colour by alpha: each colour channel c becomes
+// (t + 1 + (t >> 8)) >> 8 with t = c * a + 127 (c * a / 255 rounded); alpha stays.
+void Premultiply(uint32_t* dst, const uint32_t* src, size_t n);
 // 24-bit B,G,R triples to 32-bit pixels whose top byte is alpha's: d = b | g << 8 | r << 16 | alpha.
 void Expand24(uint32_t* dst, const uint8_t* src, size_t n, uint32_t alpha);
 // 32-bit pixels to B,G,R triples; alpha is dropped. dst and src must not overlap.

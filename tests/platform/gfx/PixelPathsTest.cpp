@@ -87,6 +87,23 @@ TEST(PixelKernels, Expand24AndPack24MatchTheirDefinitionAtEveryLength) {
   }
 }
 
+TEST(PixelKernels, PremultiplyIsMulDivOfEveryChannelAndAlpha) {
+  std::vector<uint32_t> src(256), dst(257);
+  for (uint32_t a = 0; a < 256; ++a) {
+    for (uint32_t c = 0; c < 256; ++c) src[c] = a << 24 | c << 16 | (255 - c) << 8 | ((c * 7 + a) & 255);
+    for (size_t n : {size_t(256), size_t(13)}) {  // whole vectors, and a tail
+      dst[n] = 0xDEADBEEFu;
+      pixels::Premultiply(dst.data(), src.data() + (256 - n), n);
+      for (size_t i = 0; i < n; ++i) {
+        uint32_t s = src[256 - n + i], want = a << 24;
+        for (int sh = 0; sh < 24; sh += 8) want |= uint32_t(MulDiv(Integer((s >> sh) & 255), Integer(a), 255)) << sh;
+        ASSERT_EQ(dst[i], want) << "a=" << a << " i=" << i;
+      }
+      ASSERT_EQ(dst[n], 0xDEADBEEFu);
+    }
+  }
+}
+
 // Unscaled copies between every pair of depths, with the source rectangle
 // reaching outside its surface and a clip region on the destination.
 TEST(PixelPaths, UnscaledCopyAcrossDepthsKeepsPixelsOutsideSourceAndClip) {
