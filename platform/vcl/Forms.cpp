@@ -10,6 +10,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/Themes.h"
 #include "platform/win/Desktop.h"
 
@@ -271,9 +272,59 @@ LRESULT TCustomForm::FrameHitTest(const TPoint& APoint) const {
 }
 
 TRect TCustomForm::ClientRect() const {
-  if (FHandle) return TWinControl::ClientRect();
-  TRect m = FrameMetrics();
-  return {0, 0, std::max(FWidth - m.Left - m.Right, 0), std::max(FHeight - m.Top - m.Bottom, 0)};
+  TRect r;
+  if (FHandle) {
+    r = TWinControl::ClientRect();
+  } else {
+    TRect m = FrameMetrics();
+    r = {0, 0, std::max(FWidth - m.Left - m.Right, 0), std::max(FHeight - m.Top - m.Bottom, 0)};
+  }
+  r.Top = std::min(MenuHeight(), r.Bottom);
+  return r;
+}
+
+// --- Main menu ----------------------------------------------------------------------
+
+Integer TCustomForm::MenuHeight() const {
+  return FMenu && FMenuBar && FMenuBar->Visible() ? FMenuBar->Height() : 0;
+}
+
+void TCustomForm::SetMenu(TMainMenu* AValue) {
+  if (AValue == FMenu) return;
+  if (FMenu) FMenu->RemoveFreeNotification(this);
+  FMenu = AValue;
+  if (FMenu) {
+    FMenu->FreeNotification(this);
+    if (!FMenuBar) {
+      // Placed by the form itself, so no alTop control can come above it.
+      FMenuBar = new TMenuBar(this);
+      FMenuBar->SetAlign(alNone);
+      FMenuBar->SetParent(this);
+    }
+    FMenuBar->SetMenu(FMenu);
+    FMenuBar->SetVisible(true);
+  } else if (FMenuBar) {
+    FMenuBar->SetMenu(nullptr);
+    FMenuBar->SetVisible(false);
+  }
+  Realign();
+}
+
+void TCustomForm::AlignControls(TControl* AControl, TRect& ARect) {
+  if (Integer h = MenuHeight()) FMenuBar->SetBounds(0, 0, ARect.Width(), h);
+  TWinControl::AlignControls(AControl, ARect);
+}
+
+void TCustomForm::Notification(TComponent* AComponent, TOperation AOperation) {
+  TWinControl::Notification(AComponent, AOperation);
+  if (AOperation != opRemove) return;
+  if (AComponent == FMenuBar) {
+    FMenuBar = nullptr;
+  } else if (AComponent == FMenu) {
+    FMenu = nullptr;
+    if (FMenuBar) FMenuBar->SetVisible(false);
+    Realign();
+  }
 }
 
 void TCustomForm::CreateParams(TCreateParams& Params) {

@@ -26,6 +26,8 @@
 namespace kestrane {
 
 class TCustomForm;
+class TMainMenu;
+class TMenuBar;
 class TMonitor;
 
 enum TBorderIcon : uint8_t { biSystemMenu, biMinimize, biMaximize, biHelp };
@@ -107,7 +109,19 @@ class TCustomForm : public TWinControl {
   // The hit-test code of a point in window coordinates.
   LRESULT FrameHitTest(const TPoint& APoint) const;
 
+  // Below the menu bar when the form shows a main menu (window client
+  // coordinates: Top is the bar's height), so ClientHeight is the height
+  // without the bar.
   TRect ClientRect() const override;
+
+  // --- Main menu
+  // Shown in a bar the form makes and owns, placed at the top of the window
+  // above every aligned control; nil hides the bar. The form's windowed
+  // controls get the menu's short cuts.
+  TMainMenu* Menu() const { return FMenu; }
+  void SetMenu(TMainMenu* AValue);
+  // The bar showing Menu; nil until a menu is set.
+  TMenuBar* MenuBar() const { return FMenuBar; }
 
   // --- Showing and closing
   void Show();
@@ -174,6 +188,8 @@ class TCustomForm : public TWinControl {
   virtual void Deactivate();
   // Draws the frame and caption on a DC of the whole window.
   virtual void PaintFrame(HDC DC);
+  void AlignControls(TControl* AControl, TRect& ARect) override;
+  void Notification(TComponent* AComponent, TOperation AOperation) override;
 
   void WMNCCalcSize(TMessage& Message);
   void WMNCHitTest(TMessage& Message);
@@ -205,6 +221,8 @@ class TCustomForm : public TWinControl {
   void ApplyWindowState();
   void CloseModal();
   bool PreviewKey(TMessage& Message);
+  // The height of the strip the menu bar takes; 0 without a menu.
+  Integer MenuHeight() const;
 
   TFormBorderStyle FBorderStyle = bsSizeable;
   TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
@@ -224,6 +242,8 @@ class TCustomForm : public TWinControl {
   TRect FRestoreBounds;
   TWinControl* FActiveControl = nullptr;
   TWinControl* FFocusedControl = nullptr;
+  TMainMenu* FMenu = nullptr;
+  TMenuBar* FMenuBar = nullptr;
   TNotifyEvent FOnCreate, FOnDestroy, FOnShow, FOnHide, FOnActivate, FOnDeactivate;
   TCloseEvent FOnClose;
   TCloseQueryEvent FOnCloseQuery;
