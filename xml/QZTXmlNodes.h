@@ -4,7 +4,6 @@
 // subsystems see only the interfaces of QZTXML.h.
 
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "xml/QZTXML.h"
@@ -95,26 +94,22 @@ class TQZTXmlNameTable : public TQZTXmlBase, public virtual IQZTXmlNameTable {
 
 // ---------------------------------------------------------------------------
 
-// A string value (the parser's kind, varUString) is kept as a plain string
-// in the tree's pool: big trees hold many, and such a string is cheaper to
-// make and free than a heap string in a Variant. Any other value sits in a
-// Variant of its own.
+// A string value (the parser's kind, varUString) is kept as a plain string:
+// big trees hold many, and a string is cheaper to free than a Variant. Any
+// other value sits in a Variant of its own.
 struct TQZTXmlAttrData {
-  using TText = std::basic_string<char16_t, std::char_traits<char16_t>, TQZTXmlPoolAllocator<char16_t>>;
-
   TQZTXmlAttrData(Integer aNameID, Variant aValue) : NameID(aNameID) { Assign(std::move(aValue)); }
   // A string value made in place (the parser's path: no Variant to move).
-  TQZTXmlAttrData(Integer aNameID, std::u16string_view aText) : NameID(aNameID), Text(aText.data(), aText.size()) {}
+  TQZTXmlAttrData(Integer aNameID, std::u16string_view aText) : NameID(aNameID), Text(aText) {}
 
   bool IsText() const { return !Other; }
-  std::u16string_view TextView() const { return {Text.data(), Text.size()}; }
   TVarType VType() const { return Other ? Other->VType() : varUString; }
-  Variant Value() const { return Other ? *Other : Variant(UnicodeString(TextView())); }
+  Variant Value() const { return Other ? *Other : Variant(Text); }
   // The value as VarToStr gives it.
-  UnicodeString AsText() const { return Other ? VarToStr(*Other) : UnicodeString(TextView()); }
+  UnicodeString AsText() const { return Other ? VarToStr(*Other) : Text; }
   void Assign(Variant aValue) {
     if (aValue.VType() == varUString) {
-      Text.assign(aValue.RawStr().data(), aValue.RawStr().size());
+      Text = aValue.RawStr();
       Other.reset();
     } else {
       Other = std::make_unique<Variant>(std::move(aValue));
@@ -123,7 +118,7 @@ struct TQZTXmlAttrData {
   }
 
   Integer NameID = -1;
-  TText Text;                      // the value while IsText()
+  UnicodeString Text;              // the value while IsText()
   std::unique_ptr<Variant> Other;  // the value of any other type
 };
 

@@ -367,7 +367,7 @@ void TQZTXmlWriter<TSink>::Attrs(TQZTXmlNode* n) {
     Name(names, a.NameID);
     FSink.Ascii("=\"");
     if (a.IsText())
-      Escaped(a.TextView());
+      Escaped(a.Text);
     else
       Value(*a.Other);
     FSink.Put('"');
