@@ -683,9 +683,17 @@ void TBitmap::Assign(TPersistent* source) {
 void TBitmap::LoadFromStream(TStream* stream) {
   Int64 size = stream->Size() - stream->Position();
   if (size < 0 || size > (Int64(1) << 31) - 1) throw EInvalidGraphic(u"Bitmap image is not valid: the stream is too large");
-  std::string data(size_t(size), '\0');
-  stream->ReadBuffer(data.data(), Integer(size));
-  TDecodedImage img = ReadBmp(data);
+  TDecodedImage img;
+  if (auto* memory = dynamic_cast<TCustomMemoryStream*>(stream)) {
+    // Memory and resource streams are decoded in place, without a copy.
+    const Int64 start = memory->Position();
+    img = ReadBmp(std::string_view(static_cast<const char*>(memory->Memory()) + start, size_t(size)));
+    memory->SetPosition(start + size);
+  } else {
+    std::string data(size_t(size), '\0');
+    stream->ReadBuffer(data.data(), Integer(size));
+    img = ReadBmp(data);
+  }
   BITMAP bm;
   GetObject(img.Bitmap, sizeof bm, &bm);
   Replace(img.Bitmap, bm.bmWidth, bm.bmHeight, img.BitCount == 32 ? pf32bit : pf24bit);
