@@ -257,6 +257,15 @@ int main(int argc, char** argv) {
       b->Unit(benchmark::kMillisecond)->MinTime(d.text.size() > 2 * MB ? 0.5 : 0.2);
     }
   }
+  // Three runs of each by default, the best counting: the machine is shared.
+  std::vector<char*> args(argv, argv + argc);
+  std::string reps = "--benchmark_repetitions=3";
+  if (std::none_of(args.begin(), args.end(),
+                   [](const char* a) { return std::string(a).rfind("--benchmark_repetitions", 0) == 0; }))
+    args.push_back(reps.data());
+  argc = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   Collector reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
