@@ -9,6 +9,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/Themes.h"
 #include "platform/win/Desktop.h"
 
@@ -192,6 +193,20 @@ TEST_F(FormMenuTest, ExceptionFromAClickShowsAMessageBoxAndTheProgramGoesOn) {
   EXPECT_EQ(boxes.size(), 1u);
   EXPECT_TRUE(Form->Visible());
   SetDialogHook(old);
+}
+
+TEST_F(FormMenuTest, ControlsMadeBeforeTheFormShowsArePainted) {
+  // As a form's constructor builds it: the controls exist before any window shows.
+  Form->SetMenu(Menu);
+  auto* memo = new TMemo(Form);
+  memo->SetAlign(alClient);
+  memo->SetParent(Form);
+  Form->Show();
+  ProcessMessages();
+  TDesktop::Instance().ComposeAll();
+  EXPECT_EQ(ScreenPixel(memo, {memo->Width() / 2, memo->Height() / 2}), Rgb(StyleServices()->GetSystemColor(clWindow)));
+  TMenuBar* bar = Form->MenuBar();
+  EXPECT_EQ(ScreenPixel(bar, {bar->Width() - 5, bar->Height() / 2}), Rgb(StyleServices()->Palette().Menu));
 }
 
 }  // namespace

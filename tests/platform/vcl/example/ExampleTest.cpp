@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/vcl/Themes.h"
+#include "tests/platform/display/XScreen.h"
+
+namespace kestrane {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+uint32_t Rgb(TColor AColor) {
+  TColor c = ColorToRGB(AColor);
+  return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+}
+
+// The example running on a display, its standard output read through a pipe.
+class TExampleProcess {
+ public:
+  ~TExampleProcess() {
+    if (FPid > 0) {
+      kill(FPid, SIGKILL);
+      waitpid(FPid, nullptr, 0);
+    }
+    if (FOut >= 0) close(FOut);
+  }
+
+  bool Start(const std::string& ADisplay) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    FPid = fork();
+    if (FPid < 0) return false;
+    if (FPid == 0) {
+      dup2(fds[1], STDOUT_FILENO);
+      close(fds[0]);
+      close(fds[1]);
+      setenv("DISPLAY", ADisplay.c_str(), 1);
+      setenv("SDL_VIDEODRIVER", "x11", 1);
+      // A safety net: the example closes by itself should this test die.
+      execl(KESTRANE_EXAMPLE_PATH, KESTRANE_EXAMPLE_PATH, "--report", "--quit-after", "120000",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    FOut = fds[0];
+    return true;
+  }
+
+  // One line of its output; empty when none came in time.
+  std::string ReadLine(std::chrono::milliseconds ATimeout) {
+    std::string line;
+    auto end = Clock::now() + ATimeout;
+    while (Clock::now() < end) {
+      pollfd p{FOut, POLLIN, 0};
+      int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+      if (poll(&p, 1, std::max(left, 1)) <= 0) continue;
+      char c;
+      if (read(FOut, &c, 1) != 1) break;
+      if (c == '\n') return line;
+      line += c;
+    }
+    return {};
+  }
+
+  // Asks it to stop as a user closing the window would; its exit status, or
+  // -1 when it did not end in time (it is then killed).
+  int Stop(std::chrono::milliseconds ATimeout) {
+    kill(FPid, SIGTERM);
+    auto end = Clock::now() + ATimeout;
+    int status = 0;
+    while (Clock::now() < end) {
+      pid_t r = waitpid(FPid, &status, WNOHANG);
+      if (r == FPid) {
+        FPid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+  }
+
+ private:
+  pid_t FPid = -1;
+  int FOut = -1;
+};
+
+struct TBox {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+bool ParseBox(const std::string& ALine, const char* AKey, TBox& ABox) {
+  size_t at = ALine.find(std::string(" ") + AKey + "=");
+  if (at == std::string::npos) return false;
+  return std::sscanf(ALine.c_str() + at + std::strlen(AKey) + 2, "%d,%d,%d,%d", &ABox.Left, &ABox.Top, &ABox.Right,
+                     &ABox.Bottom) == 4;
+}
+
+struct TShot {
+  std::vector<uint32_t> Pixels;
+  int Width = 0, Height = 0;
+  uint32_t At(int X, int Y) const { return Pixels[size_t(Y) * size_t(Width) + size_t(X)] & 0xFFFFFF; }
+  // Pixels of the box (inset by AInset) that are / are not of the colour.
+  int Count(const TBox& ABox, int AInset, uint32_t AColor, bool AEqual) const {
+    int n = 0;
+    for (int y = ABox.Top + AInset; y < ABox.Bottom - AInset; ++y)
+      for (int x = ABox.Left + AInset; x < ABox.Right - AInset; ++x)
+        if ((At(x, y) == AColor) == AEqual) ++n;
+    return n;
+  }
+  int Area(const TBox& ABox, int AInset) const {
+    return (ABox.Right - ABox.Left - 2 * AInset) * (ABox.Bottom - ABox.Top - 2 * AInset);
+  }
+};
+
+TEST(ExampleProgramTest, ShowsMenuBarTreeAndMemoInARealWindow) {
+  XServer x;
+  if (!x.Start()) GTEST_SKIP() << "Xvfb could not be started";
+  TExampleProcess example;
+  ASSERT_TRUE(example.Start(x.Display()));
+  std::string line = example.ReadLine(std::chrono::seconds(60));
+  ASSERT_EQ(line.rfind("ready ", 0), 0u) << "no report from the example: '" << line << "'";
+  TBox bar, tree, memo;
+  ASSERT_TRUE(ParseBox(line, "bar", bar)) << line;
+  ASSERT_TRUE(ParseBox(line, "tree", tree)) << line;
+  ASSERT_TRUE(ParseBox(line, "memo", memo)) << line;
+  // The layout: the bar over the tree (left) and the memo (right).
+  EXPECT_GT(bar.Bottom - bar.Top, 10);
+  EXPECT_EQ(tree.Top, bar.Bottom);
+  EXPECT_EQ(memo.Top, bar.Bottom);
+  EXPECT_EQ(tree.Right, memo.Left);
+
+  // The example starts in the default theme; the colours it must show.
+  const uint32_t menu = Rgb(StyleServices()->Palette().Menu);
+  const uint32_t window = Rgb(StyleServices()->GetSystemColor(clWindow));
+  TBox barRest{bar.Left + (bar.Right - bar.Left) / 2, bar.Top, bar.Right, bar.Bottom};
+  TShot shot;
+  auto end = Clock::now() + std::chrono::seconds(30);
+  while (Clock::now() < end) {
+    shot.Pixels = GrabWindow(x.Display(), "Kestrane example", shot.Width, shot.Height);
+    if (!shot.Pixels.empty() && shot.Width == 800 && shot.Height == 600 &&
+        shot.Count(barRest, 1, menu, true) == shot.Area(barRest, 1))
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_EQ(shot.Width, 800);
+  ASSERT_EQ(shot.Height, 600);
+
+  // Menu bar: the theme's menu colour, with the captions' ink at its left.
+  EXPECT_EQ(shot.Count(barRest, 1, menu, true), shot.Area(barRest, 1));
+  TBox captions{bar.Left, bar.Top, bar.Left + 150, bar.Bottom};
+  EXPECT_GT(shot.Count(captions, 2, menu, false), 40);
+  EXPECT_GT(shot.Count(captions, 2, menu, true), shot.Area(captions, 2) / 2);
+  // Tree: node texts on the window colour.
+  TBox nodes{tree.Left, tree.Top, tree.Right, tree.Top + 120};
+  EXPECT_GT(shot.Count(nodes, 3, window, false), 100);
+  EXPECT_GT(shot.Count(nodes, 3, window, true), shot.Area(nodes, 3) / 2);
+  // Memo: its window-coloured page below the two lines of text.
+  TBox page{memo.Left, memo.Top + 80, memo.Right - 30, memo.Bottom};
+  EXPECT_EQ(shot.Count(page, 3, window, true), shot.Area(page, 3));
+  TBox text{memo.Left, memo.Top, memo.Right, memo.Top + 40};
+  EXPECT_GT(shot.Count(text, 3, window, false), 100);
+
+  // Closed from outside, it ends by itself, cleanly.
+  EXPECT_EQ(example.Stop(std::chrono::seconds(30)), 0);
+}
+
+}  // namespace
+}  // namespace kestrane
