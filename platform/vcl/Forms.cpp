@@ -285,9 +285,7 @@ TRect TCustomForm::ClientRect() const {
 
 // --- Main menu ----------------------------------------------------------------------
 
-Integer TCustomForm::MenuHeight() const {
-  return FMenu && FMenuBar && FMenuBar->Visible() ? FMenuBar->Height() : 0;
-}
+Integer TCustomForm::MenuHeight() const { return FMenu && FMenuBar && FMenuBar->Visible() ? FMenuBar->Height() : 0; }
 
 void TCustomForm::SetMenu(TMainMenu* AValue) {
   if (AValue == FMenu) return;
