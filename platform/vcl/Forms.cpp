@@ -627,9 +627,6 @@ void TCustomForm::CMShowingChanged(TMessage& Message) {
     if (FWindowState == wsMaximized) ApplyWindowState();
     if (FWindowState == wsMinimized) return;
     SetWindowPos(FHandle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
-    // Controls whose windows were made while the form was hidden have never
-    // painted: the whole form paints once it shows.
-    RedrawWindow(FHandle, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     if (IsWindowEnabled(FHandle)) SetActiveWindow(FHandle);
   } else {
     DoHide();

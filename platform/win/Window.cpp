@@ -729,7 +729,12 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, Integer x, Integer y, Integer cx,
   bool nowVisible = Visible(*w);
   if (nowVisible && (moved || sized || show || zchange)) {
     if (top) {
-      if (sized || show) InvalidateClient(*w, nullptr, true);
+      // A window coming on screen paints whole, children included: those
+      // made while it was hidden have never painted.
+      if (show)
+        InvalidateTreeArea(hwnd, Bounds(0, 0, w->Rect.Width(), w->Rect.Height()));
+      else if (sized)
+        InvalidateClient(*w, nullptr, true);
       DamageWindow(*w);
     } else {
       // The window and what overlaps it repaint at the new place.
