@@ -595,6 +595,7 @@ TEST_F(FormsTest, ThemeSwitchRepaintsFramesAndReachesEveryControl) {
   TPoint client{form->Left() + 300, form->Top() + 250};
   d.ComposeAll();
   EXPECT_EQ(d.PixelAt(caption.X, caption.Y), Pixel(clActiveCaption));
+  const std::vector<uint32_t> before(d.Pixels(), d.Pixels() + size_t(d.Width()) * size_t(d.Height()));
   std::vector<UnicodeString> names = TStyleManager::StyleNames();
   ASSERT_GE(names.size(), 2u);
   ASSERT_TRUE(TStyleManager::TrySetStyle(names[1], false));
@@ -605,6 +606,15 @@ TEST_F(FormsTest, ThemeSwitchRepaintsFramesAndReachesEveryControl) {
   EXPECT_EQ(d.PixelAt(caption.X, caption.Y), Pixel(style->GetSystemColor(clActiveCaption)));
   EXPECT_EQ(d.PixelAt(client.X, client.Y), Pixel(style->GetSystemColor(clBtnFace)));
   EXPECT_EQ(told, (std::vector<TControl*>{panel, inner}));
+  // Outside the form nothing changed.
+  const TRect area = form->BoundsRect();
+  size_t changedOutside = 0;
+  for (Integer y = 0; y < d.Height(); ++y)
+    for (Integer x = 0; x < d.Width(); ++x) {
+      const size_t i = size_t(y) * size_t(d.Width()) + size_t(x);
+      if (!area.Contains({x, y}) && d.Pixels()[i] != before[i]) ++changedOutside;
+    }
+  EXPECT_EQ(changedOutside, 0u);
   delete form;
 }
 
