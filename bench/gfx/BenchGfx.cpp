@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "bench/BenchTimes.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/Pixels.h"
 
@@ -140,30 +141,20 @@ BENCHMARK(Pixman_Copy)->Unit(benchmark::kMillisecond);
 BENCHMARK(Kestrane_StretchNearest)->Unit(benchmark::kMillisecond);
 BENCHMARK(Kestrane_Captions)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time per iteration to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0) Times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> Times;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench::Initialize(argc, argv);
+  bench::BestTimes reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nPixel loops: %s\n", pixels::Variant());
   std::printf("%-8s %12s %12s %10s\n", "op", "ours Mpx/s", "pixman Mpx/s", "ours/pixman");
   for (const char* op : {"Blend", "Fill", "Copy"}) {
-    auto a = reporter.Times.find(std::string("Kestrane_") + op), b = reporter.Times.find(std::string("Pixman_") + op);
-    if (a == reporter.Times.end() || b == reporter.Times.end()) continue;
-    // Times are in milliseconds per frame of W x H pixels.
-    double ours = W * H / (a->second * 1e3), theirs = W * H / (b->second * 1e3);
+    const std::string a = std::string("Kestrane_") + op, b = std::string("Pixman_") + op;
+    if (!reporter.Ran(a) || !reporter.Ran(b)) continue;
+    // Seconds per frame of W x H pixels.
+    double ours = W * H / (reporter.Seconds(a) * 1e6), theirs = W * H / (reporter.Seconds(b) * 1e6);
     std::printf("%-8s %12.0f %12.0f %10.2f\n", op, ours, theirs, ours / theirs);
   }
   benchmark::Shutdown();

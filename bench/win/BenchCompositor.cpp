@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTimes.h"
 #include "platform/win/Desktop.h"
 #include "platform/win/Windows.h"
 
@@ -144,33 +145,22 @@ BENCHMARK(Kestrane_ComposeFull)->Unit(benchmark::kMillisecond);
 BENCHMARK(Kestrane_ComposeDamage50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Pixman_ComposeFull)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        Times[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> Times;  // seconds per iteration
-};
 
 }  // namespace
 }  // namespace kestrane
 
 int main(int argc, char** argv) {
-  using kestrane::RatioReporter;
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  namespace bench = kestrane::bench;
+  bench::Initialize(argc, argv);
+  bench::BestTimes reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto full = reporter.Times.find("Kestrane_ComposeFull"), dmg = reporter.Times.find("Kestrane_ComposeDamage50"),
-       pix = reporter.Times.find("Pixman_ComposeFull");
-  if (full != reporter.Times.end() && pix != reporter.Times.end())
-    std::printf("\nfull frame: ours %.3f ms, pixman %.3f ms, pixman/ours %.2f (goal >= 1)\n", full->second * 1e3,
-                pix->second * 1e3, pix->second / full->second);
-  if (full != reporter.Times.end() && dmg != reporter.Times.end())
-    std::printf("50x50 change: %.1f us, %.5f of the full frame (goal < 0.01)\n", dmg->second * 1e6,
-                dmg->second / full->second);
+  const double full = reporter.Seconds("Kestrane_ComposeFull"), dmg = reporter.Seconds("Kestrane_ComposeDamage50"),
+               pix = reporter.Seconds("Pixman_ComposeFull");
+  if (full > 0 && pix > 0)
+    std::printf("\nfull frame: ours %.3f ms, pixman %.3f ms, pixman/ours %.2f (goal >= 1)\n", full * 1e3, pix * 1e3,
+                pix / full);
+  if (full > 0 && dmg > 0)
+    std::printf("50x50 change: %.1f us, %.5f of the full frame (goal < 0.01)\n", dmg * 1e6, dmg / full);
   benchmark::Shutdown();
   return 0;
 }

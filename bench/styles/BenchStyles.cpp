@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTimes.h"
 #include "dockstyles/QZTDckStyleElems.h"
 #include "dockstyles/QZTDckStyles.h"
 #include "platform/gfx/Codecs.h"
@@ -67,19 +68,6 @@ void PlainBlend(benchmark::State& state) {
   for (auto _ : state) AlphaBlend(d, 0, 0, kSceneW, kSceneH, s, 0, 0, kSceneW, kSceneH, fn);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    // With --benchmark_repetitions the best run counts: the machine is shared.
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
-        auto [it, fresh] = Times.emplace(r.run_name.function_name, r.GetAdjustedRealTime());
-        if (!fresh) it->second = std::min(it->second, r.GetAdjustedRealTime());
-      }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> Times;
-};
 
 }  // namespace
 
@@ -94,23 +82,10 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMicrosecond);
   }
   benchmark::RegisterBenchmark("PlainBlend", PlainBlend)->Unit(benchmark::kMicrosecond);
-  // Three repetitions unless asked otherwise; the best of each counts, so a
-  // busy moment on a shared machine does not decide a ratio.
-  std::vector<char*> args(argv, argv + argc);
-  std::string reps = "--benchmark_repetitions=3";
-  if (std::none_of(args.begin(), args.end(),
-                   [](const char* a) { return std::string(a).rfind("--benchmark_repetitions", 0) == 0; }))
-    args.push_back(reps.data());
-  argc = int(args.size());
-  args.push_back(nullptr);
-  argv = args.data();
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench::Initialize(argc, argv);
+  bench::BestTimes reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto time = [&](const std::string& name) {
-    auto it = reporter.Times.find(name);
-    return it == reporter.Times.end() ? 0.0 : it->second;
-  };
+  auto time = [&](const std::string& name) { return reporter.Seconds(name) * 1e6; };  // microseconds
   std::printf("\n%-12s %10s %10s %8s %10s %10s %8s\n", "style", "load us", "plain us", "ratio", "paint us",
               "blend us", "ratio");
   double blend = time("PlainBlend");

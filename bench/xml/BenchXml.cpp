@@ -18,6 +18,7 @@
 #include <string>
 #include <tinyxml2.h>
 
+#include "bench/BenchTimes.h"
 #include "platform/rtl/Streams.h"
 #include "xml/QZTXML.h"
 #include "xml/QZTXmlPool.h"
@@ -200,21 +201,7 @@ struct Doc {
   bool peers;  // hostile documents are timed for our library only
 };
 
-std::map<std::string, double> gSeconds;  // "doc/lib" -> seconds per run
 
-class Collector : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    // With --benchmark_repetitions the best run counts: the machine is shared.
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) {
-        const double secs = r.real_accumulated_time / static_cast<double>(r.iterations);
-        auto [it, fresh] = gSeconds.emplace(r.run_name.function_name, secs);
-        if (!fresh) it->second = std::min(it->second, secs);
-      }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 size_t PeakBytes(const Lib& lib, const std::string& in, size_t (*run)(const std::string&) = nullptr) {
   size_t before = gHeapNow;
@@ -257,26 +244,14 @@ int main(int argc, char** argv) {
       b->Unit(benchmark::kMillisecond)->MinTime(d.text.size() > 2 * MB ? 0.5 : 0.2);
     }
   }
-  // Three runs of each by default, the best counting: the machine is shared.
-  std::vector<char*> args(argv, argv + argc);
-  std::string reps = "--benchmark_repetitions=3";
-  if (std::none_of(args.begin(), args.end(),
-                   [](const char* a) { return std::string(a).rfind("--benchmark_repetitions", 0) == 0; }))
-    args.push_back(reps.data());
-  argc = static_cast<int>(args.size());
-  args.push_back(nullptr);
-  argv = args.data();
-  benchmark::Initialize(&argc, argv);
-  Collector reporter;
+  bench::Initialize(argc, argv);
+  bench::BestTimes reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
   std::printf("\n%-12s %10s %10s %10s %8s %8s %12s %12s %12s\n", "document", "ours MB/s", "pugi MB/s", "tiny MB/s",
               "x pugi", "x tiny", "ours B/B", "pugi B/B", "tiny B/B");
   for (const Doc& d : docs) {
-    auto secs = [&](const char* lib) {
-      auto it = gSeconds.find(d.name + "/" + lib);
-      return it == gSeconds.end() ? 0.0 : it->second;
-    };
+    auto secs = [&](const char* lib) { return reporter.Seconds(d.name + "/" + lib); };
     const double mb = static_cast<double>(d.text.size()) / MB;
     const double ours = secs("kestrane"), pugi = secs("pugixml"), tiny = secs("tinyxml2");
     if (ours == 0) continue;
@@ -319,10 +294,10 @@ int main(int argc, char** argv) {
     const char* small = pair.first;  // plain names: lambdas may not capture bindings in C++20
     const char* large = pair.second;
     // A pair left out by --benchmark_filter is not timed here either.
-    if (!gSeconds.count(std::string(small) + "/kestrane") || !gSeconds.count(std::string(large) + "/kestrane"))
+    if (!reporter.Ran(std::string(small) + "/kestrane") || !reporter.Ran(std::string(large) + "/kestrane"))
       continue;
     auto ratio = [&](const char* lib) {
-      double a = gSeconds[std::string(small) + "/" + lib], b = gSeconds[std::string(large) + "/" + lib];
+      double a = reporter.Seconds(std::string(small) + "/" + lib), b = reporter.Seconds(std::string(large) + "/" + lib);
       return a > 0 ? b / a : 0.0;
     };
     double pa = parseOnly(small), pb = parseOnly(large);
