@@ -463,12 +463,6 @@ TRect ToDevice(const DCState& s, const TRect& r) {
 }
 
 namespace {
-TRect Intersect(const TRect& a, const TRect& b) {
-  return {std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom)};
-}
-}  // namespace
-
-namespace {
 // ForEachVisible without the std::function, for the drawing loops.
 template <class F>
 void Pieces(DCObj& dc, const TRect& r, const F& fn) {

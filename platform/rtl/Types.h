@@ -66,4 +66,11 @@ inline TRect Bounds(Integer left, Integer top, Integer width, Integer height) {
   return {left, top, left + width, top + height};
 }
 
+// The common part of two rectangles; the empty rectangle {} when they do not overlap.
+inline TRect Intersect(const TRect& a, const TRect& b) {
+  TRect r(a.Left > b.Left ? a.Left : b.Left, a.Top > b.Top ? a.Top : b.Top, a.Right < b.Right ? a.Right : b.Right,
+          a.Bottom < b.Bottom ? a.Bottom : b.Bottom);
+  return r.IsEmpty() ? TRect() : r;
+}
+
 }  // namespace kestrane

@@ -11,14 +11,6 @@ namespace kestrane {
 namespace {
 TColor Sys(TColor AColor) { return StyleServices()->GetSystemColor(AColor); }
 
-TRect Intersect(const TRect& A, const TRect& B) {
-  TRect r{std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right), std::min(A.Bottom, B.Bottom)};
-  if (r.Right < r.Left) r.Right = r.Left;
-  if (r.Bottom < r.Top) r.Bottom = r.Top;
-  return r;
-}
-bool IsEmptyRect(const TRect& R) { return R.Right <= R.Left || R.Bottom <= R.Top; }
-
 [[noreturn]] void IndexError(Integer AIndex) {
   throw EListError(u"List index out of bounds (" + IntToStr(AIndex) + u")");
 }
@@ -322,7 +314,7 @@ TRect TCustomTreeView::NodeRect(TTreeNode* ANode) const {
 
 TRect TCustomTreeView::ButtonRect(TTreeNode* ANode) const {
   TRect r = NodeRect(ANode);
-  if (IsEmptyRect(r) || !ANode->HasChildren() || !FShowButtons) return {};
+  if (r.IsEmpty() || !ANode->HasChildren() || !FShowButtons) return {};
   Integer cx = r.Left + ANode->Level() * FIndent + FIndent / 2;
   Integer cy = (r.Top + r.Bottom) / 2;
   return {cx - 4, cy - 4, cx + 5, cy + 5};
@@ -354,9 +346,9 @@ void TCustomTreeView::PaintContent() {
     }
     c->Brush()->SetColor(sel ? Sys(clHighlight) : ContentColor());
     c->Font()->SetColor(sel ? Sys(clHighlightText) : ContentTextColor());
-    if (!IsEmptyRect(textRect)) c->TextRect(textRect, textX, r.Top + (rh - th) / 2, n->Text());
+    if (!textRect.IsEmpty()) c->TextRect(textRect, textX, r.Top + (rh - th) / 2, n->Text());
     TRect b = ButtonRect(n);
-    if (!IsEmptyRect(b) && !IsEmptyRect(Intersect(b, content))) {
+    if (!b.IsEmpty() && !Intersect(b, content).IsEmpty()) {
       c->Brush()->SetColor(ContentColor());
       c->Pen()->SetColor(Sys(clBtnShadow));
       c->Rectangle(b);
@@ -378,7 +370,7 @@ void TCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
     if (TTreeNode* n = GetNodeAt(X, Y)) {
       TRect b = ButtonRect(n);
       // The whole indent column of the node's level toggles, not only the little box.
-      if (!IsEmptyRect(b) && X >= b.Left - 4 && X < b.Right + 4)
+      if (!b.IsEmpty() && X >= b.Left - 4 && X < b.Right + 4)
         n->SetExpanded(!n->Expanded());
       else
         SetSelected(n);
@@ -741,7 +733,7 @@ void TCustomRichEdit::PaintContent() {
       FMeasure.SetFont(c->Font());
       Integer y = top + line.Ascent - FMeasure.Ascent();
       TRect clip = Intersect({fr.Left + seg.X, top, fr.Left + seg.X + seg.Width, top + line.Height}, fr);
-      if (!IsEmptyRect(clip)) c->TextRect(clip, fr.Left + seg.X, y, seg.Text);
+      if (!clip.IsEmpty()) c->TextRect(clip, fr.Left + seg.X, y, seg.Text);
     }
   }
   c->Brush()->SetStyle(bsSolid);

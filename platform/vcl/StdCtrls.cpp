@@ -11,15 +11,6 @@ namespace {
 
 TColor Sys(TColor AColor) { return StyleServices()->GetSystemColor(AColor); }
 
-TRect Intersect(const TRect& A, const TRect& B) {
-  TRect r{std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right), std::min(A.Bottom, B.Bottom)};
-  if (r.Right < r.Left) r.Right = r.Left;
-  if (r.Bottom < r.Top) r.Bottom = r.Top;
-  return r;
-}
-
-bool IsEmptyRect(const TRect& R) { return R.Right <= R.Left || R.Bottom <= R.Top; }
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -454,7 +445,7 @@ void TListBox::PaintContent() {
   Integer rows = VisibleRows() + 1;
   for (Integer i = FTopIndex; i < Count() && i < FTopIndex + rows; ++i) {
     TRect r = Intersect(ItemRect(i), content);
-    if (IsEmptyRect(r)) break;
+    if (r.IsEmpty()) break;
     bool sel = i == FItemIndex;
     c->Brush()->SetColor(sel ? Sys(clHighlight) : ContentColor());
     c->Font()->SetColor(sel ? Sys(clHighlightText) : ContentTextColor());
@@ -751,7 +742,7 @@ void TMemo::PaintContent() {
   for (Integer i = FTopLine; i < FLines->Count() && i < FTopLine + rows; ++i) {
     Integer y = content.Top + (i - FTopLine) * lh;
     TRect row = Intersect({content.Left, y, content.Right, y + lh}, content);
-    if (IsEmptyRect(row)) break;
+    if (row.IsEmpty()) break;
     UnicodeString s = FLines->Strings(i);
     Integer x0 = content.Left + 2 - FScrollX;
     c->Brush()->SetColor(ContentColor());
@@ -764,7 +755,7 @@ void TMemo::PaintContent() {
       // The line break inside the selection shows as a little block.
       Integer right = x0 + offs[size_t(b)] + (i < to.Line ? 4 : 0);
       TRect sel = Intersect({x0 + offs[size_t(a)], y, right, y + lh}, row);
-      if (!IsEmptyRect(sel)) {
+      if (!sel.IsEmpty()) {
         c->Brush()->SetColor(Sys(clHighlight));
         c->Font()->SetColor(Sys(clHighlightText));
         c->TextRect(sel, x0 + offs[size_t(a)], y, s.substr(size_t(a), size_t(b - a)));
@@ -775,7 +766,7 @@ void TMemo::PaintContent() {
     Integer y = content.Top + (FCaretLine - FTopLine) * lh;
     Integer x = content.Left + 2 - FScrollX + ColumnX(FCaretLine, FCaretCol);
     TRect caret = Intersect({x, y, x + 1, y + lh}, content);
-    if (!IsEmptyRect(caret)) {
+    if (!caret.IsEmpty()) {
       c->Brush()->SetColor(ContentTextColor());
       c->FillRect(caret);
     }

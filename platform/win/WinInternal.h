@@ -165,7 +165,6 @@ void DispatchPaints();
 void PaintOne(HWND h);
 bool PaintPending();
 void FireTimer(const Timer& t);
-TRect Intersect(const TRect& a, const TRect& b);
 TRect Offset(const TRect& r, TPoint d);
 void InputMouseMove();
 void ActivateWindowInternal(HWND h, WORD how);  // 0 deactivates  // re-evaluates the window under the cursor

@@ -34,12 +34,6 @@ HWND TopOf(HWND h) {
   return w ? w->Handle : 0;
 }
 
-TRect Intersect(const TRect& a, const TRect& b) {
-  TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom)};
-  if (r.Right <= r.Left || r.Bottom <= r.Top) return {};
-  return r;
-}
-
 TRect Offset(const TRect& r, TPoint d) { return {r.Left + d.X, r.Top + d.Y, r.Right + d.X, r.Bottom + d.Y}; }
 
 TPoint WindowOriginOnScreen(const Wnd& w) {

@@ -376,10 +376,6 @@ TEST(StylesChecklist, GlyphsAndButtonGroupsFit) {
 
 // --- 6. Guides ---------------------------------------------------------------------------------
 
-bool Intersect(const TRect& A, const TRect& B) {
-  return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
-}
-
 TEST(StylesChecklist, GuideAreasInsideTheirWindows) {
   for (const UnicodeString& style : kStyles) {
     SCOPED_TRACE(Narrow(style));
@@ -400,7 +396,7 @@ TEST(StylesChecklist, GuideAreasInsideTheirWindows) {
           if (same)
             EXPECT_EQ(layout[i], layout[j]) << i;
           else
-            EXPECT_FALSE(Intersect(a, layout[j])) << i << " and " << j;
+            EXPECT_TRUE(Intersect(a, layout[j]).IsEmpty()) << i << " and " << j;
         }
       }
     }
