@@ -8,6 +8,7 @@
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Text.h"
 #include "platform/win/Desktop.h"
+#include "tests/platform/vcl/HostWindow.h"
 
 namespace kestrane {
 namespace {
@@ -22,13 +23,7 @@ class TTreeHost : public TCustomControl {
 class ComCtrlsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TDesktop::Instance().Reset();
-    WNDCLASSW wc;
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = u"Host";
-    ASSERT_TRUE(RegisterClassW(wc));
-    Host = CreateWindowExW(0, u"Host", u"", WS_POPUP | WS_VISIBLE, 100, 100, 600, 500, 0);
+    Host = MakeHostWindow();
     Root = new TTreeHost(nullptr);
     Root->SetBounds(0, 0, 600, 500);
     Root->SetParentWindow(Host);

@@ -6,6 +6,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Controls.h"
 #include "platform/win/Desktop.h"
+#include "tests/platform/vcl/HostWindow.h"
 
 namespace kestrane {
 namespace {
@@ -43,14 +44,7 @@ class TSpot : public TGraphicControl {
 class ControlsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TDesktop::Instance().Reset();
-    WNDCLASSW wc;
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = u"Host";
-    ASSERT_TRUE(RegisterClassW(wc));
-    Host = CreateWindowExW(0, u"Host", u"", WS_POPUP | WS_VISIBLE, 100, 100, 600, 500, 0);
-    ASSERT_NE(Host, 0u);
+    Host = MakeHostWindow();
     Root = new TBox(nullptr);
     Root->SetBounds(0, 0, 400, 300);
     Root->SetParentWindow(Host);

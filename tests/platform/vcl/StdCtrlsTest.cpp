@@ -9,6 +9,7 @@
 #include "platform/rtl/TypInfo.h"
 #include "platform/vcl/Themes.h"
 #include "platform/win/Desktop.h"
+#include "tests/platform/vcl/HostWindow.h"
 
 namespace kestrane {
 namespace {
@@ -24,13 +25,7 @@ class THostRoot : public TCustomControl {
 class StdCtrlsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TDesktop::Instance().Reset();
-    WNDCLASSW wc;
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = u"Host";
-    ASSERT_TRUE(RegisterClassW(wc));
-    Host = CreateWindowExW(0, u"Host", u"", WS_POPUP | WS_VISIBLE, 100, 100, 600, 500, 0);
+    Host = MakeHostWindow();
     Root = new THostRoot(nullptr);
     Root->SetBounds(0, 0, 600, 500);
     Root->SetParentWindow(Host);

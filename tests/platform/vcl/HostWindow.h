@@ -1,0 +1,24 @@
+#pragma once
+// The suites of this folder host their root control in a plain top-level
+// window at (100, 100), 600 x 500, on a fresh headless desktop.
+
+#include <gtest/gtest.h>
+
+#include "platform/win/Desktop.h"
+#include "platform/win/Windows.h"
+
+namespace kestrane {
+
+inline HWND MakeHostWindow() {
+  TDesktop::Instance().Reset();
+  WNDCLASSW wc;
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"Host";
+  EXPECT_TRUE(RegisterClassW(wc));
+  HWND host = CreateWindowExW(0, u"Host", u"", WS_POPUP | WS_VISIBLE, 100, 100, 600, 500, 0);
+  EXPECT_NE(host, 0u);
+  return host;
+}
+
+}  // namespace kestrane
