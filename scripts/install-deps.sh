@@ -11,7 +11,7 @@ packages=(
   clang libclang-rt-14-dev                    # fuzz targets (libFuzzer)
   libfreetype-dev libfontconfig-dev fonts-dejavu-core  # text
   libpng-dev                                  # PNG codec
-  libsdl2-dev xvfb                            # the demo's window; display tests
+  libsdl2-dev libx11-dev xvfb                 # the demo's window; display tests grab X screens
   libpugixml-dev libtinyxml2-dev libpixman-1-dev  # peers measured by bench/ only
   python3                                     # resource generators checked by the tests
 )
