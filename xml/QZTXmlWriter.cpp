@@ -477,21 +477,26 @@ auto WriteAll(TQZTXmlNode* aNode, size_t aReserve = 0) {
 
 // UTF-8 bytes to text; a byte that starts no valid sequence is taken as its
 // ANSI character, so nothing is lost.
+// Widens plain ASCII eight bytes at a time while whole blocks of it remain;
+// stops before the first block holding a byte of 0x80 or more.
+inline void CopyAsciiBlocks(const Byte*& p, const Byte* end, char16_t*& o) {
+  while (end - p >= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    if (w & 0x8080808080808080ull) return;
+    for (int k = 0; k < 8; ++k) o[k] = p[k];
+    o += 8;
+    p += 8;
+  }
+}
+
 // Writes at most bytes.size() units to aOut; returns how many.
 size_t DecodeUtf8LenientTo(std::string_view bytes, char16_t* aOut) {
   char16_t* o = aOut;
   const auto* p = reinterpret_cast<const Byte*>(bytes.data());
   const Byte* end = p + bytes.size();
   while (p < end) {
-    // Eight ASCII bytes at a time.
-    while (end - p >= 8) {
-      uint64_t w;
-      std::memcpy(&w, p, 8);
-      if (w & 0x8080808080808080ull) break;
-      for (int k = 0; k < 8; ++k) o[k] = p[k];
-      o += 8;
-      p += 8;
-    }
+    CopyAsciiBlocks(p, end, o);
     if (p >= end) break;
     Byte b = *p;
     if (b < 0x80) {
@@ -536,15 +541,7 @@ bool DecodeAnsiTo(std::string_view bytes, char16_t* aOut) {
   const Byte* end = p + bytes.size();
   char16_t* o = aOut;
   while (p < end) {
-    // Eight ASCII bytes at a time.
-    while (end - p >= 8) {
-      uint64_t w;
-      std::memcpy(&w, p, 8);
-      if (w & 0x8080808080808080ull) break;
-      for (int k = 0; k < 8; ++k) o[k] = p[k];
-      o += 8;
-      p += 8;
-    }
+    CopyAsciiBlocks(p, end, o);
     while (p < end && *p < 0x80) *o++ = *p++;
     const Byte* run = p;
     while (p < end && *p >= 0x80) ++p;
