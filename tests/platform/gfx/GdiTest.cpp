@@ -6,42 +6,10 @@
 
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/Pixels.h"
+#include "tests/platform/gfx/TestSurface.h"
 
 namespace kestrane {
 namespace {
-
-// A memory DC over a fresh DIB section.
-struct Surface {
-  HDC DC = 0;
-  HBITMAP Bmp = 0;
-  uint8_t* Bits = nullptr;
-  Integer W, H, Bpp;
-  Surface(Integer w, Integer h, Integer bpp = 32) : W(w), H(h), Bpp(bpp) {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biBitCount = WORD(bpp);
-    void* bits = nullptr;
-    Bmp = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    Bits = static_cast<uint8_t*>(bits);
-    DC = CreateCompatibleDC(0);
-    SelectObject(DC, Bmp);
-  }
-  ~Surface() {
-    DeleteDC(DC);
-    DeleteObject(Bmp);
-  }
-  size_t Stride() const { return Bpp == 32 ? size_t(W) * 4 : (size_t(W) * 3 + 3) & ~size_t(3); }
-  uint32_t& Px(Integer x, Integer y) { return reinterpret_cast<uint32_t*>(Bits + Stride() * size_t(y))[x]; }
-  uint32_t Rgb(Integer x, Integer y) {
-    uint8_t* p = Bits + Stride() * size_t(y) + size_t(x) * size_t(Bpp / 8);
-    return p[0] | (p[1] << 8) | (p[2] << 16);
-  }
-  void Fill(uint32_t v) {
-    for (Integer y = 0; y < H; ++y)
-      for (Integer x = 0; x < W; ++x) Px(x, y) = v;
-  }
-};
 
 TEST(GdiHandles, BadAndDeletedHandlesFail) {
   HBRUSH b = CreateSolidBrush(RGB(1, 2, 3));

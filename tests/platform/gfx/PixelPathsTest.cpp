@@ -9,49 +9,17 @@
 
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/Pixels.h"
+#include "tests/platform/gfx/TestSurface.h"
 
 namespace kestrane {
 namespace {
 
-struct Surface {
-  HDC DC = 0;
-  HBITMAP Bmp = 0;
-  uint8_t* Bits = nullptr;
-  Integer W, H, Bpp;
-  Surface(Integer w, Integer h, Integer bpp) : W(w), H(h), Bpp(bpp) {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = 40;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biBitCount = WORD(bpp);
-    void* bits = nullptr;
-    Bmp = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    Bits = static_cast<uint8_t*>(bits);
-    DC = CreateCompatibleDC(0);
-    SelectObject(DC, Bmp);
-  }
-  ~Surface() {
-    DeleteDC(DC);
-    DeleteObject(Bmp);
-  }
-  size_t Stride() const { return Bpp == 32 ? size_t(W) * 4 : (size_t(W) * 3 + 3) & ~size_t(3); }
-  // The pixel as a 32-bit value; a 24-bit pixel has alpha 0.
-  uint32_t Get(Integer x, Integer y) const {
-    const uint8_t* p = Bits + Stride() * size_t(y) + size_t(x) * size_t(Bpp / 8);
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (Bpp == 32 ? uint32_t(p[3]) << 24 : 0);
-  }
-  void Set(Integer x, Integer y, uint32_t v) {
-    uint8_t* p = Bits + Stride() * size_t(y) + size_t(x) * size_t(Bpp / 8);
-    for (Integer i = 0; i < Bpp / 8; ++i) p[i] = uint8_t(v >> (8 * i));
-  }
-  // Distinct values everywhere, alpha included.
-  void Pattern(uint32_t seed) {
-    for (Integer y = 0; y < H; ++y)
-      for (Integer x = 0; x < W; ++x)
-        Set(x, y, (seed + uint32_t(x) * 0x01030507u + uint32_t(y) * 0x0B0D1113u) | 0x10000000u);
-  }
-};
+// Distinct values everywhere, alpha included.
+void FillPattern(Surface& s, uint32_t seed) {
+  for (Integer y = 0; y < s.H; ++y)
+    for (Integer x = 0; x < s.W; ++x)
+      s.Set(x, y, (seed + uint32_t(x) * 0x01030507u + uint32_t(y) * 0x0B0D1113u) | 0x10000000u);
+}
 
 constexpr uint32_t Div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
 
@@ -110,8 +78,8 @@ TEST(PixelPaths, UnscaledCopyAcrossDepthsKeepsPixelsOutsideSourceAndClip) {
   for (Integer sb : {24, 32})
     for (Integer db : {24, 32}) {
       Surface src(23, 9, sb), dst(30, 12, db);
-      src.Pattern(0x00102030u);
-      dst.Pattern(0x00405060u);
+      FillPattern(src, 0x00102030u);
+      FillPattern(dst, 0x00405060u);
       std::vector<uint32_t> before;
       for (Integer y = 0; y < dst.H; ++y)
         for (Integer x = 0; x < dst.W; ++x) before.push_back(dst.Get(x, y));
@@ -146,7 +114,7 @@ TEST(PixelPaths, ScaledAndBlendedTransfersAcrossDepthsFollowTheDefinition) {
       for (bool blend : {false, true})
         for (auto [dw, dh] : {std::pair<Integer, Integer>{13, 7}, {13, 17}, {27, 7}, {27, 17}}) {
           Surface src(13, 7, sb), dst(30, 20, db);
-          src.Pattern(0x00010203u);
+          FillPattern(src, 0x00010203u);
           for (Integer y = 0; y < src.H; ++y)  // premultiplied, every alpha class
             for (Integer x = 0; x < src.W; ++x) {
               uint32_t a = (x + y) % 3 == 0 ? 0 : (x + y) % 3 == 1 ? 255 : 77;
@@ -154,7 +122,7 @@ TEST(PixelPaths, ScaledAndBlendedTransfersAcrossDepthsFollowTheDefinition) {
               for (int sh = 0; sh < 24; sh += 8) r |= (((v >> sh) & 255) * a / 255) << sh;
               src.Set(x, y, sb == 32 ? r : v);
             }
-          dst.Pattern(0x00302010u);
+          FillPattern(dst, 0x00302010u);
           std::vector<uint32_t> before;
           for (Integer y = 0; y < dst.H; ++y)
             for (Integer x = 0; x < dst.W; ++x) before.push_back(dst.Get(x, y));
