@@ -3,15 +3,12 @@
 #include "dockstyles/QZTDckStyles.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
+#include "tests/dockstyles/StyleTestKit.h"
 
 namespace kestrane {
 namespace {
 
-std::vector<Byte> Code(const UnicodeString& S) {
-  TQZTColorVal v = TQZTColor::Parse(S);
-  if (!v.Complex) return {};
-  return static_cast<TQZTColor*>(v.Complex.get())->ByteCode();
-}
+using styletest::Code;
 
 // A custom theme with fixed colours, so evaluation is checked against known values.
 class TTestTheme : public TQZTThemeColors {

@@ -5,15 +5,12 @@
 #include "dockstyles/QZTDckStyles.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
+#include "tests/dockstyles/StyleTestKit.h"
 
 namespace kestrane {
 namespace {
 
-std::vector<Byte> Code(const UnicodeString& S) {
-  TQZTColorVal v = TQZTColor::Parse(S);
-  if (!v.Complex) return {};
-  return static_cast<TQZTColor*>(v.Complex.get())->ByteCode();
-}
+using styletest::Code;
 
 std::vector<Byte> ElemCode(TThemedElement E, Integer P, TElementColor C) {
   auto u = static_cast<Cardinal>(P);

@@ -107,4 +107,11 @@ inline std::vector<Byte> BmpBytes(TBitmap* ABmp) {
   return std::vector<Byte>(p, p + s.Size());
 }
 
+// The byte code a colour text compiles to; empty for a plain colour.
+inline std::vector<Byte> Code(const UnicodeString& S) {
+  TQZTColorVal v = TQZTColor::Parse(S);
+  if (!v.Complex) return {};
+  return static_cast<TQZTColor*>(v.Complex.get())->ByteCode();
+}
+
 }  // namespace kestrane::styletest
