@@ -101,6 +101,7 @@ struct TQZTXmlAttrData {
   TQZTXmlAttrData(Integer aNameID, Variant aValue) : NameID(aNameID) { Assign(std::move(aValue)); }
   // A string value made in place (the parser's path: no Variant to move).
   TQZTXmlAttrData(Integer aNameID, std::u16string_view aText) : NameID(aNameID), Text(aText) {}
+  TQZTXmlAttrData(Integer aNameID, UnicodeString&& aText) : NameID(aNameID), Text(std::move(aText)) {}
 
   bool IsText() const { return !Other; }
   TVarType VType() const { return Other ? Other->VType() : varUString; }
@@ -152,8 +153,10 @@ class TQZTXmlNodeList : public TQZTXmlBase, public virtual IQZTXmlNodeList {
   // Moves every item of aSource to the end of this list.
   void TakeAll(TQZTXmlNodeList& aSource);
 
-  // Parses XML text into this list (QZTXmlParser.cpp).
+  // Parses XML text, or XML bytes in UTF-8 or the ANSI code page, into this
+  // list (QZTXmlParser.cpp).
   void ParseXML(std::u16string_view aXML, TQZTXmlNameTable* aNames, bool aPreserveWhiteSpace);
+  void ParseXML(std::string_view aBytes, bool aUtf8, TQZTXmlNameTable* aNames, bool aPreserveWhiteSpace);
 
   TQZTXmlNode* FOwnerNode;
 
@@ -363,9 +366,8 @@ class TQZTXmlText : public TQZTXmlNode, public virtual IQZTXmlText {
  public:
   TQZTXmlText(TQZTXmlNameTable* aNames, Variant aData)
       : TQZTXmlNode(aNames, QZT_TEXT_NODE), FData(std::move(aData)) {}
-  // A string value made in place.
-  static TQZTXmlText* FromText(TQZTXmlNameTable* aNames, std::u16string_view aText) {
-    return new TQZTXmlText(aNames, aText);
+  static TQZTXmlText* FromText(TQZTXmlNameTable* aNames, UnicodeString aText) {
+    return new TQZTXmlText(aNames, Variant(std::move(aText)));
   }
 
   TQZTXmlNode* DoClone(bool aDeep, Integer aDepth) override;
@@ -379,10 +381,6 @@ class TQZTXmlText : public TQZTXmlNode, public virtual IQZTXmlText {
   IPtr<IQZTXmlText> AsText() override { return this; }
 
   Variant FData;
-
- private:
-  TQZTXmlText(TQZTXmlNameTable* aNames, std::u16string_view aText)
-      : TQZTXmlNode(aNames, QZT_TEXT_NODE), FData(UnicodeString(aText)) {}
 };
 
 class TQZTXmlCharacterData : public TQZTXmlNode {
@@ -511,6 +509,10 @@ UnicodeString QZTXmlValueText(const Variant& aValue);
 
 // The writer (QZTXmlWriter.cpp).
 UnicodeString QZTXmlNodeXML(TQZTXmlNode* aNode);
+
+// UTF-8 to text as the parser reads it: a byte that starts no valid sequence
+// is taken as its ANSI character (QZTXmlParser.cpp).
+UnicodeString QZTXmlDecodeUtf8(std::string_view aBytes);
 
 // The process-wide default table as its class.
 TQZTXmlNameTable* QZTXmlDefaultNames();

@@ -1,8 +1,13 @@
-// The text parser: one pass over a UTF-16 buffer, driven by character-class
-// tables, with an explicit stack of open elements instead of recursion.
-// Errors carry the library's fixed messages and no position.
+// The text parser: one pass over UTF-16 text, UTF-8 bytes or bytes of the
+// ANSI code page, driven by character-class tables, with an explicit stack of
+// open elements instead of recursion. Markup is ASCII in all three forms, so
+// it is matched on the input's own units; names and text are decoded once,
+// straight into the strings of the tree. Errors carry the library's fixed
+// messages and no position.
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -58,27 +63,157 @@ inline const char16_t* ScanText(const char16_t* p, const char16_t* aEnd) {
   return p;
 }
 
-inline bool IsNameStart(char16_t c) { return c < 128 ? (kClass[c] & ccNameStart) != 0 : IsLetter(c); }
-inline bool IsNameChar(char16_t c) { return c < 128 ? (kClass[c] & ccName) != 0 : (IsLetter(c) || IsDigit(c)); }
+inline const Byte* ScanText(const Byte* p, const Byte* aEnd) {
+#if defined(__SSE2__)
+  const __m128i lt = _mm_set1_epi8('<');
+  const __m128i amp = _mm_set1_epi8('&');
+  while (aEnd - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, amp)));
+    if (m) return p + __builtin_ctz(static_cast<unsigned>(m));
+    p += 16;
+  }
+#endif
+  while (p < aEnd && !(*p < 128 && (kClass[*p] & ccTextStop))) ++p;
+  return p;
+}
 
+// Widens the ASCII run at p (up to aEnd) into o; stops at the first byte
+// from 0x80 up.
+inline void WidenAscii(const Byte*& p, const Byte* aEnd, char16_t*& o) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  while (aEnd - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if (_mm_movemask_epi8(v)) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(v, zero));
+    p += 16;
+    o += 16;
+  }
+#endif
+  while (p < aEnd && *p < 0x80) *o++ = *p++;
+}
+
+// The three input forms. Decode takes the character at p (a unit from 0x80
+// up) into one or two UTF-16 units and returns how many input units it
+// used; Append decodes a whole run onto a string.
+struct TWideInput {
+  using Unit = char16_t;
+  static size_t Decode(const Unit* p, const Unit*, char16_t* u, size_t& aUnits) {
+    u[0] = *p;
+    aUnits = 1;
+    return 1;
+  }
+  static void Append(UnicodeString& s, const Unit* b, const Unit* e) { s.append(b, e); }
+};
+
+// UTF-8 read leniently: a byte that starts no valid sequence is taken as its
+// ANSI character, so nothing is lost.
+struct TUtf8Input {
+  using Unit = Byte;
+  static size_t Decode(const Unit* p, const Unit* end, char16_t* u, size_t& aUnits) {
+    aUnits = 1;
+    const Byte b = *p;
+    const Integer trail = QZTUTF8TrailBytes(b);
+    if (trail >= 1 && trail <= 3 && end - p > trail && QZTIsLegalUTF8(p, trail + 1)) {
+      uint32_t cp = b & (0x3F >> trail);
+      for (Integer k = 1; k <= trail; ++k) cp = (cp << 6) | (p[k] & 0x3F);
+      if (cp < 0xD800 || (cp > 0xDFFF && cp <= 0xFFFF)) {
+        u[0] = static_cast<char16_t>(cp);
+        return static_cast<size_t>(trail) + 1;
+      }
+      if (cp >= 0x10000 && cp <= 0x10FFFF) {
+        cp -= 0x10000;
+        u[0] = static_cast<char16_t>(0xD800 + (cp >> 10));
+        u[1] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        aUnits = 2;
+        return static_cast<size_t>(trail) + 1;
+      }
+    }
+    u[0] = AnsiCharToWide(b);
+    return 1;
+  }
+  // Never more units than bytes: the string is sized for all, then cut.
+  static void Append(UnicodeString& s, const Unit* b, const Unit* e) {
+    const size_t at = s.size();
+    s.resize(at + static_cast<size_t>(e - b));
+    char16_t* o = s.data() + at;
+    while (b < e) {
+      WidenAscii(b, e, o);
+      if (b >= e) break;
+      size_t units;
+      b += Decode(b, e, o, units);
+      o += units;
+    }
+    s.resize(static_cast<size_t>(o - s.data()));
+  }
+};
+
+// Bytes of the ANSI code page: one character each.
+struct TAnsiInput {
+  using Unit = Byte;
+  static size_t Decode(const Unit* p, const Unit*, char16_t* u, size_t& aUnits) {
+    u[0] = AnsiCharToWide(*p);
+    aUnits = 1;
+    return 1;
+  }
+  static void Append(UnicodeString& s, const Unit* b, const Unit* e) {
+    const size_t at = s.size();
+    s.resize(at + static_cast<size_t>(e - b));
+    char16_t* o = s.data() + at;
+    while (b < e) {
+      WidenAscii(b, e, o);
+      while (b < e && *b >= 0x80) *o++ = AnsiCharToWide(*b++);
+    }
+  }
+};
+
+template <class TInput>
 class TQZTXmlParser {
  public:
-  TQZTXmlParser(std::u16string_view aXML, TQZTXmlNameTable* aNames, bool aPreserve)
-      : p(aXML.data()), end(aXML.data() + aXML.size()), FNames(aNames), FPreserve(aPreserve) {}
+  using Unit = typename TInput::Unit;
+
+  TQZTXmlParser(const Unit* aStart, const Unit* anEnd, TQZTXmlNameTable* aNames, bool aPreserve)
+      : p(aStart), end(anEnd), FNames(aNames), FPreserve(aPreserve) {}
 
   void Parse(TQZTXmlNodeList* aTop);
 
  private:
+  // A piece of the input.
+  struct TRun {
+    const Unit* Start;
+    const Unit* Stop;
+  };
+
   [[noreturn]] static void Fail(Integer id) { QZTXmlError(id); }
   [[noreturn]] static void Fail(Integer id, std::u16string_view arg) { QZTXmlError(id, arg); }
 
+  static UnicodeString Str(TRun r) {
+    UnicodeString s;
+    TInput::Append(s, r.Start, r.Stop);
+    return s;
+  }
   void SkipBlanks() {
     while (p < end && *p < 33) ++p;
   }
-  std::u16string_view ExpectXmlName();
+  // Whether the character at p may start (continue) a name; sets aLength to
+  // the input units it takes.
+  bool AtNameChar(bool aStart, size_t& aLength) const {
+    if (*p < 128) {
+      aLength = 1;
+      return (kClass[*p] & (aStart ? ccNameStart : ccName)) != 0;
+    }
+    char16_t u[2];
+    size_t units;
+    aLength = TInput::Decode(p, end, u, units);
+    // A surrogate pair is neither letter nor digit.
+    return units == 1 && (IsLetter(u[0]) || (!aStart && IsDigit(u[0])));
+  }
+  TRun ExpectXmlName();
   // The ID of the next name in the input.
   Integer ExpectNameID() { return NameID(ExpectXmlName()); }
-  Integer NameID(std::u16string_view aName);
+  Integer NameID(TRun aName);
   char16_t ExpectXmlEntity();
   void ExpectChar(char16_t c) {
     if (p < end && *p == c) {
@@ -88,9 +223,10 @@ class TQZTXmlParser {
     Fail(SQZTWaitingChar, std::u16string_view(&c, 1));
   }
   void ExpectText(std::u16string_view text);
-  std::u16string_view ParseTo(std::u16string_view terminator);
+  TRun ParseTo(std::u16string_view terminator);
   void ParseAttrs(TQZTXmlNode* aNode);
-  void AddText(std::u16string_view run);
+  void AddText(TRun run);
+  void AddText(const UnicodeString& aText);
   // The list of the innermost open element, made when its first child comes.
   TQZTXmlNodeList* Target() {
     if (!FList) FList = FOpen.back()->GetChilds();
@@ -100,11 +236,12 @@ class TQZTXmlParser {
   std::vector<TQZTXmlElement*> FOpen;
   TQZTXmlNodeList* FList = nullptr;
 
-  const char16_t* p;
-  const char16_t* end;
+  const Unit* p;
+  const Unit* end;
   TQZTXmlNameTable* FNames;
   bool FPreserve;
   UnicodeString FToken;  // text with entities, reused
+  UnicodeString FName;   // a decoded name, reused
   // Which attribute index each name ID has on the element being read, so a
   // repeated name is found without a search (stamp = element serial).
   std::vector<std::pair<uint32_t, Integer>> FAttrSlots;
@@ -112,7 +249,7 @@ class TQZTXmlParser {
   // or (Start == nullptr) of FValues from Offset on.
   struct TPendingAttr {
     Integer ID;
-    const char16_t* Start;
+    const Unit* Start;
     size_t Offset;
     size_t Length;
   };
@@ -120,48 +257,68 @@ class TQZTXmlParser {
   UnicodeString FValues;  // attribute values that held entities
   uint32_t FElementSerial = 0;
 
-  // Names met in this input, by a hash of their spelling. A hit counts only
-  // when the spelling is the very name of the ID found, and the table gives
-  // that ID for its own name (same key, same bucket), so a hit is exactly
-  // what GetID would return. The table's names stay in cache; the input
-  // where a name was first met may not.
-  struct TNameHit {
-    size_t Length = 0;
-    Integer ID = -1;
-  };
+  // Names met in this input, by a hash of their spelling, with the ID the
+  // table gave for that spelling (IDs never change, so the same spelling
+  // always gets the same one). Short spellings only, kept here so a hit
+  // needs no look at the table or at the input where the name was first met.
   static constexpr size_t kNameCacheSize = 512;
+  static constexpr size_t kCachedNameLength = 20;
+  struct TNameHit {
+    Integer ID = -1;
+    uint32_t Length = 0;
+    Unit Text[kCachedNameLength];
+  };
   std::array<TNameHit, kNameCacheSize> FNameCache{};
 };
 
-Integer TQZTXmlParser::NameID(std::u16string_view aName) {
-  uint32_t h = static_cast<uint32_t>(aName.size());
-  for (char16_t c : aName) h = h * 31 + c;
+template <class TInput>
+Integer TQZTXmlParser<TInput>::NameID(TRun aName) {
+  const size_t n = static_cast<size_t>(aName.Stop - aName.Start);
+  uint32_t h = static_cast<uint32_t>(n);
+  for (const Unit* u = aName.Start; u < aName.Stop; ++u) h = h * 31 + *u;
   TNameHit& hit = FNameCache[(h ^ (h >> 9)) & (kNameCacheSize - 1)];
-  if (hit.Length == aName.size() && hit.ID >= 0 && std::u16string_view(FNames->NameOf(hit.ID)) == aName)
-    return hit.ID;
-  const Integer id = FNames->GetID(aName);
-  hit = {aName.size(), id};
+  if (hit.Length == n && hit.ID >= 0 && std::memcmp(hit.Text, aName.Start, n * sizeof(Unit)) == 0) return hit.ID;
+  Integer id;
+  if constexpr (std::is_same_v<Unit, char16_t>) {
+    id = FNames->GetID(std::u16string_view(aName.Start, n));
+  } else {
+    FName.clear();
+    TInput::Append(FName, aName.Start, aName.Stop);
+    id = FNames->GetID(FName);
+  }
+  if (n <= kCachedNameLength) {
+    hit.ID = id;
+    hit.Length = static_cast<uint32_t>(n);
+    std::copy(aName.Start, aName.Stop, hit.Text);
+  }
   return id;
 }
 
-std::u16string_view TQZTXmlParser::ExpectXmlName() {
-  if (p >= end || !IsNameStart(*p)) Fail(SQZTNameMustBeginWithLetter);
-  const char16_t* start = p++;
-  while (p < end && IsNameChar(*p)) ++p;
-  return {start, static_cast<size_t>(p - start)};
+template <class TInput>
+typename TQZTXmlParser<TInput>::TRun TQZTXmlParser<TInput>::ExpectXmlName() {
+  size_t step;
+  if (p >= end || !AtNameChar(true, step)) Fail(SQZTNameMustBeginWithLetter);
+  const Unit* start = p;
+  p += step;
+  while (p < end && AtNameChar(false, step)) p += step;
+  return {start, p};
 }
 
-char16_t TQZTXmlParser::ExpectXmlEntity() {
+template <class TInput>
+char16_t TQZTXmlParser<TInput>::ExpectXmlEntity() {
   ++p;  // "&"
   if (p >= end) Fail(SQZTWaitingManagingSymbol);
   if (*p != u'#') {
-    std::u16string_view name = ExpectXmlName();
+    const TRun name = ExpectXmlName();
     ExpectChar(u';');
-    if (name == u"amp") return u'&';
-    if (name == u"quot") return u'"';
-    if (name == u"lt") return u'<';
-    if (name == u"gt") return u'>';
-    if (name == u"apos") return u'\'';
+    auto is = [&](std::string_view s) {
+      return static_cast<size_t>(name.Stop - name.Start) == s.size() && std::equal(s.begin(), s.end(), name.Start);
+    };
+    if (is("amp")) return u'&';
+    if (is("quot")) return u'"';
+    if (is("lt")) return u'<';
+    if (is("gt")) return u'>';
+    if (is("apos")) return u'\'';
     Fail(SQZTIncorrectManagingSymbol);
   }
   ++p;
@@ -171,7 +328,7 @@ char16_t TQZTXmlParser::ExpectXmlEntity() {
   if (*p == u'x') {
     ++p;
     for (; p < end; ++p) {
-      char16_t c = *p;
+      const char16_t c = *p;
       int d = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'A' && c <= u'F' ? c - u'A' + 10
                                                  : c >= u'a' && c <= u'f' ? c - u'a' + 10 : -1;
       if (d < 0) break;
@@ -192,34 +349,43 @@ char16_t TQZTXmlParser::ExpectXmlEntity() {
   return static_cast<char16_t>(v & 0xFFFF);
 }
 
-void TQZTXmlParser::ExpectText(std::u16string_view text) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (p >= end || (*p != text[i] && QZTWideUpCase(*p) != QZTWideUpCase(text[i])))
-      Fail(SQZTWaitingStr1, text.substr(i));
-    ++p;
+template <class TInput>
+void TQZTXmlParser<TInput>::ExpectText(std::u16string_view text) {
+  // Compared character by character as the text decodes (case-blind).
+  for (size_t i = 0; i < text.size();) {
+    if (p >= end) Fail(SQZTWaitingStr1, text.substr(i));
+    char16_t u[2] = {*p, 0};
+    size_t units = 1, step = 1;
+    if (*p >= 0x80) step = TInput::Decode(p, end, u, units);
+    for (size_t k = 0; k < units && i < text.size(); ++k, ++i)
+      if (u[k] != text[i] && QZTWideUpCase(u[k]) != QZTWideUpCase(text[i])) Fail(SQZTWaitingStr1, text.substr(i));
+    p += step;
   }
 }
 
-std::u16string_view TQZTXmlParser::ParseTo(std::u16string_view terminator) {
-  std::u16string_view rest(p, static_cast<size_t>(end - p));
-  size_t at = rest.find(terminator);
-  if (at == std::u16string_view::npos) {
+template <class TInput>
+typename TQZTXmlParser<TInput>::TRun TQZTXmlParser<TInput>::ParseTo(std::u16string_view terminator) {
+  const Unit* at = std::search(p, end, terminator.begin(), terminator.end());
+  if (at == end) {
     p = end;
     Fail(SQZTWaitingStr3, terminator);
   }
-  p += at + terminator.size();
-  return rest.substr(0, at);
+  const TRun run{p, at};
+  p = at + terminator.size();
+  return run;
 }
 
-void TQZTXmlParser::ParseAttrs(TQZTXmlNode* aNode) {
+template <class TInput>
+void TQZTXmlParser<TInput>::ParseAttrs(TQZTXmlNode* aNode) {
   SkipBlanks();
-  if (p >= end || !IsNameStart(*p)) return;
+  size_t step;
+  if (p >= end || !AtNameChar(true, step)) return;
   const uint32_t serial = ++FElementSerial;
   // Collected aside, then stored with one exact allocation.
   std::vector<TPendingAttr>& attrs = FAttrs;
   attrs.clear();
   FValues.clear();
-  while (p < end && IsNameStart(*p)) {
+  while (p < end && AtNameChar(true, step)) {
     Integer id = ExpectNameID();
     SkipBlanks();
     ExpectChar(u'=');
@@ -228,7 +394,7 @@ void TQZTXmlParser::ParseAttrs(TQZTXmlNode* aNode) {
     const char16_t quote = *p;
     if (quote != u'"' && quote != u'\'') Fail(SQZTWaitingStringConst);
     ++p;
-    const char16_t* start = p;
+    const Unit* start = p;
     while (p < end && *p != quote && !(*p < 128 && (kClass[*p] & ccTextStop))) ++p;
     TPendingAttr& value = attrs.emplace_back();
     value.ID = id;
@@ -238,19 +404,19 @@ void TQZTXmlParser::ParseAttrs(TQZTXmlNode* aNode) {
     } else {
       value.Start = nullptr;
       value.Offset = FValues.size();
-      FValues.append(start, p);
+      TInput::Append(FValues, start, p);
       for (;;) {
         if (p >= end) Fail(SQZTWaitingStr2, std::u16string_view(&quote, 1));
-        char16_t c = *p;
+        const char16_t c = *p;
         if (c == quote) break;
         if (c == u'<') Fail(SQZTLessInAttrValue);
         if (c == u'&') {
           FValues.push_back(ExpectXmlEntity());
           continue;
         }
-        const char16_t* run = p;
+        const Unit* run = p;
         while (p < end && *p != quote && !(*p < 128 && (kClass[*p] & ccTextStop))) ++p;
-        FValues.append(run, p);
+        TInput::Append(FValues, run, p);
       }
       value.Length = FValues.size() - value.Offset;
     }
@@ -268,20 +434,33 @@ void TQZTXmlParser::ParseAttrs(TQZTXmlNode* aNode) {
   }
   aNode->FAttrs.reserve(attrs.size());
   for (const TPendingAttr& a : attrs) {
-    const char16_t* text = a.Start ? a.Start : FValues.data() + a.Offset;
-    aNode->FAttrs.emplace_back(a.ID, std::u16string_view(text, a.Length));
+    if (!a.Start)
+      aNode->FAttrs.emplace_back(a.ID, std::u16string_view(FValues.data() + a.Offset, a.Length));
+    else if constexpr (std::is_same_v<Unit, char16_t>)
+      aNode->FAttrs.emplace_back(a.ID, std::u16string_view(a.Start, a.Length));
+    else
+      aNode->FAttrs.emplace_back(a.ID, Str({a.Start, a.Start + a.Length}));
   }
   aNode->FAttrCount = static_cast<Integer>(attrs.size());
 }
 
-void TQZTXmlParser::AddText(std::u16string_view run) {
-  size_t e = run.size();
-  while (e > 0 && run[e - 1] < 33) --e;
-  if (!FPreserve && e == 0) return;  // blanks only (leading ones count too)
-  Target()->AppendNew(TQZTXmlText::FromText(FNames, run.substr(0, e)));
+template <class TInput>
+void TQZTXmlParser<TInput>::AddText(TRun run) {
+  while (run.Stop > run.Start && run.Stop[-1] < 33) --run.Stop;
+  if (!FPreserve && run.Stop == run.Start) return;  // blanks only (leading ones count too)
+  Target()->AppendNew(TQZTXmlText::FromText(FNames, Str(run)));
 }
 
-void TQZTXmlParser::Parse(TQZTXmlNodeList* aTop) {
+template <class TInput>
+void TQZTXmlParser<TInput>::AddText(const UnicodeString& aText) {
+  size_t e = aText.size();
+  while (e > 0 && aText[e - 1] < 33) --e;
+  if (!FPreserve && e == 0) return;
+  Target()->AppendNew(TQZTXmlText::FromText(FNames, aText.substr(0, e)));
+}
+
+template <class TInput>
+void TQZTXmlParser<TInput>::Parse(TQZTXmlNodeList* aTop) {
   // Open elements; the list being filled is that of the innermost one.
   std::vector<TQZTXmlElement*>& open = FOpen;
   TQZTXmlNodeList*& list = FList;
@@ -289,22 +468,23 @@ void TQZTXmlParser::Parse(TQZTXmlNodeList* aTop) {
   auto target = [this] { return Target(); };
   while (p < end) {
     // Text run up to "<" or the end.
-    const char16_t* start = p;
+    const Unit* start = p;
     p = ScanText(p, end);
     if (p < end && *p == u'&') {
-      FToken.assign(start, p);
+      FToken.clear();
+      TInput::Append(FToken, start, p);
       while (p < end && *p != u'<') {
         if (*p == u'&') {
           FToken.push_back(ExpectXmlEntity());
         } else {
-          const char16_t* run = p;
+          const Unit* run = p;
           p = ScanText(p, end);
-          FToken.append(run, p);
+          TInput::Append(FToken, run, p);
         }
       }
       AddText(FToken);
     } else {
-      AddText({start, static_cast<size_t>(p - start)});
+      AddText(TRun{start, p});
     }
     if (p >= end) break;
     ++p;  // "<"
@@ -331,7 +511,7 @@ void TQZTXmlParser::Parse(TQZTXmlNodeList* aTop) {
         ExpectText(u"?>");
       } else {
         SkipBlanks();
-        pi->FData = UnicodeString(ParseTo(u"?>"));
+        pi->FData = Str(ParseTo(u"?>"));
       }
       continue;
     }
@@ -340,10 +520,10 @@ void TQZTXmlParser::Parse(TQZTXmlNodeList* aTop) {
       if (p >= end) break;
       if (*p == u'-') {
         ExpectText(u"--");
-        target()->AppendNew(new TQZTXmlComment(FNames, UnicodeString(ParseTo(u"-->"))));
+        target()->AppendNew(new TQZTXmlComment(FNames, Str(ParseTo(u"-->"))));
       } else if (*p == u'[') {
         ExpectText(u"[CDATA[");
-        target()->AppendNew(new TQZTXmlCDATASection(FNames, UnicodeString(ParseTo(u"]]>"))));
+        target()->AppendNew(new TQZTXmlCDATASection(FNames, Str(ParseTo(u"]]>"))));
       } else {
         ExpectText(u"DOCTYPE");
         ParseTo(u">");
@@ -370,10 +550,32 @@ void TQZTXmlParser::Parse(TQZTXmlNodeList* aTop) {
   if (!open.empty()) Fail(SQZTWaitingChar, u"/");
 }
 
+template <class TInput>
+void Parse(TQZTXmlNodeList* aList, const typename TInput::Unit* aStart, size_t aLength, TQZTXmlNameTable* aNames,
+           bool aPreserveWhiteSpace) {
+  TQZTXmlParser<TInput>(aStart, aStart + aLength, aNames, aPreserveWhiteSpace).Parse(aList);
+}
+
 }  // namespace
 
 void TQZTXmlNodeList::ParseXML(std::u16string_view aXML, TQZTXmlNameTable* aNames, bool aPreserveWhiteSpace) {
-  TQZTXmlParser(aXML, aNames, aPreserveWhiteSpace).Parse(this);
+  Parse<TWideInput>(this, aXML.data(), aXML.size(), aNames, aPreserveWhiteSpace);
+}
+
+void TQZTXmlNodeList::ParseXML(std::string_view aBytes, bool aUtf8, TQZTXmlNameTable* aNames,
+                               bool aPreserveWhiteSpace) {
+  const auto* bytes = reinterpret_cast<const Byte*>(aBytes.data());
+  if (aUtf8)
+    Parse<TUtf8Input>(this, bytes, aBytes.size(), aNames, aPreserveWhiteSpace);
+  else
+    Parse<TAnsiInput>(this, bytes, aBytes.size(), aNames, aPreserveWhiteSpace);
+}
+
+UnicodeString QZTXmlDecodeUtf8(std::string_view aBytes) {
+  UnicodeString s;
+  const auto* bytes = reinterpret_cast<const Byte*>(aBytes.data());
+  TUtf8Input::Append(s, bytes, bytes + aBytes.size());
+  return s;
 }
 
 }  // namespace kestrane

@@ -1,5 +1,6 @@
 #include "xml/QZTXmlPool.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -28,48 +29,90 @@ namespace {
 
 constexpr size_t kGrain = 16;
 constexpr size_t kClasses = QZTXmlPoolMaxBlock / kGrain;
+// Slabs are aligned to their size, so a block finds its slab by masking.
 constexpr size_t kSlabBytes = 256 * 1024;
+constexpr size_t kHeaderBytes = 64;
 
 inline size_t ClassOf(size_t aSize) { return (aSize + kGrain - 1) / kGrain - 1; }
-
-// Every slab ever made; they live as long as the process, so a block freed
-// on another thread than the one that made it is still valid memory.
-std::mutex gSlabLock;
-std::vector<void*>* gSlabs = nullptr;
-
-void* NewSlab() {
-  void* slab = std::malloc(kSlabBytes);
-  if (!slab) throw std::bad_alloc();
-  std::lock_guard<std::mutex> lock(gSlabLock);
-  if (!gSlabs) gSlabs = new std::vector<void*>;
-  gSlabs->push_back(slab);
-  return slab;
-}
 
 struct TFreeBlock {
   TFreeBlock* Next;
 };
 
+struct TThreadPool;
+
+struct TSlabHeader {
+  TThreadPool* Owner;
+};
+
+// One per thread. Blocks are carved from the thread's slabs in the order
+// they are asked for, so a tree built in one go lies in document order.
+// When every block is back, carving starts again at the first slab: the next
+// tree is laid out in order too, not over a free list scattered by the last.
 struct TThreadPool {
   TFreeBlock* Free[kClasses] = {};
   char* Fresh = nullptr;  // untouched rest of the current slab
   char* FreshEnd = nullptr;
-  size_t InUse = 0;  // may wrap below zero for blocks freed on another thread
+  std::vector<char*> Slabs;
+  size_t NextSlab = 0;  // the slab carving moves on to
+  // Bytes handed out, and bytes of those freed by other threads (such a
+  // block is not reused until the pool drains).
+  size_t Given = 0;
+  std::atomic<size_t> ForeignFreed{0};
   size_t Peak = 0;
 
+  size_t InUse() const { return Given - ForeignFreed.load(std::memory_order_acquire); }
+
   void* Carve(size_t aBytes) {
-    if (static_cast<size_t>(FreshEnd - Fresh) < aBytes) {
-      Fresh = static_cast<char*>(NewSlab());
-      FreshEnd = Fresh + kSlabBytes;
-      QZT_POISON(Fresh, kSlabBytes);
-    }
+    if (static_cast<size_t>(FreshEnd - Fresh) < aBytes) NextFreshSlab();
     void* block = Fresh;
     Fresh += aBytes;
     return block;
   }
+
+  void NextFreshSlab() {
+    if (NextSlab == Slabs.size()) {
+      void* slab = std::aligned_alloc(kSlabBytes, kSlabBytes);
+      if (!slab) throw std::bad_alloc();
+      static_cast<TSlabHeader*>(slab)->Owner = this;
+      Slabs.push_back(static_cast<char*>(slab));
+    }
+    char* slab = Slabs[NextSlab++];
+    Fresh = slab + kHeaderBytes;
+    FreshEnd = slab + kSlabBytes;
+    QZT_POISON(Fresh, kSlabBytes - kHeaderBytes);
+  }
+
+  // Every block is free: forget the free lists and carve from the start.
+  void Restart() {
+    for (TFreeBlock*& f : Free) f = nullptr;
+    for (size_t i = 0; i < NextSlab; ++i) QZT_POISON(Slabs[i] + kHeaderBytes, kSlabBytes - kHeaderBytes);
+    NextSlab = 0;
+    Fresh = FreshEnd = nullptr;
+    Given = 0;
+    ForeignFreed.store(0, std::memory_order_relaxed);
+  }
 };
 
-thread_local TThreadPool tPool;
+// Pools and their slabs live as long as the process: a block may be freed
+// after the thread that made it has ended.
+std::mutex gPoolsLock;
+std::vector<TThreadPool*>* gPools = nullptr;
+
+TThreadPool* NewPool() {
+  auto* pool = new TThreadPool;
+  std::lock_guard<std::mutex> lock(gPoolsLock);
+  if (!gPools) gPools = new std::vector<TThreadPool*>;
+  gPools->push_back(pool);
+  return pool;
+}
+
+thread_local TThreadPool* tPool = nullptr;
+
+inline TThreadPool& ThisPool() {
+  if (!tPool) tPool = NewPool();
+  return *tPool;
+}
 
 }  // namespace
 
@@ -78,20 +121,18 @@ void* QZTXmlPoolAllocate(size_t aSize) {
   if (aSize > QZTXmlPoolMaxBlock) return ::operator new(aSize);
   const size_t c = ClassOf(aSize);
   const size_t bytes = (c + 1) * kGrain;
-  TThreadPool& pool = tPool;
+  TThreadPool& pool = ThisPool();
   void* block;
   if (TFreeBlock* f = pool.Free[c]) {
     QZT_UNPOISON(f, bytes);
     pool.Free[c] = f->Next;
-    // The next block of this size is likely cold: start fetching it now.
-    __builtin_prefetch(f->Next, 1);
     block = f;
   } else {
     block = pool.Carve(bytes);
     QZT_UNPOISON(block, bytes);
   }
-  pool.InUse += bytes;
-  if (pool.InUse > pool.Peak && static_cast<ptrdiff_t>(pool.InUse) > 0) pool.Peak = pool.InUse;
+  pool.Given += bytes;
+  if (pool.Given > pool.Peak) pool.Peak = pool.Given;
 #ifdef QZT_XML_POOL_ASAN
   // Only the bytes asked for may be touched.
   QZT_POISON(static_cast<char*>(block) + aSize, bytes - aSize);
@@ -108,17 +149,28 @@ void QZTXmlPoolFree(void* aBlock, size_t aSize) noexcept {
   }
   const size_t c = ClassOf(aSize);
   const size_t bytes = (c + 1) * kGrain;
+  auto* slab = reinterpret_cast<TSlabHeader*>(reinterpret_cast<uintptr_t>(aBlock) & ~(kSlabBytes - 1));
+  TThreadPool* owner = slab->Owner;
+  if (owner != tPool) {
+    QZT_POISON(aBlock, bytes);
+    owner->ForeignFreed.fetch_add(bytes, std::memory_order_release);
+    return;
+  }
+  TThreadPool& pool = *owner;
+  pool.Given -= bytes;
+  if (pool.Given == pool.ForeignFreed.load(std::memory_order_acquire)) {
+    pool.Restart();
+    return;
+  }
   QZT_UNPOISON(aBlock, bytes);
-  TThreadPool& pool = tPool;
   auto* f = static_cast<TFreeBlock*>(aBlock);
   f->Next = pool.Free[c];
   pool.Free[c] = f;
-  pool.InUse -= bytes;
   QZT_POISON(aBlock, bytes);
 }
 
-size_t QZTXmlPoolInUse() { return tPool.InUse; }
-size_t QZTXmlPoolPeak() { return tPool.Peak; }
-void QZTXmlPoolResetPeak() { tPool.Peak = tPool.InUse; }
+size_t QZTXmlPoolInUse() { return ThisPool().InUse(); }
+size_t QZTXmlPoolPeak() { return ThisPool().Peak; }
+void QZTXmlPoolResetPeak() { ThisPool().Peak = ThisPool().Given; }
 
 }  // namespace kestrane

@@ -473,93 +473,6 @@ auto WriteAll(TQZTXmlNode* aNode, size_t aReserve = 0) {
   return w.FSink.Take();
 }
 
-// --- decoding -------------------------------------------------------------------
-
-// UTF-8 bytes to text; a byte that starts no valid sequence is taken as its
-// ANSI character, so nothing is lost.
-// Widens plain ASCII eight bytes at a time while whole blocks of it remain;
-// stops before the first block holding a byte of 0x80 or more.
-inline void CopyAsciiBlocks(const Byte*& p, const Byte* end, char16_t*& o) {
-  while (end - p >= 8) {
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    if (w & 0x8080808080808080ull) return;
-    for (int k = 0; k < 8; ++k) o[k] = p[k];
-    o += 8;
-    p += 8;
-  }
-}
-
-// Writes at most bytes.size() units to aOut; returns how many.
-size_t DecodeUtf8LenientTo(std::string_view bytes, char16_t* aOut) {
-  char16_t* o = aOut;
-  const auto* p = reinterpret_cast<const Byte*>(bytes.data());
-  const Byte* end = p + bytes.size();
-  while (p < end) {
-    CopyAsciiBlocks(p, end, o);
-    if (p >= end) break;
-    Byte b = *p;
-    if (b < 0x80) {
-      *o++ = b;
-      ++p;
-      continue;
-    }
-    Integer trail = QZTUTF8TrailBytes(b);
-    if (trail >= 1 && trail <= 3 && end - p > trail && QZTIsLegalUTF8(p, trail + 1)) {
-      uint32_t cp = b & (0x3F >> trail);
-      for (Integer k = 1; k <= trail; ++k) cp = (cp << 6) | (p[k] & 0x3F);
-      if (cp < 0xD800 || (cp > 0xDFFF && cp <= 0xFFFF)) {
-        *o++ = static_cast<char16_t>(cp);
-        p += trail + 1;
-        continue;
-      }
-      if (cp >= 0x10000 && cp <= 0x10FFFF) {
-        cp -= 0x10000;
-        *o++ = static_cast<char16_t>(0xD800 + (cp >> 10));
-        *o++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-        p += trail + 1;
-        continue;
-      }
-    }
-    *o++ = AnsiToString(std::string_view(reinterpret_cast<const char*>(p), 1))[0];
-    ++p;
-  }
-  return static_cast<size_t>(o - aOut);
-}
-
-UnicodeString DecodeUtf8Lenient(std::string_view bytes) {
-  UnicodeString out(bytes.size(), u'\0');
-  out.resize(DecodeUtf8LenientTo(bytes, out.data()));
-  return out;
-}
-
-// ANSI bytes to text through aOut (room for bytes.size() units): ASCII is the
-// same in the code page, so only other runs go through the conversion.
-// Returns false if a run does not map one unit per byte.
-bool DecodeAnsiTo(std::string_view bytes, char16_t* aOut) {
-  const auto* p = reinterpret_cast<const Byte*>(bytes.data());
-  const Byte* end = p + bytes.size();
-  char16_t* o = aOut;
-  while (p < end) {
-    CopyAsciiBlocks(p, end, o);
-    while (p < end && *p < 0x80) *o++ = *p++;
-    const Byte* run = p;
-    while (p < end && *p >= 0x80) ++p;
-    if (p == run) continue;
-    UnicodeString wide = AnsiToString(std::string_view(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run)));
-    if (wide.size() != static_cast<size_t>(p - run)) return false;
-    o = std::copy(wide.begin(), wide.end(), o);
-  }
-  return true;
-}
-
-// Decoded input for the parser, in a buffer that is not cleared first.
-struct TDecodedText {
-  std::unique_ptr<char16_t[]> FBuffer;
-  UnicodeString FString;
-  std::u16string_view FView;
-};
-
 constexpr std::string_view kBinaryHeader = "< binary-xml >";
 
 RawByteString ReadRest(TStream& aStream) {
@@ -677,24 +590,17 @@ void TQZTXmlDocument::LoadFromBytes(std::string_view aBytes) {
     bom = bomUTF7;
   if (bom != bomNone && bom != bomUTF16LE && bom != bomUTF8) QZTXmlError(SQZTEncodingNotSupported);
   std::string_view body = aBytes.substr(skip);
-  TDecodedText text;
+  // Parsed aside and taken over only when complete: a failed load leaves
+  // the document as it was.
+  IPtr<TQZTXmlDocument> parsed(new TQZTXmlDocument(FNames.get()));
+  TQZTXmlNodeList* list = parsed->GetChilds();
   if (bom == bomUTF16LE) {
-    text.FString.resize(body.size() / 2);
-    for (size_t i = 0; i < text.FString.size(); ++i)
-      text.FString[i] =
-          static_cast<char16_t>(static_cast<Byte>(body[2 * i]) | (static_cast<Byte>(body[2 * i + 1]) << 8));
-    text.FView = text.FString;
-  } else if (bom == bomUTF8) {
-    text.FBuffer.reset(new char16_t[body.size()]);
-    text.FView = std::u16string_view(text.FBuffer.get(), DecodeUtf8LenientTo(body, text.FBuffer.get()));
+    UnicodeString text(body.size() / 2, u'\0');
+    for (size_t i = 0; i < text.size(); ++i)
+      text[i] = static_cast<char16_t>(static_cast<Byte>(body[2 * i]) | (static_cast<Byte>(body[2 * i + 1]) << 8));
+    list->ParseXML(text, FNames.get(), FPreserveWhiteSpace);
   } else {
-    text.FBuffer.reset(new char16_t[body.size()]);
-    if (DecodeAnsiTo(body, text.FBuffer.get())) {
-      text.FView = std::u16string_view(text.FBuffer.get(), body.size());
-    } else {
-      text.FString = AnsiToString(body);
-      text.FView = text.FString;
-    }
+    list->ParseXML(body, bom == bomUTF8, FNames.get(), FPreserveWhiteSpace);
   }
   if (bom == bomNone) {
     UnicodeString def = LowerCase(QZTXmlDefaultEncoding);
@@ -703,10 +609,6 @@ void TQZTXmlDocument::LoadFromBytes(std::string_view aBytes) {
     else if (def == u"utf-16le")
       bom = bomUTF16LE;
   }
-  // Parsed aside and taken over only when complete: a failed load leaves
-  // the document as it was.
-  IPtr<TQZTXmlDocument> parsed(new TQZTXmlDocument(FNames.get()));
-  parsed->GetChilds()->ParseXML(text.FView, FNames.get(), FPreserveWhiteSpace);
   AdoptContent(*parsed);
   FBOM = bom;
   FSizeHint = aBytes.size();
@@ -757,7 +659,7 @@ void TQZTXmlDocument::LoadResource(const UnicodeString& aName, const UnicodeStri
   // A resource that starts with a UTF-8 or UTF-16LE mark is decoded as such;
   // read through the ANSI code page its mark would become text.
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-    LoadXML(DecodeUtf8Lenient(bytes.substr(3)));
+    LoadXML(QZTXmlDecodeUtf8(bytes.substr(3)));
   } else if (bytes.substr(0, 2) == "\xFF\xFE" && bytes.substr(0, 4) != std::string_view("\xFF\xFE\0\0", 4)) {
     UnicodeString text(bytes.size() / 2 - 1, u'\0');
     for (size_t i = 0; i < text.size(); ++i)

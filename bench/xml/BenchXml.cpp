@@ -148,12 +148,20 @@ class TInputStream : public TCustomMemoryStream {
   Integer Write(const void*, Integer) override { return 0; }
 };
 
+// Each library saves into an output buffer of its own kept between runs
+// (emptied, its room kept), as a program that saves again and again would:
+// so the runs time the libraries, not the kernel handing out fresh pages.
+size_t SaveOurs(IQZTXmlDocument& doc) {
+  static TMemoryStream out;
+  out.SetPosition(0);
+  doc.Save(out);
+  return static_cast<size_t>(out.Position());
+}
+
 size_t RunOurs(const std::string& in) {
   TInputStream src(in);
   IPtr<IQZTXmlDocument> doc = QZTLoadXmlDocument(src);
-  TMemoryStream out;
-  doc->Save(out);
-  return static_cast<size_t>(out.Size());
+  return SaveOurs(*doc);
 }
 
 // Hostile documents: each run gets a name table of its own, so the names
@@ -163,9 +171,7 @@ size_t RunOursOwnNames(const std::string& in) {
   TInputStream src(in);
   IPtr<IQZTXmlDocument> doc = QZTCreateXmlDocument(u"", u"1.0", u"", true, QZTCreateXmlNameTable());
   doc->Load(src);
-  TMemoryStream out;
-  doc->Save(out);
-  return static_cast<size_t>(out.Size());
+  return SaveOurs(*doc);
 }
 
 struct StringWriter : pugi::xml_writer {
@@ -176,7 +182,8 @@ struct StringWriter : pugi::xml_writer {
 size_t RunPugi(const std::string& in) {
   pugi::xml_document doc;
   if (!doc.load_buffer(in.data(), in.size())) std::abort();
-  StringWriter w;
+  static StringWriter w;
+  w.out.clear();
   doc.save(w, "\t");
   return w.out.size();
 }
@@ -184,7 +191,8 @@ size_t RunPugi(const std::string& in) {
 size_t RunTiny(const std::string& in) {
   tinyxml2::XMLDocument doc;
   if (doc.Parse(in.data(), in.size()) != tinyxml2::XML_SUCCESS) std::abort();
-  tinyxml2::XMLPrinter printer;
+  static tinyxml2::XMLPrinter printer;
+  printer.ClearBuffer();
   doc.Print(&printer);
   return static_cast<size_t>(printer.CStrSize());
 }
@@ -221,8 +229,8 @@ int main(int argc, char** argv) {
   // Large blocks stay in the heap between runs instead of going back to the
   // system and coming back as fresh zeroed pages: for every library alike,
   // so the runs time the libraries rather than the kernel's page clearing.
-  mallopt(M_MMAP_THRESHOLD, 1 << 30);
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  // (32 MiB is the largest mmap threshold the allocator accepts on 64-bit.)
+  if (!mallopt(M_MMAP_THRESHOLD, 32 << 20) || !mallopt(M_TRIM_THRESHOLD, 1 << 30)) std::abort();
   const size_t MB = 1 << 20;
   std::vector<Doc> docs = {
       {"layout-100K", LayoutDoc(100 * 1024), true}, {"layout-1M", LayoutDoc(MB), true},
@@ -265,8 +273,8 @@ int main(int argc, char** argv) {
                 peakPugi / in, peakTiny / in);
   }
   std::printf("\n(x pugi, x tiny: our time / their time; B/B: peak heap bytes per input byte)\n");
-  std::printf("(large heap blocks are reused between runs (no mmap/trim) for every library;\n"
-              " every library reads the input in place; hostile documents (deep, attrs1e*, names) run with a\n"
+  std::printf("(large heap blocks are reused between runs (no mmap/trim) and each library keeps its output\n"
+              " buffer from run to run; every library reads the input in place; hostile documents (deep, attrs1e*, names) run with a\n"
               " name table of their own per run, not the process-wide default one)\n");
   std::printf("\ngrowth for 10x input (goal <= 12x time):\n");
   const std::pair<const char*, const char*> pairs[] = {{"layout-1M", "layout-10M"}, {"attrs-1M", "attrs-10M"},

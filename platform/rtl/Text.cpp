@@ -51,12 +51,11 @@ const std::array<unsigned char, 65536>& AnsiReverse() {
 
 }  // namespace
 
+WideChar AnsiCharToWide(unsigned char b) { return b < 0x80 ? b : kAnsiHigh[b - 0x80]; }
+
 UnicodeString AnsiToString(std::string_view bytes) {
   UnicodeString out(bytes.size(), u'\0');
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    auto b = static_cast<unsigned char>(bytes[i]);
-    out[i] = b < 0x80 ? b : kAnsiHigh[b - 0x80];
-  }
+  for (size_t i = 0; i < bytes.size(); ++i) out[i] = AnsiCharToWide(static_cast<unsigned char>(bytes[i]));
   return out;
 }
 

@@ -11,6 +11,7 @@ namespace kestrane {
 
 // windows-1251 bytes to UTF-16; every byte has a character.
 UnicodeString AnsiToString(std::string_view bytes);
+WideChar AnsiCharToWide(unsigned char b);
 // UTF-16 to windows-1251; a character outside the code page becomes '?'.
 RawByteString StringToAnsi(std::u16string_view text);
 
