@@ -509,6 +509,51 @@ TEST(XmlLoad, AnsiBytesDecodeAsTheCodePage) {
   EXPECT_EQ(doc->DocumentElement()->Text(), AnsiToString(high + high));
 }
 
+// Bytes are parsed as they stand, decoding names and text on the way; the
+// result (tree or error) must be that of parsing the whole decoded text.
+TEST(XmlLoad, BytesParseAsTheirDecodedText) {
+  auto outcome = [](auto load) -> std::string {
+    auto doc = NewDoc();
+    try {
+      load(doc);
+    } catch (const Exception& e) {
+      return "error: " + Utf8(e.Message());
+    }
+    return Utf8(doc->XML());
+  };
+  const std::string longName = "n" + std::string(30, 'x');
+  const char* bodies[] = {
+      "<\xD0\xB8\xD0\xBC\xD1\x8F \xD0\xB0=\"\xD0\x96 &amp; \xE2\x82\xAC\"><\xE4\xB8\xAD/>t\xC3\xA9xt&#65;\xC3\xA9</\xD0\x98\xD0\x9C\xD0\xAF>",
+      "<a\xF0\x9F\x98\x80/>",                       // a pair of units cannot be part of a name
+      "<a>\xF0\x9F\x98\x80 \xC3( \xE2\x82 \xFF</a>",  // pair in text, broken sequences
+      "<a b=\"\xC3\"/>",
+      "<a>\xC3",
+      "<\xC3\xA9></\xC3\x89>",  // end tags compare case-blind
+      "<\xC3\xA9></\xC3\xA8>",
+      "<a><!-- \xD0\x96 --><![CDATA[\xD0\x96<]]><?pi \xD0\x96?></a>",
+      "<?xml version=\"1.0\"?><r/>",
+      "<a x=\"1\" \xD0\xB6=\"2\" x=\"3\"/>",
+      "<a>&\xD0\xB6;</a>",
+      "<a x='&#x41;\xD0\x96'/>",
+      "<DOCTYPE>",
+  };
+  std::vector<std::string> inputs(std::begin(bodies), std::end(bodies));
+  inputs.push_back("<r><" + longName + "/><" + longName + "/><" + longName + "y/></r>");
+  for (const std::string& body : inputs) {
+    for (bool utf8 : {true, false}) {
+      const std::string bytes = utf8 ? "\xEF\xBB\xBF" + body : body;
+      const UnicodeString text = utf8 ? QZTXmlDecodeUtf8(body) : AnsiToString(body);
+      const std::string fromBytes = outcome([&](auto& doc) {
+        TMemoryStream s;
+        s.WriteBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
+        s.SetPosition(0);
+        doc->Load(s);
+      });
+      EXPECT_EQ(fromBytes, outcome([&](auto& doc) { doc->LoadXML(text); })) << body << (utf8 ? " (UTF-8)" : " (ANSI)");
+    }
+  }
+}
+
 TEST(XmlLoad, FilesAreReplacedWhole) {
   auto dir = std::filesystem::temp_directory_path() / ("qztxml-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
