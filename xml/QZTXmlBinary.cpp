@@ -150,7 +150,7 @@ void TQZTBinXmlWriter::WriteNode(TQZTXmlNode* n, Integer depth) {
     case QZT_ELEMENT_NODE: {
       auto* e = static_cast<TQZTXmlElement*>(n);
       WriteLongint(e->FNameID);
-      WriteVariant(e->HasChildren() ? Variant() : e->FData);
+      WriteVariant(e->HasChildren() ? Variant() : e->Data());
       WriteAttrs(e);
       WriteChilds(e, depth);
       break;
@@ -369,7 +369,7 @@ void TQZTBinXmlReader::ReadChilds(TQZTXmlNode* n, TQZTXmlNameTable* aNames, Inte
       case QZT_ELEMENT_NODE: {
         auto* e = new TQZTXmlElement(aNames, ReadLongint());
         list->AppendNew(e);
-        e->FData = ReadVariant();
+        e->SetData(ReadVariant());
         ReadAttrs(e);
         ReadChilds(e, aNames, depth + 1);
         break;

@@ -624,12 +624,23 @@ void TQZTXmlNode::RemoveAttr(Integer aNameID) {
 // ---------------------------------------------------------------------------
 // Element
 
+const Variant TQZTXmlElement::kNoData;
+
+void TQZTXmlElement::SetData(Variant aValue) {
+  if (aValue.IsEmpty())
+    FData.reset();
+  else if (FData)
+    *FData = std::move(aValue);
+  else
+    FData = std::make_unique<Variant>(std::move(aValue));
+}
+
 TQZTXmlNodeList* TQZTXmlElement::GetChilds() {
   TQZTXmlNodeList* list = TQZTXmlNode::GetChilds();
-  if (!FData.IsEmpty() && !FData.IsNull()) {
+  if (FData && !FData->IsNull()) {
     // The own value becomes the first text child.
-    list->AppendNew(new TQZTXmlText(FNames.get(), std::move(FData)));
-    FData = Variant();
+    list->AppendNew(new TQZTXmlText(FNames.get(), std::move(*FData)));
+    FData.reset();
   }
   return list;
 }
@@ -643,27 +654,27 @@ TQZTXmlNode* TQZTXmlElement::DoClone(bool aDeep, Integer aDepth) {
 
 UnicodeString TQZTXmlElement::DoGetText(Integer aDepth) {
   if (HasChildren()) return ChildrenText(aDepth);
-  return FData.IsEmpty() ? UnicodeString() : QZTXmlValueText(FData);
+  return FData ? QZTXmlValueText(*FData) : UnicodeString();
 }
 
 void TQZTXmlElement::SetText(const UnicodeString& aText) {
   RemoveAllChilds();
-  FData = Variant(aText);
+  SetData(Variant(aText));
 }
 
 TVarType TQZTXmlElement::DataType() {
-  if (HasChildren() || FData.IsEmpty()) return varOleStr;
-  return FData.VType();
+  if (HasChildren() || !FData) return varOleStr;
+  return FData->VType();
 }
 
 Variant TQZTXmlElement::NodeValue() {
   if (HasChildren()) return Variant(Text());
-  return FData;
+  return Data();
 }
 
 void TQZTXmlElement::SetNodeValue(const Variant& aValue) {
   RemoveAllChilds();
-  FData = aValue;
+  SetData(aValue);
 }
 
 void TQZTXmlElement::ReplaceTextByCDATASection(const UnicodeString& aText) {

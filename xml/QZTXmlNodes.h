@@ -96,31 +96,70 @@ class TQZTXmlNameTable : public TQZTXmlBase, public virtual IQZTXmlNameTable {
 
 // A string value (the parser's kind, varUString) is kept as a plain string:
 // big trees hold many, and a string is cheaper to free than a Variant. Any
-// other value sits in a Variant of its own.
-struct TQZTXmlAttrData {
-  TQZTXmlAttrData(Integer aNameID, Variant aValue) : NameID(aNameID) { Assign(std::move(aValue)); }
+// other value sits in a Variant of its own. The two share their room.
+class TQZTXmlAttrData {
+ public:
+  TQZTXmlAttrData(Integer aNameID, Variant aValue) : NameID(aNameID) {
+    new (&FText) UnicodeString();
+    Assign(std::move(aValue));
+  }
   // A string value made in place (the parser's path: no Variant to move).
-  TQZTXmlAttrData(Integer aNameID, std::u16string_view aText) : NameID(aNameID), Text(aText) {}
-  TQZTXmlAttrData(Integer aNameID, UnicodeString&& aText) : NameID(aNameID), Text(std::move(aText)) {}
+  TQZTXmlAttrData(Integer aNameID, std::u16string_view aText) : NameID(aNameID) { new (&FText) UnicodeString(aText); }
+  TQZTXmlAttrData(Integer aNameID, UnicodeString&& aText) : NameID(aNameID) {
+    new (&FText) UnicodeString(std::move(aText));
+  }
+  TQZTXmlAttrData(const TQZTXmlAttrData& aOther) : TQZTXmlAttrData(aOther.NameID, aOther.Value()) {}
+  TQZTXmlAttrData(TQZTXmlAttrData&& aOther) noexcept : NameID(aOther.NameID), FIsText(aOther.FIsText) {
+    if (FIsText)
+      new (&FText) UnicodeString(std::move(aOther.FText));
+    else
+      FOther = std::exchange(aOther.FOther, nullptr);
+  }
+  TQZTXmlAttrData& operator=(TQZTXmlAttrData aOther) noexcept {
+    this->~TQZTXmlAttrData();
+    return *new (this) TQZTXmlAttrData(std::move(aOther));
+  }
+  ~TQZTXmlAttrData() {
+    if (FIsText)
+      FText.~UnicodeString();
+    else
+      delete FOther;
+  }
 
-  bool IsText() const { return !Other; }
-  TVarType VType() const { return Other ? Other->VType() : varUString; }
-  Variant Value() const { return Other ? *Other : Variant(Text); }
+  bool IsText() const { return FIsText; }
+  // The value while IsText(), else the other value.
+  const UnicodeString& Text() const { return FText; }
+  const Variant& Other() const { return *FOther; }
+  TVarType VType() const { return FIsText ? varUString : FOther->VType(); }
+  Variant Value() const { return FIsText ? Variant(FText) : *FOther; }
   // The value as VarToStr gives it.
-  UnicodeString AsText() const { return Other ? VarToStr(*Other) : Text; }
+  UnicodeString AsText() const { return FIsText ? FText : VarToStr(*FOther); }
   void Assign(Variant aValue) {
     if (aValue.VType() == varUString) {
-      Text = aValue.RawStr();
-      Other.reset();
+      if (!FIsText) {
+        delete FOther;
+        new (&FText) UnicodeString();
+        FIsText = true;
+      }
+      FText = aValue.RawStr();
+    } else if (FIsText) {
+      auto* other = new Variant(std::move(aValue));
+      FText.~UnicodeString();
+      FOther = other;
+      FIsText = false;
     } else {
-      Other = std::make_unique<Variant>(std::move(aValue));
-      Text.clear();
+      *FOther = std::move(aValue);
     }
   }
 
   Integer NameID = -1;
-  UnicodeString Text;              // the value while IsText()
-  std::unique_ptr<Variant> Other;  // the value of any other type
+
+ private:
+  bool FIsText = true;
+  union {
+    UnicodeString FText;
+    Variant* FOther;
+  };
 };
 
 class TQZTXmlNodeList : public TQZTXmlBase, public virtual IQZTXmlNodeList {
@@ -356,8 +395,16 @@ class TQZTXmlElement : public TQZTXmlNode, public virtual IQZTXmlElement {
   void ReplaceTextByBinaryData(const void* aBuf, Integer aSize, Integer aLineLength) override;
   std::vector<Byte> GetTextAsBinaryData() override;
 
+  // The own value while there are no children (Empty when none); kept
+  // apart, as few elements have one.
+  const Variant& Data() const { return FData ? *FData : kNoData; }
+  void SetData(Variant aValue);
+
   Integer FNameID;
-  Variant FData;  // own value while there are no children
+
+ private:
+  static const Variant kNoData;
+  std::unique_ptr<Variant> FData;
 };
 
 class TQZTXmlText : public TQZTXmlNode, public virtual IQZTXmlText {

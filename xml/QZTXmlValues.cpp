@@ -200,8 +200,8 @@ void TQZTXmlNode::SetIntAttr(Integer aNameID, Integer aValue) { SetAttrData(aNam
 double TQZTXmlNode::GetFloatAttr(Integer aNameID, double aDefault) {
   const TQZTXmlAttrData* a = FindAttr(aNameID);
   if (!a) return aDefault;
-  if (a->IsText()) return TextToFloat(a->Text);
-  const Variant& v = *a->Other;
+  if (a->IsText()) return TextToFloat(a->Text());
+  const Variant& v = a->Other();
   if (v.IsNumeric() && v.VType() != varBoolean) return v.AsDouble();
   return TextToFloat(VarToStr(v));
 }
@@ -211,9 +211,9 @@ void TQZTXmlNode::SetFloatAttr(Integer aNameID, double aValue) { SetAttrData(aNa
 TDateTime TQZTXmlNode::GetDateTimeAttr(Integer aNameID, TDateTime aDefault) {
   const TQZTXmlAttrData* a = FindAttr(aNameID);
   if (!a) return aDefault;
-  if (a->IsText()) return TextToDateTime(a->Text);
-  if (a->Other->IsString()) return TextToDateTime(a->Other->ToString());
-  return a->Other->AsDate();
+  if (a->IsText()) return TextToDateTime(a->Text());
+  if (a->Other().IsString()) return TextToDateTime(a->Other().ToString());
+  return a->Other().AsDate();
 }
 
 void TQZTXmlNode::SetDateTimeAttr(Integer aNameID, TDateTime aValue) {

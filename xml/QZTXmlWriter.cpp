@@ -367,9 +367,9 @@ void TQZTXmlWriter<TSink>::Attrs(TQZTXmlNode* n) {
     Name(names, a.NameID);
     FSink.Ascii("=\"");
     if (a.IsText())
-      Escaped(a.Text);
+      Escaped(a.Text());
     else
-      Value(*a.Other);
+      Value(a.Other());
     FSink.Put('"');
   }
 }
@@ -395,8 +395,8 @@ void TQZTXmlWriter<TSink>::WriteElement(TQZTXmlElement* e, Integer depth) {
       if (i + 1 < n) __builtin_prefetch(items[i + 1]);
       WriteNode(items[i], depth + 1);
     }
-  } else if (!e->FData.IsEmpty()) {
-    Value(e->FData);
+  } else if (!e->Data().IsEmpty()) {
+    Value(e->Data());
   }
   if (FSink.Size() == content) {
     FSink.Truncate(gt);
