@@ -129,6 +129,7 @@ class TQZTXmlAttrData {
   bool IsText() const { return FIsText; }
   // The value while IsText(), else the other value.
   const UnicodeString& Text() const { return FText; }
+  UnicodeString& Text() { return FText; }
   const Variant& Other() const { return *FOther; }
   TVarType VType() const { return FIsText ? varUString : FOther->VType(); }
   Variant Value() const { return FIsText ? Variant(FText) : *FOther; }

@@ -277,7 +277,7 @@ Integer TQZTXmlParser<TInput>::NameID(TRun aName) {
   uint32_t h = static_cast<uint32_t>(n);
   for (const Unit* u = aName.Start; u < aName.Stop; ++u) h = h * 31 + *u;
   TNameHit& hit = FNameCache[(h ^ (h >> 9)) & (kNameCacheSize - 1)];
-  if (hit.Length == n && hit.ID >= 0 && std::memcmp(hit.Text, aName.Start, n * sizeof(Unit)) == 0) return hit.ID;
+  if (hit.Length == n && hit.ID >= 0 && std::equal(aName.Start, aName.Stop, hit.Text)) return hit.ID;
   Integer id;
   if constexpr (std::is_same_v<Unit, char16_t>) {
     id = FNames->GetID(std::u16string_view(aName.Start, n));
@@ -434,12 +434,12 @@ void TQZTXmlParser<TInput>::ParseAttrs(TQZTXmlNode* aNode) {
   }
   aNode->FAttrs.reserve(attrs.size());
   for (const TPendingAttr& a : attrs) {
-    if (!a.Start)
+    if (!a.Start) {
       aNode->FAttrs.emplace_back(a.ID, std::u16string_view(FValues.data() + a.Offset, a.Length));
-    else if constexpr (std::is_same_v<Unit, char16_t>)
-      aNode->FAttrs.emplace_back(a.ID, std::u16string_view(a.Start, a.Length));
-    else
-      aNode->FAttrs.emplace_back(a.ID, Str({a.Start, a.Start + a.Length}));
+    } else {
+      // Decoded straight into the record.
+      TInput::Append(aNode->FAttrs.emplace_back(a.ID, UnicodeString()).Text(), a.Start, a.Start + a.Length);
+    }
   }
   aNode->FAttrCount = static_cast<Integer>(attrs.size());
 }

@@ -132,6 +132,11 @@ struct TByteSinkBase {
     FLen += n;
   }
   void Truncate(size_t n) { FLen = n - FBase; }
+  // n (at most 32) bytes of s, copied as one block of 32.
+  void Short(const char* s, size_t n) {
+    std::memcpy(Room(32), s, 32);
+    FLen += n;
+  }
   void MaybeFlush() {
     if (FStream && FLen >= kFlushBytes) Flush();
   }
@@ -240,6 +245,7 @@ struct TUtf16Sink {
   void Reserve(size_t n) { FOut.reserve(n); }
   RawByteString Take() { return std::move(FOut); }
   void Bytes(std::string_view s) { FOut.append(s); }
+  void Short(const char* s, size_t n) { FOut.append(s, n); }
   size_t Size() const { return FBase + FOut.size() / 2; }
   void MaybeFlush() {
     if (FStream && FOut.size() >= kFlushBytes) Flush();
@@ -293,8 +299,23 @@ class TQZTXmlWriter {
       }
     FSink.Text(s.data(), s.size());
   }
-  // A name from the table; its line-break flag is kept there.
+  // A name from the table; its line-break flag is kept there. Sinks of bytes
+  // encode each name of the tree's table once and copy it from then on.
   void Name(TQZTXmlNameTable* names, Integer id) {
+    if constexpr (requires { FSink.Short(nullptr, 0); }) {
+      if (!FNames) FNames = names;
+      if (names == FNames && id >= 0) {
+        if (static_cast<size_t>(id) >= FEncoded.size()) FEncoded.resize(static_cast<size_t>(names->Count()));
+        TEncodedName& name = FEncoded[static_cast<size_t>(id)];
+        if (!name.Known) Encode(name, names, id);
+        if (name.Break) FLastNL = FSink.Size();
+        if (name.Long.empty())
+          FSink.Short(name.Bytes, name.Length);
+        else
+          FSink.Bytes(name.Long);
+        return;
+      }
+    }
     if (names->NameHasBreak(id)) FLastNL = FSink.Size();
     const UnicodeString& s = names->NameOf(id);
     FSink.Text(s.data(), s.size());
@@ -319,6 +340,29 @@ class TQZTXmlWriter {
 
   size_t FLastNL = kNone;
   const bool FIndented;
+  struct TEncodedName {
+    char Bytes[32];  // a name of up to 32 bytes
+    RawByteString Long;  // a longer one
+    Byte Length = 0;
+    bool Break = false;
+    bool Known = false;
+  };
+  static void Encode(TEncodedName& aName, TQZTXmlNameTable* names, Integer id) {
+    TSink sink;
+    const UnicodeString& s = names->NameOf(id);
+    sink.Text(s.data(), s.size());
+    RawByteString bytes = sink.Take();
+    if (bytes.size() <= sizeof aName.Bytes) {
+      std::memcpy(aName.Bytes, bytes.data(), bytes.size());
+      aName.Length = static_cast<Byte>(bytes.size());
+    } else {
+      aName.Long = std::move(bytes);
+    }
+    aName.Break = names->NameHasBreak(id);
+    aName.Known = true;
+  }
+  TQZTXmlNameTable* FNames = nullptr;  // the table whose names are kept encoded
+  std::vector<TEncodedName> FEncoded;
 };
 
 template <class TSink>
