@@ -132,6 +132,8 @@ struct TByteSinkBase {
     FLen += n;
   }
   void Truncate(size_t n) { FLen = n - FBase; }
+  // The bytes written since Size() was aSize.
+  std::string_view Since(size_t aSize) const { return {FOut.data() + (aSize - FBase), FBase + FLen - aSize}; }
   // n (at most 32) bytes of s, copied as one block of 32.
   void Short(const char* s, size_t n) {
     std::memcpy(Room(32), s, 32);
@@ -246,6 +248,7 @@ struct TUtf16Sink {
   RawByteString Take() { return std::move(FOut); }
   void Bytes(std::string_view s) { FOut.append(s); }
   void Short(const char* s, size_t n) { FOut.append(s, n); }
+  std::string_view Since(size_t aSize) const { return std::string_view(FOut).substr(2 * (aSize - FBase)); }
   size_t Size() const { return FBase + FOut.size() / 2; }
   void MaybeFlush() {
     if (FStream && FOut.size() >= kFlushBytes) Flush();
@@ -300,14 +303,20 @@ class TQZTXmlWriter {
     FSink.Text(s.data(), s.size());
   }
   // A name from the table; its line-break flag is kept there. Sinks of bytes
-  // encode each name of the tree's table once and copy it from then on.
+  // keep each name of the tree's table as first written and copy it from
+  // then on.
   void Name(TQZTXmlNameTable* names, Integer id) {
     if constexpr (requires { FSink.Short(nullptr, 0); }) {
       if (!FNames) FNames = names;
       if (names == FNames && id >= 0) {
         if (static_cast<size_t>(id) >= FEncoded.size()) FEncoded.resize(static_cast<size_t>(names->Count()));
         TEncodedName& name = FEncoded[static_cast<size_t>(id)];
-        if (!name.Known) Encode(name, names, id);
+        if (!name.Known) {
+          const size_t at = FSink.Size();
+          PlainName(names, id);
+          Keep(name, FSink.Since(at), names->NameHasBreak(id));
+          return;
+        }
         if (name.Break) FLastNL = FSink.Size();
         if (name.Long.empty())
           FSink.Short(name.Bytes, name.Length);
@@ -316,6 +325,9 @@ class TQZTXmlWriter {
         return;
       }
     }
+    PlainName(names, id);
+  }
+  void PlainName(TQZTXmlNameTable* names, Integer id) {
     if (names->NameHasBreak(id)) FLastNL = FSink.Size();
     const UnicodeString& s = names->NameOf(id);
     FSink.Text(s.data(), s.size());
@@ -347,18 +359,14 @@ class TQZTXmlWriter {
     bool Break = false;
     bool Known = false;
   };
-  static void Encode(TEncodedName& aName, TQZTXmlNameTable* names, Integer id) {
-    TSink sink;
-    const UnicodeString& s = names->NameOf(id);
-    sink.Text(s.data(), s.size());
-    RawByteString bytes = sink.Take();
-    if (bytes.size() <= sizeof aName.Bytes) {
-      std::memcpy(aName.Bytes, bytes.data(), bytes.size());
-      aName.Length = static_cast<Byte>(bytes.size());
+  static void Keep(TEncodedName& aName, std::string_view aBytes, bool aBreak) {
+    if (aBytes.size() <= sizeof aName.Bytes) {
+      std::memcpy(aName.Bytes, aBytes.data(), aBytes.size());
+      aName.Length = static_cast<Byte>(aBytes.size());
     } else {
-      aName.Long = std::move(bytes);
+      aName.Long = aBytes;
     }
-    aName.Break = names->NameHasBreak(id);
+    aName.Break = aBreak;
     aName.Known = true;
   }
   TQZTXmlNameTable* FNames = nullptr;  // the table whose names are kept encoded
