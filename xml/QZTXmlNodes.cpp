@@ -184,20 +184,45 @@ IPtr<IQZTXmlNameTable> QZTCreateXmlNameTable(Integer aHashTableSize, bool aCaseS
 // inside its destructor, so freeing a deep tree never recurses.
 
 namespace {
-thread_local std::vector<TQZTXmlNode*> tGraveyard;
-thread_local bool tDraining = false;
+// Nodes waiting to be released, first in first out: which nodes come next is
+// known well ahead, so they and their lists and records are fetched from
+// memory before their turn.
+struct TGraveyard {
+  std::vector<TQZTXmlNode*> Queue;
+  size_t Head = 0;
+  bool Draining = false;
+
+  void push_back(TQZTXmlNode* n) { Queue.push_back(n); }
+};
+thread_local TGraveyard tGraveyard;
 
 void DrainGraveyard() {
-  if (tDraining) return;
-  tDraining = true;
-  while (!tGraveyard.empty()) {
-    TQZTXmlNode* n = tGraveyard.back();
-    tGraveyard.pop_back();
-    // A big tree is out of cache: fetch the next one while this one goes.
-    if (!tGraveyard.empty()) __builtin_prefetch(tGraveyard.back());
+  TGraveyard& g = tGraveyard;
+  if (g.Draining) return;
+  g.Draining = true;
+  while (g.Head < g.Queue.size()) {
+    TQZTXmlNode* n = g.Queue[g.Head++];
+    const size_t left = g.Queue.size() - g.Head;
+    if (left > 8) QZTXmlPrefetch(g.Queue[g.Head + 8], sizeof(TQZTXmlElement));
+    if (left > 4) {
+      const TQZTXmlNode* m = g.Queue[g.Head + 4];
+      __builtin_prefetch(m->FChilds.get());
+      QZTXmlPrefetch(m->FAttrs.data(), m->FAttrs.size() * sizeof(TQZTXmlAttrData));
+    }
+    if (left > 2) {
+      if (const TQZTXmlNodeList* list = g.Queue[g.Head + 2]->ChildsIfAny()) __builtin_prefetch(list->FItems.data());
+    }
     n->_Release();
+    // Done ones leave the front now and then, so the queue holds about
+    // one level of the tree rather than all of it.
+    if (g.Head >= 4096 && g.Head * 2 >= g.Queue.size()) {
+      g.Queue.erase(g.Queue.begin(), g.Queue.begin() + static_cast<std::ptrdiff_t>(g.Head));
+      g.Head = 0;
+    }
   }
-  tDraining = false;
+  g.Queue.clear();
+  g.Head = 0;
+  g.Draining = false;
 }
 }  // namespace
 

@@ -3,6 +3,7 @@
 // Library code (parser, writer, binary form) works on these directly; other
 // subsystems see only the interfaces of QZTXML.h.
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -545,6 +546,15 @@ class TQZTXmlDocument : public TQZTXmlNode, public virtual IQZTXmlDocument {
   TQZTBOM FBOM = bomNone;
   size_t FSizeHint = 0;  // bytes of the last load, to size the save buffer
 };
+
+// Starts fetching the cache lines of the bytes at p (at most 512 bytes):
+// walks over a big tree ask for what comes next ahead of time.
+inline void QZTXmlPrefetch(const void* p, size_t aBytes) {
+  const auto* at = static_cast<const char*>(p);
+  const size_t n = std::min<size_t>(aBytes, 512);
+  for (size_t k = 0; k < n; k += 64) __builtin_prefetch(at + k);
+  if (n) __builtin_prefetch(at + n - 1);
+}
 
 // Interface pointer to the library's node behind it; nullptr for a foreign or
 // missing node.

@@ -443,8 +443,14 @@ void TQZTXmlWriter<TSink>::WriteElement(TQZTXmlElement* e, Integer depth) {
     TQZTXmlNodeList* list = e->ChildsIfAny();
     const auto& items = list->FItems;
     for (size_t i = 0, n = items.size(); i < n; ++i) {
-      // The tree is larger than the caches: fetch the next sibling meanwhile.
-      if (i + 1 < n) __builtin_prefetch(items[i + 1]);
+      // The tree may be larger than the caches: fetch the next siblings and
+      // their records meanwhile.
+      if (i + 2 < n) QZTXmlPrefetch(items[i + 2], sizeof(TQZTXmlElement));
+      if (i + 1 < n) {
+        const TQZTXmlNode* next = items[i + 1];
+        QZTXmlPrefetch(next->FAttrs.data(), next->FAttrs.size() * sizeof(TQZTXmlAttrData));
+        __builtin_prefetch(next->ChildsIfAny());
+      }
       WriteNode(items[i], depth + 1);
     }
   } else if (!e->Data().IsEmpty()) {
