@@ -303,25 +303,30 @@ class TQZTXmlWriter {
     FSink.Text(s.data(), s.size());
   }
   // A name from the table; its line-break flag is kept there. Sinks of bytes
-  // keep each name of the tree's table as first written and copy it from
-  // then on.
+  // keep recent short names of the tree's table as first written and copy
+  // them from then on.
   void Name(TQZTXmlNameTable* names, Integer id) {
     if constexpr (requires { FSink.Short(nullptr, 0); }) {
-      if (!FNames) FNames = names;
+      if (!FNames) {
+        FNames = names;
+        FEncoded.reset(new TEncodedName[kEncodedNames]);
+      }
       if (names == FNames && id >= 0) {
-        if (static_cast<size_t>(id) >= FEncoded.size()) FEncoded.resize(static_cast<size_t>(names->Count()));
-        TEncodedName& name = FEncoded[static_cast<size_t>(id)];
-        if (!name.Known) {
-          const size_t at = FSink.Size();
-          PlainName(names, id);
-          Keep(name, FSink.Since(at), names->NameHasBreak(id));
+        TEncodedName& name = FEncoded[static_cast<size_t>(id) % kEncodedNames];
+        if (name.ID == id) {
+          if (name.Break) FLastNL = FSink.Size();
+          FSink.Short(name.Bytes, name.Length);
           return;
         }
-        if (name.Break) FLastNL = FSink.Size();
-        if (name.Long.empty())
-          FSink.Short(name.Bytes, name.Length);
-        else
-          FSink.Bytes(name.Long);
+        const size_t at = FSink.Size();
+        PlainName(names, id);
+        const std::string_view bytes = FSink.Since(at);
+        if (bytes.size() <= sizeof name.Bytes) {
+          name.ID = id;
+          name.Length = static_cast<Byte>(bytes.size());
+          name.Break = names->NameHasBreak(id);
+          std::memcpy(name.Bytes, bytes.data(), bytes.size());
+        }
         return;
       }
     }
@@ -353,24 +358,14 @@ class TQZTXmlWriter {
   size_t FLastNL = kNone;
   const bool FIndented;
   struct TEncodedName {
-    char Bytes[32];  // a name of up to 32 bytes
-    RawByteString Long;  // a longer one
+    Integer ID = -1;
     Byte Length = 0;
     bool Break = false;
-    bool Known = false;
+    char Bytes[32];
   };
-  static void Keep(TEncodedName& aName, std::string_view aBytes, bool aBreak) {
-    if (aBytes.size() <= sizeof aName.Bytes) {
-      std::memcpy(aName.Bytes, aBytes.data(), aBytes.size());
-      aName.Length = static_cast<Byte>(aBytes.size());
-    } else {
-      aName.Long = aBytes;
-    }
-    aName.Break = aBreak;
-    aName.Known = true;
-  }
+  static constexpr size_t kEncodedNames = 256;
   TQZTXmlNameTable* FNames = nullptr;  // the table whose names are kept encoded
-  std::vector<TEncodedName> FEncoded;
+  std::unique_ptr<TEncodedName[]> FEncoded;  // by ID modulo kEncodedNames
 };
 
 template <class TSink>

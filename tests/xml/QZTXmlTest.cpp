@@ -423,6 +423,26 @@ TEST(XmlWriter, StreamedSaveMatchesWholeText) {
   }
 }
 
+TEST(XmlWriter, NamesAreWrittenAsTheTextHasThem) {
+  // More names than the writer keeps encoded, short and long, some with
+  // line breaks (which move end tags onto lines of their own), each met
+  // several times.
+  for (const char16_t* encoding : {u"utf-8", u"windows-1251"}) {
+    auto doc = QZTCreateXmlDocument(u"root", u"1.0", encoding);
+    auto root = doc->DocumentElement();
+    for (int i = 0; i < 1200; ++i) {
+      UnicodeString name = u"n" + IntToStr(i % 600) + (i % 2 ? u"\u0416" : u"");
+      if (i % 10 == 0) name += u"\r\nsecond-line";
+      auto e = root->AppendElement(name);
+      e->SetAttr(u"attribute-name-of-more-than-thirty-two-bytes-" + IntToStr(i % 3), u"v");
+      if (i % 4 == 0) e->AppendElement(u"child");
+    }
+    const UnicodeString text = doc->XML();
+    const bool utf8 = UnicodeString(encoding) == u"utf-8";
+    EXPECT_EQ(SaveBytes(doc), utf8 ? "\xEF\xBB\xBF" + StringToUtf8(text) : StringToAnsi(text)) << Utf8(encoding);
+  }
+}
+
 TEST(XmlWriter, LongValuesEncodeAcrossPieces) {
   // Values far longer than the writer's working pieces, with escapes, line
   // breaks and characters beyond ASCII (pairs too) at every offset: each
