@@ -425,8 +425,8 @@ TEST(XmlWriter, StreamedSaveMatchesWholeText) {
 
 TEST(XmlWriter, NamesAreWrittenAsTheTextHasThem) {
   // More names than the writer keeps encoded, short and long, some with
-  // line breaks (which move end tags onto lines of their own), each met
-  // several times.
+  // line breaks (a processing instruction's target with one moves its
+  // element's end tag onto a line of its own), each met several times.
   for (const char16_t* encoding : {u"utf-8", u"windows-1251"}) {
     auto doc = QZTCreateXmlDocument(u"root", u"1.0", encoding);
     auto root = doc->DocumentElement();
@@ -436,6 +436,7 @@ TEST(XmlWriter, NamesAreWrittenAsTheTextHasThem) {
       auto e = root->AppendElement(name);
       e->SetAttr(u"attribute-name-of-more-than-thirty-two-bytes-" + IntToStr(i % 3), u"v");
       if (i % 4 == 0) e->AppendElement(u"child");
+      if (i % 4 == 1) e->AppendProcessingInstruction(u"target\r\nline", u"data");
     }
     const UnicodeString text = doc->XML();
     const bool utf8 = UnicodeString(encoding) == u"utf-8";
