@@ -206,10 +206,11 @@ const Lib kLibs[] = {{"kestrane", RunOurs}, {"pugixml", RunPugi}, {"tinyxml2", R
 struct Doc {
   std::string name;
   std::string text;
-  bool peers;  // hostile documents are timed for our library only
+  // Hostile documents: our library with a name table of its own per run,
+  // and pugixml (tinyxml2 refuses nesting deeper than 100 levels).
+  bool hostile;
+  bool Runs(const Lib& lib) const { return !hostile || &lib != &kLibs[2]; }
 };
-
-
 
 size_t PeakBytes(const Lib& lib, const std::string& in, size_t (*run)(const std::string&) = nullptr) {
   size_t before = gHeapNow;
@@ -233,19 +234,19 @@ int main(int argc, char** argv) {
   if (!mallopt(M_MMAP_THRESHOLD, 32 << 20) || !mallopt(M_TRIM_THRESHOLD, 1 << 30)) std::abort();
   const size_t MB = 1 << 20;
   std::vector<Doc> docs = {
-      {"layout-100K", LayoutDoc(100 * 1024), true}, {"layout-1M", LayoutDoc(MB), true},
-      {"layout-10M", LayoutDoc(10 * MB), true},     {"attrs-1M", AttrDoc(MB), true},
-      {"attrs-10M", AttrDoc(10 * MB), true},        {"text-1M", TextDoc(MB), true},
-      {"text-10M", TextDoc(10 * MB), true},         {"deep-100K", DeepDoc(100 * 1024), false},
-      {"deep-1M", DeepDoc(MB), false},        {"attrs1e5", ManyAttrsDoc(100000), false},
-      {"attrs1e6", ManyAttrsDoc(1000000), false},   {"names-1e4", CollidingNamesDoc(10000), false},
-      {"names-1e5", CollidingNamesDoc(100000), false},
+      {"layout-100K", LayoutDoc(100 * 1024), false}, {"layout-1M", LayoutDoc(MB), false},
+      {"layout-10M", LayoutDoc(10 * MB), false},     {"attrs-1M", AttrDoc(MB), false},
+      {"attrs-10M", AttrDoc(10 * MB), false},        {"text-1M", TextDoc(MB), false},
+      {"text-10M", TextDoc(10 * MB), false},         {"deep-100K", DeepDoc(100 * 1024), true},
+      {"deep-1M", DeepDoc(MB), true},                {"attrs1e5", ManyAttrsDoc(100000), true},
+      {"attrs1e6", ManyAttrsDoc(1000000), true},     {"names-1e4", CollidingNamesDoc(10000), true},
+      {"names-1e5", CollidingNamesDoc(100000), true},
   };
   for (const Doc& d : docs) {
     for (const Lib& lib : kLibs) {
-      if (!d.peers && &lib != &kLibs[0]) continue;
+      if (!d.Runs(lib)) continue;
       auto* b = benchmark::RegisterBenchmark((d.name + "/" + lib.name).c_str(), [&d, &lib](benchmark::State& st) {
-        auto run = d.peers ? lib.run : RunOursOwnNames;
+        auto run = d.hostile && &lib == &kLibs[0] ? RunOursOwnNames : lib.run;
         for (auto _ : st) benchmark::DoNotOptimize(run(d.text));
         st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * d.text.size()));
       });
@@ -263,19 +264,31 @@ int main(int argc, char** argv) {
     const double mb = static_cast<double>(d.text.size()) / MB;
     const double ours = secs("kestrane"), pugi = secs("pugixml"), tiny = secs("tinyxml2");
     if (ours == 0) continue;
-    auto rate = [&](double s) { return s > 0 ? mb / s : 0.0; };
-    size_t peakOurs = PeakBytes(kLibs[0], d.text, d.peers ? nullptr : RunOursOwnNames);
-    size_t peakPugi = d.peers ? PeakBytes(kLibs[1], d.text) : 0;
-    size_t peakTiny = d.peers ? PeakBytes(kLibs[2], d.text) : 0;
     const double in = static_cast<double>(d.text.size());
-    std::printf("%-12s %10.1f %10.1f %10.1f %8.2f %8.2f %12.1f %12.1f %12.1f\n", d.name.c_str(), rate(ours),
-                rate(pugi), rate(tiny), pugi > 0 ? ours / pugi : 0.0, tiny > 0 ? ours / tiny : 0.0, peakOurs / in,
-                peakPugi / in, peakTiny / in);
+    // A column of a library that did not run shows "-".
+    auto cell = [](double v, int width, int digits) {
+      char buf[32];
+      if (v > 0)
+        std::snprintf(buf, sizeof buf, "%*.*f", width, digits, v);
+      else
+        std::snprintf(buf, sizeof buf, "%*s", width, "-");
+      return std::string(buf);
+    };
+    auto peak = [&](const Lib& lib) {
+      if (!d.Runs(lib)) return 0.0;
+      return PeakBytes(lib, d.text, d.hostile && &lib == &kLibs[0] ? RunOursOwnNames : nullptr) / in;
+    };
+    std::printf("%-12s %s %s %s %s %s %s %s %s\n", d.name.c_str(), cell(mb / ours, 10, 1).c_str(),
+                cell(pugi > 0 ? mb / pugi : 0, 10, 1).c_str(), cell(tiny > 0 ? mb / tiny : 0, 10, 1).c_str(),
+                cell(pugi > 0 ? ours / pugi : 0, 8, 2).c_str(), cell(tiny > 0 ? ours / tiny : 0, 8, 2).c_str(),
+                cell(peak(kLibs[0]), 12, 1).c_str(), cell(peak(kLibs[1]), 12, 1).c_str(),
+                cell(peak(kLibs[2]), 12, 1).c_str());
   }
   std::printf("\n(x pugi, x tiny: our time / their time; B/B: peak heap bytes per input byte)\n");
   std::printf("(large heap blocks are reused between runs (no mmap/trim) and each library keeps its output\n"
-              " buffer from run to run; every library reads the input in place; hostile documents (deep, attrs1e*, names) run with a\n"
-              " name table of their own per run, not the process-wide default one)\n");
+              " buffer from run to run; every library reads the input in place; hostile documents (deep, attrs1e*,\n"
+              " names) run ours with a name table of its own per run, not the process-wide default one, and not\n"
+              " tinyxml2, which refuses nesting deeper than 100 levels)\n");
   std::printf("\ngrowth for 10x input (goal <= 12x time):\n");
   const std::pair<const char*, const char*> pairs[] = {{"layout-1M", "layout-10M"}, {"attrs-1M", "attrs-10M"},
                                                        {"text-1M", "text-10M"},     {"deep-100K", "deep-1M"},
@@ -289,7 +302,7 @@ int main(int argc, char** argv) {
           auto t0 = std::chrono::steady_clock::now();
           TInputStream src(d.text);
           IPtr<IQZTXmlDocument> doc =
-              d.peers ? QZTCreateXmlDocument() : QZTCreateXmlDocument(u"", u"1.0", u"", true, QZTCreateXmlNameTable());
+              d.hostile ? QZTCreateXmlDocument(u"", u"1.0", u"", true, QZTCreateXmlNameTable()) : QZTCreateXmlDocument();
           doc->Load(src);
           best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         }
@@ -309,8 +322,17 @@ int main(int argc, char** argv) {
       return a > 0 ? b / a : 0.0;
     };
     double pa = parseOnly(small), pb = parseOnly(large);
-    std::printf("  %-12s -> %-12s %7.1fx %7.1fx %7.1fx   (ours, parse alone: %.1fx)\n", small, large,
-                ratio("kestrane"), ratio("pugixml"), ratio("tinyxml2"), pa > 0 ? pb / pa : 0.0);
+    auto times = [&](const char* lib) {
+      char buf[32];
+      const double r = ratio(lib);
+      if (r > 0)
+        std::snprintf(buf, sizeof buf, "%.1fx", r);
+      else
+        std::snprintf(buf, sizeof buf, "-");
+      return std::string(buf);
+    };
+    std::printf("  %-12s -> %-12s %8s %8s %8s   (ours, parse alone: %.1fx)\n", small, large, times("kestrane").c_str(),
+                times("pugixml").c_str(), times("tinyxml2").c_str(), pa > 0 ? pb / pa : 0.0);
   }
   return 0;
 }
