@@ -1,6 +1,5 @@
 #include "xml/QZTXmlPool.h"
 
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -49,19 +48,17 @@ struct TSlabHeader {
 // they are asked for, so a tree built in one go lies in document order.
 // When every block is back, carving starts again at the first slab: the next
 // tree is laid out in order too, not over a free list scattered by the last.
+// A block freed on another thread joins that thread's free list; the pool
+// it came from then never counts it back, so that pool keeps its free lists
+// from then on instead of starting over.
 struct TThreadPool {
   TFreeBlock* Free[kClasses] = {};
   char* Fresh = nullptr;  // untouched rest of the current slab
   char* FreshEnd = nullptr;
   std::vector<char*> Slabs;
   size_t NextSlab = 0;  // the slab carving moves on to
-  // Bytes handed out, and bytes of those freed by other threads (such a
-  // block is not reused until the pool drains).
-  size_t Given = 0;
-  std::atomic<size_t> ForeignFreed{0};
+  size_t Given = 0;  // bytes handed out and not freed on this thread
   size_t Peak = 0;
-
-  size_t InUse() const { return Given - ForeignFreed.load(std::memory_order_acquire); }
 
   void* Carve(size_t aBytes) {
     if (static_cast<size_t>(FreshEnd - Fresh) < aBytes) NextFreshSlab();
@@ -90,7 +87,6 @@ struct TThreadPool {
     NextSlab = 0;
     Fresh = FreshEnd = nullptr;
     Given = 0;
-    ForeignFreed.store(0, std::memory_order_relaxed);
   }
 };
 
@@ -150,17 +146,13 @@ void QZTXmlPoolFree(void* aBlock, size_t aSize) noexcept {
   const size_t c = ClassOf(aSize);
   const size_t bytes = (c + 1) * kGrain;
   auto* slab = reinterpret_cast<TSlabHeader*>(reinterpret_cast<uintptr_t>(aBlock) & ~(kSlabBytes - 1));
-  TThreadPool* owner = slab->Owner;
-  if (owner != tPool) {
-    QZT_POISON(aBlock, bytes);
-    owner->ForeignFreed.fetch_add(bytes, std::memory_order_release);
-    return;
-  }
-  TThreadPool& pool = *owner;
-  pool.Given -= bytes;
-  if (pool.Given == pool.ForeignFreed.load(std::memory_order_acquire)) {
-    pool.Restart();
-    return;
+  TThreadPool& pool = ThisPool();
+  if (slab->Owner == &pool) {
+    pool.Given -= bytes;
+    if (pool.Given == 0) {
+      pool.Restart();
+      return;
+    }
   }
   QZT_UNPOISON(aBlock, bytes);
   auto* f = static_cast<TFreeBlock*>(aBlock);
@@ -169,7 +161,7 @@ void QZTXmlPoolFree(void* aBlock, size_t aSize) noexcept {
   QZT_POISON(aBlock, bytes);
 }
 
-size_t QZTXmlPoolInUse() { return ThisPool().InUse(); }
+size_t QZTXmlPoolInUse() { return ThisPool().Given; }
 size_t QZTXmlPoolPeak() { return ThisPool().Peak; }
 void QZTXmlPoolResetPeak() { ThisPool().Peak = ThisPool().Given; }
 
