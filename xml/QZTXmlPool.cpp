@@ -48,16 +48,16 @@ struct TSlabHeader {
 // they are asked for, so a tree built in one go lies in document order.
 // When every block is back, carving starts again at the first slab: the next
 // tree is laid out in order too, not over a free list scattered by the last.
-// A block freed on another thread joins that thread's free list; the pool
-// it came from then never counts it back, so that pool keeps its free lists
-// from then on instead of starting over.
+// A block freed on another thread joins that thread's free list and is
+// never counted back by the pool that made it, which then keeps to its free
+// lists rather than starting over.
 struct TThreadPool {
   TFreeBlock* Free[kClasses] = {};
   char* Fresh = nullptr;  // untouched rest of the current slab
   char* FreshEnd = nullptr;
   std::vector<char*> Slabs;
   size_t NextSlab = 0;  // the slab carving moves on to
-  size_t Given = 0;  // bytes handed out and not freed on this thread
+  size_t Given = 0;  // bytes of this pool's slabs handed out and not back
   size_t Peak = 0;
 
   void* Carve(size_t aBytes) {
@@ -105,6 +105,10 @@ TThreadPool* NewPool() {
 
 thread_local TThreadPool* tPool = nullptr;
 
+inline TSlabHeader* SlabOf(void* aBlock) {
+  return reinterpret_cast<TSlabHeader*>(reinterpret_cast<uintptr_t>(aBlock) & ~(kSlabBytes - 1));
+}
+
 inline TThreadPool& ThisPool() {
   if (!tPool) tPool = NewPool();
   return *tPool;
@@ -123,11 +127,12 @@ void* QZTXmlPoolAllocate(size_t aSize) {
     QZT_UNPOISON(f, bytes);
     pool.Free[c] = f->Next;
     block = f;
+    if (SlabOf(block)->Owner == &pool) pool.Given += bytes;
   } else {
     block = pool.Carve(bytes);
     QZT_UNPOISON(block, bytes);
+    pool.Given += bytes;
   }
-  pool.Given += bytes;
   if (pool.Given > pool.Peak) pool.Peak = pool.Given;
 #ifdef QZT_XML_POOL_ASAN
   // Only the bytes asked for may be touched.
@@ -145,9 +150,8 @@ void QZTXmlPoolFree(void* aBlock, size_t aSize) noexcept {
   }
   const size_t c = ClassOf(aSize);
   const size_t bytes = (c + 1) * kGrain;
-  auto* slab = reinterpret_cast<TSlabHeader*>(reinterpret_cast<uintptr_t>(aBlock) & ~(kSlabBytes - 1));
   TThreadPool& pool = ThisPool();
-  if (slab->Owner == &pool) {
+  if (SlabOf(aBlock)->Owner == &pool) {
     pool.Given -= bytes;
     if (pool.Given == 0) {
       pool.Restart();

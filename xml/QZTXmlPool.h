@@ -3,7 +3,9 @@
 // carved from large slabs and recycled through per-thread free lists. A big
 // tree then costs a few slab allocations to build and a list push per object
 // to free. Slabs are kept for reuse, so the process holds on to the most it
-// ever needed at once. Blocks freed in sanitized builds are poisoned, so a
+// ever needed at once. Once every block of a thread is back, carving starts
+// again from its first slab, so trees built one after another lie in the
+// order they were built. Blocks freed in sanitized builds are poisoned, so a
 // use after free is still reported.
 
 #include <cstddef>
@@ -23,12 +25,6 @@ void QZTXmlPoolFree(void* aBlock, size_t aSize) noexcept;
 size_t QZTXmlPoolInUse();
 size_t QZTXmlPoolPeak();
 void QZTXmlPoolResetPeak();
-
-// Class-level allocation through the pool; the sized delete tells the size.
-struct TQZTXmlPooled {
-  static void* operator new(size_t aSize) { return QZTXmlPoolAllocate(aSize); }
-  static void operator delete(void* aBlock, size_t aSize) noexcept { QZTXmlPoolFree(aBlock, aSize); }
-};
 
 // Allocator for the tree's vectors.
 template <class T>
