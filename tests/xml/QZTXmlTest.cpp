@@ -427,7 +427,7 @@ TEST(XmlWriter, NamesAreWrittenAsTheTextHasThem) {
   // More names than the writer keeps encoded, short and long, some with
   // line breaks (a processing instruction's target with one moves its
   // element's end tag onto a line of its own), each met several times.
-  for (const char16_t* encoding : {u"utf-8", u"windows-1251"}) {
+  for (const char16_t* encoding : {u"utf-8", u"windows-1251", u"utf-16"}) {
     auto doc = QZTCreateXmlDocument(u"root", u"1.0", encoding);
     auto root = doc->DocumentElement();
     for (int i = 0; i < 1200; ++i) {
@@ -439,8 +439,16 @@ TEST(XmlWriter, NamesAreWrittenAsTheTextHasThem) {
       if (i % 4 == 1) e->AppendProcessingInstruction(u"target\r\nline", u"data");
     }
     const UnicodeString text = doc->XML();
-    const bool utf8 = UnicodeString(encoding) == u"utf-8";
-    EXPECT_EQ(SaveBytes(doc), utf8 ? "\xEF\xBB\xBF" + StringToUtf8(text) : StringToAnsi(text)) << Utf8(encoding);
+    RawByteString expected;
+    if (UnicodeString(encoding) == u"utf-8") {
+      expected = "\xEF\xBB\xBF" + StringToUtf8(text);
+    } else if (UnicodeString(encoding) == u"utf-16") {
+      expected = "\xFF\xFE";
+      for (char16_t c : text) expected += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    } else {
+      expected = StringToAnsi(text);
+    }
+    EXPECT_EQ(SaveBytes(doc), expected) << Utf8(encoding);
   }
 }
 
