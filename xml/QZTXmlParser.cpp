@@ -257,40 +257,64 @@ class TQZTXmlParser {
   UnicodeString FValues;  // attribute values that held entities
   uint32_t FElementSerial = 0;
 
-  // Names met in this input, by a hash of their spelling, with the ID the
-  // table gave for that spelling (IDs never change, so the same spelling
-  // always gets the same one). Short spellings only, kept here so a hit
-  // needs no look at the table or at the input where the name was first met.
+  // Names met in this input with the ID the table gave them (IDs never
+  // change, so a spelling always gets the same one). Spellings of up to 24
+  // bytes are kept as three words, zero after the last byte: a lookup hashes
+  // and compares words, touching neither the table nor the input where the
+  // name was first met. Longer names go to the table each time.
   static constexpr size_t kNameCacheSize = 512;
-  static constexpr size_t kCachedNameLength = 20;
+  static constexpr size_t kNameWords = 3;
   struct TNameHit {
+    uint64_t Word[kNameWords] = {};
+    size_t Bytes = 0;
     Integer ID = -1;
-    uint32_t Length = 0;
-    Unit Text[kCachedNameLength];
   };
   std::array<TNameHit, kNameCacheSize> FNameCache{};
+  Integer TableID(TRun aName);
 };
 
+// Masks keeping the first n bytes of three words, for n up to 24.
+constexpr std::array<std::array<uint64_t, 3>, 25> MakeNameMasks() {
+  std::array<std::array<uint64_t, 3>, 25> m{};
+  for (size_t n = 0; n <= 24; ++n)
+    for (size_t k = 0; k < 3; ++k) {
+      const size_t have = n > 8 * k ? n - 8 * k : 0;
+      m[n][k] = have >= 8 ? ~0ull : (1ull << (8 * have)) - 1;
+    }
+  return m;
+}
+constexpr auto kNameMasks = MakeNameMasks();
+
 template <class TInput>
-Integer TQZTXmlParser<TInput>::NameID(TRun aName) {
-  const size_t n = static_cast<size_t>(aName.Stop - aName.Start);
-  uint32_t h = static_cast<uint32_t>(n);
-  for (const Unit* u = aName.Start; u < aName.Stop; ++u) h = h * 31 + *u;
-  TNameHit& hit = FNameCache[(h ^ (h >> 9)) & (kNameCacheSize - 1)];
-  if (hit.Length == n && hit.ID >= 0 && std::equal(aName.Start, aName.Stop, hit.Text)) return hit.ID;
-  Integer id;
+Integer TQZTXmlParser<TInput>::TableID(TRun aName) {
   if constexpr (std::is_same_v<Unit, char16_t>) {
-    id = FNames->GetID(std::u16string_view(aName.Start, n));
+    return FNames->GetID(std::u16string_view(aName.Start, static_cast<size_t>(aName.Stop - aName.Start)));
   } else {
     FName.clear();
     TInput::Append(FName, aName.Start, aName.Stop);
-    id = FNames->GetID(FName);
+    return FNames->GetID(FName);
   }
-  if (n <= kCachedNameLength) {
-    hit.ID = id;
-    hit.Length = static_cast<uint32_t>(n);
-    std::copy(aName.Start, aName.Stop, hit.Text);
+}
+
+template <class TInput>
+Integer TQZTXmlParser<TInput>::NameID(TRun aName) {
+  const size_t bytes = static_cast<size_t>(aName.Stop - aName.Start) * sizeof(Unit);
+  if (bytes > 8 * kNameWords) return TableID(aName);
+  uint64_t w[kNameWords] = {};
+  if (static_cast<size_t>(end - aName.Start) * sizeof(Unit) >= sizeof w) {
+    std::memcpy(w, aName.Start, sizeof w);
+    for (size_t k = 0; k < kNameWords; ++k) w[k] &= kNameMasks[bytes][k];
+  } else {
+    std::memcpy(w, aName.Start, bytes);
   }
+  const uint64_t h = (w[0] * 0x9E3779B97F4A7C15ull) ^ (w[1] * 0xC2B2AE3D27D4EB4Full) ^ (w[2] * 0x165667B19E3779F9ull);
+  TNameHit& hit = FNameCache[(h >> 32) & (kNameCacheSize - 1)];
+  if (hit.Word[0] == w[0] && hit.Word[1] == w[1] && hit.Word[2] == w[2] && hit.Bytes == bytes && hit.ID >= 0)
+    return hit.ID;
+  const Integer id = TableID(aName);
+  std::copy(std::begin(w), std::end(w), hit.Word);
+  hit.Bytes = bytes;
+  hit.ID = id;
   return id;
 }
 
