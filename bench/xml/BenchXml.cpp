@@ -293,46 +293,52 @@ int main(int argc, char** argv) {
   const std::pair<const char*, const char*> pairs[] = {{"layout-1M", "layout-10M"}, {"attrs-1M", "attrs-10M"},
                                                        {"text-1M", "text-10M"},     {"deep-100K", "deep-1M"},
                                                        {"attrs1e5", "attrs1e6"},    {"names-1e4", "names-1e5"}};
-  auto parseOnly = [&](const std::string& name) {
-    // Best of three loads alone: the parser's share without the writer's output.
+  // Cold runs: before each, the caches are emptied by touching a buffer larger
+  // than all of them, so neither size gains from what the run before left
+  // there, as with a program that loads a file once. Best of five.
+  std::vector<char> evict(512u << 20);
+  auto coldSeconds = [&](const std::string& name, const Lib& lib) {
     for (const Doc& d : docs)
-      if (d.name == name) {
+      if (d.name == name && d.Runs(lib)) {
+        auto run = d.hostile && &lib == &kLibs[0] ? RunOursOwnNames : lib.run;
         double best = 1e9;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 5; ++i) {
+          for (size_t k = 0; k < evict.size(); k += 64) evict[k] = static_cast<char>(evict[k] + 1);
+          benchmark::ClobberMemory();
           auto t0 = std::chrono::steady_clock::now();
-          TInputStream src(d.text);
-          IPtr<IQZTXmlDocument> doc =
-              d.hostile ? QZTCreateXmlDocument(u"", u"1.0", u"", true, QZTCreateXmlNameTable()) : QZTCreateXmlDocument();
-          doc->Load(src);
+          benchmark::DoNotOptimize(run(d.text));
           best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         }
         return best;
       }
     return 0.0;
   };
-  std::printf("  %-12s    %-12s %8s %8s %8s\n", "", "", "ours", "pugi", "tiny");
+  auto times = [](double r) {
+    char buf[32];
+    if (r > 0)
+      std::snprintf(buf, sizeof buf, "%.1fx", r);
+    else
+      std::snprintf(buf, sizeof buf, "-");
+    return std::string(buf);
+  };
+  std::printf("  %-12s    %-12s %-26s %s\n", "", "", "  runs in a row", "  cold caches");
+  std::printf("  %-12s    %-12s %8s %8s %8s  %8s %8s %8s\n", "", "", "ours", "pugi", "tiny", "ours", "pugi", "tiny");
   for (const auto& pair : pairs) {
-    const char* small = pair.first;  // plain names: lambdas may not capture bindings in C++20
-    const char* large = pair.second;
+    const std::string small = pair.first, large = pair.second;
     // A pair left out by --benchmark_filter is not timed here either.
-    if (!reporter.Ran(std::string(small) + "/kestrane") || !reporter.Ran(std::string(large) + "/kestrane"))
-      continue;
-    auto ratio = [&](const char* lib) {
-      double a = reporter.Seconds(std::string(small) + "/" + lib), b = reporter.Seconds(std::string(large) + "/" + lib);
-      return a > 0 ? b / a : 0.0;
-    };
-    double pa = parseOnly(small), pb = parseOnly(large);
-    auto times = [&](const char* lib) {
-      char buf[32];
-      const double r = ratio(lib);
-      if (r > 0)
-        std::snprintf(buf, sizeof buf, "%.1fx", r);
-      else
-        std::snprintf(buf, sizeof buf, "-");
-      return std::string(buf);
-    };
-    std::printf("  %-12s -> %-12s %8s %8s %8s   (ours, parse alone: %.1fx)\n", small, large, times("kestrane").c_str(),
-                times("pugixml").c_str(), times("tinyxml2").c_str(), pa > 0 ? pb / pa : 0.0);
+    if (!reporter.Ran(small + "/kestrane") || !reporter.Ran(large + "/kestrane")) continue;
+    std::string row[6];
+    for (size_t i = 0; i < 3; ++i) {
+      const std::string lib = kLibs[i].name;
+      const double a = reporter.Seconds(small + "/" + lib), b = reporter.Seconds(large + "/" + lib);
+      row[i] = times(a > 0 ? b / a : 0.0);
+      const double ca = coldSeconds(small, kLibs[i]), cb = coldSeconds(large, kLibs[i]);
+      row[3 + i] = times(ca > 0 ? cb / ca : 0.0);
+    }
+    std::printf("  %-12s -> %-12s %8s %8s %8s  %8s %8s %8s\n", small.c_str(), large.c_str(), row[0].c_str(),
+                row[1].c_str(), row[2].c_str(), row[3].c_str(), row[4].c_str(), row[5].c_str());
   }
+  std::printf("\n(runs in a row: from the timings above, where a document that fits in the caches stays there\n"
+              " from one run to the next)\n");
   return 0;
 }
