@@ -103,18 +103,33 @@ void TQZTXmlNameTable::IndexAdd(Cardinal aBucket, Integer anID, uint64_t aHash) 
   ++FIndexUsed;
 }
 
-Integer TQZTXmlNameTable::GetID(std::u16string_view aName) {
-  if (aName.empty()) return -1;
-  std::u16string_view key;
-  Key(aName, key);
+Cardinal TQZTXmlNameTable::BucketOf(std::u16string_view aKey, uint64_t& aHash) const {
   uint32_t h = 0;
   uint64_t h2 = ProcessSeed();
-  for (char16_t c : key) {
+  for (char16_t c : aKey) {
     h = h * 33 + c;
     h2 = (h2 ^ c) * 0x100000001B3ull;
   }
   const Cardinal bucket = h % FBucketCount;
-  h2 = Mix(h2 ^ bucket);
+  aHash = Mix(h2 ^ bucket);
+  return bucket;
+}
+
+void TQZTXmlNameTable::PrefetchID(std::u16string_view aName) {
+  if (aName.empty() || FIndex.empty()) return;
+  std::u16string_view key;
+  Key(aName, key);
+  uint64_t h2;
+  BucketOf(key, h2);
+  __builtin_prefetch(&FIndex[h2 & (FIndex.size() - 1)]);
+}
+
+Integer TQZTXmlNameTable::GetID(std::u16string_view aName) {
+  if (aName.empty()) return -1;
+  std::u16string_view key;
+  Key(aName, key);
+  uint64_t h2;
+  const Cardinal bucket = BucketOf(key, h2);
   Integer id = Find(bucket, key, h2);
   if (id >= 0) return id;
   id = Count();

@@ -42,6 +42,9 @@ class TQZTXmlNameTable : public TQZTXmlBase, public virtual IQZTXmlNameTable {
   TQZTXmlNameTable(Integer aHashTableSize, bool aCaseSensitive);
 
   Integer GetID(std::u16string_view aName) override;
+  // Starts fetching the index entry where GetID(aName) will look, so that
+  // several lookups in a row overlap their waits for memory.
+  void PrefetchID(std::u16string_view aName);
   UnicodeString GetName(Integer anID) override { return NameOf(anID); }
 
   const UnicodeString& NameOf(Integer anID) const;
@@ -73,6 +76,8 @@ class TQZTXmlNameTable : public TQZTXmlBase, public virtual IQZTXmlNameTable {
   };
 
   void Key(std::u16string_view aName, std::u16string_view& aKey);
+  // The bucket and the index hash of a key.
+  Cardinal BucketOf(std::u16string_view aKey, uint64_t& aHash) const;
   const UnicodeString& StoredKey(Integer anID) const;
   Integer Find(Cardinal aBucket, std::u16string_view aKey, uint64_t aHash) const;
   void IndexAdd(Cardinal aBucket, Integer anID, uint64_t aHash);

@@ -225,6 +225,29 @@ class TQZTXmlParser {
   void ExpectText(std::u16string_view text);
   TRun ParseTo(std::u16string_view terminator);
   void ParseAttrs(TQZTXmlNode* aNode);
+  // Attributes whose names are looked up as they come; those past them are
+  // looked up kAttrGroup at a time once the element is read.
+  static constexpr size_t kAttrsAtOnce = 64;
+  static constexpr size_t kAttrGroup = 16;
+  // Records the attribute read at anIndex (its name looked up) as the first
+  // of its name on this element, or gives its value to the earlier one;
+  // returns whether it stays.
+  [[gnu::always_inline]] bool Place(size_t anIndex, uint32_t aSerial) {
+    std::vector<TPendingAttr>& attrs = FAttrs;
+    const Integer id = attrs[anIndex].ID;
+    if (static_cast<size_t>(id) >= FAttrSlots.size()) FAttrSlots.resize(static_cast<size_t>(id) + 64, {0, 0});
+    auto& slot = FAttrSlots[id];
+    if (slot.first == aSerial) {
+      // A repeated name overwrites the earlier value in its place.
+      attrs[static_cast<size_t>(slot.second)] = attrs[anIndex];
+      return false;
+    }
+    slot = {aSerial, static_cast<Integer>(anIndex)};
+    return true;
+  }
+  [[gnu::noinline]] void LookUpLongList(size_t aFirst, uint32_t aSerial);
+  // A name as UTF-16 (decoded into FName from bytes).
+  std::u16string_view Wide(TRun aName);
   void AddText(TRun run);
   void AddText(const UnicodeString& aText);
   // The list of the innermost open element, made when its first child comes.
@@ -254,6 +277,7 @@ class TQZTXmlParser {
     size_t Length;
   };
   std::vector<TPendingAttr> FAttrs;
+  std::vector<TRun> FAttrNames;  // names of a long list, looked up later
   UnicodeString FValues;  // attribute values that held entities
   uint32_t FElementSerial = 0;
 
@@ -270,7 +294,11 @@ class TQZTXmlParser {
     Integer ID = -1;
   };
   std::array<TNameHit, kNameCacheSize> FNameCache{};
-  Integer TableID(TRun aName);
+  // The words of a name (of at most kNameWords words; zero-filled beforehand)
+  // and the index of its cache entry.
+  size_t CacheKey(TRun aName, uint64_t (&aWords)[kNameWords]) const;
+  // Starts fetching what looking up a name not cached will need.
+  void PrefetchName(TRun aName);
 };
 
 // Masks keeping the first n bytes of three words, for n up to 24.
@@ -286,36 +314,55 @@ constexpr std::array<std::array<uint64_t, 3>, 25> MakeNameMasks() {
 constexpr auto kNameMasks = MakeNameMasks();
 
 template <class TInput>
-Integer TQZTXmlParser<TInput>::TableID(TRun aName) {
+std::u16string_view TQZTXmlParser<TInput>::Wide(TRun aName) {
   if constexpr (std::is_same_v<Unit, char16_t>) {
-    return FNames->GetID(std::u16string_view(aName.Start, static_cast<size_t>(aName.Stop - aName.Start)));
+    return {aName.Start, static_cast<size_t>(aName.Stop - aName.Start)};
   } else {
     FName.clear();
     TInput::Append(FName, aName.Start, aName.Stop);
-    return FNames->GetID(FName);
+    return FName;
   }
+}
+
+template <class TInput>
+size_t TQZTXmlParser<TInput>::CacheKey(TRun aName, uint64_t (&aWords)[kNameWords]) const {
+  const size_t bytes = static_cast<size_t>(aName.Stop - aName.Start) * sizeof(Unit);
+  if (static_cast<size_t>(end - aName.Start) * sizeof(Unit) >= sizeof aWords) {
+    std::memcpy(aWords, aName.Start, sizeof aWords);
+    for (size_t k = 0; k < kNameWords; ++k) aWords[k] &= kNameMasks[bytes][k];
+  } else {
+    std::memcpy(aWords, aName.Start, bytes);
+  }
+  const uint64_t h =
+      (aWords[0] * 0x9E3779B97F4A7C15ull) ^ (aWords[1] * 0xC2B2AE3D27D4EB4Full) ^ (aWords[2] * 0x165667B19E3779F9ull);
+  return (h >> 32) & (kNameCacheSize - 1);
 }
 
 template <class TInput>
 Integer TQZTXmlParser<TInput>::NameID(TRun aName) {
   const size_t bytes = static_cast<size_t>(aName.Stop - aName.Start) * sizeof(Unit);
-  if (bytes > 8 * kNameWords) return TableID(aName);
+  if (bytes > 8 * kNameWords) return FNames->GetID(Wide(aName));
   uint64_t w[kNameWords] = {};
-  if (static_cast<size_t>(end - aName.Start) * sizeof(Unit) >= sizeof w) {
-    std::memcpy(w, aName.Start, sizeof w);
-    for (size_t k = 0; k < kNameWords; ++k) w[k] &= kNameMasks[bytes][k];
-  } else {
-    std::memcpy(w, aName.Start, bytes);
-  }
-  const uint64_t h = (w[0] * 0x9E3779B97F4A7C15ull) ^ (w[1] * 0xC2B2AE3D27D4EB4Full) ^ (w[2] * 0x165667B19E3779F9ull);
-  TNameHit& hit = FNameCache[(h >> 32) & (kNameCacheSize - 1)];
+  TNameHit& hit = FNameCache[CacheKey(aName, w)];
   if (hit.Word[0] == w[0] && hit.Word[1] == w[1] && hit.Word[2] == w[2] && hit.Bytes == bytes && hit.ID >= 0)
     return hit.ID;
-  const Integer id = TableID(aName);
+  const Integer id = FNames->GetID(Wide(aName));
   std::copy(std::begin(w), std::end(w), hit.Word);
   hit.Bytes = bytes;
   hit.ID = id;
   return id;
+}
+
+template <class TInput>
+void TQZTXmlParser<TInput>::PrefetchName(TRun aName) {
+  const size_t bytes = static_cast<size_t>(aName.Stop - aName.Start) * sizeof(Unit);
+  if (bytes <= 8 * kNameWords) {
+    uint64_t w[kNameWords] = {};
+    const TNameHit& hit = FNameCache[CacheKey(aName, w)];
+    if (hit.Word[0] == w[0] && hit.Word[1] == w[1] && hit.Word[2] == w[2] && hit.Bytes == bytes && hit.ID >= 0)
+      return;
+  }
+  FNames->PrefetchID(Wide(aName));
 }
 
 template <class TInput>
@@ -409,8 +456,20 @@ void TQZTXmlParser<TInput>::ParseAttrs(TQZTXmlNode* aNode) {
   std::vector<TPendingAttr>& attrs = FAttrs;
   attrs.clear();
   FValues.clear();
+  // Names past the first kAttrsAtOnce are looked up once the element is
+  // read (LookUpLongList).
+  size_t later = 0;  // where those begin (0: nowhere)
   while (p < end && AtNameChar(true, step)) {
-    Integer id = ExpectNameID();
+    Integer id = -1;
+    if (later == 0 && attrs.size() < kAttrsAtOnce) {
+      id = ExpectNameID();
+    } else {
+      if (later == 0) {
+        later = attrs.size();
+        FAttrNames.clear();
+      }
+      FAttrNames.push_back(ExpectXmlName());
+    }
     SkipBlanks();
     ExpectChar(u'=');
     SkipBlanks();
@@ -445,17 +504,10 @@ void TQZTXmlParser<TInput>::ParseAttrs(TQZTXmlNode* aNode) {
       value.Length = FValues.size() - value.Offset;
     }
     ++p;  // closing quote
-    // A repeated name overwrites the earlier value in its place.
-    if (static_cast<size_t>(id) >= FAttrSlots.size()) FAttrSlots.resize(static_cast<size_t>(id) + 64, {0, 0});
-    auto& slot = FAttrSlots[id];
-    if (slot.first == serial) {
-      attrs[static_cast<size_t>(slot.second)] = value;
-      attrs.pop_back();
-    } else {
-      slot = {serial, static_cast<Integer>(attrs.size() - 1)};
-    }
+    if (id >= 0 && !Place(attrs.size() - 1, serial)) attrs.pop_back();
     SkipBlanks();
   }
+  if (later > 0) LookUpLongList(later, serial);
   aNode->FAttrs.reserve(attrs.size());
   for (const TPendingAttr& a : attrs) {
     if (!a.Start) {
@@ -466,6 +518,26 @@ void TQZTXmlParser<TInput>::ParseAttrs(TQZTXmlNode* aNode) {
     }
   }
   aNode->FAttrCount = static_cast<Integer>(attrs.size());
+}
+
+template <class TInput>
+void TQZTXmlParser<TInput>::LookUpLongList(size_t aFirst, uint32_t aSerial) {
+  // In input order, so new names get their IDs in that order; each group's
+  // table entries are fetched together first, so their waits for memory
+  // overlap.
+  std::vector<TPendingAttr>& attrs = FAttrs;
+  const std::vector<TRun>& names = FAttrNames;
+  for (size_t from = 0; from < names.size(); from += kAttrGroup) {
+    const size_t to = std::min(names.size(), from + kAttrGroup);
+    for (size_t i = from; i < to; ++i) PrefetchName(names[i]);
+    for (size_t i = from; i < to; ++i) attrs[aFirst + i].ID = NameID(names[i]);
+  }
+  size_t kept = aFirst;
+  for (size_t i = aFirst; i < attrs.size(); ++i) {
+    if (kept != i) attrs[kept] = attrs[i];
+    if (Place(kept, aSerial)) ++kept;
+  }
+  attrs.resize(kept);
 }
 
 template <class TInput>
