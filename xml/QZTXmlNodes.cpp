@@ -78,29 +78,50 @@ const UnicodeString& TQZTXmlNameTable::NameOf(Integer anID) const {
   return FNames[anID];
 }
 
+bool TQZTXmlNameTable::InBucket(Integer anID, Cardinal aBucket) const {
+  const Cardinal b = FIDBuckets[static_cast<size_t>(anID)];
+  if (b != kSeveralBuckets) return b == aBucket;
+  return std::binary_search(FSeveralBuckets.begin(), FSeveralBuckets.end(), std::make_pair(anID, aBucket));
+}
+
 Integer TQZTXmlNameTable::Find(Cardinal aBucket, std::u16string_view aKey, uint64_t aHash) const {
   if (FIndex.empty()) return -1;
   const size_t mask = FIndex.size() - 1;
-  for (size_t pos = aHash & mask;; pos = (pos + 1) & mask) {
+  const auto hash = static_cast<uint32_t>(aHash);
+  for (size_t pos = hash & mask;; pos = (pos + 1) & mask) {
     const TSlot& s = FIndex[pos];
     if (s.ID < 0) return -1;
-    if (s.Hash == aHash && s.Bucket == aBucket && StoredKey(s.ID) == aKey) return s.ID;
+    if (s.Hash == hash && InBucket(s.ID, aBucket) && StoredKey(s.ID) == aKey) return s.ID;
   }
+}
+
+void TQZTXmlNameTable::IndexPlace(TSlot aSlot) {
+  const size_t mask = FIndex.size() - 1;
+  size_t pos = aSlot.Hash & mask;
+  while (FIndex[pos].ID >= 0) pos = (pos + 1) & mask;
+  FIndex[pos] = aSlot;
+  ++FIndexUsed;
 }
 
 void TQZTXmlNameTable::IndexAdd(Cardinal aBucket, Integer anID, uint64_t aHash) {
   if ((FIndexUsed + 1) * 2 > FIndex.size()) {
     std::vector<TSlot> old = std::move(FIndex);
-    FIndex.assign(std::max<size_t>(64, old.size() * 2), TSlot{0, -1, 0});
+    FIndex.assign(std::max<size_t>(64, old.size() * 2), TSlot{0, -1});
     FIndexUsed = 0;
     for (const TSlot& s : old)
-      if (s.ID >= 0) IndexAdd(s.Bucket, s.ID, s.Hash);
+      if (s.ID >= 0) IndexPlace(s);
   }
-  const size_t mask = FIndex.size() - 1;
-  size_t pos = aHash & mask;
-  while (FIndex[pos].ID >= 0) pos = (pos + 1) & mask;
-  FIndex[pos] = TSlot{aHash, anID, aBucket};
-  ++FIndexUsed;
+  IndexPlace(TSlot{static_cast<uint32_t>(aHash), anID});
+  const auto id = static_cast<size_t>(anID);
+  if (id >= FIDBuckets.size()) FIDBuckets.resize(std::max(id + 1, FIDBuckets.size() * 2), kNoBucket);
+  Cardinal& b = FIDBuckets[id];
+  if (b == kNoBucket) {
+    b = aBucket;
+    return;
+  }
+  if (b != kSeveralBuckets) FSeveralBuckets.emplace_back(anID, std::exchange(b, kSeveralBuckets));
+  FSeveralBuckets.emplace_back(anID, aBucket);
+  std::sort(FSeveralBuckets.begin(), FSeveralBuckets.end());
 }
 
 Cardinal TQZTXmlNameTable::BucketOf(std::u16string_view aKey, uint64_t& aHash) const {
@@ -121,7 +142,7 @@ void TQZTXmlNameTable::PrefetchID(std::u16string_view aName) {
   Key(aName, key);
   uint64_t h2;
   BucketOf(key, h2);
-  __builtin_prefetch(&FIndex[h2 & (FIndex.size() - 1)]);
+  __builtin_prefetch(&FIndex[static_cast<uint32_t>(h2) & (FIndex.size() - 1)]);
 }
 
 Integer TQZTXmlNameTable::GetID(std::u16string_view aName) {
@@ -149,6 +170,8 @@ void TQZTXmlNameTable::NoteBreaks() {
 void TQZTXmlNameTable::RebuildIndex() {
   FIndex.clear();
   FIndexUsed = 0;
+  FIDBuckets.clear();
+  FSeveralBuckets.clear();
   FKeys.clear();
   if (!FCaseSensitive) {
     FKeys.reserve(FNames.size());

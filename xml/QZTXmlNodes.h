@@ -69,10 +69,11 @@ class TQZTXmlNameTable : public TQZTXmlBase, public virtual IQZTXmlNameTable {
   const Integer FXmlID = 4;
 
  private:
+  // An index entry: eight bytes, so that looking up a name not yet in a big
+  // table touches as little memory as can be. Its bucket is kept by ID.
   struct TSlot {
-    uint64_t Hash;
-    Integer ID;  // -1: free
-    Cardinal Bucket;
+    uint32_t Hash;  // the low half of the index hash
+    Integer ID;     // -1: free
   };
 
   void Key(std::u16string_view aName, std::u16string_view& aKey);
@@ -81,6 +82,8 @@ class TQZTXmlNameTable : public TQZTXmlBase, public virtual IQZTXmlNameTable {
   const UnicodeString& StoredKey(Integer anID) const;
   Integer Find(Cardinal aBucket, std::u16string_view aKey, uint64_t aHash) const;
   void IndexAdd(Cardinal aBucket, Integer anID, uint64_t aHash);
+  void IndexPlace(TSlot aSlot);
+  bool InBucket(Integer anID, Cardinal aBucket) const;
   void RebuildIndex();
 
   void NoteBreaks();
@@ -94,6 +97,13 @@ class TQZTXmlNameTable : public TQZTXmlBase, public virtual IQZTXmlNameTable {
 
   std::vector<TSlot> FIndex;
   size_t FIndexUsed = 0;
+  // The bucket of each ID's index entry. Only a binary file can give an ID
+  // entries in several buckets: such an ID has kSeveralBuckets here and its
+  // (ID, bucket) pairs are in FSeveralBuckets, sorted.
+  static constexpr Cardinal kNoBucket = 0xFFFFFFFE;
+  static constexpr Cardinal kSeveralBuckets = 0xFFFFFFFF;
+  std::vector<Cardinal> FIDBuckets;
+  std::vector<std::pair<Integer, Cardinal>> FSeveralBuckets;
   std::vector<UnicodeString> FKeys;  // upper-cased names while case-insensitive
   UnicodeString FScratch;
 };

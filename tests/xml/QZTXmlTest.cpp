@@ -828,6 +828,14 @@ TEST(XmlBinary, HostileInputIsRefused) {
       {std::string("\x00\x01\x00\x00\x01\x02\x00", 7), u"BinaryXML read error: incorrect node type"},
       {std::string("\x00\x01\x00\x00\x01\x03\x63", 7), u"Read value error: Invalid type"},
   };
+  // A name listed in two buckets (and one in a bucket not its own) is
+  // indexed under each and loads.
+  const std::string twoBuckets("\x02\x01x\x01y\x02\x02"
+                               "\x00\x02\x00\x00\x00\x00\x01\x00\x00\x00"
+                               "\x01\x01\x00\x00\x00\x00"
+                               "\x00\x00",
+                               25);
+  EXPECT_NO_THROW(LoadBytes(std::string("< binary-xml >") + std::string(4, '\0') + twoBuckets));
   for (const auto& c : cases) {
     std::string bytes = std::string("< binary-xml >") + std::string(4, '\0') + c.body;
     try {
