@@ -78,10 +78,16 @@ const UnicodeString& TQZTXmlNameTable::NameOf(Integer anID) const {
   return FNames[anID];
 }
 
+namespace {
+inline uint64_t SeveralKey(Integer anID, Cardinal aBucket) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(anID)) << 32) | aBucket;
+}
+}  // namespace
+
 bool TQZTXmlNameTable::InBucket(Integer anID, Cardinal aBucket) const {
   const Cardinal b = FIDBuckets[static_cast<size_t>(anID)];
   if (b != kSeveralBuckets) return b == aBucket;
-  return std::binary_search(FSeveralBuckets.begin(), FSeveralBuckets.end(), std::make_pair(anID, aBucket));
+  return FSeveralBuckets.count(SeveralKey(anID, aBucket)) > 0;
 }
 
 Integer TQZTXmlNameTable::Find(Cardinal aBucket, std::u16string_view aKey, uint64_t aHash) const {
@@ -119,9 +125,8 @@ void TQZTXmlNameTable::IndexAdd(Cardinal aBucket, Integer anID, uint64_t aHash) 
     b = aBucket;
     return;
   }
-  if (b != kSeveralBuckets) FSeveralBuckets.emplace_back(anID, std::exchange(b, kSeveralBuckets));
-  FSeveralBuckets.emplace_back(anID, aBucket);
-  std::sort(FSeveralBuckets.begin(), FSeveralBuckets.end());
+  if (b != kSeveralBuckets) FSeveralBuckets.insert(SeveralKey(anID, std::exchange(b, kSeveralBuckets)));
+  FSeveralBuckets.insert(SeveralKey(anID, aBucket));
 }
 
 Cardinal TQZTXmlNameTable::BucketOf(std::u16string_view aKey, uint64_t& aHash) const {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "xml/QZTXML.h"
@@ -99,11 +100,11 @@ class TQZTXmlNameTable : public TQZTXmlBase, public virtual IQZTXmlNameTable {
   size_t FIndexUsed = 0;
   // The bucket of each ID's index entry. Only a binary file can give an ID
   // entries in several buckets: such an ID has kSeveralBuckets here and its
-  // (ID, bucket) pairs are in FSeveralBuckets, sorted.
+  // (ID, bucket) pairs are in FSeveralBuckets, as ID << 32 | bucket.
   static constexpr Cardinal kNoBucket = 0xFFFFFFFE;
   static constexpr Cardinal kSeveralBuckets = 0xFFFFFFFF;
   std::vector<Cardinal> FIDBuckets;
-  std::vector<std::pair<Integer, Cardinal>> FSeveralBuckets;
+  std::unordered_set<uint64_t> FSeveralBuckets;
   std::vector<UnicodeString> FKeys;  // upper-cased names while case-insensitive
   UnicodeString FScratch;
 };

@@ -836,6 +836,21 @@ TEST(XmlBinary, HostileInputIsRefused) {
                                "\x00\x00",
                                25);
   EXPECT_NO_THROW(LoadBytes(std::string("< binary-xml >") + std::string(4, '\0') + twoBuckets));
+  // ... and in thirty thousand buckets.
+  std::string manyBuckets("\x01\x01x", 3);
+  auto raw32 = [&](uint32_t v) {
+    for (int k = 0; k < 4; ++k) manyBuckets += static_cast<char>(v >> (8 * k));
+  };
+  for (int k = 0; k < 2; ++k) {  // bucket count, buckets used
+    manyBuckets += '\xFF';
+    raw32(30000);
+  }
+  for (int bucket = 0; bucket < 30000; ++bucket) {
+    manyBuckets += {static_cast<char>(0x80 | (bucket >> 8)), static_cast<char>(bucket & 0xFF), '\x01'};
+    raw32(0);
+  }
+  manyBuckets += std::string(2, '\0');
+  EXPECT_NO_THROW(LoadBytes(std::string("< binary-xml >") + std::string(4, '\0') + manyBuckets));
   for (const auto& c : cases) {
     std::string bytes = std::string("< binary-xml >") + std::string(4, '\0') + c.body;
     try {
