@@ -129,24 +129,23 @@ void TQZTXmlNameTable::IndexAdd(Cardinal aBucket, Integer anID, uint64_t aHash) 
   FSeveralBuckets.insert(SeveralKey(anID, aBucket));
 }
 
-Cardinal TQZTXmlNameTable::BucketOf(std::u16string_view aKey, uint64_t& aHash) const {
+Cardinal TQZTXmlNameTable::BucketOf(std::u16string_view aKey) const {
   uint32_t h = 0;
-  uint64_t h2 = ProcessSeed();
-  for (char16_t c : aKey) {
-    h = h * 33 + c;
-    h2 = (h2 ^ c) * 0x100000001B3ull;
-  }
-  const Cardinal bucket = h % FBucketCount;
-  aHash = Mix(h2 ^ bucket);
-  return bucket;
+  for (char16_t c : aKey) h = h * 33 + c;
+  return h % FBucketCount;
+}
+
+uint64_t TQZTXmlNameTable::IndexHash(std::u16string_view aKey, Cardinal aBucket) {
+  uint64_t h = ProcessSeed();
+  for (char16_t c : aKey) h = (h ^ c) * 0x100000001B3ull;
+  return Mix(h ^ aBucket);
 }
 
 void TQZTXmlNameTable::PrefetchID(std::u16string_view aName) {
   if (aName.empty() || FIndex.empty()) return;
   std::u16string_view key;
   Key(aName, key);
-  uint64_t h2;
-  BucketOf(key, h2);
+  const uint64_t h2 = IndexHash(key, BucketOf(key));
   __builtin_prefetch(&FIndex[static_cast<uint32_t>(h2) & (FIndex.size() - 1)]);
 }
 
@@ -154,8 +153,8 @@ Integer TQZTXmlNameTable::GetID(std::u16string_view aName) {
   if (aName.empty()) return -1;
   std::u16string_view key;
   Key(aName, key);
-  uint64_t h2;
-  const Cardinal bucket = BucketOf(key, h2);
+  const Cardinal bucket = BucketOf(key);
+  const uint64_t h2 = IndexHash(key, bucket);
   Integer id = Find(bucket, key, h2);
   if (id >= 0) return id;
   id = Count();
@@ -187,9 +186,7 @@ void TQZTXmlNameTable::RebuildIndex() {
   std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [bucket, id] : order) {
     const UnicodeString& key = StoredKey(id);
-    uint64_t h2 = ProcessSeed();
-    for (char16_t c : key) h2 = (h2 ^ c) * 0x100000001B3ull;
-    h2 = Mix(h2 ^ bucket);
+    const uint64_t h2 = IndexHash(key, bucket);
     if (Find(bucket, key, h2) < 0) IndexAdd(bucket, id, h2);
   }
 }

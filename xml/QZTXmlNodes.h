@@ -78,8 +78,9 @@ class TQZTXmlNameTable : public TQZTXmlBase, public virtual IQZTXmlNameTable {
   };
 
   void Key(std::u16string_view aName, std::u16string_view& aKey);
-  // The bucket and the index hash of a key.
-  Cardinal BucketOf(std::u16string_view aKey, uint64_t& aHash) const;
+  // The bucket a key falls in, and its hash in the index for a bucket.
+  Cardinal BucketOf(std::u16string_view aKey) const;
+  static uint64_t IndexHash(std::u16string_view aKey, Cardinal aBucket);
   const UnicodeString& StoredKey(Integer anID) const;
   Integer Find(Cardinal aBucket, std::u16string_view aKey, uint64_t aHash) const;
   void IndexAdd(Cardinal aBucket, Integer anID, uint64_t aHash);
