@@ -292,11 +292,15 @@ class TQZTXmlParser {
     uint64_t Word[kNameWords] = {};
     size_t Bytes = 0;
     Integer ID = -1;
+
+    bool Holds(const uint64_t (&aWords)[kNameWords], size_t aBytes) const {
+      return Word[0] == aWords[0] && Word[1] == aWords[1] && Word[2] == aWords[2] && Bytes == aBytes && ID >= 0;
+    }
   };
   std::array<TNameHit, kNameCacheSize> FNameCache{};
-  // The words of a name (of at most kNameWords words; zero-filled beforehand)
-  // and the index of its cache entry.
-  size_t CacheKey(TRun aName, uint64_t (&aWords)[kNameWords]) const;
+  // The words of a name of aBytes bytes (at most kNameWords words; zero-filled
+  // beforehand) and the index of its cache entry.
+  size_t CacheKey(TRun aName, size_t aBytes, uint64_t (&aWords)[kNameWords]) const;
   // Starts fetching what looking up a name not cached will need.
   void PrefetchName(TRun aName);
 };
@@ -325,13 +329,12 @@ std::u16string_view TQZTXmlParser<TInput>::Wide(TRun aName) {
 }
 
 template <class TInput>
-size_t TQZTXmlParser<TInput>::CacheKey(TRun aName, uint64_t (&aWords)[kNameWords]) const {
-  const size_t bytes = static_cast<size_t>(aName.Stop - aName.Start) * sizeof(Unit);
+size_t TQZTXmlParser<TInput>::CacheKey(TRun aName, size_t aBytes, uint64_t (&aWords)[kNameWords]) const {
   if (static_cast<size_t>(end - aName.Start) * sizeof(Unit) >= sizeof aWords) {
     std::memcpy(aWords, aName.Start, sizeof aWords);
-    for (size_t k = 0; k < kNameWords; ++k) aWords[k] &= kNameMasks[bytes][k];
+    for (size_t k = 0; k < kNameWords; ++k) aWords[k] &= kNameMasks[aBytes][k];
   } else {
-    std::memcpy(aWords, aName.Start, bytes);
+    std::memcpy(aWords, aName.Start, aBytes);
   }
   const uint64_t h =
       (aWords[0] * 0x9E3779B97F4A7C15ull) ^ (aWords[1] * 0xC2B2AE3D27D4EB4Full) ^ (aWords[2] * 0x165667B19E3779F9ull);
@@ -343,9 +346,8 @@ Integer TQZTXmlParser<TInput>::NameID(TRun aName) {
   const size_t bytes = static_cast<size_t>(aName.Stop - aName.Start) * sizeof(Unit);
   if (bytes > 8 * kNameWords) return FNames->GetID(Wide(aName));
   uint64_t w[kNameWords] = {};
-  TNameHit& hit = FNameCache[CacheKey(aName, w)];
-  if (hit.Word[0] == w[0] && hit.Word[1] == w[1] && hit.Word[2] == w[2] && hit.Bytes == bytes && hit.ID >= 0)
-    return hit.ID;
+  TNameHit& hit = FNameCache[CacheKey(aName, bytes, w)];
+  if (hit.Holds(w, bytes)) return hit.ID;
   const Integer id = FNames->GetID(Wide(aName));
   std::copy(std::begin(w), std::end(w), hit.Word);
   hit.Bytes = bytes;
@@ -358,9 +360,7 @@ void TQZTXmlParser<TInput>::PrefetchName(TRun aName) {
   const size_t bytes = static_cast<size_t>(aName.Stop - aName.Start) * sizeof(Unit);
   if (bytes <= 8 * kNameWords) {
     uint64_t w[kNameWords] = {};
-    const TNameHit& hit = FNameCache[CacheKey(aName, w)];
-    if (hit.Word[0] == w[0] && hit.Word[1] == w[1] && hit.Word[2] == w[2] && hit.Bytes == bytes && hit.ID >= 0)
-      return;
+    if (FNameCache[CacheKey(aName, bytes, w)].Holds(w, bytes)) return;
   }
   FNames->PrefetchID(Wide(aName));
 }
