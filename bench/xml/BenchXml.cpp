@@ -212,6 +212,16 @@ struct Doc {
   bool Runs(const Lib& lib) const { return !hostile || &lib != &kLibs[2]; }
 };
 
+// A figure of a table, or "-" for a library that did not run.
+std::string Cell(double v, int width, int digits, const char* suffix = "") {
+  char buf[32];
+  if (v > 0)
+    std::snprintf(buf, sizeof buf, "%*.*f%s", width, digits, v, suffix);
+  else
+    std::snprintf(buf, sizeof buf, "%*s", width, "-");
+  return buf;
+}
+
 size_t PeakBytes(const Lib& lib, const std::string& in, size_t (*run)(const std::string&) = nullptr) {
   size_t before = gHeapNow;
   gHeapPeak = gHeapNow;
@@ -265,24 +275,15 @@ int main(int argc, char** argv) {
     const double ours = secs("kestrane"), pugi = secs("pugixml"), tiny = secs("tinyxml2");
     if (ours == 0) continue;
     const double in = static_cast<double>(d.text.size());
-    // A column of a library that did not run shows "-".
-    auto cell = [](double v, int width, int digits) {
-      char buf[32];
-      if (v > 0)
-        std::snprintf(buf, sizeof buf, "%*.*f", width, digits, v);
-      else
-        std::snprintf(buf, sizeof buf, "%*s", width, "-");
-      return std::string(buf);
-    };
     auto peak = [&](const Lib& lib) {
       if (!d.Runs(lib)) return 0.0;
       return PeakBytes(lib, d.text, d.hostile && &lib == &kLibs[0] ? RunOursOwnNames : nullptr) / in;
     };
-    std::printf("%-12s %s %s %s %s %s %s %s %s\n", d.name.c_str(), cell(mb / ours, 10, 1).c_str(),
-                cell(pugi > 0 ? mb / pugi : 0, 10, 1).c_str(), cell(tiny > 0 ? mb / tiny : 0, 10, 1).c_str(),
-                cell(pugi > 0 ? ours / pugi : 0, 8, 2).c_str(), cell(tiny > 0 ? ours / tiny : 0, 8, 2).c_str(),
-                cell(peak(kLibs[0]), 12, 1).c_str(), cell(peak(kLibs[1]), 12, 1).c_str(),
-                cell(peak(kLibs[2]), 12, 1).c_str());
+    std::printf("%-12s %s %s %s %s %s %s %s %s\n", d.name.c_str(), Cell(mb / ours, 10, 1).c_str(),
+                Cell(pugi > 0 ? mb / pugi : 0, 10, 1).c_str(), Cell(tiny > 0 ? mb / tiny : 0, 10, 1).c_str(),
+                Cell(pugi > 0 ? ours / pugi : 0, 8, 2).c_str(), Cell(tiny > 0 ? ours / tiny : 0, 8, 2).c_str(),
+                Cell(peak(kLibs[0]), 12, 1).c_str(), Cell(peak(kLibs[1]), 12, 1).c_str(),
+                Cell(peak(kLibs[2]), 12, 1).c_str());
   }
   std::printf("\n(x pugi, x tiny: our time / their time; B/B: peak heap bytes per input byte)\n");
   std::printf("(large heap blocks are reused between runs (no mmap/trim) and each library keeps its output\n"
@@ -313,14 +314,6 @@ int main(int argc, char** argv) {
       }
     return 0.0;
   };
-  auto times = [](double r) {
-    char buf[32];
-    if (r > 0)
-      std::snprintf(buf, sizeof buf, "%.1fx", r);
-    else
-      std::snprintf(buf, sizeof buf, "-");
-    return std::string(buf);
-  };
   std::printf("  %-12s    %-12s %-26s %s\n", "", "", "  runs in a row", "  cold caches");
   std::printf("  %-12s    %-12s %8s %8s %8s  %8s %8s %8s\n", "", "", "ours", "pugi", "tiny", "ours", "pugi", "tiny");
   for (const auto& pair : pairs) {
@@ -331,9 +324,9 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < 3; ++i) {
       const std::string lib = kLibs[i].name;
       const double a = reporter.Seconds(small + "/" + lib), b = reporter.Seconds(large + "/" + lib);
-      row[i] = times(a > 0 ? b / a : 0.0);
+      row[i] = Cell(a > 0 ? b / a : 0.0, 0, 1, "x");
       const double ca = coldSeconds(small, kLibs[i]), cb = coldSeconds(large, kLibs[i]);
-      row[3 + i] = times(ca > 0 ? cb / ca : 0.0);
+      row[3 + i] = Cell(ca > 0 ? cb / ca : 0.0, 0, 1, "x");
     }
     std::printf("  %-12s -> %-12s %8s %8s %8s  %8s %8s %8s\n", small.c_str(), large.c_str(), row[0].c_str(),
                 row[1].c_str(), row[2].c_str(), row[3].c_str(), row[4].c_str(), row[5].c_str());
