@@ -244,11 +244,7 @@ void DrainGraveyard() {
     TQZTXmlNode* n = g.Queue[g.Head++];
     const size_t left = g.Queue.size() - g.Head;
     if (left > 8) QZTXmlPrefetch(g.Queue[g.Head + 8], sizeof(TQZTXmlElement));
-    if (left > 4) {
-      const TQZTXmlNode* m = g.Queue[g.Head + 4];
-      __builtin_prefetch(m->FChilds.get());
-      QZTXmlPrefetch(m->FAttrs.data(), m->FAttrs.size() * sizeof(TQZTXmlAttrData));
-    }
+    if (left > 4) g.Queue[g.Head + 4]->PrefetchParts();
     if (left > 2) {
       if (const TQZTXmlNodeList* list = g.Queue[g.Head + 2]->ChildsIfAny()) __builtin_prefetch(list->FItems.data());
     }

@@ -250,6 +250,9 @@ class TQZTXmlNode : public TQZTXmlBase, public virtual IQZTXmlNode {
   Integer Kind() const { return FNodeType; }
   TQZTXmlNameTable* Names() const { return FNames.get(); }
   TQZTXmlNodeList* ChildsIfAny() const { return FChilds.get(); }
+  // Starts fetching the child list and the attribute records (walks over a
+  // big tree call this for the nodes a few steps ahead).
+  void PrefetchParts() const;
   bool HasChildren() const { return FChilds && FChilds->GetCount() > 0; }
   TQZTXmlDocument* GetOwnerDocument();
   TQZTXmlNode* Parent() const { return FParentNode; }
@@ -571,6 +574,11 @@ inline void QZTXmlPrefetch(const void* p, size_t aBytes) {
   const size_t n = std::min<size_t>(aBytes, 512);
   for (size_t k = 0; k < n; k += 64) __builtin_prefetch(at + k);
   if (n) __builtin_prefetch(at + n - 1);
+}
+
+inline void TQZTXmlNode::PrefetchParts() const {
+  __builtin_prefetch(FChilds.get());
+  QZTXmlPrefetch(FAttrs.data(), FAttrs.size() * sizeof(TQZTXmlAttrData));
 }
 
 // Interface pointer to the library's node behind it; nullptr for a foreign or

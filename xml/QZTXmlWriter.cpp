@@ -441,11 +441,7 @@ void TQZTXmlWriter<TSink>::WriteElement(TQZTXmlElement* e, Integer depth) {
       // The tree may be larger than the caches: fetch the next siblings and
       // their records meanwhile.
       if (i + 2 < n) QZTXmlPrefetch(items[i + 2], sizeof(TQZTXmlElement));
-      if (i + 1 < n) {
-        const TQZTXmlNode* next = items[i + 1];
-        QZTXmlPrefetch(next->FAttrs.data(), next->FAttrs.size() * sizeof(TQZTXmlAttrData));
-        __builtin_prefetch(next->ChildsIfAny());
-      }
+      if (i + 1 < n) items[i + 1]->PrefetchParts();
       WriteNode(items[i], depth + 1);
     }
   } else if (!e->Data().IsEmpty()) {
