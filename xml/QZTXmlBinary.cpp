@@ -177,7 +177,7 @@ void TQZTBinXmlWriter::WriteNode(TQZTXmlNode* n, Integer depth) {
 
 void TQZTXmlNameTable::SaveBinXml(TQZTBinXmlWriter& aWriter) const {
   aWriter.WriteLongint(Count());
-  for (const UnicodeString& n : FNames) aWriter.WriteXmlString(n);
+  for (size_t i = 0; i < FNames.size(); ++i) aWriter.WriteXmlString(FNames[i]);
   aWriter.WriteLongint(static_cast<Integer>(FBucketCount));
   std::vector<std::pair<Cardinal, Integer>> order = FBucketEntries;
   std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -400,7 +400,7 @@ void TQZTBinXmlReader::ReadChilds(TQZTXmlNode* n, TQZTXmlNameTable* aNames, Inte
 
 void TQZTXmlNameTable::LoadBinXml(TQZTBinXmlReader& aReader) {
   size_t n = aReader.ReadCount(1);
-  std::vector<UnicodeString> names;
+  TSpellings names;
   names.reserve(n);
   for (size_t i = 0; i < n; ++i) names.push_back(aReader.ReadXmlString());
   Integer buckets = aReader.ReadLongint();

@@ -47,8 +47,6 @@ inline uint64_t Mix(uint64_t h) {
   return h;
 }
 
-const UnicodeString kEmptyName;
-
 }  // namespace
 
 TQZTXmlNameTable::TQZTXmlNameTable(Integer aHashTableSize, bool aCaseSensitive)
@@ -69,12 +67,12 @@ void TQZTXmlNameTable::Key(std::u16string_view aName, std::u16string_view& aKey)
   aKey = FScratch;
 }
 
-const UnicodeString& TQZTXmlNameTable::StoredKey(Integer anID) const {
+std::u16string_view TQZTXmlNameTable::StoredKey(Integer anID) const {
   return FCaseSensitive ? FNames[anID] : FKeys[anID];
 }
 
-const UnicodeString& TQZTXmlNameTable::NameOf(Integer anID) const {
-  if (anID < 0 || anID >= Count()) return kEmptyName;
+std::u16string_view TQZTXmlNameTable::NameOf(Integer anID) const {
+  if (anID < 0 || anID >= Count()) return {};
   return FNames[anID];
 }
 
@@ -158,9 +156,9 @@ Integer TQZTXmlNameTable::GetID(std::u16string_view aName) {
   Integer id = Find(bucket, key, h2);
   if (id >= 0) return id;
   id = Count();
-  FNames.emplace_back(aName);
+  FNames.push_back(aName);
   FBreaks.push_back(aName.find_first_of(u"\r\n") != std::u16string_view::npos);
-  if (!FCaseSensitive) FKeys.emplace_back(key);
+  if (!FCaseSensitive) FKeys.push_back(key);
   FBucketEntries.emplace_back(bucket, id);
   IndexAdd(bucket, id, h2);
   return id;
@@ -168,7 +166,7 @@ Integer TQZTXmlNameTable::GetID(std::u16string_view aName) {
 
 void TQZTXmlNameTable::NoteBreaks() {
   FBreaks.clear();
-  for (const UnicodeString& n : FNames) FBreaks.push_back(n.find_first_of(u"\r\n") != UnicodeString::npos);
+  for (size_t i = 0; i < FNames.size(); ++i) FBreaks.push_back(FNames[i].find_first_of(u"\r\n") != std::u16string_view::npos);
 }
 
 void TQZTXmlNameTable::RebuildIndex() {
@@ -179,13 +177,13 @@ void TQZTXmlNameTable::RebuildIndex() {
   FKeys.clear();
   if (!FCaseSensitive) {
     FKeys.reserve(FNames.size());
-    for (const UnicodeString& n : FNames) FKeys.push_back(QZTWideUpperCase(n));
+    for (size_t i = 0; i < FNames.size(); ++i) FKeys.push_back(QZTWideUpperCase(FNames[i]));
   }
   // The first entry of a key in its bucket's order wins.
   std::vector<std::pair<Cardinal, Integer>> order = FBucketEntries;
   std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [bucket, id] : order) {
-    const UnicodeString& key = StoredKey(id);
+    const std::u16string_view key = StoredKey(id);
     const uint64_t h2 = IndexHash(key, bucket);
     if (Find(bucket, key, h2) < 0) IndexAdd(bucket, id, h2);
   }
@@ -469,7 +467,7 @@ void TQZTXmlNode::MoveToNames(TQZTXmlNameTable* aNames) {
 }
 
 IPtr<IQZTXmlNameTable> TQZTXmlNode::NameTable() { return FNames.get(); }
-UnicodeString TQZTXmlNode::NodeName() { return FNames->NameOf(NodeNameID()); }
+UnicodeString TQZTXmlNode::NodeName() { return UnicodeString(FNames->NameOf(NodeNameID())); }
 UnicodeString TQZTXmlNode::XML() { return QZTXmlNodeXML(this); }
 
 IPtr<IQZTXmlNode> TQZTXmlNode::CloneNode(bool aDeep) { return DoClone(aDeep, 0); }
@@ -671,7 +669,7 @@ Integer TQZTXmlNode::AttrNameIDs(Integer anIndex) {
   return FAttrs[anIndex].NameID;
 }
 
-UnicodeString TQZTXmlNode::AttrNames(Integer anIndex) { return FNames->NameOf(AttrNameIDs(anIndex)); }
+UnicodeString TQZTXmlNode::AttrNames(Integer anIndex) { return UnicodeString(FNames->NameOf(AttrNameIDs(anIndex))); }
 
 void TQZTXmlNode::RemoveAttr(std::u16string_view aName) { RemoveAttr(FNames->GetID(aName)); }
 

@@ -46,9 +46,9 @@ class TQZTXmlNameTable : public TQZTXmlBase, public virtual IQZTXmlNameTable {
   // Starts fetching the index entry where GetID(aName) will look, so that
   // several lookups in a row overlap their waits for memory.
   void PrefetchID(std::u16string_view aName);
-  UnicodeString GetName(Integer anID) override { return NameOf(anID); }
+  UnicodeString GetName(Integer anID) override { return UnicodeString(NameOf(anID)); }
 
-  const UnicodeString& NameOf(Integer anID) const;
+  std::u16string_view NameOf(Integer anID) const;
   // Whether the name holds a CR or LF (only names made through the API can).
   bool NameHasBreak(Integer anID) const {
     return anID >= 0 && anID < Count() && FBreaks[static_cast<size_t>(anID)];
@@ -81,7 +81,7 @@ class TQZTXmlNameTable : public TQZTXmlBase, public virtual IQZTXmlNameTable {
   // The bucket a key falls in, and its hash in the index for a bucket.
   Cardinal BucketOf(std::u16string_view aKey) const;
   static uint64_t IndexHash(std::u16string_view aKey, Cardinal aBucket);
-  const UnicodeString& StoredKey(Integer anID) const;
+  std::u16string_view StoredKey(Integer anID) const;
   Integer Find(Cardinal aBucket, std::u16string_view aKey, uint64_t aHash) const;
   void IndexAdd(Cardinal aBucket, Integer anID, uint64_t aHash);
   void IndexPlace(TSlot aSlot);
@@ -90,7 +90,32 @@ class TQZTXmlNameTable : public TQZTXmlBase, public virtual IQZTXmlNameTable {
 
   void NoteBreaks();
 
-  std::vector<UnicodeString> FNames;
+  // Spellings one after another in one buffer: a table of a million names is
+  // two blocks rather than a million, and fills and frees without a call to
+  // the allocator per name.
+  class TSpellings {
+   public:
+    std::u16string_view operator[](size_t i) const {
+      return {FChars.data() + FEnds[i] - Length(i), Length(i)};
+    }
+    size_t size() const { return FEnds.size(); }
+    void push_back(std::u16string_view aName) {
+      FChars.append(aName);
+      FEnds.push_back(FChars.size());
+    }
+    void clear() {
+      FChars.clear();
+      FEnds.clear();
+    }
+    void reserve(size_t aCount) { FEnds.reserve(aCount); }
+
+   private:
+    size_t Length(size_t i) const { return i == 0 ? FEnds[0] : FEnds[i] - FEnds[i - 1]; }
+    UnicodeString FChars;
+    std::vector<size_t> FEnds;  // where each spelling ends in FChars
+  };
+
+  TSpellings FNames;
   std::vector<bool> FBreaks;
   Cardinal FBucketCount;
   // (bucket, ID) in the order the IDs joined their buckets.
@@ -106,7 +131,7 @@ class TQZTXmlNameTable : public TQZTXmlBase, public virtual IQZTXmlNameTable {
   static constexpr Cardinal kSeveralBuckets = 0xFFFFFFFF;
   std::vector<Cardinal> FIDBuckets;
   std::unordered_set<uint64_t> FSeveralBuckets;
-  std::vector<UnicodeString> FKeys;  // upper-cased names while case-insensitive
+  TSpellings FKeys;  // upper-cased names while case-insensitive
   UnicodeString FScratch;
 };
 

@@ -225,10 +225,12 @@ class TQZTXmlParser {
   void ExpectText(std::u16string_view text);
   TRun ParseTo(std::u16string_view terminator);
   void ParseAttrs(TQZTXmlNode* aNode);
-  // Attributes whose names are looked up as they come; those past them are
-  // looked up kAttrGroup at a time once the element is read.
+  // The first kAttrsAtOnce attributes of an element have their names looked
+  // up as they come. Past them, a name's table entry is fetched when it is
+  // read and looked up kAttrLag attributes later, so the waits for memory of
+  // a long list overlap.
   static constexpr size_t kAttrsAtOnce = 64;
-  static constexpr size_t kAttrGroup = 16;
+  static constexpr size_t kAttrLag = 16;
   // Records the attribute read at anIndex (its name looked up) as the first
   // of its name on this element, or gives its value to the earlier one;
   // returns whether it stays.
@@ -245,7 +247,15 @@ class TQZTXmlParser {
     slot = {aSerial, static_cast<Integer>(anIndex)};
     return true;
   }
-  [[gnu::noinline]] void LookUpLongList(size_t aFirst, uint32_t aSerial);
+  // Looks up the name of the lagging attribute at anIndex (kept in
+  // FLagNames); a repeated one is left with ID -1. Returns whether it stays.
+  bool PlaceLagging(size_t anIndex, uint32_t aSerial) {
+    TPendingAttr& a = FAttrs[anIndex];
+    a.ID = NameID(FLagNames[anIndex % kAttrLag]);
+    if (Place(anIndex, aSerial)) return true;
+    a.ID = -1;
+    return false;
+  }
   // A name as UTF-16 (decoded into FName from bytes).
   std::u16string_view Wide(TRun aName);
   void AddText(TRun run);
@@ -277,7 +287,7 @@ class TQZTXmlParser {
     size_t Length;
   };
   std::vector<TPendingAttr> FAttrs;
-  std::vector<TRun> FAttrNames;  // names of a long list, looked up later
+  std::array<TRun, kAttrLag> FLagNames;  // names not looked up yet, by index
   UnicodeString FValues;  // attribute values that held entities
   uint32_t FElementSerial = 0;
 
@@ -456,19 +466,18 @@ void TQZTXmlParser<TInput>::ParseAttrs(TQZTXmlNode* aNode) {
   std::vector<TPendingAttr>& attrs = FAttrs;
   attrs.clear();
   FValues.clear();
-  // Names past the first kAttrsAtOnce are looked up once the element is
-  // read (LookUpLongList).
-  size_t later = 0;  // where those begin (0: nowhere)
+  size_t looked = 0;  // lagging attributes before this are looked up
+  size_t repeated = 0;  // lagging attributes that repeat a name (ID -1)
   while (p < end && AtNameChar(true, step)) {
+    const TRun name = ExpectXmlName();
+    const bool lagging = attrs.size() >= kAttrsAtOnce;
     Integer id = -1;
-    if (later == 0 && attrs.size() < kAttrsAtOnce) {
-      id = ExpectNameID();
+    if (lagging) {
+      PrefetchName(name);
+      if (looked == 0) looked = attrs.size();
+      FLagNames[attrs.size() % kAttrLag] = name;
     } else {
-      if (later == 0) {
-        later = attrs.size();
-        FAttrNames.clear();
-      }
-      FAttrNames.push_back(ExpectXmlName());
+      id = NameID(name);
     }
     SkipBlanks();
     ExpectChar(u'=');
@@ -504,12 +513,18 @@ void TQZTXmlParser<TInput>::ParseAttrs(TQZTXmlNode* aNode) {
       value.Length = FValues.size() - value.Offset;
     }
     ++p;  // closing quote
-    if (id >= 0 && !Place(attrs.size() - 1, serial)) attrs.pop_back();
+    if (!lagging) {
+      if (!Place(attrs.size() - 1, serial)) attrs.pop_back();
+    } else if (attrs.size() - looked == kAttrLag && !PlaceLagging(looked++, serial)) {
+      ++repeated;
+    }
     SkipBlanks();
   }
-  if (later > 0) LookUpLongList(later, serial);
-  aNode->FAttrs.reserve(attrs.size());
+  if (looked > 0)
+    for (; looked < attrs.size(); ++looked) repeated += !PlaceLagging(looked, serial);
+  aNode->FAttrs.reserve(attrs.size() - repeated);
   for (const TPendingAttr& a : attrs) {
+    if (a.ID < 0) continue;
     if (!a.Start) {
       aNode->FAttrs.emplace_back(a.ID, std::u16string_view(FValues.data() + a.Offset, a.Length));
     } else {
@@ -517,27 +532,7 @@ void TQZTXmlParser<TInput>::ParseAttrs(TQZTXmlNode* aNode) {
       TInput::Append(aNode->FAttrs.emplace_back(a.ID, UnicodeString()).Text(), a.Start, a.Start + a.Length);
     }
   }
-  aNode->FAttrCount = static_cast<Integer>(attrs.size());
-}
-
-template <class TInput>
-void TQZTXmlParser<TInput>::LookUpLongList(size_t aFirst, uint32_t aSerial) {
-  // In input order, so new names get their IDs in that order; each group's
-  // table entries are fetched together first, so their waits for memory
-  // overlap.
-  std::vector<TPendingAttr>& attrs = FAttrs;
-  const std::vector<TRun>& names = FAttrNames;
-  for (size_t from = 0; from < names.size(); from += kAttrGroup) {
-    const size_t to = std::min(names.size(), from + kAttrGroup);
-    for (size_t i = from; i < to; ++i) PrefetchName(names[i]);
-    for (size_t i = from; i < to; ++i) attrs[aFirst + i].ID = NameID(names[i]);
-  }
-  size_t kept = aFirst;
-  for (size_t i = aFirst; i < attrs.size(); ++i) {
-    if (kept != i) attrs[kept] = attrs[i];
-    if (Place(kept, aSerial)) ++kept;
-  }
-  attrs.resize(kept);
+  aNode->FAttrCount = static_cast<Integer>(aNode->FAttrs.size());
 }
 
 template <class TInput>

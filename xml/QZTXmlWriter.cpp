@@ -334,7 +334,7 @@ class TQZTXmlWriter {
   }
   void PlainName(TQZTXmlNameTable* names, Integer id) {
     if (names->NameHasBreak(id)) FLastNL = FSink.Size();
-    const UnicodeString& s = names->NameOf(id);
+    const std::u16string_view s = names->NameOf(id);
     FSink.Text(s.data(), s.size());
   }
   void Escaped(std::u16string_view s);

@@ -240,8 +240,9 @@ int main(int argc, char** argv) {
   // Large blocks stay in the heap between runs instead of going back to the
   // system and coming back as fresh zeroed pages: for every library alike,
   // so the runs time the libraries rather than the kernel's page clearing.
-  // (32 MiB is the largest mmap threshold the allocator accepts on 64-bit.)
-  if (!mallopt(M_MMAP_THRESHOLD, 32 << 20) || !mallopt(M_TRIM_THRESHOLD, 1 << 30)) std::abort();
+  // (No mmap at all: a threshold alone tops out at 32 MiB, and a document of
+  // ten megabytes makes blocks bigger than that.)
+  if (!mallopt(M_MMAP_MAX, 0) || !mallopt(M_TRIM_THRESHOLD, 1 << 30)) std::abort();
   const size_t MB = 1 << 20;
   std::vector<Doc> docs = {
       {"layout-100K", LayoutDoc(100 * 1024), false}, {"layout-1M", LayoutDoc(MB), false},
