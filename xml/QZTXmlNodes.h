@@ -96,23 +96,22 @@ class TQZTXmlNameTable : public TQZTXmlBase, public virtual IQZTXmlNameTable {
   class TSpellings {
    public:
     std::u16string_view operator[](size_t i) const {
-      return {FChars.data() + FEnds[i] - Length(i), Length(i)};
+      return {FChars.data() + FBounds[i], FBounds[i + 1] - FBounds[i]};
     }
-    size_t size() const { return FEnds.size(); }
+    size_t size() const { return FBounds.size() - 1; }
     void push_back(std::u16string_view aName) {
       FChars.append(aName);
-      FEnds.push_back(FChars.size());
+      FBounds.push_back(FChars.size());
     }
     void clear() {
       FChars.clear();
-      FEnds.clear();
+      FBounds.assign(1, 0);
     }
-    void reserve(size_t aCount) { FEnds.reserve(aCount); }
+    void reserve(size_t aCount) { FBounds.reserve(aCount + 1); }
 
    private:
-    size_t Length(size_t i) const { return i == 0 ? FEnds[0] : FEnds[i] - FEnds[i - 1]; }
     UnicodeString FChars;
-    std::vector<size_t> FEnds;  // where each spelling ends in FChars
+    std::vector<size_t> FBounds{0};  // spelling i is FChars[FBounds[i], FBounds[i + 1])
   };
 
   TSpellings FNames;
