@@ -222,15 +222,17 @@ IPtr<IQZTXmlNameTable> QZTCreateXmlNameTable(Integer aHashTableSize, bool aCaseS
 // inside its destructor, so freeing a deep tree never recurses.
 
 namespace {
-// Nodes waiting to be released, first in first out: which nodes come next is
-// known well ahead, so they and their lists and records are fetched from
-// memory before their turn.
+// Nodes waiting to be released, the next one on top: a list pushes its nodes
+// last first, so a tree goes in document order, the order its nodes were
+// made in and lie in memory. The nodes next on the stack are fetched ahead,
+// and a node is first touched when its turn comes.
+struct TBuried {
+  TQZTXmlNode* Node;
+  bool ParentGone;  // it came from its parent's child list: it loses its parent
+};
 struct TGraveyard {
-  std::vector<TQZTXmlNode*> Queue;
-  size_t Head = 0;
+  std::vector<TBuried> Stack;
   bool Draining = false;
-
-  void push_back(TQZTXmlNode* n) { Queue.push_back(n); }
 };
 thread_local TGraveyard tGraveyard;
 
@@ -238,25 +240,22 @@ void DrainGraveyard() {
   TGraveyard& g = tGraveyard;
   if (g.Draining) return;
   g.Draining = true;
-  while (g.Head < g.Queue.size()) {
-    TQZTXmlNode* n = g.Queue[g.Head++];
-    const size_t left = g.Queue.size() - g.Head;
-    if (left > 8) QZTXmlPrefetch(g.Queue[g.Head + 8], sizeof(TQZTXmlElement));
-    if (left > 4) g.Queue[g.Head + 4]->PrefetchParts();
-    if (left > 2) {
-      if (const TQZTXmlNodeList* list = g.Queue[g.Head + 2]->ChildsIfAny()) __builtin_prefetch(list->FItems.data());
-    }
-    n->_Release();
-    // Done ones leave the front now and then, so the queue holds about
-    // one level of the tree rather than all of it.
-    if (g.Head >= 4096 && g.Head * 2 >= g.Queue.size()) {
-      g.Queue.erase(g.Queue.begin(), g.Queue.begin() + static_cast<std::ptrdiff_t>(g.Head));
-      g.Head = 0;
-    }
+  while (!g.Stack.empty()) {
+    const TBuried b = g.Stack.back();
+    g.Stack.pop_back();
+    const size_t left = g.Stack.size();
+    if (left > 8) QZTXmlPrefetch(g.Stack[left - 9].Node, sizeof(TQZTXmlElement));
+    if (left > 4) g.Stack[left - 5].Node->PrefetchParts();
+    if (b.ParentGone) b.Node->FParentNode = nullptr;
+    b.Node->_Release();
   }
-  g.Queue.clear();
-  g.Head = 0;
   g.Draining = false;
+}
+
+// Hands a list's nodes to the graveyard. The nodes of a child list (one
+// with an owner) all have that owner as their parent, and lose it.
+void Bury(const TQZTXmlNodeList::TItems& anItems, bool aChildList) {
+  for (auto it = anItems.rbegin(); it != anItems.rend(); ++it) tGraveyard.Stack.push_back({*it, aChildList});
 }
 }  // namespace
 
@@ -264,10 +263,7 @@ void DrainGraveyard() {
 // Node list
 
 TQZTXmlNodeList::~TQZTXmlNodeList() {
-  for (TQZTXmlNode* n : FItems) {
-    if (FOwnerNode && n->FParentNode == FOwnerNode) n->FParentNode = nullptr;
-    tGraveyard.push_back(n);
-  }
+  Bury(FItems, FOwnerNode != nullptr);
   FItems.clear();
   DrainGraveyard();
 }
@@ -361,10 +357,7 @@ void TQZTXmlNodeList::Clear() {
   TItems items = std::move(FItems);
   FItems.clear();
   FItems.reserve(items.capacity());
-  for (TQZTXmlNode* n : items) {
-    if (FOwnerNode && n->FParentNode == FOwnerNode) n->FParentNode = nullptr;
-    tGraveyard.push_back(n);
-  }
+  Bury(items, FOwnerNode != nullptr);
   DrainGraveyard();
 }
 
@@ -385,10 +378,7 @@ TQZTXmlNode::TQZTXmlNode(TQZTXmlNameTable* aNames, Integer aNodeType) : FNames(a
 TQZTXmlNode::~TQZTXmlNode() {
   if (FChilds) {
     if (FChilds->RefCount() == 1) {
-      for (TQZTXmlNode* n : FChilds->FItems) {
-        n->FParentNode = nullptr;
-        tGraveyard.push_back(n);
-      }
+      Bury(FChilds->FItems, true);
       FChilds->FItems.clear();
     } else {
       // Someone still holds the list: it keeps its items, which lose their parent.

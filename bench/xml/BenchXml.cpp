@@ -295,25 +295,31 @@ int main(int argc, char** argv) {
   const std::pair<const char*, const char*> pairs[] = {{"layout-1M", "layout-10M"}, {"attrs-1M", "attrs-10M"},
                                                        {"text-1M", "text-10M"},     {"deep-100K", "deep-1M"},
                                                        {"attrs1e5", "attrs1e6"},    {"names-1e4", "names-1e5"}};
-  // Cold runs: before each, the caches are emptied by touching a buffer larger
-  // than all of them, so neither size gains from what the run before left
-  // there, as with a program that loads a file once. Best of five.
+  // The two sizes of a pair are timed in turns, small then large, seven times
+  // over, and the best of each kept: a change in the machine's load while
+  // they are measured then touches both alike. A document is timed two ways:
+  // one run after the caches were emptied by touching a buffer larger than
+  // all of them, as with a program that loads a file once; and runs in a row
+  // (after one untimed run, the mean of runs over at least 50 ms).
   std::vector<char> evict(512u << 20);
-  auto coldSeconds = [&](const std::string& name, const Lib& lib) {
-    for (const Doc& d : docs)
-      if (d.name == name && d.Runs(lib)) {
-        auto run = d.hostile && &lib == &kLibs[0] ? RunOursOwnNames : lib.run;
-        double best = 1e9;
-        for (int i = 0; i < 5; ++i) {
-          for (size_t k = 0; k < evict.size(); k += 64) evict[k] = static_cast<char>(evict[k] + 1);
-          benchmark::ClobberMemory();
-          auto t0 = std::chrono::steady_clock::now();
-          benchmark::DoNotOptimize(run(d.text));
-          best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-        }
-        return best;
-      }
-    return 0.0;
+  auto timeRuns = [](size_t (*run)(const std::string&), const std::string& text) {
+    benchmark::DoNotOptimize(run(text));
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int n = 1;; ++n) {
+      benchmark::DoNotOptimize(run(text));
+      const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      if (n >= 3 && s >= 0.05) return s / n;
+    }
+  };
+  auto timeCold = [&evict](size_t (*run)(const std::string&), const std::string& text) {
+    for (size_t k = 0; k < evict.size(); k += 64) evict[k] = static_cast<char>(evict[k] + 1);
+    benchmark::ClobberMemory();
+    const auto t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(run(text));
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  };
+  auto findDoc = [&docs](const std::string& name) -> const Doc& {
+    return *std::find_if(docs.begin(), docs.end(), [&](const Doc& d) { return d.name == name; });
   };
   std::printf("  %-12s    %-12s %-26s %s\n", "", "", "  runs in a row", "  cold caches");
   std::printf("  %-12s    %-12s %8s %8s %8s  %8s %8s %8s\n", "", "", "ours", "pugi", "tiny", "ours", "pugi", "tiny");
@@ -321,18 +327,29 @@ int main(int argc, char** argv) {
     const std::string small = pair.first, large = pair.second;
     // A pair left out by --benchmark_filter is not timed here either.
     if (!reporter.Ran(small + "/kestrane") || !reporter.Ran(large + "/kestrane")) continue;
+    const Doc* docsOfPair[2] = {&findDoc(small), &findDoc(large)};
     std::string row[6];
     for (size_t i = 0; i < 3; ++i) {
-      const std::string lib = kLibs[i].name;
-      const double a = reporter.Seconds(small + "/" + lib), b = reporter.Seconds(large + "/" + lib);
-      row[i] = Cell(a > 0 ? b / a : 0.0, 0, 1, "x");
-      const double ca = coldSeconds(small, kLibs[i]), cb = coldSeconds(large, kLibs[i]);
-      row[3 + i] = Cell(ca > 0 ? cb / ca : 0.0, 0, 1, "x");
+      const Lib& lib = kLibs[i];
+      if (!docsOfPair[0]->Runs(lib)) {
+        row[i] = row[3 + i] = Cell(0, 0, 1);
+        continue;
+      }
+      double warm[2] = {1e9, 1e9}, cold[2] = {1e9, 1e9};
+      auto runOf = [&](const Doc& d) { return d.hostile && &lib == &kLibs[0] ? RunOursOwnNames : lib.run; };
+      // All cold runs first: lines a document used over and over in runs in
+      // a row can outlast the emptying.
+      for (int turn = 0; turn < 7; ++turn)
+        for (int k = 0; k < 2; ++k) cold[k] = std::min(cold[k], timeCold(runOf(*docsOfPair[k]), docsOfPair[k]->text));
+      for (int turn = 0; turn < 7; ++turn)
+        for (int k = 0; k < 2; ++k) warm[k] = std::min(warm[k], timeRuns(runOf(*docsOfPair[k]), docsOfPair[k]->text));
+      row[i] = Cell(warm[1] / warm[0], 0, 1, "x");
+      row[3 + i] = Cell(cold[1] / cold[0], 0, 1, "x");
     }
     std::printf("  %-12s -> %-12s %8s %8s %8s  %8s %8s %8s\n", small.c_str(), large.c_str(), row[0].c_str(),
                 row[1].c_str(), row[2].c_str(), row[3].c_str(), row[4].c_str(), row[5].c_str());
   }
-  std::printf("\n(runs in a row: from the timings above, where a document that fits in the caches stays there\n"
-              " from one run to the next)\n");
+  std::printf("\n(each size of a pair timed in turns with the other, best of seven; runs in a row: a document\n"
+              " that fits in the caches stays there from one run to the next; cold caches: emptied before each run)\n");
   return 0;
 }

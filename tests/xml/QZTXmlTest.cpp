@@ -214,6 +214,16 @@ TEST(XmlModel, NodesOutliveTheirDocumentAndThread) {
   ASSERT_EQ(list->Count(), 2);
   EXPECT_EQ(list->Item(1)->Text(), u"text");
   list = nullptr;
+  // A list that is no node's child list (a search result) leaves the parents
+  // of its nodes alone when it goes.
+  {
+    auto doc = NewDoc();
+    doc->LoadXML(u"<r><a/><s><a/></s></r>");
+    auto root = doc->DocumentElement();
+    doc->GetElementsByTagName(u"a");
+    EXPECT_TRUE(root->ChildNodes()->Item(0)->ParentNode() == IPtr<IQZTXmlNode>(root));
+    EXPECT_EQ(root->ChildNodes()->Item(1)->ChildNodes()->Item(0)->ParentNode()->NodeName(), u"s");
+  }
   // Trees made on one thread may be freed on another, then memory reused.
   std::vector<IPtr<IQZTXmlDocument>> docs(4);
   std::thread maker([&] {
