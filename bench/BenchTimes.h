@@ -1,9 +1,9 @@
 #pragma once
 // Shared by the benchmark programs, which print ratios against their peers
 // after the run: a console reporter that keeps each benchmark's best real
-// time per iteration, and a start-up that runs every benchmark three times
-// unless the command line says otherwise. The machine may be shared, so the
-// best of three decides a ratio rather than one busy moment.
+// time per iteration, and a start-up that runs every benchmark three times,
+// interleaved with the others. The machine may be shared, so the best of
+// three decides a ratio rather than one busy moment.
 
 #include <benchmark/benchmark.h>
 
@@ -36,13 +36,17 @@ class BestTimes : public benchmark::ConsoleReporter {
   std::map<std::string, double> FSeconds;
 };
 
-// benchmark::Initialize with three repetitions unless --benchmark_repetitions is given.
+// benchmark::Initialize with three repetitions, run in random order across
+// all benchmarks (so a busy spell of the machine does not fall on one side
+// of a ratio), unless the command line says otherwise.
 inline void Initialize(int argc, char** argv) {
   std::vector<char*> args(argv, argv + argc);
-  static std::string reps = "--benchmark_repetitions=3";
-  if (std::none_of(args.begin(), args.end(),
-                   [](const char* a) { return std::string(a).rfind("--benchmark_repetitions", 0) == 0; }))
-    args.push_back(reps.data());
+  static std::string defaults[] = {"--benchmark_repetitions=3", "--benchmark_enable_random_interleaving=true"};
+  for (std::string& d : defaults) {
+    const std::string flag = d.substr(0, d.find('='));
+    if (std::none_of(args.begin(), args.end(), [&](const char* a) { return std::string(a).rfind(flag, 0) == 0; }))
+      args.push_back(d.data());
+  }
   int count = static_cast<int>(args.size());
   args.push_back(nullptr);
   benchmark::Initialize(&count, args.data());

@@ -108,9 +108,11 @@ struct TByteSinkBase {
   static constexpr size_t kStep = 16384;
 
   char* Room(size_t n) {
-    if (FOut.size() - FLen < n) FOut.resize(std::max(FOut.size() * 2, FLen + n + 4096));
+    if (FOut.size() - FLen < n) [[unlikely]]
+      Grow(n);
     return FOut.data() + FLen;
   }
+  [[gnu::noinline]] void Grow(size_t n) { FOut.resize(std::max(FOut.size() * 2, FLen + n + 4096)); }
   void Reserve(size_t n) { Room(n); }
   // Bytes as they are (a byte-order mark).
   void Bytes(std::string_view s) { Ascii(s); }
