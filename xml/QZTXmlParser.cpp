@@ -311,6 +311,8 @@ class TQZTXmlParser {
   // The words of a name of aBytes bytes (at most kNameWords words; zero-filled
   // beforehand) and the index of its cache entry.
   size_t CacheKey(TRun aName, size_t aBytes, uint64_t (&aWords)[kNameWords]) const;
+  // Looks up a name missing from the cache and puts it in aHit.
+  [[gnu::noinline]] Integer Remember(TNameHit& aHit, TRun aName, const uint64_t (&aWords)[kNameWords], size_t aBytes);
   // Starts fetching what looking up a name not cached will need.
   void PrefetchName(TRun aName);
 };
@@ -352,16 +354,23 @@ size_t TQZTXmlParser<TInput>::CacheKey(TRun aName, size_t aBytes, uint64_t (&aWo
 }
 
 template <class TInput>
-Integer TQZTXmlParser<TInput>::NameID(TRun aName) {
+inline Integer TQZTXmlParser<TInput>::NameID(TRun aName) {
   const size_t bytes = static_cast<size_t>(aName.Stop - aName.Start) * sizeof(Unit);
   if (bytes > 8 * kNameWords) return FNames->GetID(Wide(aName));
   uint64_t w[kNameWords] = {};
   TNameHit& hit = FNameCache[CacheKey(aName, bytes, w)];
-  if (hit.Holds(w, bytes)) return hit.ID;
+  if (hit.Holds(w, bytes)) [[likely]]
+    return hit.ID;
+  return Remember(hit, aName, w, bytes);
+}
+
+template <class TInput>
+Integer TQZTXmlParser<TInput>::Remember(TNameHit& aHit, TRun aName, const uint64_t (&aWords)[kNameWords],
+                                        size_t aBytes) {
   const Integer id = FNames->GetID(Wide(aName));
-  std::copy(std::begin(w), std::end(w), hit.Word);
-  hit.Bytes = bytes;
-  hit.ID = id;
+  std::copy(std::begin(aWords), std::end(aWords), aHit.Word);
+  aHit.Bytes = aBytes;
+  aHit.ID = id;
   return id;
 }
 
