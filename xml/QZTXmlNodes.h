@@ -150,6 +150,10 @@ class TQZTXmlAttrData {
   TQZTXmlAttrData(Integer aNameID, UnicodeString&& aText) : NameID(aNameID) {
     new (&FText) UnicodeString(std::move(aText));
   }
+  // A string value of ASCII bytes, widened in place.
+  TQZTXmlAttrData(Integer aNameID, const Byte* aFirst, const Byte* aLast) : NameID(aNameID) {
+    new (&FText) UnicodeString(aFirst, aLast);
+  }
   TQZTXmlAttrData(const TQZTXmlAttrData& aOther) : TQZTXmlAttrData(aOther.NameID, aOther.Value()) {}
   TQZTXmlAttrData(TQZTXmlAttrData&& aOther) noexcept : NameID(aOther.NameID), FIsText(aOther.FIsText) {
     if (FIsText)

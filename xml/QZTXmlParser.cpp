@@ -282,6 +282,7 @@ class TQZTXmlParser {
   // or (Start == nullptr) of FValues from Offset on.
   struct TPendingAttr {
     Integer ID;
+    bool Ascii;  // a piece of the input with no unit from 0x80 up
     const Unit* Start;
     size_t Offset;
     size_t Length;
@@ -496,11 +497,13 @@ void TQZTXmlParser<TInput>::ParseAttrs(TQZTXmlNode* aNode) {
     if (quote != u'"' && quote != u'\'') Fail(SQZTWaitingStringConst);
     ++p;
     const Unit* start = p;
-    while (p < end && *p != quote && !(*p < 128 && (kClass[*p] & ccTextStop))) ++p;
+    Unit high = 0;
+    for (; p < end && *p != quote && !(*p < 128 && (kClass[*p] & ccTextStop)); ++p) high |= *p;
     TPendingAttr& value = attrs.emplace_back();
     value.ID = id;
     value.Start = start;
     if (p < end && *p == quote) {
+      value.Ascii = high < 0x80;
       value.Length = static_cast<size_t>(p - start);
     } else {
       value.Start = nullptr;
@@ -536,10 +539,16 @@ void TQZTXmlParser<TInput>::ParseAttrs(TQZTXmlNode* aNode) {
     if (a.ID < 0) continue;
     if (!a.Start) {
       aNode->FAttrs.emplace_back(a.ID, std::u16string_view(FValues.data() + a.Offset, a.Length));
-    } else {
-      // Decoded straight into the record.
-      TInput::Append(aNode->FAttrs.emplace_back(a.ID, UnicodeString()).Text(), a.Start, a.Start + a.Length);
+      continue;
     }
+    if constexpr (std::is_same_v<Unit, Byte>) {
+      if (a.Ascii) {
+        aNode->FAttrs.emplace_back(a.ID, a.Start, a.Start + a.Length);  // widened as it is copied
+        continue;
+      }
+    }
+    // Decoded straight into the record.
+    TInput::Append(aNode->FAttrs.emplace_back(a.ID, UnicodeString()).Text(), a.Start, a.Start + a.Length);
   }
   aNode->FAttrCount = static_cast<Integer>(aNode->FAttrs.size());
 }
