@@ -197,9 +197,10 @@ size_t RunTiny(const std::string& in) {
   return static_cast<size_t>(printer.CStrSize());
 }
 
+using TRun = size_t (*)(const std::string&);
 struct Lib {
   const char* name;
-  size_t (*run)(const std::string&);
+  TRun run;
 };
 const Lib kLibs[] = {{"kestrane", RunOurs}, {"pugixml", RunPugi}, {"tinyxml2", RunTiny}};
 
@@ -210,6 +211,7 @@ struct Doc {
   // and pugixml (tinyxml2 refuses nesting deeper than 100 levels).
   bool hostile;
   bool Runs(const Lib& lib) const { return !hostile || &lib != &kLibs[2]; }
+  TRun RunWith(const Lib& lib) const { return hostile && &lib == &kLibs[0] ? RunOursOwnNames : lib.run; }
 };
 
 // A figure of a table, or "-" for a library that did not run.
@@ -222,14 +224,14 @@ std::string Cell(double v, int width, int digits, const char* suffix = "") {
   return buf;
 }
 
-size_t PeakBytes(const Lib& lib, const std::string& in, size_t (*run)(const std::string&) = nullptr) {
+size_t PeakBytes(const Lib& lib, const Doc& d) {
   size_t before = gHeapNow;
   gHeapPeak = gHeapNow;
   // Our tree's blocks come from slabs kept from earlier runs: those in use
   // count too (a slab made during this run is counted twice, erring high).
   const size_t poolBefore = QZTXmlPoolInUse();
   QZTXmlPoolResetPeak();
-  (run ? run : lib.run)(in);
+  d.RunWith(lib)(d.text);
   const size_t pool = &lib == &kLibs[0] ? QZTXmlPoolPeak() - poolBefore : 0;
   return gHeapPeak - before + pool;
 }
@@ -257,7 +259,7 @@ int main(int argc, char** argv) {
     for (const Lib& lib : kLibs) {
       if (!d.Runs(lib)) continue;
       auto* b = benchmark::RegisterBenchmark((d.name + "/" + lib.name).c_str(), [&d, &lib](benchmark::State& st) {
-        auto run = d.hostile && &lib == &kLibs[0] ? RunOursOwnNames : lib.run;
+        const TRun run = d.RunWith(lib);
         for (auto _ : st) benchmark::DoNotOptimize(run(d.text));
         st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * d.text.size()));
       });
@@ -278,7 +280,7 @@ int main(int argc, char** argv) {
     const double in = static_cast<double>(d.text.size());
     auto peak = [&](const Lib& lib) {
       if (!d.Runs(lib)) return 0.0;
-      return PeakBytes(lib, d.text, d.hostile && &lib == &kLibs[0] ? RunOursOwnNames : nullptr) / in;
+      return PeakBytes(lib, d) / in;
     };
     std::printf("%-12s %s %s %s %s %s %s %s %s\n", d.name.c_str(), Cell(mb / ours, 10, 1).c_str(),
                 Cell(pugi > 0 ? mb / pugi : 0, 10, 1).c_str(), Cell(tiny > 0 ? mb / tiny : 0, 10, 1).c_str(),
@@ -302,20 +304,22 @@ int main(int argc, char** argv) {
   // all of them, as with a program that loads a file once; and runs in a row
   // (after one untimed run, the mean of runs over at least 50 ms).
   std::vector<char> evict(512u << 20);
-  auto timeRuns = [](size_t (*run)(const std::string&), const std::string& text) {
-    benchmark::DoNotOptimize(run(text));
+  auto timeRuns = [](const Doc& d, const Lib& lib) {
+    const TRun run = d.RunWith(lib);
+    benchmark::DoNotOptimize(run(d.text));
     const auto t0 = std::chrono::steady_clock::now();
     for (int n = 1;; ++n) {
-      benchmark::DoNotOptimize(run(text));
+      benchmark::DoNotOptimize(run(d.text));
       const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       if (n >= 3 && s >= 0.05) return s / n;
     }
   };
-  auto timeCold = [&evict](size_t (*run)(const std::string&), const std::string& text) {
+  auto timeCold = [&evict](const Doc& d, const Lib& lib) {
+    const TRun run = d.RunWith(lib);
     for (size_t k = 0; k < evict.size(); k += 64) evict[k] = static_cast<char>(evict[k] + 1);
     benchmark::ClobberMemory();
     const auto t0 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(run(text));
+    benchmark::DoNotOptimize(run(d.text));
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   };
   auto findDoc = [&docs](const std::string& name) -> const Doc& {
@@ -336,13 +340,12 @@ int main(int argc, char** argv) {
         continue;
       }
       double warm[2] = {1e9, 1e9}, cold[2] = {1e9, 1e9};
-      auto runOf = [&](const Doc& d) { return d.hostile && &lib == &kLibs[0] ? RunOursOwnNames : lib.run; };
       // All cold runs first: lines a document used over and over in runs in
       // a row can outlast the emptying.
       for (int turn = 0; turn < 7; ++turn)
-        for (int k = 0; k < 2; ++k) cold[k] = std::min(cold[k], timeCold(runOf(*docsOfPair[k]), docsOfPair[k]->text));
+        for (int k = 0; k < 2; ++k) cold[k] = std::min(cold[k], timeCold(*docsOfPair[k], lib));
       for (int turn = 0; turn < 7; ++turn)
-        for (int k = 0; k < 2; ++k) warm[k] = std::min(warm[k], timeRuns(runOf(*docsOfPair[k]), docsOfPair[k]->text));
+        for (int k = 0; k < 2; ++k) warm[k] = std::min(warm[k], timeRuns(*docsOfPair[k], lib));
       row[i] = Cell(warm[1] / warm[0], 0, 1, "x");
       row[3 + i] = Cell(cold[1] / cold[0], 0, 1, "x");
     }
