@@ -95,6 +95,24 @@ inline void WidenAscii(const Byte*& p, const Byte* aEnd, char16_t*& o) {
   while (p < aEnd && *p < 0x80) *o++ = *p++;
 }
 
+// Decodes a run of bytes onto s: ASCII runs are widened, the rest goes
+// through TInput::Decode. Never more units than bytes, so the string is
+// sized for all, then cut.
+template <class TInput>
+void AppendBytes(UnicodeString& s, const Byte* b, const Byte* e) {
+  const size_t at = s.size();
+  s.resize(at + static_cast<size_t>(e - b));
+  char16_t* o = s.data() + at;
+  while (b < e) {
+    WidenAscii(b, e, o);
+    if (b >= e) break;
+    size_t units;
+    b += TInput::Decode(b, e, o, units);
+    o += units;
+  }
+  s.resize(static_cast<size_t>(o - s.data()));
+}
+
 // The three input forms. Decode takes the character at p (a unit from 0x80
 // up) into one or two UTF-16 units and returns how many input units it
 // used; Append decodes a whole run onto a string.
@@ -134,20 +152,7 @@ struct TUtf8Input {
     u[0] = AnsiCharToWide(b);
     return 1;
   }
-  // Never more units than bytes: the string is sized for all, then cut.
-  static void Append(UnicodeString& s, const Unit* b, const Unit* e) {
-    const size_t at = s.size();
-    s.resize(at + static_cast<size_t>(e - b));
-    char16_t* o = s.data() + at;
-    while (b < e) {
-      WidenAscii(b, e, o);
-      if (b >= e) break;
-      size_t units;
-      b += Decode(b, e, o, units);
-      o += units;
-    }
-    s.resize(static_cast<size_t>(o - s.data()));
-  }
+  static void Append(UnicodeString& s, const Unit* b, const Unit* e) { AppendBytes<TUtf8Input>(s, b, e); }
 };
 
 // Bytes of the ANSI code page: one character each.
@@ -158,15 +163,7 @@ struct TAnsiInput {
     aUnits = 1;
     return 1;
   }
-  static void Append(UnicodeString& s, const Unit* b, const Unit* e) {
-    const size_t at = s.size();
-    s.resize(at + static_cast<size_t>(e - b));
-    char16_t* o = s.data() + at;
-    while (b < e) {
-      WidenAscii(b, e, o);
-      while (b < e && *b >= 0x80) *o++ = AnsiCharToWide(*b++);
-    }
-  }
+  static void Append(UnicodeString& s, const Unit* b, const Unit* e) { AppendBytes<TAnsiInput>(s, b, e); }
 };
 
 template <class TInput>
