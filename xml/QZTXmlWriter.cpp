@@ -646,10 +646,7 @@ void TQZTXmlDocument::LoadFromBytes(std::string_view aBytes) {
   IPtr<TQZTXmlDocument> parsed(new TQZTXmlDocument(FNames.get()));
   TQZTXmlNodeList* list = parsed->GetChilds();
   if (bom == bomUTF16LE) {
-    UnicodeString text(body.size() / 2, u'\0');
-    for (size_t i = 0; i < text.size(); ++i)
-      text[i] = static_cast<char16_t>(static_cast<Byte>(body[2 * i]) | (static_cast<Byte>(body[2 * i + 1]) << 8));
-    list->ParseXML(text, FNames.get(), FPreserveWhiteSpace);
+    list->ParseXML(Utf16LeToString(body), FNames.get(), FPreserveWhiteSpace);
   } else {
     list->ParseXML(body, bom == bomUTF8, FNames.get(), FPreserveWhiteSpace);
   }
@@ -712,10 +709,7 @@ void TQZTXmlDocument::LoadResource(const UnicodeString& aName, const UnicodeStri
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
     LoadXML(QZTXmlDecodeUtf8(bytes.substr(3)));
   } else if (bytes.substr(0, 2) == "\xFF\xFE" && bytes.substr(0, 4) != std::string_view("\xFF\xFE\0\0", 4)) {
-    UnicodeString text(bytes.size() / 2 - 1, u'\0');
-    for (size_t i = 0; i < text.size(); ++i)
-      text[i] = static_cast<char16_t>(static_cast<Byte>(bytes[2 + 2 * i]) | (static_cast<Byte>(bytes[3 + 2 * i]) << 8));
-    LoadXML(text);
+    LoadXML(Utf16LeToString(bytes.substr(2)));
   } else {
     LoadXML(AnsiToString(bytes));
   }

@@ -209,11 +209,7 @@ UnicodeString TStringStream::DataString() const {
     case seUTF8: return Utf8ToString(bytes);
     case seUnicode: break;
   }
-  UnicodeString text;
-  text.reserve(bytes.size() / 2);
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-    text += static_cast<WideChar>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
-  return text;
+  return Utf16LeToString(bytes);
 }
 
 void TStringStream::WriteString(const UnicodeString& AString) {

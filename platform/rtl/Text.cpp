@@ -70,6 +70,14 @@ RawByteString StringToAnsi(std::u16string_view text) {
   return out;
 }
 
+UnicodeString Utf16LeToString(std::string_view bytes) {
+  UnicodeString out(bytes.size() / 2, u'\0');
+  for (size_t i = 0; i < out.size(); ++i)
+    out[i] = static_cast<WideChar>(static_cast<unsigned char>(bytes[2 * i]) |
+                                   (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+  return out;
+}
+
 UnicodeString Utf8ToString(std::string_view s) {
   UnicodeString out;
   out.reserve(s.size());

@@ -20,6 +20,9 @@ RawByteString StringToAnsi(std::u16string_view text);
 UnicodeString Utf8ToString(std::string_view utf8);
 std::string StringToUtf8(std::u16string_view text);
 
+// UTF-16LE bytes to UTF-16 text, unit by unit; an odd last byte is dropped.
+UnicodeString Utf16LeToString(std::string_view bytes);
+
 // Shorthand for writing UTF-16 from UTF-8 text: U("Grüße").
 inline UnicodeString U(std::string_view utf8) { return Utf8ToString(utf8); }
 
