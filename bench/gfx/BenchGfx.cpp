@@ -7,13 +7,13 @@
 #include <pixman.h>
 
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 
 #include "bench/BenchTimes.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/Pixels.h"
+#include "tests/platform/gfx/TestSurface.h"
 
 using namespace kestrane;
 
@@ -21,26 +21,8 @@ namespace {
 
 constexpr Integer W = 1920, H = 1080;
 
-struct Surface {
-  HDC DC = 0;
-  HBITMAP Bmp = 0;
-  uint32_t* Bits = nullptr;
-  Surface(Integer w, Integer h) {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biBitCount = 32;
-    void* p = nullptr;
-    Bmp = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
-    Bits = static_cast<uint32_t*>(p);
-    DC = CreateCompatibleDC(0);
-    SelectObject(DC, Bmp);
-  }
-  ~Surface() {
-    DeleteDC(DC);
-    DeleteObject(Bmp);
-  }
-};
+// The pixels of a 32-bit surface, as pixman takes them.
+uint32_t* Bits(Surface& s) { return &s.Px(0, 0); }
 
 // Premultiplied pixels with every alpha value, as translucent skins have.
 void FillTranslucent(uint32_t* p, size_t n) {
@@ -54,7 +36,7 @@ void FillTranslucent(uint32_t* p, size_t n) {
 
 Surface& Src() {
   static Surface s(W, H);
-  static bool init = (FillTranslucent(s.Bits, size_t(W) * H), true);
+  static bool init = (FillTranslucent(Bits(s), size_t(W) * H), true);
   (void)init;
   return s;
 }
@@ -64,7 +46,7 @@ Surface& Dst() {
 }
 
 pixman_image_t* Wrap(Surface& s) {
-  return pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, s.Bits, W * 4);
+  return pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, Bits(s), W * 4);
 }
 
 void SetPixels(benchmark::State& state) {
@@ -91,7 +73,7 @@ void Kestrane_Fill(benchmark::State& state) {
   SetPixels(state);
 }
 void Pixman_Fill(benchmark::State& state) {
-  for (auto _ : state) pixman_fill(Dst().Bits, W, 32, 0, 0, W, H, 0x000A78C8);
+  for (auto _ : state) pixman_fill(Bits(Dst()), W, 32, 0, 0, W, H, 0x000A78C8);
   SetPixels(state);
 }
 
@@ -100,7 +82,7 @@ void Kestrane_Copy(benchmark::State& state) {
   SetPixels(state);
 }
 void Pixman_Copy(benchmark::State& state) {
-  for (auto _ : state) pixman_blt(Src().Bits, Dst().Bits, W, W, 32, 32, 0, 0, 0, 0, W, H);
+  for (auto _ : state) pixman_blt(Bits(Src()), Bits(Dst()), W, W, 32, 32, 0, 0, 0, 0, W, H);
   SetPixels(state);
 }
 
@@ -140,7 +122,6 @@ BENCHMARK(Kestrane_Copy)->Unit(benchmark::kMillisecond);
 BENCHMARK(Pixman_Copy)->Unit(benchmark::kMillisecond);
 BENCHMARK(Kestrane_StretchNearest)->Unit(benchmark::kMillisecond);
 BENCHMARK(Kestrane_Captions)->Unit(benchmark::kMillisecond);
-
 
 }  // namespace
 

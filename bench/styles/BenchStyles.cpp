@@ -8,9 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <string>
-#include <vector>
 
 #include "bench/BenchTimes.h"
 #include "dockstyles/QZTDckStyleElems.h"
@@ -67,7 +65,6 @@ void PlainBlend(benchmark::State& state) {
   HDC d = static_cast<TQZTBufferCanvas*>(dst.Canvas())->DC();
   for (auto _ : state) AlphaBlend(d, 0, 0, kSceneW, kSceneH, s, 0, 0, kSceneW, kSceneH, fn);
 }
-
 
 }  // namespace
 

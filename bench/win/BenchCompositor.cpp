@@ -7,7 +7,6 @@
 #include <pixman.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -144,7 +143,6 @@ void Pixman_ComposeFull(benchmark::State& state) {
 BENCHMARK(Kestrane_ComposeFull)->Unit(benchmark::kMillisecond);
 BENCHMARK(Kestrane_ComposeDamage50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Pixman_ComposeFull)->Unit(benchmark::kMillisecond);
-
 
 }  // namespace
 }  // namespace kestrane
