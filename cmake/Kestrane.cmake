@@ -10,14 +10,20 @@ function(kestrane_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# kestrane_test(<name> <sources...> DEPS <targets...>)
-# One GoogleTest executable, run by CTest as one test from the build folder.
+# kestrane_test(<name> <sources...> DEPS <targets...> [ENVIRONMENT <VAR=value>...])
+# One GoogleTest executable; CTest sees each of its cases by name
+# ("core_tests.HashTable.Grows"), run from the build folder.
 function(kestrane_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;ENVIRONMENT" ${ARGN})
   find_package(GTest REQUIRED)
+  include(GoogleTest)
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-  add_test(NAME ${name} COMMAND ${name})
+  set(properties)
+  if(ARG_ENVIRONMENT)
+    set(properties PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
+  gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST ${properties})
 endfunction()
 
 # kestrane_fuzz(<name> <source> DEPS <targets...>)

@@ -21,8 +21,7 @@ void TQZTCustomComponent::DoChange() {
 
 void TQZTCustomComponent::Changed() { DoChange(); }
 
-KESTRANE_PUBLISH(TQZTCustomComponent,
-                 Prop(u"About", &TQZTCustomComponent::About, &TQZTCustomComponent::SetAbout),
+KESTRANE_PUBLISH(TQZTCustomComponent, Prop(u"About", &TQZTCustomComponent::About, &TQZTCustomComponent::SetAbout),
                  Prop(u"OnChange", &TQZTCustomComponent::OnChange, &TQZTCustomComponent::SetOnChange))
 
 }  // namespace kestrane

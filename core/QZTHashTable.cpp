@@ -45,9 +45,7 @@ TQZTHashTable::TQZTHashTable(TQZTHashTableTraitsClass ATraits, bool AOwnItems)
 
 TQZTHashTable::~TQZTHashTable() { Clear(); }
 
-bool TQZTHashTable::IsNode(const TObject* AEntry) {
-  return AEntry->ClassType() == TQZTHashTableColl::StaticClass();
-}
+bool TQZTHashTable::IsNode(const TObject* AEntry) { return AEntry->ClassType() == TQZTHashTableColl::StaticClass(); }
 
 void TQZTHashTable::FreeItem(TObject* AItem) {
   if (FOwnItems) delete AItem;

@@ -134,8 +134,8 @@ TQZTString QZTDecodeText(const TQZTString& S) {
 
 TQZTString QZTFontToStr(const TFont* AFont) {
   auto flag = [AFont](TFontStyle s) { return TQZTString(AFont->Style().Contains(s) ? u"1" : u"0"); };
-  return QZTJoin({AFont->Name(), IntToStr(AFont->Size()), ColorToString(AFont->Color()), flag(fsBold),
-                  flag(fsItalic), flag(fsUnderline), flag(fsStrikeOut)},
+  return QZTJoin({AFont->Name(), IntToStr(AFont->Size()), ColorToString(AFont->Color()), flag(fsBold), flag(fsItalic),
+                  flag(fsUnderline), flag(fsStrikeOut)},
                  QZTListSeparator);
 }
 
@@ -156,9 +156,7 @@ void QZTStrToFont(const TQZTString& S, TFont* AFont) {
   }
 }
 
-TQZTString QZTPointToStr(const TPoint& APoint) {
-  return IntToStr(APoint.X) + QZTListSeparator + IntToStr(APoint.Y);
-}
+TQZTString QZTPointToStr(const TPoint& APoint) { return IntToStr(APoint.X) + QZTListSeparator + IntToStr(APoint.Y); }
 
 TPoint QZTStrToPoint(const TQZTString& S) {
   TPoint result;
@@ -178,8 +176,7 @@ TRect QZTStrToRect(const TQZTString& S) {
   TStringList items;
   QZTSplit(S, QZTListSeparator, &items);
   if (items.Count() != 4) return TRect();
-  return TRect{StrToIntDef(items[0], 0), StrToIntDef(items[1], 0), StrToIntDef(items[2], 0),
-               StrToIntDef(items[3], 0)};
+  return TRect{StrToIntDef(items[0], 0), StrToIntDef(items[1], 0), StrToIntDef(items[2], 0), StrToIntDef(items[3], 0)};
 }
 
 }  // namespace kestrane

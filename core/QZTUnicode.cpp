@@ -20,8 +20,7 @@ constexpr uint32_t kHighFirst = 0xD800, kHighLast = 0xDBFF;
 constexpr uint32_t kLowFirst = 0xDC00, kLowLast = 0xDFFF;
 
 // Subtracted after accumulating a sequence, by its trailing-byte count.
-constexpr uint32_t kOffsetsFromUTF8[6] = {0x00000000u, 0x00003080u, 0x000E2080u,
-                                          0x03C82080u, 0xFA082080u, 0x82082080u};
+constexpr uint32_t kOffsetsFromUTF8[6] = {0x00000000u, 0x00003080u, 0x000E2080u, 0x03C82080u, 0xFA082080u, 0x82082080u};
 constexpr Byte kFirstByteMark[5] = {0x00, 0x00, 0xC0, 0xE0, 0xF0};
 
 constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";

@@ -14,8 +14,7 @@ bool TQZTThemeColors::IsCustomStyleActive() const { return TStyleManager::IsCust
 UnicodeString TQZTThemeColors::Name() const { return StyleServices()->Name(); }
 TColor TQZTThemeColors::GetStyleColor(TStyleColor C) const { return StyleServices()->GetStyleColor(C); }
 TColor TQZTThemeColors::GetStyleFontColor(TStyleFont C) const { return StyleServices()->GetStyleFontColor(C); }
-bool TQZTThemeColors::GetElementColor(TThemedElement AElement, Integer APart, TElementColor C,
-                                      TColor& AColor) const {
+bool TQZTThemeColors::GetElementColor(TThemedElement AElement, Integer APart, TElementColor C, TColor& AColor) const {
   return StyleServices()->GetElementColor(TCustomStyleServices::GetElementDetails(AElement, APart), C, AColor);
 }
 
@@ -32,7 +31,14 @@ void SetActiveThemeColors(TQZTThemeColors* ATheme) { gTheme = ATheme ? ATheme : 
 namespace {
 
 enum TKnownIdentKind : Byte {
-  kikStyleColor, kikFontColor, kikElemPart, kikElemColor, kikHighlight, kikShadow, kikBlend, kikAccent,
+  kikStyleColor,
+  kikFontColor,
+  kikElemPart,
+  kikElemColor,
+  kikHighlight,
+  kikShadow,
+  kikBlend,
+  kikAccent,
   kikAccText
 };
 
@@ -195,9 +201,14 @@ class TQZTColorCompiler {
           EmitInt(n);
         }
         break;
-      case kikAccent: Emit(8); break;
-      case kikAccText: Emit(9); break;
-      case kikElemPart: Error();
+      case kikAccent:
+        Emit(8);
+        break;
+      case kikAccText:
+        Emit(9);
+        break;
+      case kikElemPart:
+        Error();
     }
   }
 
@@ -280,7 +291,8 @@ Byte ReadByte(const std::vector<Byte>& ACode, size_t& APos) {
 TColor Eval(const std::vector<Byte>& ACode, size_t& APos) {
   const TQZTThemeColors* theme = ActiveThemeColors();
   switch (ReadByte(ACode, APos)) {
-    case 1: return ReadInt(ACode, APos);
+    case 1:
+      return ReadInt(ACode, APos);
     case 2: {
       Byte c = ReadByte(ACode, APos);
       KESTRANE_ASSERT(c < StyleColorCount);
@@ -313,9 +325,12 @@ TColor Eval(const std::vector<Byte>& ACode, size_t& APos) {
       Integer n = ReadInt(ACode, APos);
       return BlendColors(a, b, n);
     }
-    case 8: return GetAccentColor();
-    case 9: return GetAccentTextColor();
-    default: break;
+    case 8:
+      return GetAccentColor();
+    case 9:
+      return GetAccentTextColor();
+    default:
+      break;
   }
   return clNone;
 }
@@ -453,21 +468,35 @@ TColor ShadowColor(TColor C, Integer N) { return GetShadowColor(C, -N); }
 
 Integer GetRectSide(const TRect& R, TAlign AAlign) {
   switch (AAlign) {
-    case alTop: return R.Top;
-    case alBottom: return R.Bottom;
-    case alLeft: return R.Left;
-    case alRight: return R.Right;
-    default: return 0;
+    case alTop:
+      return R.Top;
+    case alBottom:
+      return R.Bottom;
+    case alLeft:
+      return R.Left;
+    case alRight:
+      return R.Right;
+    default:
+      return 0;
   }
 }
 
 void SetRectSide(TRect& R, TAlign AAlign, Integer AValue) {
   switch (AAlign) {
-    case alTop: R.Top = AValue; break;
-    case alBottom: R.Bottom = AValue; break;
-    case alLeft: R.Left = AValue; break;
-    case alRight: R.Right = AValue; break;
-    default: break;
+    case alTop:
+      R.Top = AValue;
+      break;
+    case alBottom:
+      R.Bottom = AValue;
+      break;
+    case alLeft:
+      R.Left = AValue;
+      break;
+    case alRight:
+      R.Right = AValue;
+      break;
+    default:
+      break;
   }
 }
 

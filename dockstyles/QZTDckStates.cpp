@@ -13,9 +13,8 @@ namespace kestrane {
 
 namespace {
 
-const TQZTRegionOpacity kFold[3][3] = {{roEmpty, roTranslucent, roOpaque},
-                                       {roTranslucent, roTranslucent, roOpaque},
-                                       {roOpaque, roOpaque, roOpaque}};
+const TQZTRegionOpacity kFold[3][3] = {
+    {roEmpty, roTranslucent, roOpaque}, {roTranslucent, roTranslucent, roOpaque}, {roOpaque, roOpaque, roOpaque}};
 
 enum TPaintAction : uint8_t { paNone, paCopy, paBlend };
 // By [draw mode][opacity].
@@ -247,9 +246,7 @@ void TQZTElemState::AddLayers(TStream* AStream) {
 
 // --- Layer base ----------------------------------------------------------------------------
 
-TQZTStateLayer* TQZTStateLayerMeta::Create(TQZTElemState*) const {
-  KESTRANE_ASSERT(false);
-}
+TQZTStateLayer* TQZTStateLayerMeta::Create(TQZTElemState*) const { KESTRANE_ASSERT(false); }
 
 UnicodeString TQZTStateLayerMeta::GetType() const {
   UnicodeString s = ClassName();
@@ -327,18 +324,20 @@ TQZTRegionOpacity TQZTColorLayer::GetOpacity() {
 void TQZTColorLayer::Draw(TCanvas* ACanvas, const TRect& R, Byte AMode) {
   switch (ActionOf(AMode, CachedOpacity())) {
     case paBlend:
-      AlphaBlend(ACanvas->Handle(), R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top, FPattern->Canvas()->Handle(),
-                 0, 0, 16, 16, kBlend);
+      AlphaBlend(ACanvas->Handle(), R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top, FPattern->Canvas()->Handle(), 0,
+                 0, 16, 16, kBlend);
       break;
-    case paCopy: FillRect(ACanvas->Handle(), R, FBrush); break;
-    case paNone: break;
+    case paCopy:
+      FillRect(ACanvas->Handle(), R, FBrush);
+      break;
+    case paNone:
+      break;
   }
 }
 
 // --- Region layers --------------------------------------------------------------------------
 
-TQZTRegionLayerBase::TQZTRegionLayerBase(TQZTElemState* AState)
-    : TQZTStateLayer(AState), FRegion(new TQZTRegion) {
+TQZTRegionLayerBase::TQZTRegionLayerBase(TQZTElemState* AState) : TQZTStateLayer(AState), FRegion(new TQZTRegion) {
   FRecolorFrom = TQZTColor::Make(clBlack);
   FRecolorTo = TQZTColor::Make(clNone);
 }
@@ -527,12 +526,15 @@ void TQZTCenterLayer::Draw(TCanvas* ACanvas, const TRect& R, Byte AMode) {
   HDC dc = ACanvas->Handle();
   Integer x = (R.Left + R.Right - w) / 2, y = (R.Top + R.Bottom - h) / 2;
   switch (ActionOf(AMode, CachedOpacity())) {
-    case paBlend: AlphaBlend(dc, x, y, w, h, src, Region()->Left(), Region()->Top(), w, h, kBlend); break;
+    case paBlend:
+      AlphaBlend(dc, x, y, w, h, src, Region()->Left(), Region()->Top(), w, h, kBlend);
+      break;
     case paCopy:
       if (Int64(R.Right - R.Left) * (R.Bottom - R.Top) > Int64(w) * h) Erase(dc, R);
       BitBlt(dc, x, y, w, h, src, Region()->Left(), Region()->Top(), SRCCOPY);
       break;
-    case paNone: break;
+    case paNone:
+      break;
   }
 }
 
@@ -578,8 +580,11 @@ void TQZTTileLayer::Draw(TCanvas* ACanvas, const TRect& R, Byte AMode) {
         }
       break;
     }
-    case paCopy: FillRect(dc, R, FBrush); break;
-    case paNone: break;
+    case paCopy:
+      FillRect(dc, R, FBrush);
+      break;
+    case paNone:
+      break;
   }
 }
 
@@ -595,11 +600,11 @@ void TQZTMyLayer::Draw(TCanvas* ACanvas, const TRect& R, Byte) {
 KESTRANE_PUBLISH(TQZTColorLayer,
                  Prop(u"Color", &TQZTColorLayer::Color, &TQZTColorLayer::SetColor).Type(TypeInfoTColor()),
                  Prop(u"Alpha", &TQZTColorLayer::Alpha, &TQZTColorLayer::SetAlpha))
-KESTRANE_PUBLISH(TQZTRegionLayerBase, Prop(u"Region", &TQZTRegionLayerBase::Region),
-                 Prop(u"RecolorFrom", &TQZTRegionLayerBase::RecolorFrom, &TQZTRegionLayerBase::SetRecolorFrom)
-                     .Type(TypeInfoTColor()),
-                 Prop(u"RecolorTo", &TQZTRegionLayerBase::RecolorTo, &TQZTRegionLayerBase::SetRecolorTo)
-                     .Type(TypeInfoTColor()))
+KESTRANE_PUBLISH(
+    TQZTRegionLayerBase, Prop(u"Region", &TQZTRegionLayerBase::Region),
+    Prop(u"RecolorFrom", &TQZTRegionLayerBase::RecolorFrom, &TQZTRegionLayerBase::SetRecolorFrom)
+        .Type(TypeInfoTColor()),
+    Prop(u"RecolorTo", &TQZTRegionLayerBase::RecolorTo, &TQZTRegionLayerBase::SetRecolorTo).Type(TypeInfoTColor()))
 KESTRANE_PUBLISH(TQZTStretchLayer, Prop(u"StretchMargins", &TQZTStretchLayer::StretchMargins))
 
 }  // namespace kestrane

@@ -97,8 +97,7 @@ class TQZTStateLayerMetaOf : public TQZTStateLayerMeta {
   TQZTStateLayer* Create(TQZTElemState* AState) const override;
 };
 
-#define KESTRANE_LAYER_CLASS(Self, Parent) \
-  KESTRANE_CLASS_META(Self, Parent, ::kestrane::TQZTStateLayerMetaOf<Self>)
+#define KESTRANE_LAYER_CLASS(Self, Parent) KESTRANE_CLASS_META(Self, Parent, ::kestrane::TQZTStateLayerMetaOf<Self>)
 
 using TQZTStateLayerClass = const TQZTStateLayerMeta*;
 
@@ -209,7 +208,7 @@ class TQZTRegionLayerBase : public TQZTStateLayer {
   HDC SourceDC();
 
  private:
-  TQZTRegion* FRegion;  // owned
+  TQZTRegion* FRegion;               // owned
   TQZTBuffer* FRecolored = nullptr;  // owned
   TQZTColorVal FRecolorFrom;
   TQZTColorVal FRecolorTo;

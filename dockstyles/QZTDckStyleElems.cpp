@@ -84,8 +84,7 @@ Integer TQZTPinAreaBase::GetSize(TFont* AFont) {
   Integer h = QZTTextHeight(AFont);
   TQZTMargins* c = Content();
   TQZTMargins* t = TabContent();
-  if (Side() == alTop || Side() == alBottom)
-    return h + c->Top() + c->Bottom() + t->Top() + t->Bottom();
+  if (Side() == alTop || Side() == alBottom) return h + c->Top() + c->Bottom() + t->Top() + t->Bottom();
   return h + c->Left() + c->Right() + t->Left() + t->Right();
 }
 
@@ -449,12 +448,13 @@ bool TQZTCrossHotspotBase::GetActiveArea(bool AEnabled, TQZTActiveArea AArea, TQ
 
 #define STATE(C, Name, I) Prop(u"" #Name, [](C* e) { return e->GetState(I); })
 #define MARGINS(C, Name, I) Prop(u"" #Name, [](C* e) { return e->GetMargins(I); })
-#define COLOR(C, Name, I) \
-  Prop(u"" #Name, [](C* e) { return e->GetColor(I); }, [](C* e, TColor v) { e->SetColor(I, v); }).Type(TypeInfoTColor())
+#define COLOR(C, Name, I)                                                                        \
+  Prop(                                                                                          \
+      u"" #Name, [](C* e) { return e->GetColor(I); }, [](C* e, TColor v) { e->SetColor(I, v); }) \
+      .Type(TypeInfoTColor())
 #define VALUE(C, Name, Getter, Setter) Prop(u"" #Name, &C::Getter, &C::Setter)
 
-KESTRANE_PUBLISH(TQZTSiteBackElem,
-                 STATE(TQZTSiteBackElem, Normal, 0), MARGINS(TQZTSiteBackElem, NormalContent, 0),
+KESTRANE_PUBLISH(TQZTSiteBackElem, STATE(TQZTSiteBackElem, Normal, 0), MARGINS(TQZTSiteBackElem, NormalContent, 0),
                  STATE(TQZTSiteBackElem, Floating, 1), MARGINS(TQZTSiteBackElem, FloatingContent, 1),
                  STATE(TQZTSiteBackElem, Doc, 2), MARGINS(TQZTSiteBackElem, DocContent, 2),
                  VALUE(TQZTSiteBackElem, DragContent, DragContent, SetDragContent),
@@ -462,89 +462,76 @@ KESTRANE_PUBLISH(TQZTSiteBackElem,
                  VALUE(TQZTSiteBackElem, AnimateHotSpots, AnimateHotSpots, SetAnimateHotSpots),
                  COLOR(TQZTSiteBackElem, DragRectBack, 0), COLOR(TQZTSiteBackElem, DragRectBorder, 1))
 
-KESTRANE_PUBLISH(TQZTPinAreaBase,
-                 STATE(TQZTPinAreaBase, Background, 0), MARGINS(TQZTPinAreaBase, Content, 0),
+KESTRANE_PUBLISH(TQZTPinAreaBase, STATE(TQZTPinAreaBase, Background, 0), MARGINS(TQZTPinAreaBase, Content, 0),
                  STATE(TQZTPinAreaBase, NormalTab, 1), COLOR(TQZTPinAreaBase, NormalTextColor, 0),
                  STATE(TQZTPinAreaBase, HotTab, 2), COLOR(TQZTPinAreaBase, HotTextColor, 1),
                  MARGINS(TQZTPinAreaBase, TabContent, 1),
-                 VALUE(TQZTPinAreaBase, ShowTabImage, ShowTabImage, SetShowTabImage),
-                 STATE(TQZTPinAreaBase, Spacer, 3))
+                 VALUE(TQZTPinAreaBase, ShowTabImage, ShowTabImage, SetShowTabImage), STATE(TQZTPinAreaBase, Spacer, 3))
 KESTRANE_PUBLISH(TQZTLeftPinAreaElem, VALUE(TQZTPinAreaBase, SpacerHeight, SpacerSize, SetSpacerSize))
 KESTRANE_PUBLISH(TQZTRightPinAreaElem, VALUE(TQZTPinAreaBase, SpacerHeight, SpacerSize, SetSpacerSize))
 KESTRANE_PUBLISH(TQZTTopPinAreaElem, VALUE(TQZTPinAreaBase, SpacerWidth, SpacerSize, SetSpacerSize))
 KESTRANE_PUBLISH(TQZTBottomPinAreaElem, VALUE(TQZTPinAreaBase, SpacerWidth, SpacerSize, SetSpacerSize))
 
-KESTRANE_PUBLISH(TQZTPinPanelBase,
-                 STATE(TQZTPinPanelBase, Background, 0), STATE(TQZTPinPanelBase, Splitter, 1),
+KESTRANE_PUBLISH(TQZTPinPanelBase, STATE(TQZTPinPanelBase, Background, 0), STATE(TQZTPinPanelBase, Splitter, 1),
                  MARGINS(TQZTPinPanelBase, Content, 0))
 KESTRANE_PUBLISH(TQZTLeftPinPanelElem, VALUE(TQZTPinPanelBase, SplitterWidth, SplitterSize, SetSplitterSize))
 KESTRANE_PUBLISH(TQZTRightPinPanelElem, VALUE(TQZTPinPanelBase, SplitterWidth, SplitterSize, SetSplitterSize))
 KESTRANE_PUBLISH(TQZTTopPinPanelElem, VALUE(TQZTPinPanelBase, SplitterHeight, SplitterSize, SetSplitterSize))
 KESTRANE_PUBLISH(TQZTBottomPinPanelElem, VALUE(TQZTPinPanelBase, SplitterHeight, SplitterSize, SetSplitterSize))
 
-KESTRANE_PUBLISH(TQZTSeqZoneBase,
-                 STATE(TQZTSeqZoneBase, Background, 0), MARGINS(TQZTSeqZoneBase, Content, 0),
+KESTRANE_PUBLISH(TQZTSeqZoneBase, STATE(TQZTSeqZoneBase, Background, 0), MARGINS(TQZTSeqZoneBase, Content, 0),
                  STATE(TQZTSeqZoneBase, Splitter, 1))
 KESTRANE_PUBLISH(TQZTHorzZoneElem, VALUE(TQZTSeqZoneBase, SplitterWidth, SplitterSize, SetSplitterSize))
 KESTRANE_PUBLISH(TQZTVertZoneElem, VALUE(TQZTSeqZoneBase, SplitterHeight, SplitterSize, SetSplitterSize))
 
-KESTRANE_PUBLISH(TQZTTabedAreaBase,
-                 MARGINS(TQZTTabedAreaBase, Content, 0), MARGINS(TQZTTabedAreaBase, ContentClip, 1),
+KESTRANE_PUBLISH(TQZTTabedAreaBase, MARGINS(TQZTTabedAreaBase, Content, 0), MARGINS(TQZTTabedAreaBase, ContentClip, 1),
                  MARGINS(TQZTTabedAreaBase, TabAreaContent, 2), MARGINS(TQZTTabedAreaBase, TabContent, 3),
                  VALUE(TQZTTabedAreaBase, ShowTabImage, ShowTabImage, SetShowTabImage),
                  MARGINS(TQZTTabedAreaBase, SelectedMargins, 4),
                  VALUE(TQZTTabedAreaBase, SpacerWidth, SpacerWidth, SetSpacerWidth))
-KESTRANE_PUBLISH(TQZTTabZoneElem,
-                 STATE(TQZTTabZoneElem, Background, 0), STATE(TQZTTabZoneElem, TabArea, 1),
+KESTRANE_PUBLISH(TQZTTabZoneElem, STATE(TQZTTabZoneElem, Background, 0), STATE(TQZTTabZoneElem, TabArea, 1),
                  STATE(TQZTTabZoneElem, NormalTab, 2), COLOR(TQZTTabZoneElem, NormalTextColor, 0),
                  STATE(TQZTTabZoneElem, HotTab, 3), COLOR(TQZTTabZoneElem, HotTextColor, 1),
                  STATE(TQZTTabZoneElem, SelectedTab, 4), COLOR(TQZTTabZoneElem, SelectedTextColor, 2),
                  STATE(TQZTTabZoneElem, Spacer, 5))
-KESTRANE_PUBLISH(TQZTDocsZoneElem,
-                 STATE(TQZTDocsZoneElem, InactiveBack, 0), STATE(TQZTDocsZoneElem, ActiveBack, 1),
+KESTRANE_PUBLISH(TQZTDocsZoneElem, STATE(TQZTDocsZoneElem, InactiveBack, 0), STATE(TQZTDocsZoneElem, ActiveBack, 1),
                  STATE(TQZTDocsZoneElem, InactiveTabArea, 2), STATE(TQZTDocsZoneElem, ActiveTabArea, 3),
                  STATE(TQZTDocsZoneElem, NormalTab, 4), COLOR(TQZTDocsZoneElem, NormalTextColor, 0),
                  STATE(TQZTDocsZoneElem, HotTab, 5), COLOR(TQZTDocsZoneElem, HotTextColor, 1),
-                 STATE(TQZTDocsZoneElem, InactiveSelectedTab, 6),
-                 COLOR(TQZTDocsZoneElem, InactiveSelectedTextColor, 2),
+                 STATE(TQZTDocsZoneElem, InactiveSelectedTab, 6), COLOR(TQZTDocsZoneElem, InactiveSelectedTextColor, 2),
                  STATE(TQZTDocsZoneElem, ActiveSelectedTab, 7), COLOR(TQZTDocsZoneElem, ActiveSelectedTextColor, 3),
                  STATE(TQZTDocsZoneElem, Spacer, 8))
 
-KESTRANE_PUBLISH(TQZTTabedAreaBtnBase,
-                 VALUE(TQZTTabedAreaBtnBase, Width, Width, SetWidth),
+KESTRANE_PUBLISH(TQZTTabedAreaBtnBase, VALUE(TQZTTabedAreaBtnBase, Width, Width, SetWidth),
                  VALUE(TQZTTabedAreaBtnBase, Height, Height, SetHeight),
                  VALUE(TQZTTabedAreaBtnBase, ShowClose, ShowClose, SetShowClose))
-KESTRANE_PUBLISH(TQZTTabZoneButtonElem,
-                 STATE(TQZTTabZoneButtonElem, NormalClose, 0), STATE(TQZTTabZoneButtonElem, SelectedClose, 1),
-                 STATE(TQZTTabZoneButtonElem, TabHotClose, 2), STATE(TQZTTabZoneButtonElem, HotClose, 3),
-                 STATE(TQZTTabZoneButtonElem, DownClose, 4), MARGINS(TQZTTabZoneButtonElem, CloseMargins, 0))
-KESTRANE_PUBLISH(TQZTDocsZoneButtonElem,
-                 STATE(TQZTDocsZoneButtonElem, InactiveClose, 0),
-                 STATE(TQZTDocsZoneButtonElem, InactiveSelectedClose, 1),
-                 STATE(TQZTDocsZoneButtonElem, ActiveClose, 2), STATE(TQZTDocsZoneButtonElem, ActiveSelectedClose, 3),
-                 STATE(TQZTDocsZoneButtonElem, TabHotClose, 4), STATE(TQZTDocsZoneButtonElem, HotClose, 5),
-                 STATE(TQZTDocsZoneButtonElem, DownClose, 6), MARGINS(TQZTDocsZoneButtonElem, CloseMargins, 0),
-                 STATE(TQZTDocsZoneButtonElem, InactiveLeft, 7), STATE(TQZTDocsZoneButtonElem, ActiveLeft, 8),
-                 STATE(TQZTDocsZoneButtonElem, HotLeft, 9), STATE(TQZTDocsZoneButtonElem, DownLeft, 10),
-                 STATE(TQZTDocsZoneButtonElem, InactiveRight, 11), STATE(TQZTDocsZoneButtonElem, ActiveRight, 12),
-                 STATE(TQZTDocsZoneButtonElem, HotRight, 13), STATE(TQZTDocsZoneButtonElem, DownRight, 14),
-                 STATE(TQZTDocsZoneButtonElem, InactiveMenu, 15), STATE(TQZTDocsZoneButtonElem, ActiveMenu, 16),
-                 STATE(TQZTDocsZoneButtonElem, HotMenu, 17), STATE(TQZTDocsZoneButtonElem, DownMenu, 18),
-                 MARGINS(TQZTDocsZoneButtonElem, GroupContent, 1))
+KESTRANE_PUBLISH(TQZTTabZoneButtonElem, STATE(TQZTTabZoneButtonElem, NormalClose, 0),
+                 STATE(TQZTTabZoneButtonElem, SelectedClose, 1), STATE(TQZTTabZoneButtonElem, TabHotClose, 2),
+                 STATE(TQZTTabZoneButtonElem, HotClose, 3), STATE(TQZTTabZoneButtonElem, DownClose, 4),
+                 MARGINS(TQZTTabZoneButtonElem, CloseMargins, 0))
+KESTRANE_PUBLISH(TQZTDocsZoneButtonElem, STATE(TQZTDocsZoneButtonElem, InactiveClose, 0),
+                 STATE(TQZTDocsZoneButtonElem, InactiveSelectedClose, 1), STATE(TQZTDocsZoneButtonElem, ActiveClose, 2),
+                 STATE(TQZTDocsZoneButtonElem, ActiveSelectedClose, 3), STATE(TQZTDocsZoneButtonElem, TabHotClose, 4),
+                 STATE(TQZTDocsZoneButtonElem, HotClose, 5), STATE(TQZTDocsZoneButtonElem, DownClose, 6),
+                 MARGINS(TQZTDocsZoneButtonElem, CloseMargins, 0), STATE(TQZTDocsZoneButtonElem, InactiveLeft, 7),
+                 STATE(TQZTDocsZoneButtonElem, ActiveLeft, 8), STATE(TQZTDocsZoneButtonElem, HotLeft, 9),
+                 STATE(TQZTDocsZoneButtonElem, DownLeft, 10), STATE(TQZTDocsZoneButtonElem, InactiveRight, 11),
+                 STATE(TQZTDocsZoneButtonElem, ActiveRight, 12), STATE(TQZTDocsZoneButtonElem, HotRight, 13),
+                 STATE(TQZTDocsZoneButtonElem, DownRight, 14), STATE(TQZTDocsZoneButtonElem, InactiveMenu, 15),
+                 STATE(TQZTDocsZoneButtonElem, ActiveMenu, 16), STATE(TQZTDocsZoneButtonElem, HotMenu, 17),
+                 STATE(TQZTDocsZoneButtonElem, DownMenu, 18), MARGINS(TQZTDocsZoneButtonElem, GroupContent, 1))
 
 KESTRANE_PUBLISH(TQZTPanelZoneElem, STATE(TQZTPanelZoneElem, Background, 0), MARGINS(TQZTPanelZoneElem, Content, 0))
 KESTRANE_PUBLISH(TQZTEmptyZoneElem, STATE(TQZTEmptyZoneElem, Background, 0))
 
-#define KIND_STATES(Kind, First)                                                                       \
+#define KIND_STATES(Kind, First)                                                                    \
   STATE(TQZTFrameBtnBase, Inactive##Kind, First), STATE(TQZTFrameBtnBase, Active##Kind, First + 1), \
       STATE(TQZTFrameBtnBase, Hot##Kind, First + 2), STATE(TQZTFrameBtnBase, Down##Kind, First + 3)
 
-KESTRANE_PUBLISH(TQZTFrameBtnBase,
-                 STATE(TQZTFrameBtnBase, GroupBack, 0),
+KESTRANE_PUBLISH(TQZTFrameBtnBase, STATE(TQZTFrameBtnBase, GroupBack, 0),
                  VALUE(TQZTFrameBtnBase, GroupVertAlign, GroupVertAlign, SetGroupVertAlign),
-                 MARGINS(TQZTFrameBtnBase, GroupContent, 0),
-                 KIND_STATES(Menu, 1), KIND_STATES(Pin, 5), KIND_STATES(Unpin, 9), KIND_STATES(Maximize, 13),
-                 KIND_STATES(Restore, 17), KIND_STATES(Close, 21),
+                 MARGINS(TQZTFrameBtnBase, GroupContent, 0), KIND_STATES(Menu, 1), KIND_STATES(Pin, 5),
+                 KIND_STATES(Unpin, 9), KIND_STATES(Maximize, 13), KIND_STATES(Restore, 17), KIND_STATES(Close, 21),
                  VALUE(TQZTFrameBtnBase, Width, Width, SetWidth), VALUE(TQZTFrameBtnBase, Height, Height, SetHeight),
                  MARGINS(TQZTFrameBtnBase, Margins, 1), STATE(TQZTFrameBtnBase, Spacer, 25),
                  VALUE(TQZTFrameBtnBase, SpacerWidth, SpacerWidth, SetSpacerWidth))
@@ -553,72 +540,66 @@ KESTRANE_PUBLISH(TQZTPanelButtonElem)
 KESTRANE_PUBLISH(TQZTGroupFormButtonElem)
 KESTRANE_PUBLISH(TQZTDocFormButtonElem)
 
-KESTRANE_PUBLISH(TQZTPanelElem,
-                 STATE(TQZTPanelElem, InactiveCaption, 0), COLOR(TQZTPanelElem, InactiveTextColor, 0),
+KESTRANE_PUBLISH(TQZTPanelElem, STATE(TQZTPanelElem, InactiveCaption, 0), COLOR(TQZTPanelElem, InactiveTextColor, 0),
                  STATE(TQZTPanelElem, InactiveFiller, 1), STATE(TQZTPanelElem, ActiveCaption, 2),
                  COLOR(TQZTPanelElem, ActiveTextColor, 1), STATE(TQZTPanelElem, ActiveFiller, 3),
                  MARGINS(TQZTPanelElem, CaptionContent, 0), MARGINS(TQZTPanelElem, FillerMargins, 1),
                  VALUE(TQZTPanelElem, ShowHeaderImage, ShowHeaderImage, SetShowHeaderImage),
                  COLOR(TQZTPanelElem, DefaultColor, 2), COLOR(TQZTPanelElem, DefaultFontColor, 3))
 
-KESTRANE_PUBLISH(TQZTFloatFrameBase,
-                 STATE(TQZTFloatFrameBase, InactiveFrame, 4), STATE(TQZTFloatFrameBase, ActiveFrame, 5),
-                 MARGINS(TQZTFloatFrameBase, FrameContent, 3), STATE(TQZTFloatFrameBase, InactiveGlow, 6),
-                 STATE(TQZTFloatFrameBase, ActiveGlow, 7), MARGINS(TQZTFloatFrameBase, GlowContent, 4),
+KESTRANE_PUBLISH(TQZTFloatFrameBase, STATE(TQZTFloatFrameBase, InactiveFrame, 4),
+                 STATE(TQZTFloatFrameBase, ActiveFrame, 5), MARGINS(TQZTFloatFrameBase, FrameContent, 3),
+                 STATE(TQZTFloatFrameBase, InactiveGlow, 6), STATE(TQZTFloatFrameBase, ActiveGlow, 7),
+                 MARGINS(TQZTFloatFrameBase, GlowContent, 4),
                  VALUE(TQZTFloatFrameBase, BorderKind, BorderKind, SetBorderKind),
                  STATE(TQZTFloatFrameBase, WindowRegion, 8))
-KESTRANE_PUBLISH(TQZTCaptionFrameBase,
-                 MARGINS(TQZTCaptionFrameBase, CaptionMargins, 0), STATE(TQZTCaptionFrameBase, InactiveCaption, 0),
-                 COLOR(TQZTCaptionFrameBase, InactiveTextColor, 0), STATE(TQZTCaptionFrameBase, InactiveFiller, 1),
-                 STATE(TQZTCaptionFrameBase, ActiveCaption, 2), COLOR(TQZTCaptionFrameBase, ActiveTextColor, 1),
-                 STATE(TQZTCaptionFrameBase, ActiveFiller, 3), MARGINS(TQZTCaptionFrameBase, CaptionContent, 1),
-                 MARGINS(TQZTCaptionFrameBase, FillerMargins, 2),
+KESTRANE_PUBLISH(TQZTCaptionFrameBase, MARGINS(TQZTCaptionFrameBase, CaptionMargins, 0),
+                 STATE(TQZTCaptionFrameBase, InactiveCaption, 0), COLOR(TQZTCaptionFrameBase, InactiveTextColor, 0),
+                 STATE(TQZTCaptionFrameBase, InactiveFiller, 1), STATE(TQZTCaptionFrameBase, ActiveCaption, 2),
+                 COLOR(TQZTCaptionFrameBase, ActiveTextColor, 1), STATE(TQZTCaptionFrameBase, ActiveFiller, 3),
+                 MARGINS(TQZTCaptionFrameBase, CaptionContent, 1), MARGINS(TQZTCaptionFrameBase, FillerMargins, 2),
                  VALUE(TQZTFloatFrameBase, ShowHeaderImage, ShowHeaderImage, SetShowHeaderImage))
 KESTRANE_PUBLISH(TQZTPanelFormElem)
 KESTRANE_PUBLISH(TQZTGroupFormElem)
 KESTRANE_PUBLISH(TQZTDocFormElem)
 
-KESTRANE_PUBLISH(TQZTHotspotBase,
-                 VALUE(TQZTHotspotBase, Width, Width, SetWidth), VALUE(TQZTHotspotBase, Height, Height, SetHeight),
-                 STATE(TQZTHotspotBase, Background, 0))
-KESTRANE_PUBLISH(TQZTSideHotspotBase,
-                 STATE(TQZTSideHotspotBase, Enabled, 1), STATE(TQZTSideHotspotBase, Disabled, 2))
+KESTRANE_PUBLISH(TQZTHotspotBase, VALUE(TQZTHotspotBase, Width, Width, SetWidth),
+                 VALUE(TQZTHotspotBase, Height, Height, SetHeight), STATE(TQZTHotspotBase, Background, 0))
+KESTRANE_PUBLISH(TQZTSideHotspotBase, STATE(TQZTSideHotspotBase, Enabled, 1), STATE(TQZTSideHotspotBase, Disabled, 2))
 KESTRANE_PUBLISH(TQZTLeftHotspotElem)
 KESTRANE_PUBLISH(TQZTTopHotspotElem)
 KESTRANE_PUBLISH(TQZTRightHotspotElem)
 KESTRANE_PUBLISH(TQZTBottomHotspotElem)
 
-#define AREA(X, I)                                                                                      \
+#define AREA(X, I)                                                                                         \
   STATE(TQZTCrossHotspotBase, Enabled##X, 1 + 2 * I), STATE(TQZTCrossHotspotBase, Disabled##X, 2 + 2 * I), \
       MARGINS(TQZTCrossHotspotBase, X##Margins, I)
 
-KESTRANE_PUBLISH(TQZTCrossHotspotBase,
-                 AREA(Left, 0), AREA(Top, 1), AREA(Right, 2), AREA(Bottom, 3), AREA(LeftDoc, 4), AREA(TopDoc, 5),
-                 AREA(RightDoc, 6), AREA(BottomDoc, 7), AREA(Tabs, 8))
+KESTRANE_PUBLISH(TQZTCrossHotspotBase, AREA(Left, 0), AREA(Top, 1), AREA(Right, 2), AREA(Bottom, 3), AREA(LeftDoc, 4),
+                 AREA(TopDoc, 5), AREA(RightDoc, 6), AREA(BottomDoc, 7), AREA(Tabs, 8))
 #undef AREA
 KESTRANE_PUBLISH(TQZTSmallCrossElem)
 KESTRANE_PUBLISH(TQZTBigCrossElem)
 
 #define ELEM(Name, Class) \
-  Prop(u"" #Name, [](TQZTDockElems* s) { return s->F##Name; }, [](TQZTDockElems* s, Class* v) { s->F##Name = v; })
+  Prop(                   \
+      u"" #Name, [](TQZTDockElems* s) { return s->F##Name; }, [](TQZTDockElems* s, Class* v) { s->F##Name = v; })
 
-KESTRANE_PUBLISH(TQZTDockElems,
-                 ELEM(SiteBack, TQZTSiteBackElem),
-                 ELEM(LeftPinArea, TQZTLeftPinAreaElem), ELEM(TopPinArea, TQZTTopPinAreaElem),
-                 ELEM(RightPinArea, TQZTRightPinAreaElem), ELEM(BottomPinArea, TQZTBottomPinAreaElem),
-                 ELEM(LeftPinPanel, TQZTLeftPinPanelElem), ELEM(TopPinPanel, TQZTTopPinPanelElem),
-                 ELEM(RightPinPanel, TQZTRightPinPanelElem), ELEM(BottomPinPanel, TQZTBottomPinPanelElem),
-                 ELEM(HorzZone, TQZTHorzZoneElem), ELEM(VertZone, TQZTVertZoneElem),
-                 ELEM(TabZone, TQZTTabZoneElem), ELEM(TabZoneButton, TQZTTabZoneButtonElem),
-                 ELEM(DocsZone, TQZTDocsZoneElem), ELEM(DocsZoneButton, TQZTDocsZoneButtonElem),
-                 ELEM(PanelZone, TQZTPanelZoneElem), ELEM(EmptyZone, TQZTEmptyZoneElem),
-                 ELEM(Panel, TQZTPanelElem), ELEM(PanelButton, TQZTPanelButtonElem),
-                 ELEM(PanelForm, TQZTPanelFormElem),
-                 ELEM(GroupForm, TQZTGroupFormElem), ELEM(GroupFormButton, TQZTGroupFormButtonElem),
-                 ELEM(DocForm, TQZTDocFormElem), ELEM(DocFormButton, TQZTDocFormButtonElem),
-                 ELEM(LeftHotspot, TQZTLeftHotspotElem), ELEM(TopHotspot, TQZTTopHotspotElem),
-                 ELEM(RightHotspot, TQZTRightHotspotElem), ELEM(BottomHotspot, TQZTBottomHotspotElem),
-                 ELEM(SmallCross, TQZTSmallCrossElem), ELEM(BigCross, TQZTBigCrossElem))
+KESTRANE_PUBLISH(TQZTDockElems, ELEM(SiteBack, TQZTSiteBackElem), ELEM(LeftPinArea, TQZTLeftPinAreaElem),
+                 ELEM(TopPinArea, TQZTTopPinAreaElem), ELEM(RightPinArea, TQZTRightPinAreaElem),
+                 ELEM(BottomPinArea, TQZTBottomPinAreaElem), ELEM(LeftPinPanel, TQZTLeftPinPanelElem),
+                 ELEM(TopPinPanel, TQZTTopPinPanelElem), ELEM(RightPinPanel, TQZTRightPinPanelElem),
+                 ELEM(BottomPinPanel, TQZTBottomPinPanelElem), ELEM(HorzZone, TQZTHorzZoneElem),
+                 ELEM(VertZone, TQZTVertZoneElem), ELEM(TabZone, TQZTTabZoneElem),
+                 ELEM(TabZoneButton, TQZTTabZoneButtonElem), ELEM(DocsZone, TQZTDocsZoneElem),
+                 ELEM(DocsZoneButton, TQZTDocsZoneButtonElem), ELEM(PanelZone, TQZTPanelZoneElem),
+                 ELEM(EmptyZone, TQZTEmptyZoneElem), ELEM(Panel, TQZTPanelElem), ELEM(PanelButton, TQZTPanelButtonElem),
+                 ELEM(PanelForm, TQZTPanelFormElem), ELEM(GroupForm, TQZTGroupFormElem),
+                 ELEM(GroupFormButton, TQZTGroupFormButtonElem), ELEM(DocForm, TQZTDocFormElem),
+                 ELEM(DocFormButton, TQZTDocFormButtonElem), ELEM(LeftHotspot, TQZTLeftHotspotElem),
+                 ELEM(TopHotspot, TQZTTopHotspotElem), ELEM(RightHotspot, TQZTRightHotspotElem),
+                 ELEM(BottomHotspot, TQZTBottomHotspotElem), ELEM(SmallCross, TQZTSmallCrossElem),
+                 ELEM(BigCross, TQZTBigCrossElem))
 
 #undef ELEM
 #undef STATE

@@ -51,10 +51,21 @@ using TQZTTabedAreaBtnState = TSet<TQZTTabedAreaBtnStateFlag>;
 enum TQZTHotSpotKind : uint8_t { hsLeft, hsTop, hsRight, hsBottom, hsCenter };
 
 enum TQZTActiveArea : uint8_t {
-  hsaSiteLeft, hsaSiteTop, hsaSiteRight, hsaSiteBottom,
-  hsaZoneLeft, hsaZoneTop, hsaZoneRight, hsaZoneBottom,
-  hsaDocsLeft, hsaDocsTop, hsaDocsRight, hsaDocsBottom,
-  hsaTabs, hsaSplitters, hsaTabAreas
+  hsaSiteLeft,
+  hsaSiteTop,
+  hsaSiteRight,
+  hsaSiteBottom,
+  hsaZoneLeft,
+  hsaZoneTop,
+  hsaZoneRight,
+  hsaZoneBottom,
+  hsaDocsLeft,
+  hsaDocsTop,
+  hsaDocsRight,
+  hsaDocsBottom,
+  hsaTabs,
+  hsaSplitters,
+  hsaTabAreas
 };
 using TQZTActiveAreas = TSet<TQZTActiveArea>;
 // One rectangle per area hsaSiteLeft .. hsaTabs.
@@ -71,8 +82,8 @@ TRect QZTNormalizeRect(const TRect& R);
   TQZTElemState* Name() { return GetState(Index); }
 #define KESTRANE_ELEM_MARGINS(Name, Index) \
   TQZTMargins* Name() { return GetMargins(Index); }
-#define KESTRANE_ELEM_COLOR(Name, Index)       \
-  TColor Name() { return GetColor(Index); }    \
+#define KESTRANE_ELEM_COLOR(Name, Index)    \
+  TColor Name() { return GetColor(Index); } \
   void Set##Name(TColor V) { SetColor(Index, V); }
 
 // --- Site background -------------------------------------------------------------------
@@ -370,8 +381,7 @@ class TQZTTabZoneButtonElem : public TQZTTabedAreaBtnBase {
 
   TQZTTabBtnKinds ShowButtons() override;
   void GetCloseArea(const TRect& AParent, TRect& AButton) override;
-  void GetGroupAreas(const TRect& AParent, TQZTTabBtnKinds AKinds, TQZTTabBtnAreas& AButtons,
-                     TRect& AGroup) override;
+  void GetGroupAreas(const TRect& AParent, TQZTTabBtnKinds AKinds, TQZTTabBtnAreas& AButtons, TRect& AGroup) override;
   TQZTElemState* GetStates(TQZTTabBtnKind AKind, TQZTTabedAreaBtnState AState) override;
 };
 
@@ -404,8 +414,7 @@ class TQZTDocsZoneButtonElem : public TQZTTabedAreaBtnBase {
 
   TQZTTabBtnKinds ShowButtons() override;
   void GetCloseArea(const TRect& AParent, TRect& AButton) override;
-  void GetGroupAreas(const TRect& AParent, TQZTTabBtnKinds AKinds, TQZTTabBtnAreas& AButtons,
-                     TRect& AGroup) override;
+  void GetGroupAreas(const TRect& AParent, TQZTTabBtnKinds AKinds, TQZTTabBtnAreas& AButtons, TRect& AGroup) override;
   TQZTElemState* GetStates(TQZTTabBtnKind AKind, TQZTTabedAreaBtnState AState) override;
 };
 

@@ -1,7 +1,5 @@
 #include "dockstyles/QZTDckStyleModel.h"
 
-#include "dockstyles/QZTDckStyleElems.h"
-
 #include <cstdio>
 #include <memory>
 
@@ -319,8 +317,7 @@ void TQZTDockStyle::Load(TQZTStyleSource* ASource) {
     });
     if (!xml) throw EQZTDockStyles(u"Invalid value");
     if (FStyles)
-      for (void* c : FStyles->FDefinedElems.List())
-        elems.Add(BuildElem(this, static_cast<TQZTStyleElemClass>(c), xml));
+      for (void* c : FStyles->FDefinedElems.List()) elems.Add(BuildElem(this, static_cast<TQZTStyleElemClass>(c), xml));
   } catch (...) {
     for (void* e : elems.List()) delete static_cast<TQZTStyleElem*>(e);
     FState.Exclude(dssLoading);

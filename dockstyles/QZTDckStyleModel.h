@@ -65,8 +65,7 @@ class TQZTStyleElemMetaOf : public TQZTStyleElemMeta {
   }
 };
 
-#define KESTRANE_STYLE_ELEM(Self, Parent) \
-  KESTRANE_CLASS_META(Self, Parent, ::kestrane::TQZTStyleElemMetaOf<Self>)
+#define KESTRANE_STYLE_ELEM(Self, Parent) KESTRANE_CLASS_META(Self, Parent, ::kestrane::TQZTStyleElemMetaOf<Self>)
 
 using TQZTStyleElemClass = const TQZTStyleElemMeta*;
 
@@ -226,18 +225,17 @@ class TQZTDockStyle : public TObject {
   TQZTStyleSource* FLazy = nullptr;
   bool FOwnLazy = false;
   IPtr<IQZTXmlDocument> FXml;
-  TBitmap* FBitmap = nullptr;   // owned
+  TBitmap* FBitmap = nullptr;     // owned
   TQZTBuffer* FMaster = nullptr;  // owned
-  TList FElems;                  // owned TQZTStyleElem
-  TList FElemSets;               // bound TQZTElemSet, not owned
+  TList FElems;                   // owned TQZTStyleElem
+  TList FElemSets;                // bound TQZTElemSet, not owned
 };
 
 class TQZTRegisteredSource : public TObject {
   KESTRANE_CLASS(TQZTRegisteredSource, TObject)
 
  public:
-  TQZTRegisteredSource(TQZTDockStyles* AStyles, const TQZTStyleName& AName, bool AIsDefault,
-                       TQZTStyleSource* ASource);
+  TQZTRegisteredSource(TQZTDockStyles* AStyles, const TQZTStyleName& AName, bool AIsDefault, TQZTStyleSource* ASource);
   ~TQZTRegisteredSource() override;
   const TQZTStyleName& Name() const { return FName; }
   bool IsDefault() const { return FIsDefault; }

@@ -294,8 +294,8 @@ class TBufDrawData : public TObject {
   void Flush() {
     KESTRANE_ASSERT(FInited);
     EndRedirection();
-    BitBlt(FCanvas->Handle(), FR.Left, FR.Top, FR.Right - FR.Left, FR.Bottom - FR.Top, FBufDC->DC(), FR.Left,
-           FR.Top, SRCCOPY);
+    BitBlt(FCanvas->Handle(), FR.Left, FR.Top, FR.Right - FR.Left, FR.Bottom - FR.Top, FBufDC->DC(), FR.Left, FR.Top,
+           SRCCOPY);
   }
 
   TBufDrawData* FNext = nullptr;

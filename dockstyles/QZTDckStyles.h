@@ -162,6 +162,6 @@ Integer BufferCanvasCount();
 // The rest of the style engine: colours, value objects, states and layers,
 // and the style model.
 #include "dockstyles/QZTDckColors.h"
-#include "dockstyles/QZTDckValues.h"
 #include "dockstyles/QZTDckStates.h"
 #include "dockstyles/QZTDckStyleModel.h"
+#include "dockstyles/QZTDckValues.h"

@@ -73,9 +73,14 @@ bool TQZTMargins::ReadValue(TQZTValType AType, const TQZTValue& AValue) {
   if (AType != vtString) return false;
   Integer v[4];
   switch (TXmlUtils::ParseInts(AValue.Text, 4, v)) {
-    case 1: SetAll(v[0], v[0], v[0], v[0]); break;
-    case 4: SetAll(v[0], v[1], v[2], v[3]); break;
-    default: throw EQZTDockStyles(u"Invalid value");
+    case 1:
+      SetAll(v[0], v[0], v[0], v[0]);
+      break;
+    case 4:
+      SetAll(v[0], v[1], v[2], v[3]);
+      break;
+    default:
+      throw EQZTDockStyles(u"Invalid value");
   }
   return true;
 }
@@ -86,23 +91,39 @@ bool TQZTRegion::IsEmpty() const { return FRect.Right <= FRect.Left || FRect.Bot
 
 Integer TQZTRegion::Get(Integer AIndex) const {
   switch (AIndex) {
-    case 0: return FRect.Left;
-    case 1: return FRect.Top;
-    case 2: return FRect.Right;
-    case 3: return FRect.Bottom;
-    case 4: return Width();
-    case 5: return Height();
-    default: KESTRANE_ASSERT(false);
+    case 0:
+      return FRect.Left;
+    case 1:
+      return FRect.Top;
+    case 2:
+      return FRect.Right;
+    case 3:
+      return FRect.Bottom;
+    case 4:
+      return Width();
+    case 5:
+      return Height();
+    default:
+      KESTRANE_ASSERT(false);
   }
 }
 
 void TQZTRegion::Set(Integer AIndex, Integer AValue) {
   switch (AIndex) {
-    case 0: FRect.Left = AValue; break;
-    case 1: FRect.Top = AValue; break;
-    case 2: FRect.Right = AValue; break;
-    case 3: FRect.Bottom = AValue; break;
-    default: KESTRANE_ASSERT(false);
+    case 0:
+      FRect.Left = AValue;
+      break;
+    case 1:
+      FRect.Top = AValue;
+      break;
+    case 2:
+      FRect.Right = AValue;
+      break;
+    case 3:
+      FRect.Bottom = AValue;
+      break;
+    default:
+      KESTRANE_ASSERT(false);
   }
 }
 
@@ -164,16 +185,20 @@ void TXmlUtils::WriteProps(TObject* AInstance, const IPtr<IQZTXmlElement>& ANode
         }
         break;
       }
-      case tkEnumeration: text = GetEnumName(type, static_cast<Integer>(GetOrdProp(AInstance, P))); break;
+      case tkEnumeration:
+        text = GetEnumName(type, static_cast<Integer>(GetOrdProp(AInstance, P)));
+        break;
       case tkFloat:
         // The style file is locale-neutral: "." always.
         text = FloatToStr(GetFloatProp(AInstance, P), TFormatSettings::Invariant());
         break;
-      case tkInt64: text = IntToStr(GetOrdProp(AInstance, P)); break;
+      case tkInt64:
+        text = IntToStr(GetOrdProp(AInstance, P));
+        break;
       case tkClass: {
         if (!type->ClassType || !type->ClassType->InheritsFrom(TQZTValueObject::StaticClass()))
-          throw EQZTDockStyles(Format(u"%s.%s: Unsupported object property type %s",
-                                      {AInstance->ClassName(), P->Name, type->Name}));
+          throw EQZTDockStyles(
+              Format(u"%s.%s: Unsupported object property type %s", {AInstance->ClassName(), P->Name, type->Name}));
         auto* obj = static_cast<TQZTValueObject*>(GetObjectProp(AInstance, P));
         if (!obj) return;
         TQZTValue value;
@@ -196,8 +221,8 @@ void TXmlUtils::WriteProps(TObject* AInstance, const IPtr<IQZTXmlElement>& ANode
 
 namespace {
 
-void ReadProp(TObject* AInstance, const std::vector<PPropInfo>& AProps, const UnicodeString& AName,
-              TQZTValType AType, const TQZTValue& AValue, const TXmlUtils::TFilterProc& AFilter) {
+void ReadProp(TObject* AInstance, const std::vector<PPropInfo>& AProps, const UnicodeString& AName, TQZTValType AType,
+              const TQZTValue& AValue, const TXmlUtils::TFilterProc& AFilter) {
   if (AFilter && AFilter(AName)) return;
   try {
     PPropInfo p = nullptr;
@@ -232,7 +257,9 @@ void ReadProp(TObject* AInstance, const std::vector<PPropInfo>& AProps, const Un
         SetOrdProp(AInstance, p, v);
         break;
       }
-      case tkInt64: SetOrdProp(AInstance, p, StrToInt64(TXmlUtils::ValToStr(AType, AValue))); break;
+      case tkInt64:
+        SetOrdProp(AInstance, p, StrToInt64(TXmlUtils::ValToStr(AType, AValue)));
+        break;
       case tkFloat:
         SetFloatProp(AInstance, p, StrToFloat(TXmlUtils::ValToStr(AType, AValue), TFormatSettings::Invariant()));
         break;
@@ -245,8 +272,8 @@ void ReadProp(TObject* AInstance, const std::vector<PPropInfo>& AProps, const Un
       }
       case tkClass: {
         if (!type->ClassType || !type->ClassType->InheritsFrom(TQZTValueObject::StaticClass()))
-          throw EQZTDockStyles(Format(u"%s.%s: Unsupported object property type %s",
-                                      {AInstance->ClassName(), p->Name, type->Name}));
+          throw EQZTDockStyles(
+              Format(u"%s.%s: Unsupported object property type %s", {AInstance->ClassName(), p->Name, type->Name}));
         auto* obj = static_cast<TQZTValueObject*>(GetObjectProp(AInstance, p));
         if (!obj || !obj->ReadValue(AType, AValue)) throw EQZTDockStyles(u"Invalid value");
         break;

@@ -9,6 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev        # tests
   libbenchmark-dev                            # benchmarks
   clang libclang-rt-14-dev                    # fuzz targets (libFuzzer)
+  clang-format                                # the formatting check
   libfreetype-dev libfontconfig-dev fonts-dejavu-core  # text
   libpng-dev                                  # PNG codec
   libsdl2-dev libx11-dev xvfb                 # the demo's window; display tests grab X screens

@@ -18,14 +18,11 @@ void QZTXmlError(Integer id) { throw Exception(QZTLoadResString(id)); }
 
 void QZTXmlError(Integer id, std::u16string_view arg) {
   UnicodeString text = QZTLoadResString(id);
-  if (text.find(u"%c") != UnicodeString::npos)
-    throw Exception(Format(text, {arg.empty() ? u'\0' : arg[0]}));
+  if (text.find(u"%c") != UnicodeString::npos) throw Exception(Format(text, {arg.empty() ? u'\0' : arg[0]}));
   throw Exception(Format(text, {arg}));
 }
 
-void QZTXmlDepthError() {
-  throw Exception(Format(u"XML nesting is deeper than %d levels", {QZTXmlMaxDepth}));
-}
+void QZTXmlDepthError() { throw Exception(Format(u"XML nesting is deeper than %d levels", {QZTXmlMaxDepth})); }
 
 // ---------------------------------------------------------------------------
 // Name table
@@ -166,7 +163,8 @@ Integer TQZTXmlNameTable::GetID(std::u16string_view aName) {
 
 void TQZTXmlNameTable::NoteBreaks() {
   FBreaks.clear();
-  for (size_t i = 0; i < FNames.size(); ++i) FBreaks.push_back(FNames[i].find_first_of(u"\r\n") != std::u16string_view::npos);
+  for (size_t i = 0; i < FNames.size(); ++i)
+    FBreaks.push_back(FNames[i].find_first_of(u"\r\n") != std::u16string_view::npos);
 }
 
 void TQZTXmlNameTable::RebuildIndex() {
@@ -509,9 +507,7 @@ IPtr<IQZTXmlNode> TQZTXmlNode::ReplaceChild(const IPtr<IQZTXmlNode>& aNewNode, c
   return anOldNode;
 }
 
-Integer TQZTXmlNode::RemoveChild(const IPtr<IQZTXmlNode>& aNode) {
-  return GetChilds()->Remove(QZTXmlNodeOf(aNode));
-}
+Integer TQZTXmlNode::RemoveChild(const IPtr<IQZTXmlNode>& aNode) { return GetChilds()->Remove(QZTXmlNodeOf(aNode)); }
 
 IPtr<IQZTXmlElement> TQZTXmlNode::AppendElement(Integer aNameID) {
   auto* e = new TQZTXmlElement(FNames.get(), aNameID);
@@ -746,8 +742,8 @@ void TQZTXmlElement::ReplaceTextByBinaryData(const void* aBuf, Integer aSize, In
     Integer k = list->Get(i)->Kind();
     if (k == QZT_TEXT_NODE || k == QZT_CDATA_SECTION_NODE) list->Delete(i);
   }
-  UnicodeString text = EncodeBase64(static_cast<const Byte*>(aBuf), aSize > 0 ? static_cast<size_t>(aSize) : 0,
-                                    aLineLength);
+  UnicodeString text =
+      EncodeBase64(static_cast<const Byte*>(aBuf), aSize > 0 ? static_cast<size_t>(aSize) : 0, aLineLength);
   list->AppendNew(new TQZTXmlText(FNames.get(), Variant(std::move(text))));
 }
 
@@ -838,9 +834,8 @@ IPtr<IQZTXmlElement> TQZTXmlDocument::NewDocument(const UnicodeString& aVersion,
   else if (upper == u"UTF-16" || upper == u"UTF-16LE")
     FBOM = bomUTF16LE;
   TQZTXmlNodeList* list = GetChilds();
-  list->Insert(new TQZTXmlProcessingInstruction(
-                   FNames.get(), FNames->FXmlID,
-                   u"version=\"" + aVersion + u"\" encoding=\"" + encoding + u"\""),
+  list->Insert(new TQZTXmlProcessingInstruction(FNames.get(), FNames->FXmlID,
+                                                u"version=\"" + aVersion + u"\" encoding=\"" + encoding + u"\""),
                0);
   auto* root = new TQZTXmlElement(FNames.get(), aRootNameID);
   IPtr<IQZTXmlElement> r(root);

@@ -50,9 +50,7 @@ class TQZTXmlNameTable : public TQZTXmlBase, public virtual IQZTXmlNameTable {
 
   std::u16string_view NameOf(Integer anID) const;
   // Whether the name holds a CR or LF (only names made through the API can).
-  bool NameHasBreak(Integer anID) const {
-    return anID >= 0 && anID < Count() && FBreaks[static_cast<size_t>(anID)];
-  }
+  bool NameHasBreak(Integer anID) const { return anID >= 0 && anID < Count() && FBreaks[static_cast<size_t>(anID)]; }
   Integer Count() const { return static_cast<Integer>(FNames.size()); }
   bool CaseSensitive() const { return FCaseSensitive; }
   void SetCaseSensitive(bool aValue);
@@ -95,9 +93,7 @@ class TQZTXmlNameTable : public TQZTXmlBase, public virtual IQZTXmlNameTable {
   // the allocator per name.
   class TSpellings {
    public:
-    std::u16string_view operator[](size_t i) const {
-      return {FChars.data() + FBounds[i], FBounds[i + 1] - FBounds[i]};
-    }
+    std::u16string_view operator[](size_t i) const { return {FChars.data() + FBounds[i], FBounds[i + 1] - FBounds[i]}; }
     size_t size() const { return FBounds.size() - 1; }
     void push_back(std::u16string_view aName) {
       FChars.append(aName);
@@ -382,8 +378,7 @@ class TQZTXmlNode : public TQZTXmlBase, public virtual IQZTXmlNode {
   Integer GetHexAttr(Integer aNameID, Integer aDefault) override;
   void SetHexAttr(std::u16string_view aName, Integer aValue, Integer aDigits) override;
   void SetHexAttr(Integer aNameID, Integer aValue, Integer aDigits) override;
-  Integer GetEnumAttr(std::u16string_view aName, const std::vector<UnicodeString>& aValues,
-                      Integer aDefault) override;
+  Integer GetEnumAttr(std::u16string_view aName, const std::vector<UnicodeString>& aValues, Integer aDefault) override;
   Integer GetEnumAttr(Integer aNameID, const std::vector<UnicodeString>& aValues, Integer aDefault) override;
   Integer NeedEnumAttr(std::u16string_view aName, const std::vector<UnicodeString>& aValues) override;
   Integer NeedEnumAttr(Integer aNameID, const std::vector<UnicodeString>& aValues) override;
@@ -417,7 +412,8 @@ class TQZTXmlNode : public TQZTXmlBase, public virtual IQZTXmlNode {
   TQZTXmlNode* FParentNode = nullptr;  // not counted
   IPtr<TQZTXmlNameTable> FNames;
   Integer FAttrCount = 0;
-  std::vector<TQZTXmlAttrData, TQZTXmlPoolAllocator<TQZTXmlAttrData>> FAttrs;  // the records in use; grown by the list rule
+  std::vector<TQZTXmlAttrData, TQZTXmlPoolAllocator<TQZTXmlAttrData>>
+      FAttrs;  // the records in use; grown by the list rule
   IPtr<TQZTXmlNodeList> FChilds;
   const Integer FNodeType;
 };
@@ -426,8 +422,7 @@ class TQZTXmlElement : public TQZTXmlNode, public virtual IQZTXmlElement {
   KESTRANE_CLASS(TQZTXmlElement, TQZTXmlNode)
 
  public:
-  TQZTXmlElement(TQZTXmlNameTable* aNames, Integer aNameID)
-      : TQZTXmlNode(aNames, QZT_ELEMENT_NODE), FNameID(aNameID) {}
+  TQZTXmlElement(TQZTXmlNameTable* aNames, Integer aNameID) : TQZTXmlNode(aNames, QZT_ELEMENT_NODE), FNameID(aNameID) {}
 
   TQZTXmlNodeList* GetChilds() override;
   void SetNameID(Integer anID) override { FNameID = anID; }
@@ -461,8 +456,7 @@ class TQZTXmlText : public TQZTXmlNode, public virtual IQZTXmlText {
   KESTRANE_CLASS(TQZTXmlText, TQZTXmlNode)
 
  public:
-  TQZTXmlText(TQZTXmlNameTable* aNames, Variant aData)
-      : TQZTXmlNode(aNames, QZT_TEXT_NODE), FData(std::move(aData)) {}
+  TQZTXmlText(TQZTXmlNameTable* aNames, Variant aData) : TQZTXmlNode(aNames, QZT_TEXT_NODE), FData(std::move(aData)) {}
   static TQZTXmlText* FromText(TQZTXmlNameTable* aNames, UnicodeString aText) {
     return new TQZTXmlText(aNames, Variant(std::move(aText)));
   }

@@ -286,7 +286,7 @@ class TQZTXmlParser {
   };
   std::vector<TPendingAttr> FAttrs;
   std::array<TRun, kAttrLag> FLagNames;  // names not looked up yet, by index
-  UnicodeString FValues;  // attribute values that held entities
+  UnicodeString FValues;                 // attribute values that held entities
   uint32_t FElementSerial = 0;
 
   // Names met in this input with the ID the table gave them (IDs never
@@ -417,8 +417,10 @@ char16_t TQZTXmlParser<TInput>::ExpectXmlEntity() {
     ++p;
     for (; p < end; ++p) {
       const char16_t c = *p;
-      int d = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'A' && c <= u'F' ? c - u'A' + 10
-                                                 : c >= u'a' && c <= u'f' ? c - u'a' + 10 : -1;
+      int d = c >= u'0' && c <= u'9'   ? c - u'0'
+              : c >= u'A' && c <= u'F' ? c - u'A' + 10
+              : c >= u'a' && c <= u'f' ? c - u'a' + 10
+                                       : -1;
       if (d < 0) break;
       v = v * 16 + d;
       if (v > 0xFFFFFFFFull) v = 0x100000000ull;  // rejected below, digits still consumed
@@ -473,7 +475,7 @@ void TQZTXmlParser<TInput>::ParseAttrs(TQZTXmlNode* aNode) {
   std::vector<TPendingAttr>& attrs = FAttrs;
   attrs.clear();
   FValues.clear();
-  size_t looked = 0;  // lagging attributes before this are looked up
+  size_t looked = 0;    // lagging attributes before this are looked up
   size_t repeated = 0;  // lagging attributes that repeat a name (ID -1)
   while (p < end && AtNameChar(true, step)) {
     const TRun name = ExpectXmlName();

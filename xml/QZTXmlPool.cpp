@@ -57,7 +57,7 @@ struct TThreadPool {
   char* FreshEnd = nullptr;
   std::vector<char*> Slabs;
   size_t NextSlab = 0;  // the slab carving moves on to
-  size_t Given = 0;  // bytes of this pool's slabs handed out and not back
+  size_t Given = 0;     // bytes of this pool's slabs handed out and not back
   size_t Peak = 0;
 
   void* Carve(size_t aBytes) {

@@ -122,9 +122,7 @@ void TQZTXmlNode::SetIntAttr(std::u16string_view aName, Integer aValue) { SetInt
 double TQZTXmlNode::GetFloatAttr(std::u16string_view aName, double aDefault) {
   return GetFloatAttr(FNames->GetID(aName), aDefault);
 }
-void TQZTXmlNode::SetFloatAttr(std::u16string_view aName, double aValue) {
-  SetFloatAttr(FNames->GetID(aName), aValue);
-}
+void TQZTXmlNode::SetFloatAttr(std::u16string_view aName, double aValue) { SetFloatAttr(FNames->GetID(aName), aValue); }
 TDateTime TQZTXmlNode::GetDateTimeAttr(std::u16string_view aName, TDateTime aDefault) {
   return GetDateTimeAttr(FNames->GetID(aName), aDefault);
 }
@@ -243,8 +241,8 @@ Integer EnumIndex(TQZTXmlNode* aNode, Integer aNameID, const Variant& aValue,
     if (i) valid += u"\r\n";
     valid += aValues[i];
   }
-  throw Exception(Format(QZTLoadResString(SQZTInvalidAttrValue),
-                         {aNode->Names()->NameOf(aNameID), aNode->NodeName(), valid}));
+  throw Exception(
+      Format(QZTLoadResString(SQZTInvalidAttrValue), {aNode->Names()->NameOf(aNameID), aNode->NodeName(), valid}));
 }
 }  // namespace
 

@@ -366,7 +366,7 @@ class TQZTXmlWriter {
     char Bytes[32];
   };
   static constexpr size_t kEncodedNames = 256;
-  TQZTXmlNameTable* FNames = nullptr;  // the table whose names are kept encoded
+  TQZTXmlNameTable* FNames = nullptr;        // the table whose names are kept encoded
   std::unique_ptr<TEncodedName[]> FEncoded;  // by ID modulo kEncodedNames
 };
 
@@ -384,10 +384,18 @@ void TQZTXmlWriter<TSink>::Escaped(std::u16string_view s) {
     if (p > run) FSink.Text(run, static_cast<size_t>(p - run));
     if (p >= end) break;
     switch (*p) {
-      case u'&': FSink.Ascii("&amp;"); break;
-      case u'<': FSink.Ascii("&lt;"); break;
-      case u'>': FSink.Ascii("&gt;"); break;
-      case u'"': FSink.Ascii("&quot;"); break;
+      case u'&':
+        FSink.Ascii("&amp;");
+        break;
+      case u'<':
+        FSink.Ascii("&lt;");
+        break;
+      case u'>':
+        FSink.Ascii("&gt;");
+        break;
+      case u'"':
+        FSink.Ascii("&quot;");
+        break;
       default:
         FLastNL = FSink.Size();
         FSink.Put(static_cast<char>(*p));
@@ -553,8 +561,10 @@ void WriteFileWhole(const UnicodeString& aFileName, std::string_view aBytes) {
   while (ok && done < aBytes.size()) {
     ssize_t n = ::write(fd, aBytes.data() + done, aBytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
+    if (n <= 0)
+      ok = false;
+    else
+      done += static_cast<size_t>(n);
   }
   ok = ok && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;

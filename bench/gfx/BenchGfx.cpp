@@ -45,9 +45,7 @@ Surface& Dst() {
   return s;
 }
 
-pixman_image_t* Wrap(Surface& s) {
-  return pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, Bits(s), W * 4);
-}
+pixman_image_t* Wrap(Surface& s) { return pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, Bits(s), W * 4); }
 
 void SetPixels(benchmark::State& state) {
   state.counters["pixels/s"] = benchmark::Counter(double(state.iterations()) * W * H, benchmark::Counter::kIsRate);

@@ -72,8 +72,7 @@ int main(int argc, char** argv) {
   for (const char* s : kStyles) {
     benchmark::RegisterBenchmark((std::string("Load/") + s).c_str(), Load, std::string(s))
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark((std::string("PlainParseAndDecode/") + s).c_str(), PlainParseAndDecode,
-                                 std::string(s))
+    benchmark::RegisterBenchmark((std::string("PlainParseAndDecode/") + s).c_str(), PlainParseAndDecode, std::string(s))
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark((std::string("Paint/") + s).c_str(), Paint, std::string(s))
         ->Unit(benchmark::kMicrosecond);
@@ -83,8 +82,8 @@ int main(int argc, char** argv) {
   bench::BestTimes reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto time = [&](const std::string& name) { return reporter.Seconds(name) * 1e6; };  // microseconds
-  std::printf("\n%-12s %10s %10s %8s %10s %10s %8s\n", "style", "load us", "plain us", "ratio", "paint us",
-              "blend us", "ratio");
+  std::printf("\n%-12s %10s %10s %8s %10s %10s %8s\n", "style", "load us", "plain us", "ratio", "paint us", "blend us",
+              "ratio");
   double blend = time("PlainBlend");
   for (const char* s : kStyles) {
     double load = time(std::string("Load/") + s), plain = time(std::string("PlainParseAndDecode/") + s);

@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <tinyxml2.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,7 +17,6 @@
 #include <map>
 #include <pugixml.hpp>
 #include <string>
-#include <tinyxml2.h>
 
 #include "bench/BenchTimes.h"
 #include "platform/rtl/Streams.h"
@@ -247,12 +247,18 @@ int main(int argc, char** argv) {
   if (!mallopt(M_MMAP_MAX, 0) || !mallopt(M_TRIM_THRESHOLD, 1 << 30)) std::abort();
   const size_t MB = 1 << 20;
   std::vector<Doc> docs = {
-      {"layout-100K", LayoutDoc(100 * 1024), false}, {"layout-1M", LayoutDoc(MB), false},
-      {"layout-10M", LayoutDoc(10 * MB), false},     {"attrs-1M", AttrDoc(MB), false},
-      {"attrs-10M", AttrDoc(10 * MB), false},        {"text-1M", TextDoc(MB), false},
-      {"text-10M", TextDoc(10 * MB), false},         {"deep-100K", DeepDoc(100 * 1024), true},
-      {"deep-1M", DeepDoc(MB), true},                {"attrs1e5", ManyAttrsDoc(100000), true},
-      {"attrs1e6", ManyAttrsDoc(1000000), true},     {"names-1e4", CollidingNamesDoc(10000), true},
+      {"layout-100K", LayoutDoc(100 * 1024), false},
+      {"layout-1M", LayoutDoc(MB), false},
+      {"layout-10M", LayoutDoc(10 * MB), false},
+      {"attrs-1M", AttrDoc(MB), false},
+      {"attrs-10M", AttrDoc(10 * MB), false},
+      {"text-1M", TextDoc(MB), false},
+      {"text-10M", TextDoc(10 * MB), false},
+      {"deep-100K", DeepDoc(100 * 1024), true},
+      {"deep-1M", DeepDoc(MB), true},
+      {"attrs1e5", ManyAttrsDoc(100000), true},
+      {"attrs1e6", ManyAttrsDoc(1000000), true},
+      {"names-1e4", CollidingNamesDoc(10000), true},
       {"names-1e5", CollidingNamesDoc(100000), true},
   };
   for (const Doc& d : docs) {
@@ -289,10 +295,11 @@ int main(int argc, char** argv) {
                 Cell(peak(kLibs[2]), 12, 1).c_str());
   }
   std::printf("\n(x pugi, x tiny: our time / their time; B/B: peak heap bytes per input byte)\n");
-  std::printf("(large heap blocks are reused between runs (no mmap/trim) and each library keeps its output\n"
-              " buffer from run to run; every library reads the input in place; hostile documents (deep, attrs1e*,\n"
-              " names) run ours with a name table of its own per run, not the process-wide default one, and not\n"
-              " tinyxml2, which refuses nesting deeper than 100 levels)\n");
+  std::printf(
+      "(large heap blocks are reused between runs (no mmap/trim) and each library keeps its output\n"
+      " buffer from run to run; every library reads the input in place; hostile documents (deep, attrs1e*,\n"
+      " names) run ours with a name table of its own per run, not the process-wide default one, and not\n"
+      " tinyxml2, which refuses nesting deeper than 100 levels)\n");
   std::printf("\ngrowth for 10x input (goal <= 12x time):\n");
   const std::pair<const char*, const char*> pairs[] = {{"layout-1M", "layout-10M"}, {"attrs-1M", "attrs-10M"},
                                                        {"text-1M", "text-10M"},     {"deep-100K", "deep-1M"},
@@ -352,7 +359,8 @@ int main(int argc, char** argv) {
     std::printf("  %-12s -> %-12s %8s %8s %8s  %8s %8s %8s\n", small.c_str(), large.c_str(), row[0].c_str(),
                 row[1].c_str(), row[2].c_str(), row[3].c_str(), row[4].c_str(), row[5].c_str());
   }
-  std::printf("\n(each size of a pair timed in turns with the other, best of seven; runs in a row: a document\n"
-              " that fits in the caches stays there from one run to the next; cold caches: emptied before each run)\n");
+  std::printf(
+      "\n(each size of a pair timed in turns with the other, best of seven; runs in a row: a document\n"
+      " that fits in the caches stays there from one run to the next; cold caches: emptied before each run)\n");
   return 0;
 }

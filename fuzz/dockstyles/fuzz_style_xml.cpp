@@ -32,7 +32,8 @@ class TFuzzSource : public TQZTStyleSource {
       TBitmap bmp(64, 64, pf32bit);
       for (Integer y = 0; y < 64; ++y) {
         auto* row = static_cast<Cardinal*>(bmp.ScanLine(y));
-        for (Integer x = 0; x < 64; ++x) row[x] = (x < 32 ? 0xFF000000u : y < 32 ? 0x80000000u : 0) | Cardinal(x * 4 + y);
+        for (Integer x = 0; x < 64; ++x)
+          row[x] = (x < 32 ? 0xFF000000u : y < 32 ? 0x80000000u : 0) | Cardinal(x * 4 + y);
       }
       auto* s = new TMemoryStream;
       bmp.SaveToStream(s);

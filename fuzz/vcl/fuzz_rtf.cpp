@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const TRichTextRun& r = p.Runs[i];
         // Runs are never empty, and neighbours with equal attributes are one run.
         if (r.Text.empty()) __builtin_trap();
-        if (i > 0 && p.Runs[i - 1].Style == r.Style && p.Runs[i - 1].Size == r.Size &&
-            p.Runs[i - 1].Color == r.Color && p.Runs[i - 1].FontName == r.FontName)
+        if (i > 0 && p.Runs[i - 1].Style == r.Style && p.Runs[i - 1].Size == r.Size && p.Runs[i - 1].Color == r.Color &&
+            p.Runs[i - 1].FontName == r.FontName)
           __builtin_trap();
         text += r.Text.size();
       }

@@ -160,9 +160,7 @@ uint32_t* Scratch(size_t n, int which) {
 
 // --- Regions -------------------------------------------------------------------------
 
-bool operator==(const Band& a, const Band& b) {
-  return a.Top == b.Top && a.Bottom == b.Bottom && a.Spans == b.Spans;
-}
+bool operator==(const Band& a, const Band& b) { return a.Top == b.Top && a.Bottom == b.Bottom && a.Spans == b.Spans; }
 bool operator==(const Region& a, const Region& b) { return a.FBands == b.FBands; }
 
 Region::Region(const TRect& r) {
@@ -197,11 +195,16 @@ Spans MergeSpans(Spans s) {
 
 bool InOp(bool a, bool b, int mode) {
   switch (mode) {
-    case RGN_AND: return a && b;
-    case RGN_OR: return a || b;
-    case RGN_XOR: return a != b;
-    case RGN_DIFF: return a && !b;
-    default: return a;
+    case RGN_AND:
+      return a && b;
+    case RGN_OR:
+      return a || b;
+    case RGN_XOR:
+      return a != b;
+    case RGN_DIFF:
+      return a && !b;
+    default:
+      return a;
   }
 }
 
@@ -304,9 +307,7 @@ bool Region::Contains(Integer x, Integer y) const {
   return false;
 }
 
-bool Region::Intersects(const TRect& r) const {
-  return !Combine(*this, Region(r), RGN_AND).Empty();
-}
+bool Region::Intersects(const TRect& r) const { return !Combine(*this, Region(r), RGN_AND).Empty(); }
 
 void Region::Offset(Integer dx, Integer dy) {
   for (auto& b : FBands) {
@@ -502,9 +503,7 @@ void FillPixel(const Surface& s, const TRect& p, uint32_t px) {
 void FillSolid(DCObj& dc, const TRect& r, COLORREF color) {
   Surface& s = TargetOf(dc);
   uint32_t px = PixelOf(color);
-  Pieces(dc, r, [&](const TRect& p) {
-    FillPixel(s, p, px);
-  });
+  Pieces(dc, r, [&](const TRect& p) { FillPixel(s, p, px); });
 }
 
 }  // namespace gdi
@@ -517,8 +516,7 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, v
   const BITMAPINFOHEADER& h = info->bmiHeader;
   bool okFormat = (h.biCompression == BI_RGB && (h.biBitCount == 24 || h.biBitCount == 32)) ||
                   (h.biCompression == BI_BITFIELDS && h.biBitCount == 32);
-  if (h.biSize < 40 || h.biPlanes != 1 || !okFormat || h.biWidth <= 0 || h.biHeight == 0 ||
-      h.biHeight == INT32_MIN)
+  if (h.biSize < 40 || h.biPlanes != 1 || !okFormat || h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN)
     return Fail(ERROR_INVALID_PARAMETER), 0;
   auto b = std::make_unique<BitmapObj>();
   Integer height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
@@ -532,8 +530,7 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, v
 
 HBITMAP CreateCompatibleBitmap(HDC, Integer width, Integer height) {
   auto b = std::make_unique<BitmapObj>();
-  if (!MakeSurface(b->Pixels, std::max(width, 1), std::max(height, 1), 32))
-    return Fail(ERROR_NOT_ENOUGH_MEMORY), 0;
+  if (!MakeSurface(b->Pixels, std::max(width, 1), std::max(height, 1), 32)) return Fail(ERROR_NOT_ENOUGH_MEMORY), 0;
   return Register(std::move(b));
 }
 
@@ -598,14 +595,17 @@ HBRUSH CreatePatternBrush(HBITMAP bitmap) {
 HBRUSH CreateBrushIndirect(const LOGBRUSH* lb) {
   if (!lb) return Fail(ERROR_INVALID_PARAMETER), 0;
   switch (lb->lbStyle) {
-    case BS_SOLID: return CreateSolidBrush(lb->lbColor);
-    case BS_PATTERN: return CreatePatternBrush(HBITMAP(lb->lbHatch));
+    case BS_SOLID:
+      return CreateSolidBrush(lb->lbColor);
+    case BS_PATTERN:
+      return CreatePatternBrush(HBITMAP(lb->lbHatch));
     case BS_NULL: {
       auto b = std::make_unique<BrushObj>();
       b->Style = BS_NULL;
       return Register(std::move(b));
     }
-    default: return Fail(ERROR_INVALID_PARAMETER), 0;
+    default:
+      return Fail(ERROR_INVALID_PARAMETER), 0;
   }
 }
 
@@ -782,11 +782,16 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj) {
       if (auto* ob = Get<BitmapObj>(old, Kind::Bitmap); ob && !ob->Stock && ob->Uses == 0) ob->SelectedIn = 0;
       return old;
     }
-    case Kind::Brush: return swap(s.Brush);
-    case Kind::Pen: return swap(s.Pen);
-    case Kind::Font: return swap(s.Font);
-    case Kind::Region: return SelectClipRgn(dc, obj);
-    default: return Fail(ERROR_INVALID_HANDLE), 0;
+    case Kind::Brush:
+      return swap(s.Brush);
+    case Kind::Pen:
+      return swap(s.Pen);
+    case Kind::Font:
+      return swap(s.Font);
+    case Kind::Region:
+      return SelectClipRgn(dc, obj);
+    default:
+      return Fail(ERROR_INVALID_HANDLE), 0;
   }
 }
 
@@ -794,11 +799,16 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT kind) {
   DCObj* d = DcOf(dc);
   if (!d) return 0;
   switch (kind) {
-    case OBJ_BITMAP: return d->State.Bitmap;
-    case OBJ_BRUSH: return d->State.Brush;
-    case OBJ_PEN: return d->State.Pen;
-    case OBJ_FONT: return d->State.Font;
-    default: return 0;
+    case OBJ_BITMAP:
+      return d->State.Bitmap;
+    case OBJ_BRUSH:
+      return d->State.Brush;
+    case OBJ_PEN:
+      return d->State.Pen;
+    case OBJ_FONT:
+      return d->State.Font;
+    default:
+      return 0;
   }
 }
 
@@ -806,13 +816,20 @@ DWORD GetObjectType(HGDIOBJ obj) {
   Object* o = LookupAny(obj);
   if (!o) return 0;
   switch (o->ObjKind) {
-    case Kind::Bitmap: return OBJ_BITMAP;
-    case Kind::Brush: return OBJ_BRUSH;
-    case Kind::Pen: return OBJ_PEN;
-    case Kind::Font: return OBJ_FONT;
-    case Kind::Region: return OBJ_REGION;
-    case Kind::DC: return OBJ_MEMDC;
-    default: return 0;
+    case Kind::Bitmap:
+      return OBJ_BITMAP;
+    case Kind::Brush:
+      return OBJ_BRUSH;
+    case Kind::Pen:
+      return OBJ_PEN;
+    case Kind::Font:
+      return OBJ_FONT;
+    case Kind::Region:
+      return OBJ_REGION;
+    case Kind::DC:
+      return OBJ_MEMDC;
+    default:
+      return 0;
   }
 }
 
@@ -886,8 +903,8 @@ int SelectClipRgn(HDC dc, HRGN rgn) {
 int GetClipBox(HDC dc, TRect* r) {
   DCObj* d = DcOf(dc);
   if (!d || !r) return ERROR;
-  Region vis = Region::Combine(ClipOrSurface(*d), Region(TRect{0, 0, TargetOf(*d).Width, TargetOf(*d).Height}),
-                               RGN_AND);
+  Region vis =
+      Region::Combine(ClipOrSurface(*d), Region(TRect{0, 0, TargetOf(*d).Width, TargetOf(*d).Height}), RGN_AND);
   TRect b = vis.Bounds();
   const DCState& s = d->State;
   Integer dx = s.WindowOrg.X - s.ViewportOrg.X, dy = s.WindowOrg.Y - s.ViewportOrg.Y;
@@ -1036,15 +1053,20 @@ bool PatOp(DCObj& d, const TRect& dev, DWORD rop) {
       BrushFill(d, dev, *b, rop == PATINVERT);
       return true;
     }
-    case BLACKNESS: FillSolid(d, dev, 0); return true;
-    case WHITENESS: FillSolid(d, dev, 0xFFFFFF); return true;
+    case BLACKNESS:
+      FillSolid(d, dev, 0);
+      return true;
+    case WHITENESS:
+      FillSolid(d, dev, 0xFFFFFF);
+      return true;
     case DSTINVERT: {
       BrushObj white;
       white.Color = 0xFFFFFF;
       BrushFill(d, dev, white, true);
       return true;
     }
-    default: return Fail(ERROR_INVALID_PARAMETER);
+    default:
+      return Fail(ERROR_INVALID_PARAMETER);
   }
 }
 
@@ -1080,8 +1102,7 @@ SourceBlock ReadSource(const Surface& s, const TRect& r, uint32_t alpha24) {
 
 // floor((2i + 1) * sn / (2n)) for i in first..first+count-1, into m[0..count-1].
 void SampleMap(Integer first, Integer count, Integer n, Integer sn, Integer* m) {
-  for (Integer j = 0; j < count; ++j)
-    m[j] = Integer(((2 * int64_t(first + j) + 1) * sn) / (2 * int64_t(n)));
+  for (Integer j = 0; j < count; ++j) m[j] = Integer(((2 * int64_t(first + j) + 1) * sn) / (2 * int64_t(n)));
 }
 
 // Sample maps kept between calls (one per axis), like the scratch rows.
@@ -1492,10 +1513,18 @@ bool ExtTextOutW(HDC dc, Integer x, Integer y, UINT options, const TRect* r, std
     // The cell turned around (x, y) as the glyphs are.
     TRect cell;
     switch (fo->Turns) {
-      case 0: cell = {p.X, p.Y, p.X + w, p.Y + h}; break;
-      case 1: cell = {p.X, p.Y - w, p.X + h, p.Y}; break;
-      case 2: cell = {p.X - w, p.Y - h, p.X, p.Y}; break;
-      default: cell = {p.X - h, p.Y, p.X, p.Y + w}; break;
+      case 0:
+        cell = {p.X, p.Y, p.X + w, p.Y + h};
+        break;
+      case 1:
+        cell = {p.X, p.Y - w, p.X + h, p.Y};
+        break;
+      case 2:
+        cell = {p.X - w, p.Y - h, p.X, p.Y};
+        break;
+      default:
+        cell = {p.X - h, p.Y, p.X, p.Y + w};
+        break;
     }
     if (clip) cell = Intersect(cell, *clip);
     FillSolid(*d, cell, d->State.BkColor);

@@ -154,9 +154,7 @@ TRect ToDevice(const DCState& s, const TRect& r);
 void ForEachVisible(DCObj& dc, const TRect& r, const std::function<void(const TRect&)>& fn);
 
 // Device colour of a COLORREF in a 32-bit pixel (alpha 0).
-constexpr uint32_t PixelOf(COLORREF c) {
-  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
+constexpr uint32_t PixelOf(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 constexpr COLORREF ColorOfPixel(uint32_t p) { return ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF); }
 
 // Fills the device rectangle with a solid colour (alpha 0), clipped.

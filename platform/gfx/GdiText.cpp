@@ -59,10 +59,10 @@ namespace {
 
 // The fallback for every family fontconfig does not have.
 constexpr const char* kFallbackFamily = "DejaVu Sans";
-constexpr const char* kFallbackFiles[4] = {
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf",
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans-BoldOblique.ttf"};
+constexpr const char* kFallbackFiles[4] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                           "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                                           "/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf",
+                                           "/usr/share/fonts/truetype/dejavu/DejaVuSans-BoldOblique.ttf"};
 // Em sizes outside this range are clamped (keeps glyph bitmaps bounded).
 constexpr Integer kMaxEm = 1000;
 
@@ -88,9 +88,7 @@ struct FaceChoice {
   bool IsBold = false, IsItalic = false;
 };
 
-bool SameFamily(const std::string& a, const std::string& b) {
-  return AsciiSameText(Utf8ToString(a), Utf8ToString(b));
-}
+bool SameFamily(const std::string& a, const std::string& b) { return AsciiSameText(Utf8ToString(a), Utf8ToString(b)); }
 
 // Asks fontconfig for the family; succeeds only when the match really is
 // that family (fontconfig always answers with something).
@@ -225,12 +223,13 @@ std::shared_ptr<FontInstance> ResolveFont(const LOGFONTW& lf) {
   if (lf.lfHeight < 0)
     em = lf.lfHeight == INT32_MIN ? kMaxEm : -lf.lfHeight;
   else if (lf.lfHeight > 0)
-    em = Integer(std::min<int64_t>(kMaxEm, (int64_t(lf.lfHeight) * upem + (winAsc + winDesc) / 2) / (winAsc + winDesc)));
+    em =
+        Integer(std::min<int64_t>(kMaxEm, (int64_t(lf.lfHeight) * upem + (winAsc + winDesc) / 2) / (winAsc + winDesc)));
   else
     em = 12;
   em = std::clamp(em, 1, kMaxEm);
-  std::string key = fc.File + "#" + std::to_string(fc.Index) + "#" + std::to_string(em) + (bold && !fc.IsBold ? "b" : "") +
-                    (italic && !fc.IsItalic ? "i" : "");
+  std::string key = fc.File + "#" + std::to_string(fc.Index) + "#" + std::to_string(em) +
+                    (bold && !fc.IsBold ? "b" : "") + (italic && !fc.IsItalic ? "i" : "");
   auto it = instances.find(key);
   if (it != instances.end()) {
     if (face) FT_Done_Face(face);
@@ -291,10 +290,14 @@ namespace {
 // pixels for the given quarter turns counter-clockwise.
 TRect TurnRect(int turns, Integer x, Integer y, Integer u0, Integer v0, Integer w, Integer h) {
   switch (turns) {
-    case 0: return {x + u0, y + v0, x + u0 + w, y + v0 + h};
-    case 1: return {x + v0, y - u0 - w, x + v0 + h, y - u0};
-    case 2: return {x - u0 - w, y - v0 - h, x - u0, y - v0};
-    default: return {x - v0 - h, y + u0, x - v0, y + u0 + w};
+    case 0:
+      return {x + u0, y + v0, x + u0 + w, y + v0 + h};
+    case 1:
+      return {x + v0, y - u0 - w, x + v0 + h, y - u0};
+    case 2:
+      return {x - u0 - w, y - v0 - h, x - u0, y - v0};
+    default:
+      return {x - v0 - h, y + u0, x - v0, y + u0 + w};
   }
 }
 
@@ -333,10 +336,22 @@ void DrawGlyphs(DCObj& dc, FontInstance& f, int turns, Integer x, Integer y, std
           // Mask coordinates (column i, row j) of device pixel (X, Y).
           Integer mi, mj;
           switch (turns) {
-            case 0: mi = X - dev.Left; mj = Y - dev.Top; break;
-            case 1: mi = dev.Bottom - 1 - Y; mj = X - dev.Left; break;
-            case 2: mi = dev.Right - 1 - X; mj = dev.Bottom - 1 - Y; break;
-            default: mi = Y - dev.Top; mj = dev.Right - 1 - X; break;
+            case 0:
+              mi = X - dev.Left;
+              mj = Y - dev.Top;
+              break;
+            case 1:
+              mi = dev.Bottom - 1 - Y;
+              mj = X - dev.Left;
+              break;
+            case 2:
+              mi = dev.Right - 1 - X;
+              mj = dev.Bottom - 1 - Y;
+              break;
+            default:
+              mi = Y - dev.Top;
+              mj = dev.Right - 1 - X;
+              break;
           }
           uint32_t c = gamma[g.Coverage[size_t(mj) * size_t(g.W) + size_t(mi)]];
           if (c == 0) continue;

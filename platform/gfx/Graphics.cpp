@@ -255,12 +255,12 @@ void TGraphicsObject::FreeHandle() {
 
 // Every setter: store, let the owner (a canvas) take the old handle out of
 // its DC through OnChange, then drop the handle so the next use makes one.
-#define KESTRANE_SET(field, value) \
-  do {                             \
+#define KESTRANE_SET(field, value)  \
+  do {                              \
     if ((field) == (value)) return; \
-    (field) = (value);             \
-    Changed();                     \
-    FreeHandle();                  \
+    (field) = (value);              \
+    Changed();                      \
+    FreeHandle();                   \
   } while (false)
 
 // --- TFont ---------------------------------------------------------------------------
@@ -392,7 +392,8 @@ HPEN TPen::Handle() {
 
 // --- TCanvas ---------------------------------------------------------------------------
 
-TCanvas::TCanvas() : FFont(std::make_unique<TFont>()), FBrush(std::make_unique<TBrush>()), FPen(std::make_unique<TPen>()) {
+TCanvas::TCanvas()
+    : FFont(std::make_unique<TFont>()), FBrush(std::make_unique<TBrush>()), FPen(std::make_unique<TPen>()) {
   // A changed object must leave the DC before its handle is replaced.
   TNotifyEvent deselect = [this](TObject*) { Deselect(); };
   FFont->SetOnChange(deselect);
@@ -682,7 +683,8 @@ void TBitmap::Assign(TPersistent* source) {
 
 void TBitmap::LoadFromStream(TStream* stream) {
   Int64 size = stream->Size() - stream->Position();
-  if (size < 0 || size > (Int64(1) << 31) - 1) throw EInvalidGraphic(u"Bitmap image is not valid: the stream is too large");
+  if (size < 0 || size > (Int64(1) << 31) - 1)
+    throw EInvalidGraphic(u"Bitmap image is not valid: the stream is too large");
   TDecodedImage img;
   if (auto* memory = dynamic_cast<TCustomMemoryStream*>(stream)) {
     // Memory and resource streams are decoded in place, without a copy.

@@ -105,10 +105,10 @@ inline __m128i Scale4(__m128i s, __m128i k16) {
 
 inline __m128i Const4(__m128i d, __m128i s, __m128i k16, __m128i ik16) {
   const __m128i z = _mm_setzero_si128();
-  __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, z), k16),
-                             _mm_mullo_epi16(_mm_unpacklo_epi8(d, z), ik16));
-  __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, z), k16),
-                             _mm_mullo_epi16(_mm_unpackhi_epi8(d, z), ik16));
+  __m128i lo =
+      _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, z), k16), _mm_mullo_epi16(_mm_unpacklo_epi8(d, z), ik16));
+  __m128i hi =
+      _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, z), k16), _mm_mullo_epi16(_mm_unpackhi_epi8(d, z), ik16));
   return _mm_packus_epi16(Div255x8(lo), Div255x8(hi));
 }
 
@@ -335,8 +335,10 @@ const Kernels& Pick() {
     // KESTRANE_PIXELS=sse2 forces the baseline (to compare the variants).
     const char* force = std::getenv("KESTRANE_PIXELS");
     bool avx2 = __builtin_cpu_supports("avx2") && !(force && std::strcmp(force, "sse2") == 0);
-    if (avx2) return Kernels{OverAvx2, OverConstAvx2, ConstAvx2, FillAvx2, Expand24Avx2, Pack24Avx2, PremultiplyAvx2, "avx2"};
-    return Kernels{OverSse2, OverConstSse2, ConstSse2, FillSse2, Expand24Scalar, Pack24Scalar, PremultiplyScalar, "sse2"};
+    if (avx2)
+      return Kernels{OverAvx2, OverConstAvx2, ConstAvx2, FillAvx2, Expand24Avx2, Pack24Avx2, PremultiplyAvx2, "avx2"};
+    return Kernels{OverSse2,       OverConstSse2, ConstSse2,         FillSse2,
+                   Expand24Scalar, Pack24Scalar,  PremultiplyScalar, "sse2"};
   }();
   return k;
 }

@@ -88,17 +88,16 @@ constexpr TMetaClass::TFactory DefaultFactory() {
 
 // Declares the class's metaclass. Put it first in the class body (it leaves
 // the access at private).
-#define KESTRANE_CLASS_META(Self, Parent, Meta)                                       \
- public:                                                                              \
-  using TInherited = Parent;                                                          \
-  using TMeta = Meta;                                                                 \
-  static const TMeta* StaticClass() {                                                 \
-    static const TMeta meta(KESTRANE_WIDEN(#Self), Parent::StaticClass(),                         \
-                            ::kestrane::DefaultFactory<Self>());                      \
-    return &meta;                                                                     \
-  }                                                                                   \
-  ::kestrane::TClass ClassType() const override { return StaticClass(); }             \
-                                                                                      \
+#define KESTRANE_CLASS_META(Self, Parent, Meta)                                                                \
+ public:                                                                                                       \
+  using TInherited = Parent;                                                                                   \
+  using TMeta = Meta;                                                                                          \
+  static const TMeta* StaticClass() {                                                                          \
+    static const TMeta meta(KESTRANE_WIDEN(#Self), Parent::StaticClass(), ::kestrane::DefaultFactory<Self>()); \
+    return &meta;                                                                                              \
+  }                                                                                                            \
+  ::kestrane::TClass ClassType() const override { return StaticClass(); }                                      \
+                                                                                                               \
  private:
 
 // The usual form: the metaclass type is the parent's.
@@ -132,8 +131,8 @@ void UnRegisterClass(TClass AClass);
 TClass GetClass(std::u16string_view AName);   // nullptr when unknown
 TClass FindClass(std::u16string_view AName);  // EClassNotFound "Class %s not found"
 
-#define KESTRANE_REGISTER_CLASS(Self)                                                 \
-  [[maybe_unused]] static const bool kestrane_registered_##Self =                     \
+#define KESTRANE_REGISTER_CLASS(Self)                             \
+  [[maybe_unused]] static const bool kestrane_registered_##Self = \
       (::kestrane::RegisterClass(Self::StaticClass()), true);
 
 }  // namespace kestrane

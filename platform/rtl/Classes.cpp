@@ -72,7 +72,8 @@ void TComponent::Free() {
 }
 
 TComponent* TComponent::Components(Integer AIndex) const {
-  if (AIndex < 0 || AIndex >= ComponentCount()) throw EListError(u"List index out of bounds (" + IntText(AIndex) + u")");
+  if (AIndex < 0 || AIndex >= ComponentCount())
+    throw EListError(u"List index out of bounds (" + IntText(AIndex) + u")");
   return FComponents[static_cast<size_t>(AIndex)];
 }
 
@@ -104,8 +105,7 @@ void TComponent::SetName(const UnicodeString& ANewName) {
   ChangeName(ANewName);
 }
 
-void TComponent::ValidateRename(TComponent* AComponent, const UnicodeString& ACurName,
-                                const UnicodeString& ANewName) {
+void TComponent::ValidateRename(TComponent* AComponent, const UnicodeString& ACurName, const UnicodeString& ANewName) {
   if (AComponent && !AsciiSameText(ACurName, ANewName) && !ANewName.empty()) {
     TComponent* other = FindComponent(ANewName);
     if (other && other != AComponent) throw EComponentError(u"A component named " + ANewName + u" already exists");

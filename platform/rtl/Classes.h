@@ -40,8 +40,17 @@ class TPersistent : public TObject {
 enum TOperation { opInsert, opRemove };
 
 enum TComponentStateItem {
-  csLoading, csReading, csWriting, csDestroying, csDesigning, csAncestor, csUpdating,
-  csFixups, csFreeNotification, csInline, csDesignInstance
+  csLoading,
+  csReading,
+  csWriting,
+  csDestroying,
+  csDesigning,
+  csAncestor,
+  csUpdating,
+  csFixups,
+  csFreeNotification,
+  csInline,
+  csDesignInstance
 };
 using TComponentState = TSet<TComponentStateItem>;
 
@@ -111,8 +120,7 @@ class TComponent : public TPersistent, public virtual IInterface {
   // component this one watches dies. The base forgets a dying component's
   // free notification and passes the news on to every owned component.
   virtual void Notification(TComponent* AComponent, TOperation AOperation);
-  virtual void ValidateRename(TComponent* AComponent, const UnicodeString& ACurName,
-                              const UnicodeString& ANewName);
+  virtual void ValidateRename(TComponent* AComponent, const UnicodeString& ACurName, const UnicodeString& ANewName);
   virtual void ChangeName(const UnicodeString& ANewName) { FName = ANewName; }
   TPersistent* GetOwner() const override { return FOwner; }
 

@@ -59,9 +59,9 @@ class EAssertionFailed : public Exception {
 
 // Checks an internal invariant; a failed check raises EAssertionFailed naming
 // this source file and line (never aborts).
-#define KESTRANE_ASSERT(cond)                                              \
-  do {                                                                     \
-    if (!(cond)) throw ::kestrane::EAssertionFailed(__FILE__, __LINE__);   \
+#define KESTRANE_ASSERT(cond)                                            \
+  do {                                                                   \
+    if (!(cond)) throw ::kestrane::EAssertionFailed(__FILE__, __LINE__); \
   } while (false)
 
 }  // namespace kestrane

@@ -39,24 +39,35 @@ HandleTable& Table() {
 
 DWORD ErrorFromErrno(int e) {
   switch (e) {
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case ENOENT:
+      return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+      return ERROR_PATH_NOT_FOUND;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-    case ETXTBSY: return ERROR_ACCESS_DENIED;
-    case EEXIST: return ERROR_FILE_EXISTS;
-    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case ETXTBSY:
+      return ERROR_ACCESS_DENIED;
+    case EEXIST:
+      return ERROR_FILE_EXISTS;
+    case ENAMETOOLONG:
+      return ERROR_FILENAME_EXCED_RANGE;
     case EMFILE:
-    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
+    case ENFILE:
+      return ERROR_TOO_MANY_OPEN_FILES;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return ERROR_DISK_FULL;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    case EINVAL: return ERROR_INVALID_PARAMETER;
-    case EBADF: return ERROR_INVALID_HANDLE;
-    default: return ERROR_GEN_FAILURE;
+    case EFBIG:
+      return ERROR_DISK_FULL;
+    case ENOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    case EINVAL:
+      return ERROR_INVALID_PARAMETER;
+    case EBADF:
+      return ERROR_INVALID_HANDLE;
+    default:
+      return ERROR_GEN_FAILURE;
   }
 }
 
@@ -114,10 +125,15 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
   }
   int flags = O_CLOEXEC | (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY);
   switch (dwCreationDisposition) {
-    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
+    case CREATE_NEW:
+      flags |= O_CREAT | O_EXCL;
+      break;
     case CREATE_ALWAYS:
-    case OPEN_ALWAYS: flags |= O_CREAT; break;
-    default: break;
+    case OPEN_ALWAYS:
+      flags |= O_CREAT;
+      break;
+    default:
+      break;
   }
 
   auto& table = Table();
@@ -148,8 +164,7 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
     return INVALID_HANDLE_VALUE;
   }
   for (const auto& [h, other] : table.files) {
-    if (other.device == st.st_dev && other.inode == st.st_ino &&
-        Conflicts(dwDesiredAccess, dwShareMode, other)) {
+    if (other.device == st.st_dev && other.inode == st.st_ino && Conflicts(dwDesiredAccess, dwShareMode, other)) {
       ::close(fd);
       Fail(ERROR_SHARING_VIOLATION);
       return INVALID_HANDLE_VALUE;
@@ -165,8 +180,7 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
   }
   THandle h = table.next;
   table.next += 4;
-  table.files[h] = OpenFile{fd, st.st_dev, st.st_ino, dwDesiredAccess & (GENERIC_READ | GENERIC_WRITE),
-                            dwShareMode};
+  table.files[h] = OpenFile{fd, st.st_dev, st.st_ino, dwDesiredAccess & (GENERIC_READ | GENERIC_WRITE), dwShareMode};
   tLastError = existed && (dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == OPEN_ALWAYS)
                    ? ERROR_ALREADY_EXISTS
                    : ERROR_SUCCESS;
@@ -208,8 +222,7 @@ BOOL ReadFile(HANDLE hFile, void* lpBuffer, DWORD nNumberOfBytesToRead, DWORD* l
   return 1;
 }
 
-BOOL WriteFile(HANDLE hFile, const void* lpBuffer, DWORD nNumberOfBytesToWrite, DWORD* lpNumberOfBytesWritten,
-               void*) {
+BOOL WriteFile(HANDLE hFile, const void* lpBuffer, DWORD nNumberOfBytesToWrite, DWORD* lpNumberOfBytesWritten, void*) {
   if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = 0;
   OpenFile f;
   if (!Lookup(hFile, f)) return Fail(ERROR_INVALID_HANDLE);
@@ -236,15 +249,20 @@ BOOL SetFilePointerEx(HANDLE hFile, LARGE_INTEGER liDistanceToMove, LARGE_INTEGE
   if (!Lookup(hFile, f)) return Fail(ERROR_INVALID_HANDLE);
   Int64 base;
   switch (dwMoveMethod) {
-    case FILE_BEGIN: base = 0; break;
-    case FILE_CURRENT: base = ::lseek(f.fd, 0, SEEK_CUR); break;
+    case FILE_BEGIN:
+      base = 0;
+      break;
+    case FILE_CURRENT:
+      base = ::lseek(f.fd, 0, SEEK_CUR);
+      break;
     case FILE_END: {
       struct stat st {};
       if (::fstat(f.fd, &st) != 0) return Fail(ErrorFromErrno(errno));
       base = st.st_size;
       break;
     }
-    default: return Fail(ERROR_INVALID_PARAMETER);
+    default:
+      return Fail(ERROR_INVALID_PARAMETER);
   }
   if (base < 0) return Fail(ErrorFromErrno(errno));
   Int64 distance = liDistanceToMove.QuadPart;
@@ -260,10 +278,11 @@ BOOL SetFilePointerEx(HANDLE hFile, LARGE_INTEGER liDistanceToMove, LARGE_INTEGE
 DWORD SetFilePointer(HANDLE hFile, LONG lDistanceToMove, LONG* lpDistanceToMoveHigh, DWORD dwMoveMethod) {
   LARGE_INTEGER distance, pos;
   // Without the high part the distance is a signed 32-bit value.
-  distance.QuadPart = lpDistanceToMoveHigh
-                          ? static_cast<Int64>((static_cast<UInt64>(static_cast<uint32_t>(*lpDistanceToMoveHigh)) << 32) |
-                                               static_cast<uint32_t>(lDistanceToMove))
-                          : lDistanceToMove;
+  distance.QuadPart =
+      lpDistanceToMoveHigh
+          ? static_cast<Int64>((static_cast<UInt64>(static_cast<uint32_t>(*lpDistanceToMoveHigh)) << 32) |
+                               static_cast<uint32_t>(lDistanceToMove))
+          : lDistanceToMove;
   if (!SetFilePointerEx(hFile, distance, &pos, dwMoveMethod)) return INVALID_SET_FILE_POINTER;
   if (lpDistanceToMoveHigh) *lpDistanceToMoveHigh = static_cast<LONG>(static_cast<UInt64>(pos.QuadPart) >> 32);
   return static_cast<DWORD>(static_cast<UInt64>(pos.QuadPart));
@@ -307,27 +326,44 @@ void SetLastError(DWORD dwErrCode) { tLastError = dwErrCode; }
 
 UnicodeString SysErrorMessage(DWORD AErrorCode) {
   switch (AErrorCode) {
-    case ERROR_SUCCESS: return u"The operation completed successfully";
-    case ERROR_FILE_NOT_FOUND: return u"The system cannot find the file specified";
-    case ERROR_PATH_NOT_FOUND: return u"The system cannot find the path specified";
-    case ERROR_TOO_MANY_OPEN_FILES: return u"The system cannot open the file";
-    case ERROR_ACCESS_DENIED: return u"Access is denied";
-    case ERROR_INVALID_HANDLE: return u"The handle is invalid";
-    case ERROR_NOT_ENOUGH_MEMORY: return u"Not enough memory resources are available to process this command";
-    case ERROR_WRITE_FAULT: return u"The system cannot write to the specified device";
-    case ERROR_READ_FAULT: return u"The system cannot read from the specified device";
-    case ERROR_GEN_FAILURE: return u"A device attached to the system is not functioning";
+    case ERROR_SUCCESS:
+      return u"The operation completed successfully";
+    case ERROR_FILE_NOT_FOUND:
+      return u"The system cannot find the file specified";
+    case ERROR_PATH_NOT_FOUND:
+      return u"The system cannot find the path specified";
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return u"The system cannot open the file";
+    case ERROR_ACCESS_DENIED:
+      return u"Access is denied";
+    case ERROR_INVALID_HANDLE:
+      return u"The handle is invalid";
+    case ERROR_NOT_ENOUGH_MEMORY:
+      return u"Not enough memory resources are available to process this command";
+    case ERROR_WRITE_FAULT:
+      return u"The system cannot write to the specified device";
+    case ERROR_READ_FAULT:
+      return u"The system cannot read from the specified device";
+    case ERROR_GEN_FAILURE:
+      return u"A device attached to the system is not functioning";
     case ERROR_SHARING_VIOLATION:
       return u"The process cannot access the file because it is being used by another process";
-    case ERROR_FILE_EXISTS: return u"The file exists";
-    case ERROR_INVALID_PARAMETER: return u"The parameter is incorrect";
-    case ERROR_DISK_FULL: return u"There is not enough space on the disk";
-    case ERROR_INSUFFICIENT_BUFFER: return u"The data area passed to a system call is too small";
+    case ERROR_FILE_EXISTS:
+      return u"The file exists";
+    case ERROR_INVALID_PARAMETER:
+      return u"The parameter is incorrect";
+    case ERROR_DISK_FULL:
+      return u"There is not enough space on the disk";
+    case ERROR_INSUFFICIENT_BUFFER:
+      return u"The data area passed to a system call is too small";
     case ERROR_NEGATIVE_SEEK:
       return u"An attempt was made to move the file pointer before the beginning of the file";
-    case ERROR_ALREADY_EXISTS: return u"Cannot create a file when that file already exists";
-    case ERROR_FILENAME_EXCED_RANGE: return u"The filename or extension is too long";
-    default: return u"System error " + Utf8ToString(std::to_string(AErrorCode));
+    case ERROR_ALREADY_EXISTS:
+      return u"Cannot create a file when that file already exists";
+    case ERROR_FILENAME_EXCED_RANGE:
+      return u"The filename or extension is too long";
+    default:
+      return u"System error " + Utf8ToString(std::to_string(AErrorCode));
   }
 }
 

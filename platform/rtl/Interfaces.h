@@ -80,11 +80,11 @@ struct TGUID {
 
 // Declares the interface's id (Self::IID) and parent interface. A malformed
 // id fails to compile.
-#define KESTRANE_INTERFACE(Self, Parent, Guid)                            \
- public:                                                                  \
+#define KESTRANE_INTERFACE(Self, Parent, Guid)                             \
+ public:                                                                   \
   static constexpr ::kestrane::TGUID IID = ::kestrane::TGUID::Parse(Guid); \
-  using TParentInterface = Parent;                                        \
-                                                                          \
+  using TParentInterface = Parent;                                         \
+                                                                           \
  private:
 
 class IInterface {
@@ -116,13 +116,12 @@ bool QueryInterfaceChain(Self* ASelf, const TGUID& AIID, void** AObj) {
   }
 }
 
-#define KESTRANE_INTERFACES(...)                                                         \
- public:                                                                                 \
-  bool GetInterface(const ::kestrane::TGUID& AIID, void** AObj) override {               \
-    return ::kestrane::QueryInterfaceList<__VA_ARGS__>(this, AIID, AObj) ||              \
-           TInherited::GetInterface(AIID, AObj);                                         \
-  }                                                                                      \
-                                                                                         \
+#define KESTRANE_INTERFACES(...)                                                                                  \
+ public:                                                                                                          \
+  bool GetInterface(const ::kestrane::TGUID& AIID, void** AObj) override {                                        \
+    return ::kestrane::QueryInterfaceList<__VA_ARGS__>(this, AIID, AObj) || TInherited::GetInterface(AIID, AObj); \
+  }                                                                                                               \
+                                                                                                                  \
  private:
 
 template <class... Is, class Self>

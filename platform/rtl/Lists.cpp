@@ -49,9 +49,7 @@ Integer TList::Remove(void* AItem) {
   return index;
 }
 
-void* TList::Extract(void* AItem) {
-  return Remove(AItem) >= 0 ? AItem : nullptr;
-}
+void* TList::Extract(void* AItem) { return Remove(AItem) >= 0 ? AItem : nullptr; }
 
 Integer TList::IndexOf(void* AItem) const {
   auto it = std::find(FList.begin(), FList.end(), AItem);

@@ -84,7 +84,7 @@ UnicodeString ParamStr(Integer AIndex) {
   if (AIndex == 0) return Utf8ToString(ExePath());
   auto args = CommandLine();
   return AIndex > 0 && static_cast<size_t>(AIndex) < args.size() ? Utf8ToString(args[static_cast<size_t>(AIndex)])
-                                                                  : UnicodeString();
+                                                                 : UnicodeString();
 }
 
 Integer ParamCount() {

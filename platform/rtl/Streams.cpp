@@ -180,9 +180,12 @@ TBytesStream::TBytesStream(const TBytes& ABytes) {
 namespace {
 std::string Encode(const UnicodeString& text, TStringEncoding encoding) {
   switch (encoding) {
-    case seAnsi: return StringToAnsi(text);
-    case seUTF8: return StringToUtf8(text);
-    case seUnicode: break;
+    case seAnsi:
+      return StringToAnsi(text);
+    case seUTF8:
+      return StringToUtf8(text);
+    case seUnicode:
+      break;
   }
   std::string bytes;
   bytes.reserve(text.size() * 2);
@@ -205,9 +208,12 @@ TStringStream::TStringStream(const RawByteString& ABytes, TStringEncoding AEncod
 UnicodeString TStringStream::DataString() const {
   std::string_view bytes(reinterpret_cast<const char*>(FData.data()), FData.size());
   switch (FEncoding) {
-    case seAnsi: return AnsiToString(bytes);
-    case seUTF8: return Utf8ToString(bytes);
-    case seUnicode: break;
+    case seAnsi:
+      return AnsiToString(bytes);
+    case seUTF8:
+      return Utf8ToString(bytes);
+    case seUnicode:
+      break;
   }
   return Utf16LeToString(bytes);
 }
@@ -260,7 +266,8 @@ namespace {
 constexpr DWORD kShareModes[5] = {0, 0, FILE_SHARE_READ, FILE_SHARE_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE};
 }  // namespace
 
-TFileStream::TFileStream(const UnicodeString& AFileName, Word AMode, Cardinal) : THandleStream(INVALID_HANDLE_VALUE), FFileName(AFileName) {
+TFileStream::TFileStream(const UnicodeString& AFileName, Word AMode, Cardinal)
+    : THandleStream(INVALID_HANDLE_VALUE), FFileName(AFileName) {
   if ((AMode & fmCreate) == fmCreate) {
     unsigned share = (AMode & 0xF0) >> 4;
     FHandle = share <= 4 ? CreateFileW(AFileName.c_str(), GENERIC_READ | GENERIC_WRITE, kShareModes[share], nullptr,

@@ -177,9 +177,8 @@ UnicodeString TStrings::JoinDelimited(WideChar ADelimiter, WideChar AQuote, bool
   UnicodeString result;
   for (Integer i = 0; i < count; ++i) {
     UnicodeString s = Strings(i);
-    bool quote = std::any_of(s.begin(), s.end(), [&](WideChar c) {
-      return c == AQuote || c == ADelimiter || (!AStrict && c <= u' ');
-    });
+    bool quote = std::any_of(s.begin(), s.end(),
+                             [&](WideChar c) { return c == AQuote || c == ADelimiter || (!AStrict && c <= u' '); });
     if (quote) {
       UnicodeString q(1, AQuote);
       for (WideChar c : s) {

@@ -137,7 +137,9 @@ PPropInfo GetPropInfo(const TObject* AObject, std::u16string_view AName) {
   return AObject ? GetPropInfo(AObject->ClassType(), AName) : nullptr;
 }
 
-bool IsPublishedProp(const TObject* AObject, std::u16string_view AName) { return GetPropInfo(AObject, AName) != nullptr; }
+bool IsPublishedProp(const TObject* AObject, std::u16string_view AName) {
+  return GetPropInfo(AObject, AName) != nullptr;
+}
 
 namespace {
 
@@ -176,7 +178,9 @@ UnicodeString GetEnumProp(TObject* AObject, PPropInfo AProp) {
   if (AProp->Kind() != tkEnumeration) WrongKind(AProp);
   return GetEnumName(AProp->PropType, static_cast<Integer>(GetOrdProp(AObject, AProp)));
 }
-UnicodeString GetEnumProp(TObject* AObject, std::u16string_view AName) { return GetEnumProp(AObject, Find(AObject, AName)); }
+UnicodeString GetEnumProp(TObject* AObject, std::u16string_view AName) {
+  return GetEnumProp(AObject, Find(AObject, AName));
+}
 
 void SetEnumProp(TObject* AObject, PPropInfo AProp, std::u16string_view AValue) {
   if (AProp->Kind() != tkEnumeration) WrongKind(AProp);
@@ -192,7 +196,9 @@ UnicodeString GetStrProp(TObject* AObject, PPropInfo AProp) {
   if (!AProp->GetStr) WrongKind(AProp);
   return AProp->GetStr(AObject);
 }
-UnicodeString GetStrProp(TObject* AObject, std::u16string_view AName) { return GetStrProp(AObject, Find(AObject, AName)); }
+UnicodeString GetStrProp(TObject* AObject, std::u16string_view AName) {
+  return GetStrProp(AObject, Find(AObject, AName));
+}
 
 void SetStrProp(TObject* AObject, PPropInfo AProp, const UnicodeString& AValue) {
   if (!AProp->GetStr) WrongKind(AProp);
@@ -222,7 +228,9 @@ TObject* GetObjectProp(TObject* AObject, PPropInfo AProp) {
   if (!AProp->GetObj) WrongKind(AProp);
   return AProp->GetObj(AObject);
 }
-TObject* GetObjectProp(TObject* AObject, std::u16string_view AName) { return GetObjectProp(AObject, Find(AObject, AName)); }
+TObject* GetObjectProp(TObject* AObject, std::u16string_view AName) {
+  return GetObjectProp(AObject, Find(AObject, AName));
+}
 
 void SetObjectProp(TObject* AObject, PPropInfo AProp, TObject* AValue) {
   if (!AProp->GetObj) WrongKind(AProp);

@@ -33,9 +33,28 @@
 namespace kestrane {
 
 enum TTypeKind {
-  tkUnknown, tkInteger, tkChar, tkEnumeration, tkFloat, tkString, tkSet, tkClass, tkMethod,
-  tkWChar, tkLString, tkWString, tkVariant, tkArray, tkRecord, tkInterface, tkInt64,
-  tkDynArray, tkUString, tkClassRef, tkPointer, tkProcedure
+  tkUnknown,
+  tkInteger,
+  tkChar,
+  tkEnumeration,
+  tkFloat,
+  tkString,
+  tkSet,
+  tkClass,
+  tkMethod,
+  tkWChar,
+  tkLString,
+  tkWString,
+  tkVariant,
+  tkArray,
+  tkRecord,
+  tkInterface,
+  tkInt64,
+  tkDynArray,
+  tkUString,
+  tkClassRef,
+  tkPointer,
+  tkProcedure
 };
 
 // One type: its kind and name, the value names of an enumeration (ordinals
@@ -86,11 +105,10 @@ TTypeInfo MakeIntegerTypeInfo(const char16_t* AName, Int64 AMin = INT32_MIN, Int
 
 // Declares the type information of an enumeration with ordinals 0..n-1, in
 // the enumeration's namespace: KESTRANE_ENUM_INFO(TAlign, alNone, alTop, ...)
-#define KESTRANE_ENUM_INFO(Enum, ...)                                                     \
-  inline const ::kestrane::TTypeInfo* KestraneTypeInfo(const Enum*) {                     \
-    static const ::kestrane::TTypeInfo info =                                             \
-        ::kestrane::MakeEnumTypeInfo(KESTRANE_WIDEN(#Enum), #__VA_ARGS__);                \
-    return &info;                                                                         \
+#define KESTRANE_ENUM_INFO(Enum, ...)                                                                            \
+  inline const ::kestrane::TTypeInfo* KestraneTypeInfo(const Enum*) {                                            \
+    static const ::kestrane::TTypeInfo info = ::kestrane::MakeEnumTypeInfo(KESTRANE_WIDEN(#Enum), #__VA_ARGS__); \
+    return &info;                                                                                                \
   }
 
 namespace typinfo_detail {
@@ -128,8 +146,8 @@ PTypeInfo TypeInfo() {
   } else if constexpr (std::is_integral_v<T> && sizeof(T) == 8) {
     return BuiltinTypeInfo(tkInt64, std::is_signed_v<T> ? u"Int64" : u"UInt64");
   } else if constexpr (std::is_integral_v<T>) {
-    static const TTypeInfo info = MakeIntegerTypeInfo(
-        std::is_signed_v<T> ? u"Integer" : u"Cardinal", std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
+    static const TTypeInfo info = MakeIntegerTypeInfo(std::is_signed_v<T> ? u"Integer" : u"Cardinal",
+                                                      std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
     return &info;
   } else if constexpr (std::is_floating_point_v<T>) {
     return BuiltinTypeInfo(tkFloat, sizeof(T) == 4 ? u"Single" : u"Double");
@@ -337,8 +355,8 @@ void RegisterProperties(const std::vector<TPropDef>& AProps) {
   RegisterPropertyList(C::StaticClass(), AProps);
 }
 
-#define KESTRANE_PUBLISH(Self, ...)                                   \
-  [[maybe_unused]] static const bool kestrane_published_##Self =      \
+#define KESTRANE_PUBLISH(Self, ...)                              \
+  [[maybe_unused]] static const bool kestrane_published_##Self = \
       (::kestrane::RegisterProperties<Self>({__VA_ARGS__}), true);
 
 // ---------------------------------------------------------------------------

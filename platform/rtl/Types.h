@@ -59,9 +59,7 @@ struct TRect {
 };
 
 inline TPoint Point(Integer x, Integer y) { return {x, y}; }
-inline TRect Rect(Integer left, Integer top, Integer right, Integer bottom) {
-  return {left, top, right, bottom};
-}
+inline TRect Rect(Integer left, Integer top, Integer right, Integer bottom) { return {left, top, right, bottom}; }
 inline TRect Bounds(Integer left, Integer top, Integer width, Integer height) {
   return {left, top, left + width, top + height};
 }

@@ -178,31 +178,49 @@ Variant& Variant::operator=(Variant&& other) noexcept {
 // --- conversions -------------------------------------------------------------
 
 bool Variant::IsNumeric() const {
-  return IsIntegerType(FType) || FType == varSingle || FType == varDouble || FType == varCurrency ||
-         FType == varDate;
+  return IsIntegerType(FType) || FType == varSingle || FType == varDouble || FType == varCurrency || FType == varDate;
 }
 
 UnicodeString VarTypeAsText(TVarType t) {
   switch (t) {
-    case varEmpty: return u"Empty";
-    case varNull: return u"Null";
-    case varSmallint: return u"SmallInt";
-    case varInteger: return u"Integer";
-    case varSingle: return u"Single";
-    case varDouble: return u"Double";
-    case varCurrency: return u"Currency";
-    case varDate: return u"Date";
-    case varOleStr: return u"OleStr";
-    case varBoolean: return u"Boolean";
-    case varShortInt: return u"ShortInt";
-    case varByte: return u"Byte";
-    case varWord: return u"Word";
-    case varLongWord: return u"Cardinal";
-    case varInt64: return u"Int64";
-    case varString: return u"String";
-    case varUString: return u"UnicodeString";
-    case varByteArray: return u"Array Byte";
-    default: return IntToHex(static_cast<Integer>(t), 4);
+    case varEmpty:
+      return u"Empty";
+    case varNull:
+      return u"Null";
+    case varSmallint:
+      return u"SmallInt";
+    case varInteger:
+      return u"Integer";
+    case varSingle:
+      return u"Single";
+    case varDouble:
+      return u"Double";
+    case varCurrency:
+      return u"Currency";
+    case varDate:
+      return u"Date";
+    case varOleStr:
+      return u"OleStr";
+    case varBoolean:
+      return u"Boolean";
+    case varShortInt:
+      return u"ShortInt";
+    case varByte:
+      return u"Byte";
+    case varWord:
+      return u"Word";
+    case varLongWord:
+      return u"Cardinal";
+    case varInt64:
+      return u"Int64";
+    case varString:
+      return u"String";
+    case varUString:
+      return u"UnicodeString";
+    case varByteArray:
+      return u"Array Byte";
+    default:
+      return IntToHex(static_cast<Integer>(t), 4);
   }
 }
 

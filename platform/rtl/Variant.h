@@ -83,8 +83,8 @@ class Variant {
   Int64 RawInt() const { return FInt; }
   double RawDouble() const { return FDouble; }
   float RawSingle() const { return FSingle; }
-  const UnicodeString& RawStr() const { return FStr; }      // varOleStr, varUString
-  const AnsiString& RawAnsi() const { return FAnsi; }        // varString
+  const UnicodeString& RawStr() const { return FStr; }                    // varOleStr, varUString
+  const AnsiString& RawAnsi() const { return FAnsi; }                     // varString
   const std::vector<kestrane::Byte>& RawBytes() const { return FBytes; }  // varByteArray
   // A string value's text (any of the three string codes) without copying
   // when it is already UTF-16; other types are converted.

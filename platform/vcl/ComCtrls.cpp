@@ -406,8 +406,12 @@ void TCustomTreeView::KeyDown(WORD& Key, TShiftState Shift) {
     case VK_DOWN:
       if (n && n->GetNextVisible()) SetSelected(n->GetNextVisible());
       break;
-    case VK_HOME: SetSelected(FRows.front()); break;
-    case VK_END: SetSelected(FRows.back()); break;
+    case VK_HOME:
+      SetSelected(FRows.front());
+      break;
+    case VK_END:
+      SetSelected(FRows.back());
+      break;
     case VK_PRIOR:
     case VK_NEXT: {
       if (!n) break;
@@ -432,7 +436,8 @@ void TCustomTreeView::KeyDown(WORD& Key, TShiftState Shift) {
           SetSelected(n->Parent());
       }
       break;
-    default: return;
+    default:
+      return;
   }
   Key = 0;
 }
@@ -739,12 +744,10 @@ void TCustomRichEdit::PaintContent() {
   c->Brush()->SetStyle(bsSolid);
 }
 
-KESTRANE_PUBLISH(TTreeView,
-                 Prop(u"BorderStyle", &TTreeView::BorderStyle, &TTreeView::SetBorderStyle).Default(bsSingle),
+KESTRANE_PUBLISH(TTreeView, Prop(u"BorderStyle", &TTreeView::BorderStyle, &TTreeView::SetBorderStyle).Default(bsSingle),
                  Prop(u"Indent", &TTreeView::Indent, &TTreeView::SetIndent).Default(19),
                  Prop(u"ShowButtons", &TTreeView::ShowButtons, &TTreeView::SetShowButtons).Default(true))
-KESTRANE_PUBLISH(TRichEdit,
-                 Prop(u"BorderStyle", &TRichEdit::BorderStyle, &TRichEdit::SetBorderStyle).Default(bsSingle),
+KESTRANE_PUBLISH(TRichEdit, Prop(u"BorderStyle", &TRichEdit::BorderStyle, &TRichEdit::SetBorderStyle).Default(bsSingle),
                  Prop(u"Lines", &TRichEdit::Lines, &TRichEdit::SetLines),
                  Prop(u"ReadOnly", &TRichEdit::ReadOnly, &TRichEdit::SetReadOnly).Default(false),
                  Prop(u"ScrollBars", &TRichEdit::ScrollBars, &TRichEdit::SetScrollBars).Default(ssNone),

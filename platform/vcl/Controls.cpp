@@ -508,8 +508,8 @@ KESTRANE_MESSAGE_HANDLERS(
     MsgHandler(WM_SETCURSOR, &TWinControl::WMSetCursor), MsgHandler(WM_NCDESTROY, &TWinControl::WMNCDestroy),
     MsgHandler(WM_CONTEXTMENU, &TWinControl::WMContextMenu), MsgHandler(CM_RECREATEWND, &TWinControl::CMRecreateWnd),
     MsgHandler(WM_SETFOCUS, &TWinControl::WMSetFocus), MsgHandler(WM_KEYDOWN, &TWinControl::WMKeyDown),
-    MsgHandler(WM_SYSKEYDOWN, &TWinControl::WMSysKeyDown),
-    MsgHandler(WM_KEYUP, &TWinControl::WMKeyUp), MsgHandler(WM_CHAR, &TWinControl::WMChar), MsgHandler(CM_VISIBLECHANGED, &TWinControl::CMVisibleChanged),
+    MsgHandler(WM_SYSKEYDOWN, &TWinControl::WMSysKeyDown), MsgHandler(WM_KEYUP, &TWinControl::WMKeyUp),
+    MsgHandler(WM_CHAR, &TWinControl::WMChar), MsgHandler(CM_VISIBLECHANGED, &TWinControl::CMVisibleChanged),
     MsgHandler(CM_SHOWINGCHANGED, &TWinControl::CMShowingChanged),
     MsgHandler(CM_ENABLEDCHANGED, &TWinControl::CMEnabledChanged),
     MsgHandler(CM_COLORCHANGED, &TWinControl::CMColorChanged), MsgHandler(CM_FONTCHANGED, &TWinControl::CMFontChanged))

@@ -151,8 +151,8 @@ TModalResult RunMessageForm(const TDialogRequest& ARequest) {
   for (auto& l : text->Lines) textW = std::max(textW, m.Width(l));
   Integer textH = Integer(text->Lines.size()) * text->LineHeight;
   std::vector<TMsgDlgBtn> buttons;
-  for (TMsgDlgBtn b : {mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbClose,
-                       mbHelp})
+  for (TMsgDlgBtn b :
+       {mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbClose, mbHelp})
     if (ARequest.Buttons.Contains(b)) buttons.push_back(b);
   Integer buttonsW = Integer(buttons.size()) * (kButtonWidth + kButtonGap) - kButtonGap;
   Integer w = std::max(textW, buttonsW) + 2 * kMargin;
@@ -199,9 +199,9 @@ TModalResult RunFontForm(const TDialogRequest& ARequest) {
   sample->Sample = font;
   sample->SetParent(&form);
   form.AddButton(u"OK", mrOk, Bounds(420 - kMargin - kButtonWidth, kMargin + 188, kButtonWidth, kButtonHeight));
-  form.AddButton(u"Cancel", mrCancel,
-                 Bounds(420 - kMargin - kButtonWidth, kMargin + 188 + kButtonHeight + kButtonGap, kButtonWidth,
-                        kButtonHeight));
+  form.AddButton(
+      u"Cancel", mrCancel,
+      Bounds(420 - kMargin - kButtonWidth, kMargin + 188 + kButtonHeight + kButtonGap, kButtonWidth, kButtonHeight));
 
   // The lists start at the font's own values.
   families->SetItemIndex(families->Items()->IndexOf(font->Name()));
@@ -215,8 +215,14 @@ TModalResult RunFontForm(const TDialogRequest& ARequest) {
   styles->SetOnClick([&](TObject*) {
     TFontStyles st = font->Style();
     Integer i = styles->ItemIndex();
-    if (i & 1) st.Include(fsItalic); else st.Exclude(fsItalic);
-    if (i & 2) st.Include(fsBold); else st.Exclude(fsBold);
+    if (i & 1)
+      st.Include(fsItalic);
+    else
+      st.Exclude(fsItalic);
+    if (i & 2)
+      st.Include(fsBold);
+    else
+      st.Exclude(fsBold);
     font->SetStyle(st);
     sample->Invalidate();
   });
@@ -251,36 +257,52 @@ TModalResult Refused(const TDialogRequest& ARequest) {
 
 TModalResult ModalResultOf(TMsgDlgBtn AButton) {
   switch (AButton) {
-    case mbYes: return mrYes;
-    case mbNo: return mrNo;
-    case mbOK: return mrOk;
-    case mbCancel: return mrCancel;
-    case mbAbort: return mrAbort;
-    case mbRetry: return mrRetry;
-    case mbIgnore: return mrIgnore;
-    case mbAll: return mrAll;
-    case mbNoToAll: return mrNoToAll;
-    case mbYesToAll: return mrYesToAll;
-    case mbHelp: return mrNone;
-    case mbClose: return mrClose;
+    case mbYes:
+      return mrYes;
+    case mbNo:
+      return mrNo;
+    case mbOK:
+      return mrOk;
+    case mbCancel:
+      return mrCancel;
+    case mbAbort:
+      return mrAbort;
+    case mbRetry:
+      return mrRetry;
+    case mbIgnore:
+      return mrIgnore;
+    case mbAll:
+      return mrAll;
+    case mbNoToAll:
+      return mrNoToAll;
+    case mbYesToAll:
+      return mrYesToAll;
+    case mbHelp:
+      return mrNone;
+    case mbClose:
+      return mrClose;
   }
   return mrNone;
 }
 
 UnicodeString ButtonCaption(TMsgDlgBtn AButton) {
-  static const char16_t* const names[] = {u"&Yes",      u"&No",         u"OK",    u"Cancel", u"&Abort",
-                                          u"&Retry",    u"&Ignore",     u"&All",  u"N&o to All",
-                                          u"Yes to &All", u"&Help",     u"&Close"};
+  static const char16_t* const names[] = {u"&Yes",    u"&No",  u"OK",         u"Cancel",      u"&Abort", u"&Retry",
+                                          u"&Ignore", u"&All", u"N&o to All", u"Yes to &All", u"&Help",  u"&Close"};
   return names[AButton];
 }
 
 UnicodeString DialogCaption(TMsgDlgType AType) {
   switch (AType) {
-    case mtWarning: return u"Warning";
-    case mtError: return u"Error";
-    case mtInformation: return u"Information";
-    case mtConfirmation: return u"Confirm";
-    case mtCustom: break;
+    case mtWarning:
+      return u"Warning";
+    case mtError:
+      return u"Error";
+    case mtInformation:
+      return u"Information";
+    case mtConfirmation:
+      return u"Confirm";
+    case mtCustom:
+      break;
   }
   return u"Kestrane";
 }

@@ -21,8 +21,20 @@ namespace kestrane {
 
 enum TMsgDlgType : uint8_t { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 KESTRANE_ENUM_INFO(TMsgDlgType, mtWarning, mtError, mtInformation, mtConfirmation, mtCustom)
-enum TMsgDlgBtn : uint8_t { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll,
-                            mbHelp, mbClose };
+enum TMsgDlgBtn : uint8_t {
+  mbYes,
+  mbNo,
+  mbOK,
+  mbCancel,
+  mbAbort,
+  mbRetry,
+  mbIgnore,
+  mbAll,
+  mbNoToAll,
+  mbYesToAll,
+  mbHelp,
+  mbClose
+};
 KESTRANE_ENUM_INFO(TMsgDlgBtn, mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll,
                    mbHelp, mbClose)
 using TMsgDlgButtons = TSet<TMsgDlgBtn>;
@@ -65,8 +77,7 @@ TModalResult ExecuteDialog(const TDialogRequest& ARequest);
 void ShowMessage(const UnicodeString& AMsg);
 // A message box of that type and buttons; returns the modal result of the
 // button chosen. The default button is the first of Yes, OK, ... present.
-TModalResult MessageDlg(const UnicodeString& AMsg, TMsgDlgType ADlgType, TMsgDlgButtons AButtons,
-                        Integer AHelpCtx = 0);
+TModalResult MessageDlg(const UnicodeString& AMsg, TMsgDlgType ADlgType, TMsgDlgButtons AButtons, Integer AHelpCtx = 0);
 TModalResult MessageDlg(const UnicodeString& AMsg, TMsgDlgType ADlgType, TMsgDlgButtons AButtons, Integer AHelpCtx,
                         TMsgDlgBtn ADefaultButton);
 
@@ -79,8 +90,17 @@ class TCommonDialog : public TComponent {
   virtual bool Execute() = 0;
 };
 
-enum TFontDialogOption : uint8_t { fdAnsiOnly, fdTrueTypeOnly, fdEffects, fdFixedPitchOnly, fdForceFontExist,
-                                   fdNoFaceSel, fdNoSizeSel, fdNoStyleSel, fdScalableOnly };
+enum TFontDialogOption : uint8_t {
+  fdAnsiOnly,
+  fdTrueTypeOnly,
+  fdEffects,
+  fdFixedPitchOnly,
+  fdForceFontExist,
+  fdNoFaceSel,
+  fdNoSizeSel,
+  fdNoStyleSel,
+  fdScalableOnly
+};
 using TFontDialogOptions = TSet<TFontDialogOption>;
 
 // Picks a family, size and style (bold, italic; underline and strike-out

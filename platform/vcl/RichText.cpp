@@ -114,7 +114,8 @@ class TReader {
     TRichTextRun run;
     run.Style = st.Style;
     run.Size = st.Size;
-    run.Color = st.ColorIndex > 0 && st.ColorIndex < Integer(FColors.size()) ? FColors[size_t(st.ColorIndex)] : clDefault;
+    run.Color =
+        st.ColorIndex > 0 && st.ColorIndex < Integer(FColors.size()) ? FColors[size_t(st.ColorIndex)] : clDefault;
     if (st.FontIndex >= 0) {
       auto it = std::find_if(FFonts.begin(), FFonts.end(), [&](auto& f) { return f.first == st.FontIndex; });
       if (it != FFonts.end()) run.FontName = it->second;
@@ -169,7 +170,9 @@ class TReader {
       switch (ch) {
         case '\\':
         case '{':
-        case '}': Byte(st, uint8_t(ch)); return;
+        case '}':
+          Byte(st, uint8_t(ch));
+          return;
         case '\'': {
           if (FPos + 2 > FData.size()) Fail(u"short hex escape");
           int hi = Hex(FData[FPos]), lo = Hex(FData[FPos + 1]);
@@ -178,8 +181,12 @@ class TReader {
           Byte(st, uint8_t(hi * 16 + lo));
           return;
         }
-        case '~': Char(st, 0x00A0); return;
-        case '_': Char(st, 0x2011); return;
+        case '~':
+          Char(st, 0x00A0);
+          return;
+        case '_':
+          Char(st, 0x2011);
+          return;
         case '*':
           st.Dest = TDest::Skip;
           return;
@@ -187,7 +194,8 @@ class TReader {
         case '\n':
           Paragraph(st);
           return;
-        default: return;  // \- and other symbols show nothing
+        default:
+          return;  // \- and other symbols show nothing
       }
     }
     size_t start = FPos;
@@ -233,11 +241,21 @@ class TReader {
       st.Dest = TDest::ColorTable;
       return;
     }
-    static constexpr std::string_view skipped[] = {
-        "stylesheet", "info",     "pict",       "object",  "header",    "footer",   "headerl",   "headerr",
-        "headerf",    "footerl",  "footerr",    "footerf", "listtable", "listoverridetable", "themedata",
-        "colorschememapping", "latentstyles", "datastore", "xmlnstbl", "rsidtbl", "generator", "filetbl",
-        "revtbl",     "fldinst",  "footnote",   "annotation", "bkmkstart", "bkmkend", "field"};
+    static constexpr std::string_view skipped[] = {"stylesheet",   "info",
+                                                   "pict",         "object",
+                                                   "header",       "footer",
+                                                   "headerl",      "headerr",
+                                                   "headerf",      "footerl",
+                                                   "footerr",      "footerf",
+                                                   "listtable",    "listoverridetable",
+                                                   "themedata",    "colorschememapping",
+                                                   "latentstyles", "datastore",
+                                                   "xmlnstbl",     "rsidtbl",
+                                                   "generator",    "filetbl",
+                                                   "revtbl",       "fldinst",
+                                                   "footnote",     "annotation",
+                                                   "bkmkstart",    "bkmkend",
+                                                   "field"};
     if (std::find(std::begin(skipped), std::end(skipped), w) != std::end(skipped)) {
       if (w != "field") {
         FlushText(st);
@@ -248,9 +266,12 @@ class TReader {
     if (st.Dest == TDest::Skip) return;
     if (st.Dest == TDest::ColorTable) {
       Integer v = Integer(std::clamp<int64_t>(p, 0, 255));
-      if (w == "red") FRed = v, FColorSet = true;
-      else if (w == "green") FGreen = v, FColorSet = true;
-      else if (w == "blue") FBlue = v, FColorSet = true;
+      if (w == "red")
+        FRed = v, FColorSet = true;
+      else if (w == "green")
+        FGreen = v, FColorSet = true;
+      else if (w == "blue")
+        FBlue = v, FColorSet = true;
       return;
     }
     if (st.Dest == TDest::FontTable) {

@@ -24,9 +24,9 @@ class ERichTextError : public Exception {
 struct TRichTextRun {
   UnicodeString Text;
   TFontStyles Style;
-  Integer Size = 0;         // points; 0: the default size
+  Integer Size = 0;          // points; 0: the default size
   TColor Color = clDefault;  // clDefault: the default text colour
-  UnicodeString FontName;   // empty: the default font
+  UnicodeString FontName;    // empty: the default font
   bool operator==(const TRichTextRun&) const = default;
 };
 

@@ -75,9 +75,7 @@ void TScrollBar::SetKind(TScrollBarKind AValue) {
   Invalidate();
 }
 
-Integer TScrollBar::MaxPosition() const {
-  return FPageSize > 0 ? std::max(FMin, FMax - FPageSize + 1) : FMax;
-}
+Integer TScrollBar::MaxPosition() const { return FPageSize > 0 ? std::max(FMin, FMax - FPageSize + 1) : FMax; }
 
 void TScrollBar::SetPageSize(Integer AValue) {
   AValue = std::max(0, AValue);
@@ -473,13 +471,26 @@ void TListBox::KeyDown(WORD& Key, TShiftState Shift) {
   Integer rows = VisibleRows();
   Integer to = -2;
   switch (Key) {
-    case VK_UP: to = std::max(0, FItemIndex - 1); break;
-    case VK_DOWN: to = std::min(Count() - 1, FItemIndex + 1); break;
-    case VK_PRIOR: to = std::max(0, FItemIndex - rows + 1); break;
-    case VK_NEXT: to = std::min(Count() - 1, std::max(0, FItemIndex) + rows - 1); break;
-    case VK_HOME: to = 0; break;
-    case VK_END: to = Count() - 1; break;
-    default: return;
+    case VK_UP:
+      to = std::max(0, FItemIndex - 1);
+      break;
+    case VK_DOWN:
+      to = std::min(Count() - 1, FItemIndex + 1);
+      break;
+    case VK_PRIOR:
+      to = std::max(0, FItemIndex - rows + 1);
+      break;
+    case VK_NEXT:
+      to = std::min(Count() - 1, std::max(0, FItemIndex) + rows - 1);
+      break;
+    case VK_HOME:
+      to = 0;
+      break;
+    case VK_END:
+      to = Count() - 1;
+      break;
+    default:
+      return;
   }
   Key = 0;
   if (to != FItemIndex) SelectByUser(to);
@@ -845,10 +856,18 @@ void TMemo::KeyDown(WORD& Key, TShiftState Shift) {
       else
         MoveCaret(p, extend);
       break;
-    case VK_UP: vertical(-1); break;
-    case VK_DOWN: vertical(1); break;
-    case VK_PRIOR: vertical(-VisibleLines()); break;
-    case VK_NEXT: vertical(VisibleLines()); break;
+    case VK_UP:
+      vertical(-1);
+      break;
+    case VK_DOWN:
+      vertical(1);
+      break;
+    case VK_PRIOR:
+      vertical(-VisibleLines());
+      break;
+    case VK_NEXT:
+      vertical(VisibleLines());
+      break;
     case VK_HOME:
       FPreferredX = -1;
       MoveCaret(ctrl ? TPos{} : TPos{p.Line, 0}, extend);
@@ -893,7 +912,8 @@ void TMemo::KeyDown(WORD& Key, TShiftState Shift) {
       if (!ctrl) return;
       SelectAll();
       break;
-    default: return;
+    default:
+      return;
   }
   Key = 0;
 }
@@ -915,7 +935,8 @@ KESTRANE_PUBLISH(TScrollBar, Prop(u"Kind", &TScrollBar::Kind, &TScrollBar::SetKi
                  Prop(u"SmallChange", &TScrollBar::SmallChange, &TScrollBar::SetSmallChange).Default(1),
                  Prop(u"LargeChange", &TScrollBar::LargeChange, &TScrollBar::SetLargeChange).Default(1))
 KESTRANE_PUBLISH(TListBox, Prop(u"BorderStyle", &TListBox::BorderStyle, &TListBox::SetBorderStyle).Default(bsSingle),
-                 Prop(u"ItemHeight", [](TListBox* l) { return l->ItemHeight(); }, &TListBox::SetItemHeight)
+                 Prop(
+                     u"ItemHeight", [](TListBox* l) { return l->ItemHeight(); }, &TListBox::SetItemHeight)
                      .Stored(false),
                  Prop(u"Items", &TListBox::Items, &TListBox::SetItems))
 KESTRANE_PUBLISH(TMemo, Prop(u"BorderStyle", &TMemo::BorderStyle, &TMemo::SetBorderStyle).Default(bsSingle),

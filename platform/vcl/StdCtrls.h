@@ -22,7 +22,17 @@ enum TScrollBarKind : uint8_t { sbHorizontal, sbVertical };
 KESTRANE_ENUM_INFO(TScrollBarKind, sbHorizontal, sbVertical)
 enum TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
 KESTRANE_ENUM_INFO(TScrollStyle, ssNone, ssHorizontal, ssVertical, ssBoth)
-enum TScrollCode : uint8_t { scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll };
+enum TScrollCode : uint8_t {
+  scLineUp,
+  scLineDown,
+  scPageUp,
+  scPageDown,
+  scPosition,
+  scTrack,
+  scTop,
+  scBottom,
+  scEndScroll
+};
 
 using TScrollEvent = std::function<void(TObject* Sender, TScrollCode ScrollCode, Integer& ScrollPos)>;
 

@@ -1,7 +1,6 @@
-#include "core/QZTCustomComponent.h"
-
 #include <gtest/gtest.h>
 
+#include "core/QZTCustomComponent.h"
 #include "platform/rtl/TypInfo.h"
 
 namespace kestrane {

@@ -1,5 +1,3 @@
-#include "core/QZTFiles.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/QZTFiles.h"
 #include "platform/rtl/Text.h"
 
 namespace kestrane {
@@ -68,9 +67,12 @@ TEST(ByteOrderMark, DetectionAndWherTheStreamIsLeft) {
 
 TEST(ByteOrderMark, WritingAndReadingBack) {
   const std::pair<TQZTBOM, TBytes> marks[] = {
-      {bomUTF32BE, B({0x00, 0x00, 0xFE, 0xFF})}, {bomUTF32LE, B({0xFF, 0xFE, 0x00, 0x00})},
-      {bomUTF16BE, B({0xFE, 0xFF})},             {bomUTF16LE, B({0xFF, 0xFE})},
-      {bomUTF8, B({0xEF, 0xBB, 0xBF})},          {bomNone, B({})},
+      {bomUTF32BE, B({0x00, 0x00, 0xFE, 0xFF})},
+      {bomUTF32LE, B({0xFF, 0xFE, 0x00, 0x00})},
+      {bomUTF16BE, B({0xFE, 0xFF})},
+      {bomUTF16LE, B({0xFF, 0xFE})},
+      {bomUTF8, B({0xEF, 0xBB, 0xBF})},
+      {bomNone, B({})},
       {bomUTF7, B({})},
   };
   for (const auto& [kind, bytes] : marks) {
@@ -102,9 +104,7 @@ class FileStream : public ::testing::Test {
     std::ifstream f(dir / name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
   }
-  void Put(const char* name, const std::string& text) const {
-    std::ofstream(dir / name, std::ios::binary) << text;
-  }
+  void Put(const char* name, const std::string& text) const { std::ofstream(dir / name, std::ios::binary) << text; }
   template <class E>
   void ExpectError(const TQZTString& file, Word mode, const char16_t* text) {
     try {
@@ -156,8 +156,8 @@ TEST_F(FileStream, AccessAndSharing) {
     ExpectError<EFCreateError>(Name("f.txt"), 0xFF00, u"Cannot create file ");
   }
   {
-    TQZTFileStream a(Name("f.txt"), 0x20);  // others may read
-    TQZTFileStream b(Name("f.txt"), 0x40);  // others may read and write
+    TQZTFileStream a(Name("f.txt"), 0x20);                                // others may read
+    TQZTFileStream b(Name("f.txt"), 0x40);                                // others may read and write
     ExpectError<EFOpenError>(Name("f.txt"), 0x21, u"Cannot open file ");  // writing refused
     char c = 0;
     EXPECT_EQ(b.Read(&c, 1), 1);

@@ -1,9 +1,8 @@
-#include "core/QZTHashTable.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "core/QZTHashTable.h"
 #include "platform/rtl/Classes.h"
 
 namespace kestrane {
@@ -129,7 +128,7 @@ TEST_F(HashTable, GrowsAtLoadOneAndKeepsBucketOrder) {
   TQZTHashTable t(TKeyTraits::StaticClass(), true);
   AddKeys(t, {0, 4, 1, 2});
   EXPECT_EQ(Keys(t), (std::vector<Integer>{4, 0, 1, 2}));  // 4 buckets: 0 and 4 share bucket 0
-  AddKeys(t, {3});                                          // 5th item: 8 buckets
+  AddKeys(t, {3});                                         // 5th item: 8 buckets
   EXPECT_EQ(Keys(t), (std::vector<Integer>{0, 1, 2, 3, 4}));
   AddKeys(t, {8, 9, 10});
   EXPECT_EQ(Keys(t), (std::vector<Integer>{8, 0, 9, 1, 10, 2, 3, 4}));

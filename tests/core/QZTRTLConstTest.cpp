@@ -1,6 +1,6 @@
-#include "core/QZTRTLConst.h"
-
 #include <gtest/gtest.h>
+
+#include "core/QZTRTLConst.h"
 
 namespace kestrane {
 namespace {

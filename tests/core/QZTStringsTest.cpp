@@ -1,7 +1,6 @@
-#include "core/QZTStrings.h"
-
 #include <gtest/gtest.h>
 
+#include "core/QZTStrings.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exceptions.h"
@@ -96,17 +95,15 @@ TEST(Strings, SixBitText) {
 
 TEST(Strings, PointAndRectForms) {
   EXPECT_EQ(QZTPointToStr(Point(-3, 40)), u"-3,40");
-  const std::pair<const char16_t*, TPoint> points[] = {
-      {u"1,2", {1, 2}}, {u" 7 , -8 ", {7, -8}}, {u"1,2,3", {1, 0}}, {u"5,", {0, 0}},
-      {u",5", {0, 5}},  {u"x,3", {0, 3}},       {u"", {0, 0}},      {u"12", {0, 0}}};
+  const std::pair<const char16_t*, TPoint> points[] = {{u"1,2", {1, 2}}, {u" 7 , -8 ", {7, -8}}, {u"1,2,3", {1, 0}},
+                                                       {u"5,", {0, 0}},  {u",5", {0, 5}},        {u"x,3", {0, 3}},
+                                                       {u"", {0, 0}},    {u"12", {0, 0}}};
   for (auto [in, out] : points) EXPECT_EQ(QZTStrToPoint(in), out) << StringToUtf8(in);
   EXPECT_EQ(QZTRectToStr(Rect(1, -2, 3, 4)), u"1,-2,3,4");
-  const std::pair<const char16_t*, TRect> rects[] = {{u"1,-2,3,4", {1, -2, 3, 4}},
-                                                    {u"1,2,3", {}},
-                                                    {u"1,2,3,4,5", {}},
-                                                    {u"1,x,3,4", {1, 0, 3, 4}},
-                                                    {u"1,2 ,3,4", {1, 0, 3, 4}},  // not trimmed
-                                                    {u"1,2,3,4,", {1, 2, 3, 4}}};
+  const std::pair<const char16_t*, TRect> rects[] = {{u"1,-2,3,4", {1, -2, 3, 4}}, {u"1,2,3", {}},
+                                                     {u"1,2,3,4,5", {}},           {u"1,x,3,4", {1, 0, 3, 4}},
+                                                     {u"1,2 ,3,4", {1, 0, 3, 4}},  // not trimmed
+                                                     {u"1,2,3,4,", {1, 2, 3, 4}}};
   for (auto [in, out] : rects) EXPECT_EQ(QZTStrToRect(in), out) << StringToUtf8(in);
 }
 

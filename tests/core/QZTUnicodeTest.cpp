@@ -1,9 +1,8 @@
-#include "core/QZTUnicode.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
 
+#include "core/QZTUnicode.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace kestrane {
@@ -41,14 +40,11 @@ TEST(CaseTable, TellingRows) {
     Word status, code, m1, m2, m3;
   };
   const Row rows[] = {
-      {1, 1, 0x0041, 0x0061, 0, 0},          {9, 1, 0x0049, 0x0069, 0, 0},
-      {57, 4, 0x00DF, 0x0073, 0x0073, 0},    {82, 8, 0x0130, 0x0069, 0, 0},
-      {83, 8, 0x0131, 0x0131, 0, 0},         {225, 4, 0x0390, 0x03B9, 0x0308, 0x0301},
-      {234, 1, 0x0399, 0x03B9, 0, 0},        {235, 1, 0x0345, 0x03B9, 0, 0},
-      {236, 1, 0x0399, 0x0345, 0, 0},        {239, 1, 0x039C, 0x03BC, 0, 0},
-      {240, 1, 0x00B5, 0x03BC, 0, 0},        {241, 1, 0x039C, 0x00B5, 0, 0},
-      {734, 1, 0x2126, 0x03C9, 0, 0},        {735, 1, 0x212A, 0x006B, 0, 0},
-      {816, 1, 0xFF3A, 0xFF5A, 0, 0},
+      {1, 1, 0x0041, 0x0061, 0, 0},   {9, 1, 0x0049, 0x0069, 0, 0},   {57, 4, 0x00DF, 0x0073, 0x0073, 0},
+      {82, 8, 0x0130, 0x0069, 0, 0},  {83, 8, 0x0131, 0x0131, 0, 0},  {225, 4, 0x0390, 0x03B9, 0x0308, 0x0301},
+      {234, 1, 0x0399, 0x03B9, 0, 0}, {235, 1, 0x0345, 0x03B9, 0, 0}, {236, 1, 0x0399, 0x0345, 0, 0},
+      {239, 1, 0x039C, 0x03BC, 0, 0}, {240, 1, 0x00B5, 0x03BC, 0, 0}, {241, 1, 0x039C, 0x00B5, 0, 0},
+      {734, 1, 0x2126, 0x03C9, 0, 0}, {735, 1, 0x212A, 0x006B, 0, 0}, {816, 1, 0xFF3A, 0xFF5A, 0, 0},
   };
   for (const Row& e : rows) {
     const TQZTCaseRecord& r = QZTCaseRecord(e.n);
@@ -62,11 +58,9 @@ TEST(CaseTable, TellingRows) {
 
 TEST(CaseMapping, UpCaseOfSingleCharacters) {
   const std::pair<WideChar, WideChar> cases[] = {
-      {u'i', u'I'},          {u'k', u'K'},          // C rows of U+0049 / U+004B come first
-      {0x0131, 0x0131},      {0x00B5, 0x039C},      {0x0345, 0x0399},
-      {0x00DF, 0x00DF},      {0x017F, 0x017F},      {0x03C2, 0x03C2},
-      {0xFF5A, 0xFF3A},      {u'A', u'A'},          {u'1', u'1'},
-      {0x0436, 0x0416},
+      {u'i', u'I'},     {u'k', u'K'},  // C rows of U+0049 / U+004B come first
+      {0x0131, 0x0131}, {0x00B5, 0x039C}, {0x0345, 0x0399}, {0x00DF, 0x00DF}, {0x017F, 0x017F},
+      {0x03C2, 0x03C2}, {0xFF5A, 0xFF3A}, {u'A', u'A'},     {u'1', u'1'},     {0x0436, 0x0416},
   };
   for (auto [in, out] : cases) {
     EXPECT_EQ(QZTWideUpCase(in), out) << std::hex << int(in);
@@ -202,9 +196,13 @@ TEST(Utf8OrAnsi, MarkDecidesTheDecoding) {
   const Case cases[] = {
       {"\xEF\xBB\xBF", u"\uFEFF"},
       {"\xEF\xBB\xBF\xC3\xA9", u"\u00E9"},
-      {"\xC3\xA9", u"\u0413\u00A9"},                // valid UTF-8, but no mark: ANSI
-      {"\xEF\xBB\xBF" "a\xC0\x80", u"\u043F\u00BB\u0457a\u0410\u0402"},  // illegal: ANSI, mark included
-      {"\xEF\xBB\xBF" "ab\xE2\x82", u"ab"},        // truncated tail dropped
+      {"\xC3\xA9", u"\u0413\u00A9"},  // valid UTF-8, but no mark: ANSI
+      {"\xEF\xBB\xBF"
+       "a\xC0\x80",
+       u"\u043F\u00BB\u0457a\u0410\u0402"},  // illegal: ANSI, mark included
+      {"\xEF\xBB\xBF"
+       "ab\xE2\x82",
+       u"ab"},  // truncated tail dropped
       {"", u""},
       {"\xEF\xBB", u"\u043F\u00BB"},
   };

@@ -12,7 +12,6 @@ namespace {
 
 using styletest::TQZTProbeElem;
 
-
 // The sheet, straight alpha, 0xAARRGGBB:
 //   A (0,0)-(8,8)    opaque, red 10x, green 10y, blue 5
 //   B (8,0)-(16,8)   alpha 128 (red 50, green 100, blue 200)
@@ -27,7 +26,8 @@ Cardinal SheetPixel(Integer x, Integer y) {
     static const bool op[2][4] = {{true, false, false, true}, {false, true, true, true}};
     return op[y - 8][x] ? 0xFF112233u : 0;
   }
-  if (y >= 8 && y < 16 && x >= 8 && x < 18) return 0xFF000000u | Cardinal(20 * (x - 8)) << 16 | Cardinal(20 * (y - 8)) << 8 | 9;
+  if (y >= 8 && y < 16 && x >= 8 && x < 18)
+    return 0xFF000000u | Cardinal(20 * (x - 8)) << 16 | Cardinal(20 * (y - 8)) << 8 | 9;
   if (y >= 16 && y < 24 && x < 8) return 0xFF000000u;
   return 0;
 }
@@ -210,7 +210,8 @@ Integer PathDifference(TQZTElemState* S) {
   for (Integer y = 0; y < 50; ++y)
     for (Integer x = 0; x < 100; ++x)
       for (Integer c = 0; c < channels; c += 8)
-        worst = std::max(worst, std::abs(Integer((cached.At(x, y) >> c) & 0xFF) - Integer((direct.At(x, y) >> c) & 0xFF)));
+        worst =
+            std::max(worst, std::abs(Integer((cached.At(x, y) >> c) & 0xFF) - Integer((direct.At(x, y) >> c) & 0xFF)));
   return worst;
 }
 
@@ -271,7 +272,7 @@ TEST_F(StatesTest, RegionOutsideTheSheetIsClipped) {
   ASSERT_EQ(t2->Opacity(), roTranslucent);
   Target t(40, 40);
   t2->Draw(t.Canvas(), TRect(0, 0, 40, 40));
-  EXPECT_EQ(t.At(0, 0), 0u);           // the corner lies outside the sheet
+  EXPECT_EQ(t.At(0, 0), 0u);            // the corner lies outside the sheet
   EXPECT_EQ(t.At(4, 4), Master(0, 0));  // the middle starts inside
 }
 

@@ -1,8 +1,8 @@
-#include "dockstyles/QZTDckStyleElems.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "dockstyles/QZTDckStyleElems.h"
 
 namespace kestrane {
 namespace {
@@ -30,22 +30,21 @@ TEST_F(StyleElems, TagsAndPublishedOrder) {
   for (PPropInfo p : GetPropList(TQZTDockElems::StaticClass()))
     tags.push_back(TQZTStyleElem::GetName(p->PropType->ClassType));
   EXPECT_EQ(tags, (std::vector<UnicodeString>{
-                      u"SiteBack", u"LeftPinArea", u"TopPinArea", u"RightPinArea", u"BottomPinArea",
-                      u"LeftPinPanel", u"TopPinPanel", u"RightPinPanel", u"BottomPinPanel", u"HorzZone",
-                      u"VertZone", u"TabZone", u"TabZoneButton", u"DocsZone", u"DocsZoneButton", u"PanelZone",
-                      u"EmptyZone", u"Panel", u"PanelButton", u"PanelForm", u"GroupForm", u"GroupFormButton",
-                      u"DocForm", u"DocFormButton", u"LeftHotspot", u"TopHotspot", u"RightHotspot",
-                      u"BottomHotspot", u"SmallCross", u"BigCross"}));
+                      u"SiteBack",     u"LeftPinArea",     u"TopPinArea",    u"RightPinArea",   u"BottomPinArea",
+                      u"LeftPinPanel", u"TopPinPanel",     u"RightPinPanel", u"BottomPinPanel", u"HorzZone",
+                      u"VertZone",     u"TabZone",         u"TabZoneButton", u"DocsZone",       u"DocsZoneButton",
+                      u"PanelZone",    u"EmptyZone",       u"Panel",         u"PanelButton",    u"PanelForm",
+                      u"GroupForm",    u"GroupFormButton", u"DocForm",       u"DocFormButton",  u"LeftHotspot",
+                      u"TopHotspot",   u"RightHotspot",    u"BottomHotspot", u"SmallCross",     u"BigCross"}));
   EXPECT_EQ(PropNames(TQZTTopPinAreaElem::StaticClass()),
             (std::vector<UnicodeString>{u"Background", u"Content", u"NormalTab", u"NormalTextColor", u"HotTab",
-                                        u"HotTextColor", u"TabContent", u"ShowTabImage", u"Spacer",
-                                        u"SpacerWidth"}));
-  EXPECT_EQ(PropNames(TQZTGroupFormElem::StaticClass()),
-            (std::vector<UnicodeString>{u"InactiveFrame", u"ActiveFrame", u"FrameContent", u"InactiveGlow",
-                                        u"ActiveGlow", u"GlowContent", u"BorderKind", u"WindowRegion",
-                                        u"CaptionMargins", u"InactiveCaption", u"InactiveTextColor",
-                                        u"InactiveFiller", u"ActiveCaption", u"ActiveTextColor", u"ActiveFiller",
-                                        u"CaptionContent", u"FillerMargins", u"ShowHeaderImage"}));
+                                        u"HotTextColor", u"TabContent", u"ShowTabImage", u"Spacer", u"SpacerWidth"}));
+  EXPECT_EQ(
+      PropNames(TQZTGroupFormElem::StaticClass()),
+      (std::vector<UnicodeString>{u"InactiveFrame", u"ActiveFrame", u"FrameContent", u"InactiveGlow", u"ActiveGlow",
+                                  u"GlowContent", u"BorderKind", u"WindowRegion", u"CaptionMargins", u"InactiveCaption",
+                                  u"InactiveTextColor", u"InactiveFiller", u"ActiveCaption", u"ActiveTextColor",
+                                  u"ActiveFiller", u"CaptionContent", u"FillerMargins", u"ShowHeaderImage"}));
   auto button = PropNames(TQZTPanelButtonElem::StaticClass());
   ASSERT_EQ(button.size(), 32u);
   EXPECT_EQ(button[3], u"InactiveMenu");
@@ -361,8 +360,8 @@ TEST(DockElems, BuiltInStylesRegisteredInOrder) {
   TQZTDockStyles* styles = BuiltIns();
   std::vector<UnicodeString> names;
   for (Integer i = 0; i < styles->RegSourceCount(); ++i) names.push_back(styles->RegSources(i)->Name());
-  EXPECT_EQ(names, (std::vector<UnicodeString>{u"VS2005", u"VS2010", u"VS2012", u"VS2012Dark", u"VS2012Blue",
-                                               u"VCLStyle"}));
+  EXPECT_EQ(names,
+            (std::vector<UnicodeString>{u"VS2005", u"VS2010", u"VS2012", u"VS2012Dark", u"VS2012Blue", u"VCLStyle"}));
   EXPECT_EQ(styles->DefaultRegSource()->Name(), u"VS2012");
   EXPECT_EQ(styles->DefaultStyle()->Name(), u"VS2012");
   TQZTDockElems elems;  // the default style

@@ -43,8 +43,8 @@ TEST(QZTMargins, TextForms) {
   }
   m->WriteValue(v);
   EXPECT_EQ(v.Text, u"1,2,3,4");
-  for (const char16_t* bad : {u"<P Content='1,2'/>", u"<P Content='1,2,3'/>", u"<P Content='1,2,3,4,5'/>",
-                              u"<P Content=''/>"})
+  for (const char16_t* bad :
+       {u"<P Content='1,2'/>", u"<P Content='1,2,3'/>", u"<P Content='1,2,3,4,5'/>", u"<P Content=''/>"})
     EXPECT_EQ(ReadError(&e, bad), u"TQZTProbeElem.Content: Invalid value");
   EXPECT_EQ(ReadError(&e, u"<P Content='x'/>"), u"TQZTProbeElem.Content: 'x' is not a valid integer value");
   EXPECT_EQ(ReadError(&e, u"<P><Content>1</Content></P>"), u"TQZTProbeElem.Content: Invalid value");

@@ -17,16 +17,15 @@
 
 #include "dockstyles/QZTDckStyleElems.h"
 #include "dockstyles/QZTDckStyles.h"
-#include "tests/dockstyles/StylesScene.h"
 #include "platform/gfx/Codecs.h"
 #include "platform/rtl/Resources.h"
 #include "platform/rtl/Text.h"
+#include "tests/dockstyles/StylesScene.h"
 
 namespace kestrane {
 namespace {
 
-const std::vector<UnicodeString> kStyles = {u"VS2005", u"VS2010", u"VS2012", u"VS2012Dark", u"VS2012Blue",
-                                            u"VCLStyle"};
+const std::vector<UnicodeString> kStyles = {u"VS2005", u"VS2010", u"VS2012", u"VS2012Dark", u"VS2012Blue", u"VCLStyle"};
 constexpr Integer kT = 16;  // the text height the metrics are made for
 
 UnicodeString ResBase(const UnicodeString& AStyle) {
@@ -259,9 +258,10 @@ TEST(StylesChecklist, TextColoursAreSetAndReadable) {
   for (const UnicodeString& style : kStyles) {
     SCOPED_TRACE(Narrow(style));
     IPtr<IQZTXmlDocument> doc = ResourceXml(style);
-    std::vector<std::pair<const char16_t*, const char16_t*>> written = {
-        {u"SiteBack", u"DragRectBack"}, {u"SiteBack", u"DragRectBorder"}, {u"Panel", u"DefaultColor"},
-        {u"Panel", u"DefaultFontColor"}};
+    std::vector<std::pair<const char16_t*, const char16_t*>> written = {{u"SiteBack", u"DragRectBack"},
+                                                                        {u"SiteBack", u"DragRectBorder"},
+                                                                        {u"Panel", u"DefaultColor"},
+                                                                        {u"Panel", u"DefaultFontColor"}};
     for (const TextPair& t : kTextPairs) written.emplace_back(t.Elem, t.Color);
     for (auto [elem, color] : written)
       EXPECT_TRUE(doc->DocumentElement()->SelectSingleNode(elem)->AttrExists(color))
@@ -354,8 +354,9 @@ TEST(StylesChecklist, GlyphsAndButtonGroupsFit) {
     EXPECT_LE(pb->Height() + pb->Margins()->Top() + pb->Margins()->Bottom() + pb->GroupContent()->Top() +
                   pb->GroupContent()->Bottom(),
               header);
-    for (auto [form, btn] : {std::pair<TQZTCaptionFrameBase*, TQZTFrameBtnBase*>{elems.GroupForm(), elems.GroupFormButton()},
-                             {elems.DocForm(), elems.DocFormButton()}}) {
+    for (auto [form, btn] :
+         {std::pair<TQZTCaptionFrameBase*, TQZTFrameBtnBase*>{elems.GroupForm(), elems.GroupFormButton()},
+          {elems.DocForm(), elems.DocFormButton()}}) {
       Integer caption = kT + form->CaptionContent()->Top() + form->CaptionContent()->Bottom();
       EXPECT_LE(btn->Height() + btn->Margins()->Top() + btn->Margins()->Bottom() + btn->GroupContent()->Top() +
                     btn->GroupContent()->Bottom(),
@@ -400,10 +401,9 @@ TEST(StylesChecklist, GuideAreasInsideTheirWindows) {
         }
       }
     }
-    for (TQZTHotspotBase* side : {static_cast<TQZTHotspotBase*>(elems.LeftHotspot()),
-                                  static_cast<TQZTHotspotBase*>(elems.TopHotspot()),
-                                  static_cast<TQZTHotspotBase*>(elems.RightHotspot()),
-                                  static_cast<TQZTHotspotBase*>(elems.BottomHotspot())}) {
+    for (TQZTHotspotBase* side :
+         {static_cast<TQZTHotspotBase*>(elems.LeftHotspot()), static_cast<TQZTHotspotBase*>(elems.TopHotspot()),
+          static_cast<TQZTHotspotBase*>(elems.RightHotspot()), static_cast<TQZTHotspotBase*>(elems.BottomHotspot())}) {
       TQZTHotSpotLayout layout;
       side->GetAreas(layout);
       Integer shown = 0;
@@ -469,9 +469,9 @@ TEST(StylesChecklist, FramesCanBeResized) {
   for (const UnicodeString& style : kStyles) {
     SCOPED_TRACE(Narrow(style));
     TQZTDockElems elems(LoadStyle(style));
-    for (TQZTFloatFrameBase* form : {static_cast<TQZTFloatFrameBase*>(elems.PanelForm()),
-                                     static_cast<TQZTFloatFrameBase*>(elems.GroupForm()),
-                                     static_cast<TQZTFloatFrameBase*>(elems.DocForm())}) {
+    for (TQZTFloatFrameBase* form :
+         {static_cast<TQZTFloatFrameBase*>(elems.PanelForm()), static_cast<TQZTFloatFrameBase*>(elems.GroupForm()),
+          static_cast<TQZTFloatFrameBase*>(elems.DocForm())}) {
       TQZTMargins* f = form->FrameContent();
       TQZTMargins* g = form->GlowContent();
       if (form->BorderKind() == fbCustom) {

@@ -26,8 +26,8 @@ inline void PaintScene(TQZTDockElems& E, TCanvas* C, const TRect& All) {
     E.TabZone()->Spacer()->Draw(C, Rect(tab.Right, tab.Top, tab.Right + 4, tab.Bottom));
     TRect close;
     E.TabZoneButton()->GetCloseArea(tab, close);
-    if (TQZTElemState* s = E.TabZoneButton()->GetStates(tbClose, i == 1 ? TQZTTabedAreaBtnState{tbsTabSelected}
-                                                                          : TQZTTabedAreaBtnState{tbsHot}))
+    if (TQZTElemState* s = E.TabZoneButton()->GetStates(
+            tbClose, i == 1 ? TQZTTabedAreaBtnState{tbsTabSelected} : TQZTTabedAreaBtnState{tbsHot}))
       s->Draw(C, close);
   }
   // Document group.
@@ -41,8 +41,9 @@ inline void PaintScene(TQZTDockElems& E, TCanvas* C, const TRect& All) {
     E.DocsZone()->GetTab(true, tabs[i])->Draw(C, tab);
     TRect close;
     E.DocsZoneButton()->GetCloseArea(tab, close);
-    if (TQZTElemState* s = E.DocsZoneButton()->GetStates(
-            tbClose, i == 0 ? TQZTTabedAreaBtnState{tbsAreaActive, tbsTabSelected} : TQZTTabedAreaBtnState{tbsAreaActive, tbsTabHot}))
+    if (TQZTElemState* s =
+            E.DocsZoneButton()->GetStates(tbClose, i == 0 ? TQZTTabedAreaBtnState{tbsAreaActive, tbsTabSelected}
+                                                          : TQZTTabedAreaBtnState{tbsAreaActive, tbsTabHot}))
       s->Draw(C, close);
   }
   TQZTTabBtnAreas areas{};

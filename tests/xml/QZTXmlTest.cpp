@@ -595,8 +595,9 @@ TEST(XmlLoad, BytesParseAsTheirDecodedText) {
   };
   const std::string longName = "n" + std::string(30, 'x');
   const char* bodies[] = {
-      "<\xD0\xB8\xD0\xBC\xD1\x8F \xD0\xB0=\"\xD0\x96 &amp; \xE2\x82\xAC\"><\xE4\xB8\xAD/>t\xC3\xA9xt&#65;\xC3\xA9</\xD0\x98\xD0\x9C\xD0\xAF>",
-      "<a\xF0\x9F\x98\x80/>",                       // a pair of units cannot be part of a name
+      "<\xD0\xB8\xD0\xBC\xD1\x8F \xD0\xB0=\"\xD0\x96 &amp; "
+      "\xE2\x82\xAC\"><\xE4\xB8\xAD/>t\xC3\xA9xt&#65;\xC3\xA9</\xD0\x98\xD0\x9C\xD0\xAF>",
+      "<a\xF0\x9F\x98\x80/>",                         // a pair of units cannot be part of a name
       "<a>\xF0\x9F\x98\x80 \xC3( \xE2\x82 \xFF</a>",  // pair in text, broken sequences
       "<a b=\"\xC3\"/>",
       "<a>\xC3",
@@ -831,20 +832,21 @@ TEST(XmlBinary, HostileInputIsRefused) {
     std::string body;
     const char16_t* message;
   } cases[] = {
-      {std::string("\xFF\xFF\xFF\xFF\x7F", 5), u"Read data error"},                       // huge name count
-      {std::string("\x00\x00\x01\x00", 4), u"Read data error"},                           // zero buckets
-      {std::string("\x01\x01x\x02\x01\x05\x01", 7), u"Read data error"},                  // bucket index out of range
+      {std::string("\xFF\xFF\xFF\xFF\x7F", 5), u"Read data error"},                        // huge name count
+      {std::string("\x00\x00\x01\x00", 4), u"Read data error"},                            // zero buckets
+      {std::string("\x01\x01x\x02\x01\x05\x01", 7), u"Read data error"},                   // bucket index out of range
       {std::string("\x01\x01x\x02\x01\x01\x01\x09\x00\x00\x00", 11), u"Read data error"},  // ID out of range
       {std::string("\x00\x01\x00\x00\x01\x02\x00", 7), u"BinaryXML read error: incorrect node type"},
       {std::string("\x00\x01\x00\x00\x01\x03\x63", 7), u"Read value error: Invalid type"},
   };
   // A name listed in two buckets (and one in a bucket not its own) is
   // indexed under each and loads.
-  const std::string twoBuckets("\x02\x01x\x01y\x02\x02"
-                               "\x00\x02\x00\x00\x00\x00\x01\x00\x00\x00"
-                               "\x01\x01\x00\x00\x00\x00"
-                               "\x00\x00",
-                               25);
+  const std::string twoBuckets(
+      "\x02\x01x\x01y\x02\x02"
+      "\x00\x02\x00\x00\x00\x00\x01\x00\x00\x00"
+      "\x01\x01\x00\x00\x00\x00"
+      "\x00\x00",
+      25);
   EXPECT_NO_THROW(LoadBytes(std::string("< binary-xml >") + std::string(4, '\0') + twoBuckets));
   // ... and in thirty thousand buckets.
   std::string manyBuckets("\x01\x01x", 3);

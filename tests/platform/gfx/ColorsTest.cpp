@@ -19,7 +19,7 @@ TEST(Colors, TextForms) {
   struct Case {
     TColor Color;
     const char16_t* Text;
-  } cases[] = {{clWindowText, u"clWindowText"}, {clBtnFace, u"clBtnFace"}, {clNone, u"clNone"},
+  } cases[] = {{clWindowText, u"clWindowText"}, {clBtnFace, u"clBtnFace"},  {clNone, u"clNone"},
                {clWhite, u"clWhite"},           {0x00DF9D84, u"$00DF9D84"}, {TColor(0x8000FFFFu), u"$8000FFFF"}};
   for (const Case& c : cases) {
     EXPECT_EQ(ColorToString(c.Color), c.Text);

@@ -32,7 +32,8 @@ struct Page {
     TRect r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     for (Integer y = 0; y < Bmp.Height(); ++y)
       for (Integer x = 0; x < Bmp.Width(); ++x)
-        if (Ink(x, y)) r = {std::min(r.Left, x), std::min(r.Top, y), std::max(r.Right, x + 1), std::max(r.Bottom, y + 1)};
+        if (Ink(x, y))
+          r = {std::min(r.Left, x), std::min(r.Top, y), std::max(r.Right, x + 1), std::max(r.Bottom, y + 1)};
     return r.Left == INT32_MAX ? TRect{} : r;
   }
 };
@@ -135,7 +136,9 @@ TEST(Text, TurnedTextReadsDownward) {
   TRect dots{};
   for (Integer y = mid + 2; y < 10 + w; ++y)
     for (Integer x = 0; x < 40; ++x)
-      if (p.Ink(x, y)) dots = dots.IsEmpty() ? Rect(x, y, x + 1, y + 1) : Rect(std::min(dots.Left, x), 0, std::max(dots.Right, x + 1), 0);
+      if (p.Ink(x, y))
+        dots =
+            dots.IsEmpty() ? Rect(x, y, x + 1, y + 1) : Rect(std::min(dots.Left, x), 0, std::max(dots.Right, x + 1), 0);
   EXPECT_LT(dots.Right, 30 - h / 2);
 }
 

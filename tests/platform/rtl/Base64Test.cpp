@@ -1,8 +1,8 @@
-#include "platform/rtl/Base64.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "platform/rtl/Base64.h"
 
 namespace kestrane {
 namespace {
@@ -29,9 +29,9 @@ TEST(Base64, LineBreaksOnlyBetweenLines) {
 }
 
 TEST(Base64, OddInputDecodesSafely) {
-  EXPECT_TRUE(DecodeBase64(u"QQ=").empty());            // shorter than a group
-  EXPECT_EQ(DecodeBase64(u"TWFuTQ"), Bytes("ManM"));     // partial final group
-  EXPECT_EQ(DecodeBase64(u"TWFuT"), Bytes("Man"));       // lone final character
+  EXPECT_TRUE(DecodeBase64(u"QQ=").empty());                  // shorter than a group
+  EXPECT_EQ(DecodeBase64(u"TWFuTQ"), Bytes("ManM"));          // partial final group
+  EXPECT_EQ(DecodeBase64(u"TWFuT"), Bytes("Man"));            // lone final character
   EXPECT_EQ(DecodeBase64(u"!!!!"), std::vector<Byte>(3, 0));  // outside the alphabet counts as 0
   EXPECT_EQ(DecodeBase64(u"\u0410\u0410\u0410\u0410").size(), 3u);
 }

@@ -1,6 +1,6 @@
-#include "platform/rtl/ClassModel.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/rtl/ClassModel.h"
 
 namespace kestrane {
 namespace {

@@ -24,8 +24,9 @@ class TWatcher : public TComponent {
     TComponent::Notification(AComponent, AOperation);
     if (AOperation == opRemove && AComponent == FWatched) FWatched = nullptr;
     if (FLog)
-      FLog->push_back(std::string(FTag) + (AOperation == opInsert ? " +" : " -") +
-                      (AComponent->Name().empty() ? "?" : std::string(AComponent->Name().begin(), AComponent->Name().end())));
+      FLog->push_back(
+          std::string(FTag) + (AOperation == opInsert ? " +" : " -") +
+          (AComponent->Name().empty() ? "?" : std::string(AComponent->Name().begin(), AComponent->Name().end())));
   }
 
  private:

@@ -1,6 +1,6 @@
-#include "platform/rtl/Interfaces.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/rtl/Interfaces.h"
 
 namespace kestrane {
 namespace {

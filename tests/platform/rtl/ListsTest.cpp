@@ -95,8 +95,9 @@ TEST(StringList, TextSplitsOnAnyLineBreak) {
     const char16_t* text;
     std::vector<UnicodeString> lines;
   };
-  for (const Case& c : {Case{u"", {}}, Case{u"a", {u"a"}}, Case{u"a\r\n", {u"a"}}, Case{u"a\rb\nc\r\nd", {u"a", u"b", u"c", u"d"}},
-                        Case{u"a\n\r\nb", {u"a", u"", u"b"}}, Case{u"\n\r", {u"", u""}}, Case{u"a\n\n", {u"a", u""}}}) {
+  for (const Case& c :
+       {Case{u"", {}}, Case{u"a", {u"a"}}, Case{u"a\r\n", {u"a"}}, Case{u"a\rb\nc\r\nd", {u"a", u"b", u"c", u"d"}},
+        Case{u"a\n\r\nb", {u"a", u"", u"b"}}, Case{u"\n\r", {u"", u""}}, Case{u"a\n\n", {u"a", u""}}}) {
     TStringList list;
     list.SetText(c.text);
     std::vector<UnicodeString> got;

@@ -1,5 +1,3 @@
-#include "platform/rtl/Resources.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -9,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/rtl/Paths.h"
+#include "platform/rtl/Resources.h"
 #include "platform/rtl/Text.h"
 
 namespace kestrane {

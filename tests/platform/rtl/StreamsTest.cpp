@@ -1,5 +1,3 @@
-#include "platform/rtl/Streams.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -8,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/rtl/Streams.h"
 #include "platform/rtl/Text.h"
 
 namespace kestrane {

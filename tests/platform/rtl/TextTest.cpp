@@ -1,8 +1,7 @@
-#include "platform/rtl/Text.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Text.h"
 
 namespace kestrane {
 namespace {
@@ -18,9 +17,7 @@ TEST(AnsiCodePage, RoundTripsEveryByte) {
   EXPECT_EQ(StringToAnsi(wide), all);
 }
 
-TEST(AnsiCodePage, CharactersOutsideBecomeQuestionMarks) {
-  EXPECT_EQ(StringToAnsi(u"a\u4E2Db"), "a?b");
-}
+TEST(AnsiCodePage, CharactersOutsideBecomeQuestionMarks) { EXPECT_EQ(StringToAnsi(u"a\u4E2Db"), "a?b"); }
 
 TEST(Utf8, ConvertsBothWaysAndReplacesMalformedInput) {
   EXPECT_EQ(Utf8ToString("A\xC3\xA9\xF0\x9F\x98\x80"), u"A\u00E9\U0001F600");

@@ -1,8 +1,7 @@
-#include "platform/rtl/TypInfo.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/TypInfo.h"
 
 namespace kestrane {
 namespace {
@@ -38,33 +37,41 @@ class TDerived : public TBase {
   Integer Count() const { return 3; }
 };
 
-KESTRANE_PUBLISH(TBase,
-                 Prop(u"Width", &TBase::Width, &TBase::SetWidth).Default(10),
+KESTRANE_PUBLISH(TBase, Prop(u"Width", &TBase::Width, &TBase::SetWidth).Default(10),
                  Prop(u"Caption", &TBase::Caption, &TBase::SetCaption).Stored(&TBase::CaptionStored))
 
 KESTRANE_PUBLISH(TDerived,
-                 Prop(u"Shade", [](TDerived* d) { return d->FShade; }, [](TDerived* d, TShade v) { d->FShade = v; })
+                 Prop(
+                     u"Shade", [](TDerived* d) { return d->FShade; }, [](TDerived* d, TShade v) { d->FShade = v; })
                      .Default(shMedium),
-                 Prop(u"Color0", [](TDerived* d) { return d->FColors[0]; }, [](TDerived* d, Integer v) { d->FColors[0] = v; })
+                 Prop(
+                     u"Color0", [](TDerived* d) { return d->FColors[0]; },
+                     [](TDerived* d, Integer v) { d->FColors[0] = v; })
                      .Type(&kColorType),
-                 Prop(u"Color1", [](TDerived* d) { return d->FColors[1]; }, [](TDerived* d, Integer v) { d->FColors[1] = v; })
+                 Prop(
+                     u"Color1", [](TDerived* d) { return d->FColors[1]; },
+                     [](TDerived* d, Integer v) { d->FColors[1] = v; })
                      .Type(&kColorType),
-                 Prop(u"Shades", [](TDerived* d) { return d->FShades; }, [](TDerived* d, TShades v) { d->FShades = v; })
+                 Prop(
+                     u"Shades", [](TDerived* d) { return d->FShades; }, [](TDerived* d, TShades v) { d->FShades = v; })
                      .Default(TShades{}),
-                 Prop(u"Ratio", [](TDerived* d) { return d->FRatio; }, [](TDerived* d, double v) { d->FRatio = v; }),
-                 Prop(u"Visible", [](TDerived* d) { return d->FVisible; }, [](TDerived* d, bool v) { d->FVisible = v; })
-                     .Default(true).Stored(false),
-                 Prop(u"Child", [](TDerived* d) { return d->FChild; }, [](TDerived* d, TBase* v) { d->FChild = v; }),
-                 Prop(u"OnChange", [](TDerived* d) { return d->FOnChange; }),
-                 Prop(u"Count", &TDerived::Count),
+                 Prop(
+                     u"Ratio", [](TDerived* d) { return d->FRatio; }, [](TDerived* d, double v) { d->FRatio = v; }),
+                 Prop(
+                     u"Visible", [](TDerived* d) { return d->FVisible; }, [](TDerived* d, bool v) { d->FVisible = v; })
+                     .Default(true)
+                     .Stored(false),
+                 Prop(
+                     u"Child", [](TDerived* d) { return d->FChild; }, [](TDerived* d, TBase* v) { d->FChild = v; }),
+                 Prop(u"OnChange", [](TDerived* d) { return d->FOnChange; }), Prop(u"Count", &TDerived::Count),
                  // Published again: keeps its inherited place, new default.
                  Prop(u"Width", &TBase::Width, &TBase::SetWidth).Default(20))
 
 TEST(TypInfo, ListInDeclarationOrderInheritedFirst) {
   std::vector<UnicodeString> names;
   for (PPropInfo p : GetPropList(TDerived::StaticClass())) names.push_back(p->Name);
-  EXPECT_EQ(names, (std::vector<UnicodeString>{u"Width", u"Caption", u"Shade", u"Color0", u"Color1", u"Shades", u"Ratio",
-                                               u"Visible", u"Child", u"OnChange", u"Count"}));
+  EXPECT_EQ(names, (std::vector<UnicodeString>{u"Width", u"Caption", u"Shade", u"Color0", u"Color1", u"Shades",
+                                               u"Ratio", u"Visible", u"Child", u"OnChange", u"Count"}));
   EXPECT_EQ(GetPropList(TBase::StaticClass()).size(), 2u);
   EXPECT_EQ(GetPropList(TPersistent::StaticClass()).size(), 0u);
   EXPECT_EQ(GetPropInfo(TDerived::StaticClass(), u"width")->Default, 20);

@@ -1,9 +1,8 @@
-#include "platform/rtl/Variant.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
+#include "platform/rtl/Variant.h"
 
 namespace kestrane {
 namespace {

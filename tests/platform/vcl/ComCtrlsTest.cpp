@@ -1,5 +1,3 @@
-#include "platform/vcl/ComCtrls.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +5,7 @@
 
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Text.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/win/Desktop.h"
 #include "tests/platform/vcl/HostWindow.h"
 

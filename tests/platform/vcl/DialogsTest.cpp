@@ -1,11 +1,10 @@
-#include "platform/vcl/Dialogs.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Desktop.h"
 
@@ -128,7 +127,7 @@ TEST_F(DialogFormsTest, TheFontFormPicksFamilyStyleAndSize) {
       TDesktop::Instance().Advance(1000);
       TDesktop::Instance().Click(p.X, p.Y);
     };
-    pick(lists[1], 3);                              // Bold Italic
+    pick(lists[1], 3);  // Bold Italic
     pick(lists[2], lists[2]->Items()->IndexOf(u"14"));
     TControl* ok = ChildWithCaption(u"OK");
     ASSERT_NE(ok, nullptr);

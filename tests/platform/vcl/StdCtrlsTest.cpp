@@ -1,5 +1,3 @@
-#include "platform/vcl/StdCtrls.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +5,7 @@
 
 #include "platform/rtl/Text.h"
 #include "platform/rtl/TypInfo.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/Themes.h"
 #include "platform/win/Desktop.h"
 #include "tests/platform/vcl/HostWindow.h"
