@@ -9,6 +9,7 @@
 #include "platform/gfx/Pixels.h"
 #include "platform/rtl/FileApi.h"
 #include "platform/rtl/Resources.h"
+#include "platform/rtl/SafeWrite.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -158,28 +159,16 @@ void TQZTFileSource::Load(const TQZTStylePartProc& AProc) {
 }
 
 void TQZTFileSource::Save(const TQZTStylePartProc& AProc) {
-  // Both parts are made in memory first; each file is then written to a
-  // temporary name and renamed over its target, so a failure leaves the old
-  // files whole.
+  // Both parts are made in memory first, then both files are replaced
+  // together: a failure leaves both old files.
   TMemoryStream parts[2];
   for (Integer part = 0; part < 2; ++part) AProc(part, &parts[part]);
-  UnicodeString names[2] = {ChangeFileExt(FFileName, u".xml"), ChangeFileExt(FFileName, u".bmp")};
-  UnicodeString temps[2] = {names[0] + u".tmp~", names[1] + u".tmp~"};
-  try {
-    for (Integer part = 0; part < 2; ++part) {
-      TFileStream f(temps[part], fmCreate);
-      parts[part].SetPosition(0);
-      f.CopyFrom(&parts[part], parts[part].Size());
-    }
-  } catch (...) {
-    for (auto& t : temps) std::remove(FileNameToNative(t).c_str());
-    throw;
-  }
-  for (Integer part = 0; part < 2; ++part)
-    if (std::rename(FileNameToNative(temps[part]).c_str(), FileNameToNative(names[part]).c_str()) != 0) {
-      for (auto& t : temps) std::remove(FileNameToNative(t).c_str());
-      throw EFCreateError(Format(u"Cannot create file \"%s\"", {names[part]}));
-    }
+  auto bytes = [](TMemoryStream& AStream) {
+    return std::string_view(static_cast<const char*>(AStream.Memory()), static_cast<size_t>(AStream.Size()));
+  };
+  const TSafeWritePart files[2] = {{ChangeFileExt(FFileName, u".xml"), bytes(parts[0])},
+                                   {ChangeFileExt(FFileName, u".bmp"), bytes(parts[1])}};
+  WriteFilesSafely(files);
 }
 
 void TQZTResourceSource::Load(const TQZTStylePartProc& AProc) {

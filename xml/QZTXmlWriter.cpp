@@ -18,6 +18,7 @@
 #include "core/QZTRTLConst.h"
 #include "core/QZTUnicode.h"
 #include "platform/rtl/Resources.h"
+#include "platform/rtl/SafeWrite.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
@@ -548,32 +549,8 @@ RawByteString ReadRest(TStream& aStream) {
 }
 
 void WriteFileWhole(const UnicodeString& aFileName, std::string_view aBytes) {
-  const std::string path = StringToUtf8(aFileName);
-  auto fail = [&] { throw EFCreateError(Format(QZTLoadResString(SQZTCannotCreateFile), {aFileName})); };
-  if (path.empty()) fail();
-  // Written next to the target, then renamed over it: the old file stays
-  // whole until the new one is complete.
-  std::string temp = path + ".XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) fail();
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < aBytes.size()) {
-    ssize_t n = ::write(fd, aBytes.data() + done, aBytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      ok = false;
-    else
-      done += static_cast<size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::chmod(temp.c_str(), 0644) == 0;
-  ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    fail();
-  }
+  if (aFileName.empty() || TryWriteFileSafely(aFileName, aBytes) != ERROR_SUCCESS)
+    throw EFCreateError(Format(QZTLoadResString(SQZTCannotCreateFile), {aFileName}));
 }
 
 }  // namespace

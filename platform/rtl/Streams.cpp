@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/rtl/SafeWrite.h"
 #include "platform/rtl/Text.h"
 
 namespace kestrane {
@@ -87,24 +88,7 @@ void TCustomMemoryStream::SaveToStream(TStream* AStream) {
 }
 
 void TCustomMemoryStream::SaveToFile(const UnicodeString& AFileName) {
-  std::string target = FileNameToNative(AFileName);
-  auto slash = target.find_last_of('/');
-  std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::random_device seed;
-  UnicodeString temp = Utf8ToString(folder + "." + name + "." + std::to_string(seed()) + ".tmp");
-  try {
-    TFileStream file(temp, fmCreate);
-    SaveToStream(&file);
-    if (!FlushFileBuffers(file.Handle())) throw EWriteError(u"Stream write error");
-  } catch (...) {
-    std::remove(FileNameToNative(temp).c_str());
-    throw;
-  }
-  if (std::rename(FileNameToNative(temp).c_str(), target.c_str()) != 0) {
-    std::remove(FileNameToNative(temp).c_str());
-    throw EFCreateError(u"Cannot create file \"" + AFileName + u"\". " + SysErrorMessage(ERROR_ACCESS_DENIED));
-  }
+  WriteFileSafely(AFileName, std::string_view(reinterpret_cast<const char*>(FMemory), static_cast<size_t>(FSize)));
 }
 
 // ---------------------------------------------------------------------------

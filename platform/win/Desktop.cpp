@@ -4,13 +4,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
 
 #include "platform/gfx/Codecs.h"
 #include "platform/gfx/Pixels.h"
+#include "platform/rtl/SafeWrite.h"
+#include "platform/rtl/Text.h"
 #include "platform/win/WinInternal.h"
 
 namespace kestrane {
@@ -518,23 +519,7 @@ bool TDesktop::SavePng(const std::string& path, const TRect* area) {
     return false;
   }
   DeleteObject(bmp);
-  // Whole file or nothing: write beside the target, then rename over it.
-  std::string tmp = path + ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    f.write(data.data(), std::streamsize(data.size()));
-    if (!f) {
-      f.close();
-      std::remove(tmp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
+  return TryWriteFileSafely(Utf8ToString(path), data) == ERROR_SUCCESS;
 }
 
 }  // namespace kestrane

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "dockstyles/QZTDckStyleElems.h"
 #include "platform/rtl/Resources.h"
+#include "platform/rtl/SafeWrite.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/dockstyles/StyleTestKit.h"
 
@@ -281,12 +283,22 @@ TEST_F(ModelTest, FilePairRoundTrip) {
   t->LoadFromFile(base);
   EXPECT_EQ(t->Elem<TQZTProbeElem>()->Size(), 7);
   EXPECT_EQ(t->GetMaster()->ScanLine(0)[0], 0x80193264u);
-  // A save that cannot complete leaves both files as they were.
-  auto xmlBefore = fs::file_size(dir / "mine.xml");
-  fs::create_directory(dir / "mine.bmp.tmp~");  // the sheet's temporary name is taken
-  EXPECT_ANY_THROW(t->SaveToFile(base));
-  EXPECT_EQ(fs::file_size(dir / "mine.xml"), xmlBefore);
-  EXPECT_FALSE(fs::exists(dir / "mine.xml.tmp~"));
+  // A save that fails between its two renames leaves both old files, and no
+  // temporary beside them.
+  auto slurp = [&](const char* name) {
+    std::ifstream in(dir / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::ofstream(dir / "mine.xml", std::ios::binary) << "old xml";
+  std::ofstream(dir / "mine.bmp", std::ios::binary) << "old bmp";
+  testing_hooks::FailSafeWriteRenameAt(1);
+  EXPECT_THROW(t->SaveToFile(base), EFCreateError);
+  testing_hooks::FailSafeWriteRenameAt(-1);
+  EXPECT_EQ(slurp("mine.xml"), "old xml");
+  EXPECT_EQ(slurp("mine.bmp"), "old bmp");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+  t->SaveToFile(base);
+  EXPECT_NE(slurp("mine.xml"), "old xml");
   EXPECT_THROW(t->LoadFromFile(Utf8ToString((dir / "none.style").string())), EStreamError);
   fs::remove_all(dir);
 }

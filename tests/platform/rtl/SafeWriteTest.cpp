@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SafeWrite.h"
+#include "platform/rtl/Text.h"
+
+namespace kestrane {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SafeWrite : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = ::testing::TempDir() + "kestrane-safewrite-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    FDir = tmpl;
+  }
+  void TearDown() override {
+    testing_hooks::FailSafeWriteRenameAt(-1);
+    fs::remove_all(FDir);
+  }
+  UnicodeString Path(const char* name) const { return Utf8ToString((FDir / name).string()); }
+  std::string Slurp(const char* name) const {
+    std::ifstream in(FDir / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void Put(const char* name, const std::string& bytes) const { std::ofstream(FDir / name, std::ios::binary) << bytes; }
+  // Names in the folder, so a test sees any temporary left behind.
+  std::vector<std::string> Listing() const {
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(FDir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  fs::path FDir;
+};
+
+TEST_F(SafeWrite, ReplacesOneFileAndKeepsTheOldOneOnFailure) {
+  Put("a.txt", "old");
+  WriteFileSafely(Path("a.txt"), "new content");
+  EXPECT_EQ(Slurp("a.txt"), "new content");
+  EXPECT_EQ(fs::status(FDir / "a.txt").permissions() & fs::perms::others_read, fs::perms::others_read);
+
+  testing_hooks::FailSafeWriteRenameAt(0);
+  EXPECT_THROW(WriteFileSafely(Path("a.txt"), "lost"), EFCreateError);
+  EXPECT_EQ(Slurp("a.txt"), "new content");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"a.txt"});
+
+  testing_hooks::FailSafeWriteRenameAt(-1);
+  try {
+    WriteFileSafely(Path("no/such/folder.txt"), "x");
+    ADD_FAILURE() << "no exception";
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(e.Message().rfind(u"Cannot create file \"" + Path("no/such/folder.txt") + u"\". ", 0), 0u);
+  }
+}
+
+TEST_F(SafeWrite, TwoFilesAreReplacedTogetherOrNotAtAll) {
+  Put("s.xml", "old xml");
+  Put("s.bmp", "old bmp");
+  const TSafeWritePart parts[] = {{Path("s.xml"), "new xml"}, {Path("s.bmp"), "new bmp"}};
+
+  // The second rename fails after the first has replaced its file.
+  testing_hooks::FailSafeWriteRenameAt(1);
+  UnicodeString failed;
+  EXPECT_NE(TryWriteFilesSafely(parts, &failed), ERROR_SUCCESS);
+  EXPECT_EQ(failed, Path("s.bmp"));
+  EXPECT_EQ(Slurp("s.xml"), "old xml");
+  EXPECT_EQ(Slurp("s.bmp"), "old bmp");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"s.bmp", "s.xml"}));
+
+  // A first file that did not exist before is gone again.
+  const TSafeWritePart fresh[] = {{Path("t.xml"), "x"}, {Path("s.bmp"), "y"}};
+  EXPECT_THROW(WriteFilesSafely(fresh), EFCreateError);
+  EXPECT_FALSE(fs::exists(FDir / "t.xml"));
+
+  testing_hooks::FailSafeWriteRenameAt(-1);
+  WriteFilesSafely(parts);
+  EXPECT_EQ(Slurp("s.xml"), "new xml");
+  EXPECT_EQ(Slurp("s.bmp"), "new bmp");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"s.bmp", "s.xml"}));
+}
+
+TEST_F(SafeWrite, ARealRenameFailureAlsoRestores) {
+  // The sheet's name is taken by a folder that is not empty: its rename fails.
+  Put("s.xml", "old xml");
+  fs::create_directories(FDir / "s.bmp" / "inside");
+  const TSafeWritePart parts[] = {{Path("s.xml"), "new xml"}, {Path("s.bmp"), "new bmp"}};
+  EXPECT_THROW(WriteFilesSafely(parts), EFCreateError);
+  EXPECT_EQ(Slurp("s.xml"), "old xml");
+  EXPECT_TRUE(fs::is_directory(FDir / "s.bmp" / "inside"));
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"s.bmp", "s.xml"}));
+}
+
+}  // namespace
+}  // namespace kestrane
