@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/rtl/Paths.h"
+#include "platform/rtl/ProcessState.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Dialogs.h"
@@ -19,8 +20,8 @@ namespace {
 
 // An error message box; where none can be shown (nothing could answer it)
 // the message goes to the standard error stream.
-TShowMessageProc& ShowExceptionProc() {
-  static TShowMessageProc proc = [](const UnicodeString& AText, const UnicodeString& ATitle) {
+TShowMessageProc DefaultShowException() {
+  return [](const UnicodeString& AText, const UnicodeString& ATitle) {
     // An error while a box is up (a timer failing on every tick) does not
     // open box upon box.
     static bool showing = false;
@@ -41,8 +42,36 @@ TShowMessageProc& ShowExceptionProc() {
     }
     std::fprintf(stderr, "%s: %s\n", StringToUtf8(ATitle).c_str(), StringToUtf8(AText).c_str());
   };
+}
+
+TShowMessageProc& ShowExceptionProc() {
+  static TShowMessageProc proc = DefaultShowException();
   return proc;
 }
+
+// Made on first use; lives as long as the process: forms and timers may call
+// it while they go.
+TApplication* gApplication = nullptr;
+
+// Between tests the application is put back as made: its forms and other
+// components go (every form is on the screen, whose entry frees the rest),
+// and after the desktop's reset it hooks itself in again.
+void ResetApplication() {
+  TApplication* app = gApplication;
+  if (!app) return;
+  for (Integer i = app->ComponentCount() - 1; i >= 0; --i)
+    if (i < app->ComponentCount()) delete app->Components(i);
+  app->SetOnException(nullptr);
+  app->SetEventPump(nullptr);
+  app->SetTitle(u"");
+  app->SetMainFormOnTaskbar(false);
+}
+
+const TProcessStateEntry kApplicationState(u"Application", TStateLayer::Forms, &ResetApplication, [] {
+  if (gApplication) gApplication->Initialize();
+});
+const TProcessStateEntry kExceptionBoxState(u"ExceptionBox", TStateLayer::Forms,
+                                            [] { ShowExceptionProc() = DefaultShowException(); });
 
 }  // namespace
 
@@ -165,13 +194,11 @@ void TApplication::ShowException(Exception* E) {
 }
 
 TApplication* Application() {
-  // Lives as long as the process: forms and timers may call it while they go.
-  static TApplication* app = [] {
-    auto* a = new TApplication(nullptr);
-    a->Initialize();
-    return a;
-  }();
-  return app;
+  if (!gApplication) {
+    gApplication = new TApplication(nullptr);
+    gApplication->Initialize();
+  }
+  return gApplication;
 }
 
 }  // namespace kestrane

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ProcessState.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace kestrane {
@@ -19,6 +20,7 @@ std::unordered_map<HWND, TWinControl*>& HandleMap() {
 // The windowless control that holds the capture through its parent's window
 // (or the windowed one holding it directly).
 TControl* gCaptureControl = nullptr;
+const TProcessStateEntry kCaptureState(u"Capture", TStateLayer::Vcl, [] { gCaptureControl = nullptr; });
 
 TPoint MessagePos(const TMessage& Message) { return PointFromLParam(Message.LParam); }
 

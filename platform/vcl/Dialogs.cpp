@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gfx/FontFamilies.h"
+#include "platform/rtl/ProcessState.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
@@ -245,6 +246,11 @@ TDialogHook& Runner() {
   static TDialogHook runner = RunDialogForm;
   return runner;
 }
+
+const TProcessStateEntry kDialogsState(u"Dialogs", TStateLayer::Vcl, [] {
+  Hook() = nullptr;
+  Runner() = RunDialogForm;
+});
 
 // The answer of a dialog nobody can show: its cancelling button.
 TModalResult Refused(const TDialogRequest& ARequest) {

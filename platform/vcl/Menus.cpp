@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "platform/rtl/ProcessState.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Themes.h"
@@ -298,6 +299,11 @@ bool MenuKeyFilterProc(TMessage& Message) {
 }
 
 void KeyUsedUp() { gEatChar = true; }
+
+const TProcessStateEntry kMenusState(u"Menus", TStateLayer::Menus, [] {
+  TMenuTracker::Instance().Close();
+  gEatChar = false;
+});
 
 }  // namespace
 

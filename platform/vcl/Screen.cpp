@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/rtl/ProcessState.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Desktop.h"
@@ -10,10 +11,24 @@ namespace kestrane {
 
 namespace {
 
+// Made on first use; lives as long as the process.
+TScreen* gScreen = nullptr;
+
 // The screen's cursor stands over every control's own; registered while the
 // program starts.
-[[maybe_unused]] const bool kScreenCursorRegistered = (
-    FormHooks().ScreenCursor = [] { return Screen()->Cursor(); }, true);
+[[maybe_unused]] const bool kScreenCursorRegistered = [] {
+  FormHooks().ScreenCursor = [] { return Screen()->Cursor(); };
+  return true;
+}();
+
+// Frees every form left (the application's went first) and the screen's cursor.
+void ResetScreen() {
+  if (!gScreen) return;
+  while (gScreen->FormCount() > 0) delete gScreen->Forms(gScreen->FormCount() - 1);
+  gScreen->SetCursor(crDefault);
+}
+
+const TProcessStateEntry kScreenState(u"Screen", TStateLayer::Forms, &ResetScreen);
 
 }  // namespace
 
@@ -134,8 +149,8 @@ Integer TScreen::Width() { return GetSystemMetrics(SM_CXSCREEN); }
 Integer TScreen::Height() { return GetSystemMetrics(SM_CYSCREEN); }
 
 TScreen* Screen() {
-  static TScreen* screen = new TScreen(nullptr);
-  return screen;
+  if (!gScreen) gScreen = new TScreen(nullptr);
+  return gScreen;
 }
 
 }  // namespace kestrane

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/ProcessState.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/ComCtrls.h"
@@ -29,7 +30,7 @@ class ComCtrlsTest : public ::testing::Test {
   }
   void TearDown() override {
     delete Root;
-    TDesktop::Instance().Reset();
+    ResetProcessState();
   }
   static void Click(TControl* C, Integer X, Integer Y) {
     TPoint p = C->ClientToScreen({X, Y});
