@@ -6,7 +6,8 @@
 #include "platform/rtl/ProcessState.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Text.h"
-#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/RichEdit.h"
+#include "platform/vcl/TreeView.h"
 #include "platform/win/Desktop.h"
 #include "tests/platform/vcl/HostWindow.h"
 
