@@ -1,19 +1,13 @@
 #include "platform/vcl/Forms.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <thread>
 
 #include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Paths.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/rtl/Text.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/Screen.h"
 #include "platform/vcl/Themes.h"
-#include "platform/win/Desktop.h"
 
 namespace kestrane {
 
