@@ -15,7 +15,6 @@
 //               ZOrderer          made afresh: no registered window
 //   DockStyles  DockStyles        freed; made again on next use with the
 //                                 built-in element set and styles
-//               PendingColors     the colour values of open property brackets
 //   Xml         DefaultNameTable  a fresh table; documents keep the one they hold
 //   Menus       Menus             every menu closed, no key waiting to be eaten
 //   Forms       Application       its forms and components freed, no main form,
@@ -30,6 +29,7 @@
 //   Win         Desktop           every window, class, timer, hook and message
 //                                 gone; virtual clock at 10000; one monitor
 //   Rtl         FormatSettings    the invariant settings
+//               SafeWriteFault    no rename made to fail
 //
 // Kept, being filled once at start-up, caches, or following live objects:
 //   Rtl   class registry, type information, resources (start-up); open files
@@ -37,11 +37,14 @@
 //   Gfx   the object handle table and stock objects (objects belong to their
 //         owners; handles stay unique), freed pixel blocks, faces and glyphs
 //   Vcl   the form and menu hooks of the controls (start-up), style observers
-//         (their owners remove them), the window-to-control map and menu bars
-//         (live objects), line heights (a cache)
+//         (their owners remove them), the window-to-control map, menu bars and
+//         menu commands (live objects), command ids (stay unique), the menus'
+//         command window (made again once the desktop lost it), line heights
+//         (a cache)
 //   Xml   the thread pool (its workers)
 //   DockStyles  the canvas list (a canvas is in it while it lives), colour
-//         names (constant), style ids (stay unique)
+//         names (constant), pending colour values (empty outside a property
+//         bracket), style ids (stay unique)
 
 #include <vector>
 

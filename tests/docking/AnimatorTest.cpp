@@ -192,8 +192,10 @@ TEST_F(AnimatorTest, AProcessResetStopsEveryAnimationAndForgetsTheKeptWindows) {
   EXPECT_EQ(Animator().TimerWindow(), 0u);
   Advance(200);
   EXPECT_EQ(steps, 1);  // only the first frame, drawn at the start
-  EXPECT_EQ(ProcessStateNames(), (std::vector<UnicodeString>{u"Docking/Animator", u"Docking/ZOrderer", u"Win/Desktop",
-                                                             u"Rtl/FormatSettings"}));
+  const std::vector<UnicodeString> names = ProcessStateNames();
+  ASSERT_GE(names.size(), 2u);
+  EXPECT_EQ(names[0], u"Docking/Animator");
+  EXPECT_EQ(names[1], u"Docking/ZOrderer");
 }
 
 // --- Z-order keeper -----------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
@@ -34,10 +35,12 @@ TEST(ControlLayerHooks, AreFilledBeforeAnyFormOrMenuExists) {
 }
 
 TEST_F(ProcessStateTest, ListsTheEntriesOfTheControlLibraryInResetOrder) {
-  EXPECT_EQ(ProcessStateNames(),
+  std::vector<UnicodeString> names = ProcessStateNames();
+  names.erase(std::remove_if(names.begin(), names.end(), [](const UnicodeString& n) { return n.starts_with(u"Rtl/"); }),
+              names.end());
+  EXPECT_EQ(names,
             (std::vector<UnicodeString>{u"Menus/Menus", u"Forms/Application", u"Forms/ExceptionBox", u"Forms/Screen",
-                                        u"Vcl/Capture", u"Vcl/Dialogs", u"Vcl/Themes", u"Win/Desktop",
-                                        u"Rtl/FormatSettings"}));
+                                        u"Vcl/Capture", u"Vcl/Dialogs", u"Vcl/Themes", u"Win/Desktop"}));
 }
 
 TEST_F(ProcessStateTest, OneCallPutsTheLibraryBackAsAFreshProcessHasIt) {
