@@ -525,6 +525,7 @@ struct TMenuHooks {
   bool (*ContextPopup)(TPopupMenu* AMenu, TControl* AControl, TPoint AScreenPos) = nullptr;
 };
 TMenuHooks& MenuHooks();
+
 // The control holding the mouse capture (a windowless one through its parent's window).
 TControl* GetCaptureControl();
 void SetCaptureControl(TControl* AControl);
