@@ -9,6 +9,7 @@
 #include "platform/rtl/Streams.h"
 #include "platform/vcl/RichText.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/TextMeasure.h"
 
 namespace kestrane {
 
