@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ProcessState.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Desktop.h"
 
@@ -205,6 +206,16 @@ Singletons& Units() {
   static Singletons s;
   return s;
 }
+
+// Made afresh: the old one goes first, so its window leaves the desktop.
+const TProcessStateEntry kAnimatorState(u"Animator", TStateLayer::Docking, [] {
+  Units().Anim.reset();
+  Units().Anim = std::make_unique<TAnimator>();
+});
+const TProcessStateEntry kZOrdererState(u"ZOrderer", TStateLayer::Docking, [] {
+  Units().Orderer.reset();
+  Units().Orderer = std::make_unique<TZOrderer>();
+});
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "dockstyles/QZTDckStyles.h"
 #include "platform/gfx/Pixels.h"
 #include "platform/rtl/FileApi.h"
+#include "platform/rtl/ProcessState.h"
 #include "platform/rtl/Resources.h"
 #include "platform/rtl/SafeWrite.h"
 #include "platform/rtl/Streams.h"
@@ -544,5 +545,7 @@ void FreeDockStyles() {
   gRegistry = nullptr;
   delete r;
 }
+
+static const TProcessStateEntry kDockStylesState(u"DockStyles", TStateLayer::DockStyles, &FreeDockStyles);
 
 }  // namespace kestrane

@@ -6,6 +6,7 @@
 #include "core/QZTRTLConst.h"
 #include "core/QZTUnicode.h"
 #include "platform/rtl/Base64.h"
+#include "platform/rtl/ProcessState.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
 
@@ -207,6 +208,9 @@ IPtr<TQZTXmlNameTable>& DefaultTableRef() {
   static IPtr<TQZTXmlNameTable> table(new TQZTXmlNameTable(4096, QZTXmlDefaultCaseSensitive));
   return table;
 }
+const TProcessStateEntry kDefaultNamesState(u"DefaultNameTable", TStateLayer::Xml, [] {
+  DefaultTableRef() = IPtr<TQZTXmlNameTable>(new TQZTXmlNameTable(4096, QZTXmlDefaultCaseSensitive));
+});
 }  // namespace
 
 TQZTXmlNameTable* QZTXmlDefaultNames() { return DefaultTableRef().get(); }

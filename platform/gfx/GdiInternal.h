@@ -1,7 +1,15 @@
 #pragma once
-// Internal state of the device layer shared by its source files: surfaces,
-// regions, the handle table and device-context state. Not for other folders.
+// Internal state of the device layer shared by its source files. Not for
+// other folders. The calls are cut by what they work on:
+//   Gdi.cpp          handle table, stock objects, brushes and pens, GetObject
+//   GdiSurfaces.cpp  pixel memory and bitmaps
+//   GdiRegions.cpp   Region and the region calls
+//   GdiDC.cpp        device contexts: selection, origins, clipping, states
+//   GdiDrawing.cpp   fills, blits and blending, rectangles, pixels, lines
+//   GdiFonts.cpp     font objects and the text calls
+//   GdiText.cpp      faces, glyph cache and glyph drawing (FreeType)
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -135,13 +143,35 @@ struct DCObj : Object {
   std::vector<DCState> Saved;
 };
 
-// Handle table.
+// Sets the last error; false, for `return Fail(code)` in the calls.
+inline bool Fail(DWORD code) {
+  SetLastError(code);
+  return false;
+}
+
+// The rectangle with its corners in order.
+inline TRect Normalized(Integer l, Integer t, Integer r, Integer b) {
+  return {std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
+}
+
+// Handle table (Gdi.cpp).
 HGDIOBJ Register(std::unique_ptr<Object> obj);
 Object* Lookup(HGDIOBJ h, Kind kind);  // null (and the last error set) when bad
+Object* LookupAny(HGDIOBJ h);          // the same, of any kind
+// Frees the object and retires the handle (which must be valid).
+void Release(HGDIOBJ h);
 template <class T>
 T* Get(HGDIOBJ h, Kind kind) {
   return static_cast<T*>(Lookup(h, kind));
 }
+inline DCObj* DcOf(HDC dc) { return Get<DCObj>(dc, Kind::DC); }
+
+// The stock objects, made on first use and never deleted.
+struct Stock {
+  HGDIOBJ Objects[18] = {};
+  HBITMAP DefaultBitmap = 0;  // memory DCs start with this 1 x 1 bitmap
+};
+const Stock& Stocks();
 
 // The surface of the DC's bitmap.
 Surface& TargetOf(DCObj& dc);
@@ -157,7 +187,7 @@ void ForEachVisible(DCObj& dc, const TRect& r, const std::function<void(const TR
 constexpr uint32_t PixelOf(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 constexpr COLORREF ColorOfPixel(uint32_t p) { return ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF); }
 
-// Fills the device rectangle with a solid colour (alpha 0), clipped.
+// Fills the device rectangle with a solid colour (alpha 0), clipped (GdiDrawing.cpp).
 void FillSolid(DCObj& dc, const TRect& r, COLORREF color);
 
 // Text: implemented in GdiText.cpp.

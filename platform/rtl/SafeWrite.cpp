@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ProcessState.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace kestrane {
@@ -17,6 +18,7 @@ namespace kestrane {
 namespace {
 
 int gFailRenameAt = -1;
+const TProcessStateEntry kSafeWriteState(u"SafeWriteFault", TStateLayer::Rtl, [] { gFailRenameAt = -1; });
 
 DWORD ErrnoToError(int AErr) {
   switch (AErr) {

@@ -7,11 +7,17 @@
 #include <string>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ProcessState.h"
 #include "platform/rtl/Text.h"
 
 namespace kestrane {
 
 TFormatSettings FormatSettings;
+
+namespace {
+const TProcessStateEntry kFormatSettingsState(u"FormatSettings", TStateLayer::Rtl,
+                                              [] { FormatSettings = TFormatSettings(); });
+}  // namespace
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <unordered_map>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ProcessState.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/vcl/Menus.h"
 
 namespace kestrane {
 
@@ -20,6 +20,7 @@ std::unordered_map<HWND, TWinControl*>& HandleMap() {
 // The windowless control that holds the capture through its parent's window
 // (or the windowed one holding it directly).
 TControl* gCaptureControl = nullptr;
+const TProcessStateEntry kCaptureState(u"Capture", TStateLayer::Vcl, [] { gCaptureControl = nullptr; });
 
 TPoint MessagePos(const TMessage& Message) { return PointFromLParam(Message.LParam); }
 
@@ -91,7 +92,10 @@ TFormHooks& FormHooks() {
   return hooks;
 }
 
-bool (*MenuKeyFilter)(TMessage& Message) = nullptr;
+TMenuHooks& MenuHooks() {
+  static TMenuHooks hooks;
+  return hooks;
+}
 
 TWinControl* FindControl(HWND AHandle) {
   auto it = HandleMap().find(AHandle);
@@ -326,12 +330,12 @@ void TControl::DefaultHandler(TMessage& Message) { (void)Message; }
 void TControl::SetPopupMenu(TPopupMenu* AValue) {
   if (AValue == FPopupMenu) return;
   FPopupMenu = AValue;
-  if (AValue) AValue->FreeNotification(this);
+  if (AValue) MenuHooks().Component(AValue)->FreeNotification(this);
 }
 
 void TControl::Notification(TComponent* AComponent, TOperation AOperation) {
   TComponent::Notification(AComponent, AOperation);
-  if (AOperation == opRemove && AComponent == FPopupMenu) FPopupMenu = nullptr;
+  if (AOperation == opRemove && FPopupMenu && AComponent == MenuHooks().Component(FPopupMenu)) FPopupMenu = nullptr;
 }
 
 bool TControl::MouseCapture() const { return GetCaptureControl() == this; }
@@ -463,10 +467,7 @@ void TControl::WMContextMenu(TMessage& Message) {
   Message.Result = handled ? 1 : 0;
   if (handled) return;
   TPopupMenu* menu = GetPopupMenu();
-  if (menu && menu->AutoPopup()) {
-    menu->SetPopupComponent(this);
-    if (p.X == -1 && p.Y == -1) p = ClientToScreen({0, 0});
-    menu->Popup(p.X, p.Y);
+  if (menu && MenuHooks().ContextPopup && MenuHooks().ContextPopup(menu, this, p)) {
     Message.Result = 1;
     return;
   }
@@ -1093,7 +1094,7 @@ void TWinControl::WMSetFocus(TMessage& Message) {
 // A handler that zeroes the key eats it; a changed key goes on as changed.
 void TWinControl::WMKeyDown(TMessage& Message) {
   // Short cuts of the menus come before the form's key preview.
-  if (IsMenuKey(this, FormMainMenu(this), Message)) return;
+  if (MenuHooks().ShortCut && MenuHooks().ShortCut(this, Message)) return;
   if (FormHooks().PreviewKey && FormHooks().PreviewKey(this, Message)) return;
   WORD key = WORD(Message.WParam);
   if (!FControlStyle.Contains(csNoStdEvents)) KeyDown(key, KeyboardStateToShiftState());
@@ -1104,7 +1105,7 @@ void TWinControl::WMKeyDown(TMessage& Message) {
 
 // Alt+key: menu short cuts and the menu bar's accelerators.
 void TWinControl::WMSysKeyDown(TMessage& Message) {
-  if (IsMenuKey(this, FormMainMenu(this), Message)) return;
+  if (MenuHooks().ShortCut && MenuHooks().ShortCut(this, Message)) return;
   Inherited(TWinControl::StaticClass(), Message);
 }
 
@@ -1153,7 +1154,9 @@ void TWinControl::CMFontChanged(TMessage& Message) {
 }
 
 void TWinControl::WndProc(TMessage& Message) {
-  if (Message.Msg >= WM_KEYFIRST && Message.Msg <= WM_KEYLAST && MenuKeyFilter && MenuKeyFilter(Message)) return;
+  if (Message.Msg >= WM_KEYFIRST && Message.Msg <= WM_KEYLAST && MenuHooks().KeyFilter &&
+      MenuHooks().KeyFilter(Message))
+    return;
   if (Message.Msg >= WM_MOUSEFIRST && Message.Msg <= WM_MOUSELAST && Message.Msg != WM_MOUSEWHEEL &&
       Message.Msg != WM_MOUSEHWHEEL && IsControlMouseMsg(Message)) {
     // The window's own default handling still sees it (a release still makes
@@ -1277,5 +1280,64 @@ void TGraphicControl::WMPaint(TMessage& Message) {
   } restore{FCanvas.get()};
   Paint();
 }
+
+// ===========================================================================
+// Published properties
+
+namespace {
+
+PTypeInfo TypeInfoTCursor() {
+  static const TTypeInfo* info = [] {
+    static const TTypeInfo t = MakeIntegerTypeInfo(u"TCursor", INT16_MIN, INT16_MAX);
+    static const std::pair<TCursor, const char16_t*> names[] = {
+        {crDefault, u"crDefault"}, {crNone, u"crNone"},           {crArrow, u"crArrow"},
+        {crCross, u"crCross"},     {crIBeam, u"crIBeam"},         {crSizeNESW, u"crSizeNESW"},
+        {crSizeNS, u"crSizeNS"},   {crSizeNWSE, u"crSizeNWSE"},   {crSizeWE, u"crSizeWE"},
+        {crUpArrow, u"crUpArrow"}, {crHourGlass, u"crHourGlass"}, {crDrag, u"crDrag"},
+        {crNoDrop, u"crNoDrop"},   {crHSplit, u"crHSplit"},       {crVSplit, u"crVSplit"},
+        {crNo, u"crNo"},           {crHandPoint, u"crHandPoint"}, {crSizeAll, u"crSizeAll"}};
+    RegisterIntegerConsts(
+        &t,
+        [](const UnicodeString& AIdent, Integer& AInt) {
+          for (auto& [value, name] : names)
+            if (SameText(AIdent, name)) {
+              AInt = value;
+              return true;
+            }
+          return false;
+        },
+        [](Integer AInt, UnicodeString& AIdent) {
+          for (auto& [value, name] : names)
+            if (value == AInt) {
+              AIdent = name;
+              return true;
+            }
+          return false;
+        });
+    return &t;
+  }();
+  return info;
+}
+
+}  // namespace
+
+KESTRANE_PUBLISH(TControl, Prop(u"Name", &TComponent::Name, &TComponent::SetName),
+                 Prop(u"Tag", &TComponent::Tag, &TComponent::SetTag).Default(0),
+                 Prop(u"Left", &TControl::Left, &TControl::SetLeft), Prop(u"Top", &TControl::Top, &TControl::SetTop),
+                 Prop(u"Width", &TControl::Width, &TControl::SetWidth),
+                 Prop(u"Height", &TControl::Height, &TControl::SetHeight),
+                 Prop(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone),
+                 Prop(u"Caption", &TControl::Caption, &TControl::SetCaption),
+                 Prop(u"Color", &TControl::Color, &TControl::SetColor).Type(TypeInfoTColor()).Stored([](TControl* c) {
+                   return !c->ParentColor();
+                 }),
+                 Prop(u"ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(true),
+                 Prop(u"Font", &TControl::Font, &TControl::SetFont).Stored([](TControl* c) {
+                   return !c->ParentFont();
+                 }),
+                 Prop(u"ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true),
+                 Prop(u"Cursor", &TControl::Cursor, &TControl::SetCursor).Type(TypeInfoTCursor()).Default(crDefault),
+                 Prop(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true),
+                 Prop(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true))
 
 }  // namespace kestrane

@@ -488,11 +488,16 @@ class TWinControl : public TControl {
 // The control whose window this is; nullptr for another window.
 TWinControl* FindControl(HWND AHandle);
 
-// Set by the menus while one is open: it sees the key messages of every
-// windowed control first; true eats the message.
-extern bool (*MenuKeyFilter)(TMessage& Message);
+// ---------------------------------------------------------------------------
+// What the layers above add to every control. The controls call these slots;
+// the units of forms, the screen and menus fill them while the program starts
+// (a registration object in each unit), never on first use, so a control
+// behaves the same before and after the first form or menu exists. A slot
+// stays empty only when its unit is not linked into the program, and then
+// nothing the slot would serve can exist either.
 
-// The form layer's part in focus, keys and cursors (set by Forms).
+// The form layer's part in focus and keys (Forms.cpp) and the screen's cursor
+// (Screen.cpp).
 struct TFormHooks {
   // A windowed control's window got the focus.
   void (*ControlFocused)(TWinControl* AControl) = nullptr;
@@ -504,6 +509,23 @@ struct TFormHooks {
   TCursor (*ScreenCursor)() = nullptr;
 };
 TFormHooks& FormHooks();
+
+// The menus' part in keys and context requests (Menus.cpp).
+struct TMenuHooks {
+  // The popup menu as the component it is (the controls know only its name).
+  TComponent* (*Component)(TPopupMenu* AMenu) = nullptr;
+  // Sees the key messages of every windowed control first (an open menu
+  // takes them all); true eats the message.
+  bool (*KeyFilter)(TMessage& Message) = nullptr;
+  // A key-down that is a short cut of a popup menu of AControl or its
+  // parents, or of its form's main menu, runs it; true when used.
+  bool (*ShortCut)(TWinControl* AControl, TMessage& Message) = nullptr;
+  // Opens AMenu for AControl at the screen point (-1, -1: by key, at the
+  // control) unless the menu does not pop up by itself; true when opened.
+  bool (*ContextPopup)(TPopupMenu* AMenu, TControl* AControl, TPoint AScreenPos) = nullptr;
+};
+TMenuHooks& MenuHooks();
+
 // The control holding the mouse capture (a windowless one through its parent's window).
 TControl* GetCaptureControl();
 void SetCaptureControl(TControl* AControl);

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "platform/gfx/FontFamilies.h"
+#include "platform/rtl/ProcessState.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/TextMeasure.h"
 #include "platform/vcl/Themes.h"
 
 namespace kestrane {
@@ -245,6 +247,11 @@ TDialogHook& Runner() {
   static TDialogHook runner = RunDialogForm;
   return runner;
 }
+
+const TProcessStateEntry kDialogsState(u"Dialogs", TStateLayer::Vcl, [] {
+  Hook() = nullptr;
+  Runner() = RunDialogForm;
+});
 
 // The answer of a dialog nobody can show: its cancelling button.
 TModalResult Refused(const TDialogRequest& ARequest) {

@@ -1,23 +1,18 @@
 #include "platform/vcl/Forms.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <thread>
 
 #include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Paths.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/rtl/Text.h"
-#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Application.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/Screen.h"
 #include "platform/vcl/Themes.h"
-#include "platform/win/Desktop.h"
 
 namespace kestrane {
 
 // ===========================================================================
-// Hooks into the control layer
+// The form layer's part in every control
 
 struct TFormFocus {
   static void ControlFocused(TWinControl* AControl) {
@@ -33,7 +28,6 @@ struct TFormFocus {
     if (!form || form == AControl || !form->KeyPreview()) return false;
     return form->PreviewKey(Message);
   }
-  static TCursor ScreenCursor() { return Screen()->Cursor(); }
 };
 
 namespace {
@@ -49,42 +43,16 @@ void StyleChanged() {
   }
 }
 
-void InstallFormHooks() {
-  static const bool observing = (TStyleManager::AddStyleObserver(&StyleChanged), true);
-  (void)observing;
+// Filled while the program starts, so focus and key preview work the same
+// before the first form exists as after.
+[[maybe_unused]] const bool kFormHooksRegistered = [] {
   TFormHooks& h = FormHooks();
   h.ControlFocused = &TFormFocus::ControlFocused;
   h.RemoveFocus = &TFormFocus::RemoveFocus;
   h.PreviewKey = &TFormFocus::PreviewKey;
-  h.ScreenCursor = &TFormFocus::ScreenCursor;
-}
-
-// An error message box; where none can be shown (nothing could answer it)
-// the message goes to the standard error stream.
-TShowMessageProc& ShowExceptionProc() {
-  static TShowMessageProc proc = [](const UnicodeString& AText, const UnicodeString& ATitle) {
-    // An error while a box is up (a timer failing on every tick) does not
-    // open box upon box.
-    static bool showing = false;
-    if (!showing) {
-      showing = true;
-      try {
-        TDialogRequest request;
-        request.Caption = ATitle;
-        request.Text = AText;
-        request.DlgType = mtError;
-        request.Buttons = {mbOK};
-        ExecuteDialog(request);
-        showing = false;
-        return;
-      } catch (...) {
-        showing = false;
-      }
-    }
-    std::fprintf(stderr, "%s: %s\n", StringToUtf8(ATitle).c_str(), StringToUtf8(AText).c_str());
-  };
-  return proc;
-}
+  TStyleManager::AddStyleObserver(&StyleChanged);
+  return true;
+}();
 
 TColor Sys(TColor AColor) { return StyleServices()->GetSystemColor(AColor); }
 
@@ -93,12 +61,6 @@ void RedrawFrame(HWND AHandle) {
 }
 
 }  // namespace
-
-TShowMessageProc SetShowExceptionProc(TShowMessageProc AProc) {
-  TShowMessageProc old = std::move(ShowExceptionProc());
-  ShowExceptionProc() = std::move(AProc);
-  return old;
-}
 
 TCustomForm* GetParentForm(const TControl* AControl) {
   if (!AControl) return nullptr;
@@ -122,7 +84,6 @@ KESTRANE_MESSAGE_HANDLERS(
     MsgHandler(CM_ACTIVATE, &TCustomForm::CMActivate), MsgHandler(CM_DEACTIVATE, &TCustomForm::CMDeactivate))
 
 TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
-  InstallFormHooks();
   FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
   FVisible = false;
   FParentColor = false;
@@ -869,309 +830,7 @@ bool TCustomForm::PreviewKey(TMessage& Message) {
 }
 
 // ===========================================================================
-// TApplication
-
-TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
-
-TApplication::~TApplication() {
-  for (Integer i = ComponentCount() - 1; i >= 0; --i)
-    if (auto* form = dynamic_cast<TCustomForm*>(Components(i))) form->BeforeDestruction();
-  if (FHandle && IsWindow(FHandle)) DeallocateHWnd(FHandle);
-}
-
-void TApplication::Initialize() {
-  FTerminated = false;
-  SetApplicationExceptionHandler([](std::exception_ptr E) { Application()->HandleException(nullptr, E); });
-}
-
-void TApplication::Notification(TComponent* AComponent, TOperation AOperation) {
-  TComponent::Notification(AComponent, AOperation);
-  if (AOperation == opRemove && AComponent == FMainForm) FMainForm = nullptr;
-}
-
-void TApplication::ProcessMessages() { kestrane::ProcessMessages(); }
-
-bool TApplication::WaitForMore() {
-  TDesktop& desktop = TDesktop::Instance();
-  Integer wait = desktop.RunDueTimers();
-  if (FEventPump) {
-    if (FEventPump(wait)) return true;
-    Terminate();
-    return false;
-  }
-  if (wait < 0) return false;
-  if (desktop.VirtualClock())
-    desktop.Advance(wait);
-  else
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(wait, 50)));
-  return true;
-}
-
-bool TApplication::HandleMessage() {
-  ProcessMessages();
-  return WaitForMore();
-}
-
-void TApplication::Run() {
-  if (FMainForm) FMainForm->Show();
-  while (!FTerminated) {
-    ProcessMessages();
-    if (TDesktop::Instance().QuitPosted()) FTerminated = true;
-    if (FTerminated || !WaitForMore()) break;
-  }
-}
-
-void TApplication::Terminate() {
-  if (FTerminated) return;
-  FTerminated = true;
-  PostQuitMessage(0);
-}
-
-UnicodeString TApplication::Title() const {
-  if (!FTitle.empty()) return FTitle;
-  return ChangeFileExt(ExtractFileName(ExeName()), u"");
-}
-
-UnicodeString TApplication::ExeName() const { return ParamStr(0); }
-
-HWND TApplication::Handle() {
-  if (!FHandle || !IsWindow(FHandle)) FHandle = AllocateHWnd([](TMessage& Message) { Message.Result = 0; });
-  return FHandle;
-}
-
-bool TApplication::Active() const {
-  for (Integer i = 0; i < Screen()->FormCount(); ++i)
-    if (Screen()->Forms(i)->Active()) return true;
-  return false;
-}
-
-void TApplication::HandleException(TObject* ASender, std::exception_ptr AException) {
-  if (!AException) return;
-  auto deliver = [&](Exception* E) {
-    if (FOnException) {
-      try {
-        FOnException(ASender, E);
-        return;
-      } catch (Exception& again) {
-        ShowException(&again);
-        return;
-      } catch (...) {
-      }
-    }
-    ShowException(E);
-  };
-  try {
-    std::rethrow_exception(AException);
-  } catch (Exception& E) {
-    deliver(&E);
-  } catch (std::exception& E) {
-    Exception wrapped(Utf8ToString(E.what()));
-    deliver(&wrapped);
-  } catch (...) {
-    Exception wrapped(u"Unknown exception");
-    deliver(&wrapped);
-  }
-}
-
-void TApplication::ShowException(Exception* E) {
-  if (!E) return;
-  UnicodeString text = E->Message();
-  if (!text.empty() && text.back() > u'.') text += u'.';
-  if (ShowExceptionProc()) ShowExceptionProc()(text, Title());
-}
-
-TApplication* Application() {
-  // Lives as long as the process: forms and timers may call it while they go.
-  static TApplication* app = [] {
-    auto* a = new TApplication(nullptr);
-    a->Initialize();
-    return a;
-  }();
-  return app;
-}
-
-// ===========================================================================
-// TScreen and TMonitor
-
-TRect TMonitor::BoundsRect() const {
-  MONITORINFO mi;
-  return GetMonitorInfoW(FHandle, &mi) ? mi.rcMonitor : TRect{};
-}
-
-TRect TMonitor::WorkareaRect() const {
-  MONITORINFO mi;
-  return GetMonitorInfoW(FHandle, &mi) ? mi.rcWork : TRect{};
-}
-
-bool TMonitor::Primary() const {
-  MONITORINFO mi;
-  return GetMonitorInfoW(FHandle, &mi) && (mi.dwFlags & MONITORINFOF_PRIMARY);
-}
-
-TScreen::~TScreen() = default;
-
-TCustomForm* TScreen::Forms(Integer AIndex) const {
-  if (AIndex < 0 || AIndex >= FormCount()) throw EListError(Format(u"List index out of bounds (%d)", {AIndex}));
-  return FForms[size_t(AIndex)];
-}
-
-TWinControl* TScreen::ActiveControl() const { return FActiveForm ? FActiveForm->ActiveControl() : nullptr; }
-
-void TScreen::SetCursor(TCursor AValue) {
-  if (AValue == FCursor) return;
-  FCursor = AValue;
-  kestrane::SetCursor(CursorToHCursor(AValue == crDefault ? crArrow : AValue));
-}
-
-void TScreen::AddForm(TCustomForm* AForm) { FForms.push_back(AForm); }
-
-void TScreen::RemoveForm(TCustomForm* AForm) {
-  FForms.erase(std::remove(FForms.begin(), FForms.end(), AForm), FForms.end());
-  if (FActiveForm == AForm) FActiveForm = nullptr;
-}
-
-void TScreen::FormActivated(TCustomForm* AForm, bool AActive) {
-  if (!AActive) {
-    if (FActiveForm == AForm) FActiveForm = nullptr;
-    return;
-  }
-  FActiveForm = AForm;
-  auto it = std::find(FForms.begin(), FForms.end(), AForm);
-  if (it != FForms.end()) std::rotate(FForms.begin(), it, it + 1);
-}
-
-void TScreen::UpdateMonitors() {
-  std::vector<HMONITOR> handles = EnumDisplayMonitors();
-  bool same = handles.size() == FMonitors.size();
-  for (size_t i = 0; same && i < handles.size(); ++i) same = FMonitors[i]->Handle() == handles[i];
-  if (same) return;
-  FMonitors.clear();
-  for (size_t i = 0; i < handles.size(); ++i) FMonitors.push_back(std::make_unique<TMonitor>(handles[i], Integer(i)));
-}
-
-Integer TScreen::MonitorCount() {
-  UpdateMonitors();
-  return Integer(FMonitors.size());
-}
-
-TMonitor* TScreen::Monitors(Integer AIndex) {
-  UpdateMonitors();
-  if (AIndex < 0 || AIndex >= Integer(FMonitors.size()))
-    throw EListError(Format(u"List index out of bounds (%d)", {AIndex}));
-  return FMonitors[size_t(AIndex)].get();
-}
-
-TMonitor* TScreen::FindMonitor(HMONITOR AHandle) {
-  UpdateMonitors();
-  for (auto& m : FMonitors)
-    if (m->Handle() == AHandle) return m.get();
-  return nullptr;
-}
-
-TMonitor* TScreen::PrimaryMonitor() {
-  UpdateMonitors();
-  for (auto& m : FMonitors)
-    if (m->Primary()) return m.get();
-  return FMonitors.empty() ? nullptr : FMonitors.front().get();
-}
-
-namespace {
-DWORD MonitorFlags(TMonitorDefaultTo ADefault) {
-  return ADefault == mdNearest ? MONITOR_DEFAULTTONEAREST
-         : ADefault == mdNull  ? MONITOR_DEFAULTTONULL
-                               : MONITOR_DEFAULTTOPRIMARY;
-}
-}  // namespace
-
-TMonitor* TScreen::MonitorFromPoint(const TPoint& APoint, TMonitorDefaultTo ADefault) {
-  return FindMonitor(kestrane::MonitorFromPoint(APoint, MonitorFlags(ADefault)));
-}
-
-TMonitor* TScreen::MonitorFromRect(const TRect& ARect, TMonitorDefaultTo ADefault) {
-  return FindMonitor(kestrane::MonitorFromRect(ARect, MonitorFlags(ADefault)));
-}
-
-TMonitor* TScreen::MonitorFromWindow(HWND AHandle, TMonitorDefaultTo ADefault) {
-  return FindMonitor(kestrane::MonitorFromWindow(AHandle, MonitorFlags(ADefault)));
-}
-
-TRect TScreen::WorkAreaRect() {
-  TMonitor* m = PrimaryMonitor();
-  return m ? m->WorkareaRect() : TRect{};
-}
-
-TRect TScreen::DesktopRect() { return TDesktop::Instance().Bounds(); }
-
-Integer TScreen::Width() { return GetSystemMetrics(SM_CXSCREEN); }
-
-Integer TScreen::Height() { return GetSystemMetrics(SM_CYSCREEN); }
-
-TScreen* Screen() {
-  static TScreen* screen = [] {
-    InstallFormHooks();
-    return new TScreen(nullptr);
-  }();
-  return screen;
-}
-
-// ===========================================================================
-// Published properties
-
-namespace {
-
-PTypeInfo TypeInfoTCursor() {
-  static const TTypeInfo* info = [] {
-    static const TTypeInfo t = MakeIntegerTypeInfo(u"TCursor", INT16_MIN, INT16_MAX);
-    static const std::pair<TCursor, const char16_t*> names[] = {
-        {crDefault, u"crDefault"}, {crNone, u"crNone"},           {crArrow, u"crArrow"},
-        {crCross, u"crCross"},     {crIBeam, u"crIBeam"},         {crSizeNESW, u"crSizeNESW"},
-        {crSizeNS, u"crSizeNS"},   {crSizeNWSE, u"crSizeNWSE"},   {crSizeWE, u"crSizeWE"},
-        {crUpArrow, u"crUpArrow"}, {crHourGlass, u"crHourGlass"}, {crDrag, u"crDrag"},
-        {crNoDrop, u"crNoDrop"},   {crHSplit, u"crHSplit"},       {crVSplit, u"crVSplit"},
-        {crNo, u"crNo"},           {crHandPoint, u"crHandPoint"}, {crSizeAll, u"crSizeAll"}};
-    RegisterIntegerConsts(
-        &t,
-        [](const UnicodeString& AIdent, Integer& AInt) {
-          for (auto& [value, name] : names)
-            if (SameText(AIdent, name)) {
-              AInt = value;
-              return true;
-            }
-          return false;
-        },
-        [](Integer AInt, UnicodeString& AIdent) {
-          for (auto& [value, name] : names)
-            if (value == AInt) {
-              AIdent = name;
-              return true;
-            }
-          return false;
-        });
-    return &t;
-  }();
-  return info;
-}
-
-}  // namespace
-
-KESTRANE_PUBLISH(TControl, Prop(u"Name", &TComponent::Name, &TComponent::SetName),
-                 Prop(u"Tag", &TComponent::Tag, &TComponent::SetTag).Default(0),
-                 Prop(u"Left", &TControl::Left, &TControl::SetLeft), Prop(u"Top", &TControl::Top, &TControl::SetTop),
-                 Prop(u"Width", &TControl::Width, &TControl::SetWidth),
-                 Prop(u"Height", &TControl::Height, &TControl::SetHeight),
-                 Prop(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone),
-                 Prop(u"Caption", &TControl::Caption, &TControl::SetCaption),
-                 Prop(u"Color", &TControl::Color, &TControl::SetColor).Type(TypeInfoTColor()).Stored([](TControl* c) {
-                   return !c->ParentColor();
-                 }),
-                 Prop(u"ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(true),
-                 Prop(u"Font", &TControl::Font, &TControl::SetFont).Stored([](TControl* c) {
-                   return !c->ParentFont();
-                 }),
-                 Prop(u"ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true),
-                 Prop(u"Cursor", &TControl::Cursor, &TControl::SetCursor).Type(TypeInfoTCursor()).Default(crDefault),
-                 Prop(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true),
-                 Prop(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true))
+// Published properties of forms
 
 KESTRANE_PUBLISH(
     TForm, Prop(u"ActiveControl", &TCustomForm::ActiveControl, &TCustomForm::SetActiveControl),

@@ -1,5 +1,5 @@
 #pragma once
-// Forms, the application object and the screen.
+// Forms (the application object is in Application.h, the screen in Screen.h).
 //
 // TCustomForm is a top-level window with a frame and caption it draws itself
 // in the active theme's colours, caption buttons, the window system's move
@@ -13,9 +13,6 @@
 // Release, the application and the form's own destructor call (once). A
 // derived form whose OnDestroy uses its own members calls BeforeDestruction
 // first thing in its destructor.
-//
-// A real program's loop: Application()->SetEventPump with a presenter's
-// PumpEvents (and Present), the desktop on the real clock, then Run.
 
 #include <functional>
 #include <memory>
@@ -61,7 +58,6 @@ KESTRANE_ENUM_INFO(TCloseAction, caNone, caHide, caFree, caMinimize)
 
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
-using TExceptionEvent = std::function<void(TObject* Sender, Exception* E)>;
 
 // The form a control belongs to: the outermost form among its parents
 // (itself when it is one); nullptr when none.
@@ -255,158 +251,5 @@ class TForm : public TCustomForm {
  public:
   explicit TForm(TComponent* AOwner) : TCustomForm(AOwner) {}
 };
-
-// ---------------------------------------------------------------------------
-// TApplication
-
-class TApplication : public TComponent {
-  KESTRANE_CLASS(TApplication, TComponent)
-
- public:
-  explicit TApplication(TComponent* AOwner);
-  ~TApplication() override;
-
-  // Installs the application's exception handler in the window system (again
-  // after a desktop reset).
-  void Initialize();
-  // Makes a form owned by the application; the first becomes the main form.
-  template <class T>
-  void CreateForm(T*& AReference) {
-    T* form = new T(this);
-    AReference = form;
-    if (!FMainForm) FMainForm = form;
-    form->AfterConstruction();
-  }
-  // Shows the main form and handles messages until Terminate (the main form
-  // closed) or until nothing could ever arrive any more.
-  void Run();
-  // Every queued message, due timer and paint.
-  void ProcessMessages();
-  // One round of the loop: the queue, then waiting for what comes next (an
-  // outside event or the next timer). False when nothing could ever come.
-  bool HandleMessage();
-  void Terminate();
-  bool Terminated() const { return FTerminated; }
-
-  TCustomForm* MainForm() const { return FMainForm; }
-  bool MainFormOnTaskbar() const { return FMainFormOnTaskbar; }
-  void SetMainFormOnTaskbar(bool AValue) { FMainFormOnTaskbar = AValue; }
-  // The program's file name without extension unless set.
-  UnicodeString Title() const;
-  void SetTitle(const UnicodeString& AValue) { FTitle = AValue; }
-  UnicodeString ExeName() const;
-  // A hidden utility window of the application.
-  HWND Handle();
-  // One of the application's forms is the active window.
-  bool Active() const;
-
-  // The exception in flight (or AException) goes to OnException, else to
-  // ShowException; the program goes on.
-  void HandleException(TObject* ASender, std::exception_ptr AException = std::current_exception());
-  // Shows the message (a full stop added) through ShowExceptionProc.
-  void ShowException(Exception* E);
-  const TExceptionEvent& OnException() const { return FOnException; }
-  void SetOnException(TExceptionEvent AValue) { FOnException = std::move(AValue); }
-
-  // Where a real program's outside events come from: called when the queue is
-  // empty with the milliseconds until the next timer (-1: none); it waits for
-  // and feeds input, and answers false once the source is gone.
-  using TEventPump = std::function<bool(Integer AWaitMs)>;
-  void SetEventPump(TEventPump AValue) { FEventPump = std::move(AValue); }
-
- protected:
-  void Notification(TComponent* AComponent, TOperation AOperation) override;
-
- private:
-  friend class TCustomForm;
-  bool WaitForMore();
-
-  TCustomForm* FMainForm = nullptr;
-  bool FMainFormOnTaskbar = false;
-  bool FTerminated = false;
-  UnicodeString FTitle;
-  HWND FHandle = 0;
-  TExceptionEvent FOnException;
-  TEventPump FEventPump;
-};
-
-// The message box that shows an exception's message (text, title); by
-// default an error message box of the dialogs (answered by their hook in tests).
-using TShowMessageProc = std::function<void(const UnicodeString& AText, const UnicodeString& ATitle)>;
-// Returns the previous one; nil shows nothing.
-TShowMessageProc SetShowExceptionProc(TShowMessageProc AProc);
-
-// ---------------------------------------------------------------------------
-// TScreen and its monitors
-
-enum TMonitorDefaultTo : uint8_t { mdNearest, mdNull, mdPrimary };
-
-class TMonitor : public TObject {
-  KESTRANE_CLASS(TMonitor, TObject)
-
- public:
-  explicit TMonitor(HMONITOR AHandle, Integer ANum) : FHandle(AHandle), FMonitorNum(ANum) {}
-  HMONITOR Handle() const { return FHandle; }
-  Integer MonitorNum() const { return FMonitorNum; }
-  TRect BoundsRect() const;
-  TRect WorkareaRect() const;
-  bool Primary() const;
-  Integer Left() const { return BoundsRect().Left; }
-  Integer Top() const { return BoundsRect().Top; }
-  Integer Width() const { return BoundsRect().Width(); }
-  Integer Height() const { return BoundsRect().Height(); }
-
- private:
-  HMONITOR FHandle;
-  Integer FMonitorNum;
-};
-
-class TScreen : public TComponent {
-  KESTRANE_CLASS(TScreen, TComponent)
-
- public:
-  explicit TScreen(TComponent* AOwner) : TComponent(AOwner) {}
-  ~TScreen() override;
-
-  // Every form, the most recently active first.
-  Integer FormCount() const { return Integer(FForms.size()); }
-  // EListError "List index out of bounds (%d)" outside 0..FormCount-1.
-  TCustomForm* Forms(Integer AIndex) const;
-  TCustomForm* ActiveForm() const { return FActiveForm; }
-  TWinControl* ActiveControl() const;
-
-  // A cursor for the whole screen (crDefault: each control's own).
-  TCursor Cursor() const { return FCursor; }
-  void SetCursor(TCursor AValue);
-
-  Integer MonitorCount();
-  TMonitor* Monitors(Integer AIndex);
-  TMonitor* PrimaryMonitor();
-  TMonitor* MonitorFromPoint(const TPoint& APoint, TMonitorDefaultTo ADefault = mdNearest);
-  TMonitor* MonitorFromRect(const TRect& ARect, TMonitorDefaultTo ADefault = mdNearest);
-  TMonitor* MonitorFromWindow(HWND AHandle, TMonitorDefaultTo ADefault = mdNearest);
-  // The primary monitor's work area; the union of every monitor.
-  TRect WorkAreaRect();
-  TRect DesktopRect();
-  Integer Width();
-  Integer Height();
-
- private:
-  friend class TCustomForm;
-  void AddForm(TCustomForm* AForm);
-  void RemoveForm(TCustomForm* AForm);
-  void FormActivated(TCustomForm* AForm, bool AActive);
-  TMonitor* FindMonitor(HMONITOR AHandle);
-  void UpdateMonitors();
-
-  std::vector<TCustomForm*> FForms;
-  TCustomForm* FActiveForm = nullptr;
-  TCursor FCursor = crDefault;
-  std::vector<std::unique_ptr<TMonitor>> FMonitors;
-};
-
-// The process's application and screen objects.
-TApplication* Application();
-TScreen* Screen();
 
 }  // namespace kestrane

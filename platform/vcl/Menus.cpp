@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "platform/rtl/ProcessState.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Themes.h"
@@ -297,11 +298,12 @@ bool MenuKeyFilterProc(TMessage& Message) {
   return false;
 }
 
-// The filter stays once installed: it is cheap and must outlive a menu.
-void KeyUsedUp() {
-  MenuKeyFilter = &MenuKeyFilterProc;
-  gEatChar = true;
-}
+void KeyUsedUp() { gEatChar = true; }
+
+const TProcessStateEntry kMenusState(u"Menus", TStateLayer::Menus, [] {
+  TMenuTracker::Instance().Close();
+  gEatChar = false;
+});
 
 }  // namespace
 
@@ -317,7 +319,6 @@ void TMenuTracker::Open(TMenu* AMenu, TMenuItem* ARoot, TPoint APos, TMenuBar* A
   FMenu = AMenu;
   FBar = ABar;
   FBarIndex = ABarIndex;
-  MenuKeyFilter = &MenuKeyFilterProc;
   try {
     OpenLevel(ARoot, APos, APos.X);
     if (FLevels.empty()) {
@@ -1113,6 +1114,36 @@ TMainMenu* FormMainMenu(TControl* AControl) {
     if (bar->Menu() && TopParent(bar) == top) return bar->Menu();
   return nullptr;
 }
+
+// ===========================================================================
+// The menus' part in every control, registered while the program starts
+
+namespace {
+
+bool ControlShortCut(TWinControl* AControl, TMessage& Message) {
+  return IsMenuKey(AControl, FormMainMenu(AControl), Message);
+}
+
+bool ControlContextPopup(TPopupMenu* AMenu, TControl* AControl, TPoint AScreenPos) {
+  if (!AMenu->AutoPopup()) return false;
+  AMenu->SetPopupComponent(AControl);
+  if (AScreenPos.X == -1 && AScreenPos.Y == -1) AScreenPos = AControl->ClientToScreen({0, 0});
+  AMenu->Popup(AScreenPos.X, AScreenPos.Y);
+  return true;
+}
+
+// The key filter is cheap while no menu is open, and must outlive a menu
+// (the character of a key a menu used up comes after it closed).
+[[maybe_unused]] const bool kMenuHooksRegistered = [] {
+  TMenuHooks& h = MenuHooks();
+  h.Component = [](TPopupMenu* AMenu) -> TComponent* { return AMenu; };
+  h.KeyFilter = &MenuKeyFilterProc;
+  h.ShortCut = &ControlShortCut;
+  h.ContextPopup = &ControlContextPopup;
+  return true;
+}();
+
+}  // namespace
 
 TMenu* ActiveMenu() {
   TMenuTracker& t = TMenuTracker::Instance();

@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "platform/rtl/ProcessState.h"
+
 namespace kestrane {
 
 // --- Part enumerations ----------------------------------------------------------------
@@ -583,6 +585,11 @@ TStyleState& State() {
   static TStyleState state;
   return state;
 }
+
+const TProcessStateEntry kThemesState(u"Themes", TStateLayer::Vcl, [] {
+  TStyleManager::TrySetStyle(u"Windows", false);
+  TStyleManager::StyleErrorHook = nullptr;
+});
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 
 #include "platform/gfx/Codecs.h"
 #include "platform/gfx/Pixels.h"
+#include "platform/rtl/ProcessState.h"
 #include "platform/rtl/SafeWrite.h"
 #include "platform/rtl/Text.h"
 #include "platform/win/WinInternal.h"
@@ -33,6 +34,10 @@ TDesktop& TDesktop::Instance() {
   static TDesktop desktop;
   return desktop;
 }
+
+namespace {
+const TProcessStateEntry kDesktopState(u"Desktop", TStateLayer::Win, [] { TDesktop::Instance().Reset(); });
+}  // namespace
 
 TDesktop::TDesktop() : FImpl(new Impl) {
   FMonitors = DefaultMonitors();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "docking/Animator.h"
+#include "platform/rtl/ProcessState.h"
 #include "platform/win/Desktop.h"
 
 namespace kestrane {
@@ -11,10 +12,10 @@ namespace {
 
 class AnimatorTest : public ::testing::Test {
  protected:
-  void SetUp() override { TDesktop::Instance().Reset(); }
+  void SetUp() override { ResetProcessState(); }
   void TearDown() override {
     TakeUnhandledApplicationException();
-    TDesktop::Instance().Reset();
+    ResetProcessState();
   }
   void Advance(Integer ms) { TDesktop::Instance().Advance(ms); }
 };
@@ -179,6 +180,22 @@ TEST_F(AnimatorTest, ProcessWideInstancesExist) {
   EXPECT_EQ(&Animator(), &Animator());
   EXPECT_EQ(&ZOrderer(), &ZOrderer());
   EXPECT_EQ(Animator().ClassName(), u"TAnimator");
+}
+
+TEST_F(AnimatorTest, AProcessResetStopsEveryAnimationAndForgetsTheKeptWindows) {
+  Integer id = -1;
+  int steps = 0;
+  Animator().ReStart(100, id, [&](Integer) { ++steps; });
+  ASSERT_EQ(Animator().Count(), 1);
+  ResetProcessState();
+  EXPECT_EQ(Animator().Count(), 0);
+  EXPECT_EQ(Animator().TimerWindow(), 0u);
+  Advance(200);
+  EXPECT_EQ(steps, 1);  // only the first frame, drawn at the start
+  const std::vector<UnicodeString> names = ProcessStateNames();
+  ASSERT_GE(names.size(), 2u);
+  EXPECT_EQ(names[0], u"Docking/Animator");
+  EXPECT_EQ(names[1], u"Docking/ZOrderer");
 }
 
 // --- Z-order keeper -----------------------------------------------------------------------

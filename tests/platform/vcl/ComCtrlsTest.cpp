@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/ProcessState.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Text.h"
-#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/RichEdit.h"
+#include "platform/vcl/TreeView.h"
 #include "platform/win/Desktop.h"
 #include "tests/platform/vcl/HostWindow.h"
 
@@ -29,7 +31,7 @@ class ComCtrlsTest : public ::testing::Test {
   }
   void TearDown() override {
     delete Root;
-    TDesktop::Instance().Reset();
+    ResetProcessState();
   }
   static void Click(TControl* C, Integer X, Integer Y) {
     TPoint p = C->ClientToScreen({X, Y});

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ProcessState.h"
 #include "platform/vcl/Controls.h"
 #include "platform/win/Desktop.h"
 #include "tests/platform/vcl/HostWindow.h"
@@ -52,7 +53,7 @@ class ControlsTest : public ::testing::Test {
 
   void TearDown() override {
     delete Root;
-    TDesktop::Instance().Reset();
+    ResetProcessState();
   }
 
   template <class T>

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ProcessState.h"
 #include "platform/rtl/Text.h"
+#include "platform/vcl/Application.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
@@ -44,9 +46,8 @@ uint32_t Rgb(TColor AColor) {
 class FormMenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TDesktop::Instance().Reset();
-    Application()->Initialize();
-    Application()->SetOnException(nullptr);
+    ResetProcessState();
+    Application();  // made first, as in a program: it takes the handlers' exceptions
     Form = new TForm(nullptr);
     Form->SetBounds(100, 100, 400, 300);
     Form->SetCaption(u"Menu form");
@@ -58,11 +59,7 @@ class FormMenuTest : public ::testing::Test {
     AddItem(Menu->Items(), u"&View");
   }
 
-  void TearDown() override {
-    delete Form;
-    TDesktop::Instance().Reset();
-    Application()->Initialize();
-  }
+  void TearDown() override { ResetProcessState(); }
 
   TMenuItem* AddItem(TMenuItem* AParent, const UnicodeString& ACaption) {
     auto* item = new TMenuItem(Form);

@@ -4,10 +4,13 @@
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ProcessState.h"
 #include "platform/rtl/Text.h"
+#include "platform/vcl/Application.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Screen.h"
 #include "platform/vcl/Themes.h"
 #include "platform/win/Desktop.h"
 
@@ -45,24 +48,17 @@ uint32_t Pixel(TColor AColor) {
 class FormsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TDesktop::Instance().Reset();
-    Application()->Initialize();
-    Application()->SetOnException(nullptr);
-    Application()->SetEventPump(nullptr);
+    ResetProcessState();
+    Application();  // made first, as in a program: it takes the handlers' exceptions
     FDefaultShow = SetShowExceptionProc([this](const UnicodeString& AText, const UnicodeString& ATitle) {
       Shown.push_back(StringToUtf8(AText));
       ShownTitle = StringToUtf8(ATitle);
     });
   }
 
-  void TearDown() override {
-    SetShowExceptionProc(FDefaultShow);
-    TStyleManager::TrySetStyle(u"Windows", false);
-    for (Integer i = Screen()->FormCount() - 1; i >= 0; --i) delete Screen()->Forms(i);
-    for (Integer i = Application()->ComponentCount() - 1; i >= 0; --i) delete Application()->Components(i);
-    TDesktop::Instance().Reset();
-    Application()->Initialize();  // not terminated for the suites that follow
-  }
+  // Frees the forms left, puts back the theme, the exception box and the
+  // application (not terminated for the suites that follow).
+  void TearDown() override { ResetProcessState(); }
 
   // A sizeable form at (100, 100), 400 x 300.
   TForm* NewForm(const char* AName = "Form1") {

@@ -1,16 +1,18 @@
 #pragma once
 // The suites of this folder host their root control in a plain top-level
-// window at (100, 100), 600 x 500, on a fresh headless desktop.
+// window at (100, 100), 600 x 500, in a fresh process state (a fresh headless
+// desktop among it).
 
 #include <gtest/gtest.h>
 
+#include "platform/rtl/ProcessState.h"
 #include "platform/win/Desktop.h"
 #include "platform/win/Windows.h"
 
 namespace kestrane {
 
 inline HWND MakeHostWindow() {
-  TDesktop::Instance().Reset();
+  ResetProcessState();
   WNDCLASSW wc;
   wc.style = CS_DBLCLKS;
   wc.lpfnWndProc = DefWindowProcW;

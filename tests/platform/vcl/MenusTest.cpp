@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ProcessState.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/Themes.h"
@@ -62,7 +63,7 @@ class MenusTest : public ::testing::Test {
   void TearDown() override {
     delete Root;
     delete Owner;
-    TDesktop::Instance().Reset();
+    ResetProcessState();
   }
 
   TMenuItem* AddItem(TMenuItem* AParent, const UnicodeString& ACaption) {

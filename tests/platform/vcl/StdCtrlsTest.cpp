@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/ProcessState.h"
 #include "platform/rtl/Text.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/vcl/StdCtrls.h"
@@ -31,7 +32,7 @@ class StdCtrlsTest : public ::testing::Test {
   }
   void TearDown() override {
     delete Root;
-    TDesktop::Instance().Reset();
+    ResetProcessState();
   }
   template <class T>
   T* Add(TRect ABounds) {

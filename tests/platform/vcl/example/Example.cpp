@@ -18,12 +18,14 @@
 
 #include "platform/display/Presenter.h"
 #include "platform/rtl/Text.h"
-#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Application.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/RichEdit.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/Themes.h"
+#include "platform/vcl/TreeView.h"
 #include "platform/win/Desktop.h"
 
 namespace kestrane {
