@@ -388,45 +388,43 @@ HDC TQZTRegionLayerBase::SourceDC() {
     // sheet transparent, so nothing reads past the sheet.
     Integer w = std::max(FRegion->Width(), 0), h = std::max(FRegion->Height(), 0);
     std::unique_ptr<TQZTBuffer> buf = NewBuffer(w, h);
-    {
-      TQZTStateHost* host = State() ? State()->Host() : nullptr;
-      TBitmap* sheet = host ? host->HostSheet() : nullptr;
-      bool recolor = RecolorTo() != clNone && sheet;
-      bool sheet32 = sheet && sheet->PixelFormat() == pf32bit;
-      auto from = static_cast<Cardinal>(ColorToRGB(RecolorFrom()));
-      auto to = static_cast<Cardinal>(ColorToRGB(RecolorTo()));
-      // COLORREF 0x00BBGGRR to a pixel's 0x00RRGGBB.
-      auto swap = [](Cardinal c) { return (c & 0xFF) << 16 | (c & 0xFF00) | ((c >> 16) & 0xFF); };
-      Cardinal fromPx = swap(from), toPx = swap(to);
-      Integer sw = recolor ? sheet->Width() : m->Width(), sh = recolor ? sheet->Height() : m->Height();
-      for (Integer y = 0; y < h; ++y) {
-        Cardinal* dst = buf->ScanLine(y);
-        Integer sy = rg.Top + y;
-        for (Integer x = 0; x < w; ++x) {
-          Integer sx = rg.Left + x;
-          Cardinal px = 0;
-          if (sx >= 0 && sy >= 0 && sx < sw && sy < sh) {
-            if (!recolor) {
-              px = m->ScanLine(sy)[sx];
+    TQZTStateHost* host = State() ? State()->Host() : nullptr;
+    TBitmap* sheet = host ? host->HostSheet() : nullptr;
+    bool recolor = RecolorTo() != clNone && sheet;
+    bool sheet32 = sheet && sheet->PixelFormat() == pf32bit;
+    auto from = static_cast<Cardinal>(ColorToRGB(RecolorFrom()));
+    auto to = static_cast<Cardinal>(ColorToRGB(RecolorTo()));
+    // COLORREF 0x00BBGGRR to a pixel's 0x00RRGGBB.
+    auto swap = [](Cardinal c) { return (c & 0xFF) << 16 | (c & 0xFF00) | ((c >> 16) & 0xFF); };
+    Cardinal fromPx = swap(from), toPx = swap(to);
+    Integer sw = recolor ? sheet->Width() : m->Width(), sh = recolor ? sheet->Height() : m->Height();
+    for (Integer y = 0; y < h; ++y) {
+      Cardinal* dst = buf->ScanLine(y);
+      Integer sy = rg.Top + y;
+      for (Integer x = 0; x < w; ++x) {
+        Integer sx = rg.Left + x;
+        Cardinal px = 0;
+        if (sx >= 0 && sy >= 0 && sx < sw && sy < sh) {
+          if (!recolor) {
+            px = m->ScanLine(sy)[sx];
+          } else {
+            const Byte* row = static_cast<const Byte*>(sheet->ScanLine(sy));
+            if (sheet32) {
+              std::memcpy(&px, row + size_t(sx) * 4, 4);
             } else {
-              const Byte* row = static_cast<const Byte*>(sheet->ScanLine(sy));
-              if (sheet32) {
-                std::memcpy(&px, row + size_t(sx) * 4, 4);
-              } else {
-                const Byte* p = row + size_t(sx) * 3;
-                px = Cardinal(p[0]) | Cardinal(p[1]) << 8 | Cardinal(p[2]) << 16;
-              }
-              Cardinal a = sheet32 ? px >> 24 : 255;
-              if ((px & 0xFFFFFF) == fromPx) px = toPx;
-              auto pm = [a](Cardinal c) { return Cardinal(MulDiv(Integer(c), Integer(a), 255)); };
-              px = pm(px & 0xFF) | pm((px >> 8) & 0xFF) << 8 | pm((px >> 16) & 0xFF) << 16 | a << 24;
+              const Byte* p = row + size_t(sx) * 3;
+              px = Cardinal(p[0]) | Cardinal(p[1]) << 8 | Cardinal(p[2]) << 16;
             }
+            Cardinal a = sheet32 ? px >> 24 : 255;
+            if ((px & 0xFFFFFF) == fromPx) px = toPx;
+            auto pm = [a](Cardinal c) { return Cardinal(MulDiv(Integer(c), Integer(a), 255)); };
+            px = pm(px & 0xFF) | pm((px >> 8) & 0xFF) << 8 | pm((px >> 16) & 0xFF) << 16 | a << 24;
           }
-          dst[x] = px;
         }
+        dst[x] = px;
       }
-      SetWindowOrgEx(buf->Canvas()->Handle(), rg.Left, rg.Top, nullptr);
     }
+    SetWindowOrgEx(buf->Canvas()->Handle(), rg.Left, rg.Top, nullptr);
     FRecolored = std::move(buf);
   }
   return FRecolored->Canvas()->Handle();

@@ -251,6 +251,7 @@ class TQZTRegisteredSource : public TObject {
  public:
   TQZTRegisteredSource(TQZTDockStyles* AStyles, const TQZTStyleName& AName, bool AIsDefault,
                        std::unique_ptr<TQZTStyleSource> ASource);
+  TQZTDockStyles* Styles() const { return FStyles; }
   const TQZTStyleName& Name() const { return FName; }
   bool IsDefault() const { return FIsDefault; }
   TQZTStyleSource* Source() const { return FSource.get(); }
