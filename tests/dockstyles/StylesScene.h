@@ -73,7 +73,7 @@ inline void PaintScene(TQZTDockElems& E, TCanvas* C, const TRect& All) {
   // Document group (active): selected, normal and hot tab.
   TQZTDocsZoneElem* dz = E.DocsZone();
   TQZTDocsZoneButtonElem* db = E.DocsZoneButton();
-  TRect docs = Rect(210, 0, 460, 120);
+  TRect docs = Rect(210, 0, kSceneW - 4, 120);
   dz->GetBack(true)->Draw(C, docs);
   dz->GetAreas(docs, &font, content, strip);
   dz->GetTabArea(true)->Draw(C, strip);
@@ -81,7 +81,7 @@ inline void PaintScene(TQZTDockElems& E, TCanvas* C, const TRect& All) {
   const TQZTTabedAreaBtnState docClose[] = {
       {tbsAreaActive, tbsTabSelected}, {tbsAreaActive}, {tbsAreaActive, tbsTabHot}};
   for (Integer i = 2; i >= 0; --i) {
-    TRect tab = SceneTab(strip, docs.Left + 60 * i, 64);
+    TRect tab = SceneTab(strip, docs.Left + 84 * i, 88);
     dz->GetTab(true, tabs[i])->Draw(C, tab);
     TRect text, close;
     db->GetCloseArea(tab, close);
