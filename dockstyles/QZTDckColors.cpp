@@ -1,6 +1,7 @@
 #include "dockstyles/QZTDckColors.h"
 
 #include <cmath>
+#include <memory>
 
 #include "core/QZTHashTable.h"
 #include "platform/rtl/SysUtils.h"
@@ -87,12 +88,12 @@ TQZTHashTable& KnownIdents() {
   if (!filled) {
     filled = true;
     auto add = [](const TQZTString& AKey, TKnownIdentKind AKind, Byte AValue, Integer APart) {
-      auto* item = new TKnownIdentItem;
+      auto item = std::make_unique<TKnownIdentItem>();
       item->Value.Key = LowerAscii(AKey);
       item->Value.Kind = AKind;
       item->Value.Value = AValue;
       item->Value.Part = APart;
-      if (!table.Add(item)) delete item;
+      if (table.Add(item.get())) item.release();  // the table owns it now
     };
     add(u"highlight", kikHighlight, 0, 0);
     add(u"shadow", kikShadow, 0, 0);
@@ -361,10 +362,10 @@ TQZTColorVal TQZTColor::Make(TColor C) {
 
 namespace {
 TQZTColorVal MakeCode(std::vector<Byte> ACode) {
-  auto* obj = new TQZTColor;
-  TQZTColorVal v;
-  v.Complex = obj;
+  IPtr<TQZTColor> obj(new TQZTColor);
   const_cast<std::vector<Byte>&>(obj->ByteCode()) = std::move(ACode);
+  TQZTColorVal v;
+  v.Complex = obj.get();
   return v;
 }
 }  // namespace

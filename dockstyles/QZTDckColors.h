@@ -83,13 +83,22 @@ class TQZTColor : public TInterfacedObject, public IQZTColor {
   std::vector<Byte> FByteCode;
 };
 
-// A node of an element's colour list.
+// TQZTColor::BeginSetProp/EndSetProp for a scope: a colour property set
+// inside it takes the expression rather than its current value.
+class TQZTColorPropScope {
+ public:
+  TQZTColorPropScope(const UnicodeString& S, TColor& V) { TQZTColor::BeginSetProp(S, V); }
+  ~TQZTColorPropScope() { TQZTColor::EndSetProp(); }
+  TQZTColorPropScope(const TQZTColorPropScope&) = delete;
+  TQZTColorPropScope& operator=(const TQZTColorPropScope&) = delete;
+};
+
+// One colour of an element's colour list.
 class TQZTStyleColor : public TObject {
   KESTRANE_CLASS(TQZTStyleColor, TObject)
 
  public:
   TQZTStyleColor() = default;
-  TQZTStyleColor* FNext = nullptr;
   TQZTColorVal FColor;
 };
 

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "core/QZTStrings.h"
-#include "dockstyles/QZTDckStyles.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -35,69 +34,58 @@ void FreeBrush(HBRUSH& ABrush) {
   }
 }
 
-TQZTBuffer* NewBuffer(Integer W, Integer H) { return new TQZTBuffer(W, H, bf32bit); }
+std::unique_ptr<TQZTBuffer> NewBuffer(Integer W, Integer H) { return std::make_unique<TQZTBuffer>(W, H, bf32bit); }
 
-TBitmapCache* CacheOf(TQZTElemState* AState) {
-  TQZTDockStyle* style = AState->Style();
-  if (style && style->Styles()) return style->Styles()->BitmapCache();
-  return DockStyles()->BitmapCache();
-}
+Integer gNextId = 0;
 
 }  // namespace
 
+Integer QZTNextStyleId() { return ++gNextId; }
+
 // --- State -----------------------------------------------------------------------------
 
-TQZTElemState::TQZTElemState(TQZTStyleElem* AElem) : FElem(AElem), FId(DockStyles()->NextId()) {}
+TQZTElemState::TQZTElemState(TQZTStateHost* AElem) : FHost(AElem), FId(QZTNextStyleId()) {}
 
 TQZTElemState::~TQZTElemState() { Clear(); }
 
-Integer TQZTElemState::LayerCount() const {
-  Integer n = 0;
-  for (TQZTStateLayer* l = FLayers; l; l = l->FNext) ++n;
-  return n;
-}
-
-TQZTStateLayer* TQZTElemState::Last() const {
-  TQZTStateLayer* l = FLayers;
-  while (l && l->FNext) l = l->FNext;
-  return l;
-}
-
-TQZTDockStyle* TQZTElemState::Style() const { return FElem ? FElem->Style() : nullptr; }
-
 TQZTStateLayer* TQZTElemState::GetLayers(Integer AIndex) const {
-  TQZTStateLayer* l = AIndex >= 0 ? FLayers : nullptr;
-  for (Integer i = 0; l && i < AIndex; ++i) l = l->FNext;
-  if (!l) throw EListError(Format(u"List index out of bounds (%d)", {AIndex}));
-  return l;
+  if (AIndex < 0 || AIndex >= LayerCount()) throw EListError(Format(u"List index out of bounds (%d)", {AIndex}));
+  return FLayers[size_t(AIndex)].get();
 }
 
 TQZTStateLayer* TQZTElemState::Add(TQZTStateLayerClass AClass) { return AClass->Create(this); }
 
+TQZTStateLayer* TQZTElemState::Adopt(std::unique_ptr<TQZTStateLayer> ALayer) {
+  KESTRANE_ASSERT(ALayer && ALayer->FState == this);
+  FLayers.push_back(std::move(ALayer));
+  return FLayers.back().get();
+}
+
 void TQZTElemState::Clear() {
-  while (FLayers) delete FLayers;
+  while (!FLayers.empty()) {
+    std::unique_ptr<TQZTStateLayer> l = std::move(FLayers.back());
+    FLayers.pop_back();
+    l->FState = nullptr;  // already out of the list
+  }
 }
 
 TQZTStateLayer* TQZTElemState::LayerById(Integer AId) const {
-  for (TQZTStateLayer* l = FLayers; l; l = l->FNext)
-    if (l->FId == AId) return l;
+  for (const auto& l : FLayers)
+    if (l->FId == AId) return l.get();
   return nullptr;
 }
 
 void TQZTElemState::MoveLayer(Integer AFrom, Integer ATo) {
   if (AFrom == ATo) return;
-  TQZTStateLayer* l = GetLayers(AFrom);
-  l->Unlink();
+  std::unique_ptr<TQZTStateLayer> l = GetLayers(AFrom)->Unlink();
   l->FState = this;
-  TQZTStateLayer** link = &FLayers;
-  for (Integer i = 0; *link && i < ATo; ++i) link = &(*link)->FNext;
-  l->FNext = *link;
-  *link = l;
+  size_t at = std::min(size_t(std::max(ATo, 0)), FLayers.size());
+  FLayers.insert(FLayers.begin() + std::ptrdiff_t(at), std::move(l));
 }
 
 TQZTRegionOpacity TQZTElemState::Opacity() {
   TQZTRegionOpacity r = roEmpty;
-  for (TQZTStateLayer* l = FLayers; l; l = l->FNext) {
+  for (const auto& l : FLayers) {
     if (!l->FUpdated) {
       l->FOpacity = l->GetOpacity();
       l->FUpdated = true;
@@ -109,7 +97,7 @@ TQZTRegionOpacity TQZTElemState::Opacity() {
 
 void TQZTElemState::PaintLayers(TCanvas* ACanvas, const TRect& R, Byte AFirstMode) {
   Byte mode = AFirstMode;
-  for (TQZTStateLayer* l = FLayers; l; l = l->FNext) {
+  for (const auto& l : FLayers) {
     if (l->FOpacity == roEmpty) continue;
     l->Draw(ACanvas, R, mode);
     mode = 1;
@@ -121,9 +109,8 @@ void TQZTElemState::Draw(TCanvas* ACanvas, const TRect& R) {
   Integer w = R.Right - R.Left, h = R.Bottom - R.Top;
   if (op == roEmpty || w < 1 || h < 1) return;
   if (Int64(w) * h < 5001) {
-    TQZTBuffer* b = nullptr;
-    if (CacheOf(this)->GetBuffer(FId, w, h, op == roTranslucent ? bf32bit : bf24bit, b) == bsRedraw)
-      PaintLayers(b->Canvas(), TRect(0, 0, w, h), 0);
+    std::unique_ptr<TQZTBuffer> own;
+    TQZTBuffer* b = Picture(w, h, op == roTranslucent ? bf32bit : bf24bit, own);
     if (op == roTranslucent)
       AlphaBlend(ACanvas->Handle(), R.Left, R.Top, w, h, b->Canvas()->Handle(), 0, 0, w, h, kBlend);
     else
@@ -145,8 +132,8 @@ void TQZTElemState::DrawLayer(TCanvas* ACanvas, const TRect& R, TQZTStateLayer* 
 HRGN TQZTElemState::MakeRegion(const TRect& R) {
   Integer w = R.Right - R.Left, h = R.Bottom - R.Top;
   if (Opacity() != roTranslucent || w < 1 || h < 1) return 0;
-  TQZTBuffer* b = nullptr;
-  if (CacheOf(this)->GetBuffer(FId, w, h, bf32bit, b) == bsRedraw) PaintLayers(b->Canvas(), TRect(0, 0, w, h), 0);
+  std::unique_ptr<TQZTBuffer> own;
+  TQZTBuffer* b = Picture(w, h, bf32bit, own);
   GdiFlush();
   std::vector<TRect> runs;
   runs.reserve(16);
@@ -175,8 +162,21 @@ HRGN TQZTElemState::MakeRegion(const TRect& R) {
   return transparent;
 }
 
+TQZTBuffer* TQZTElemState::Picture(Integer W, Integer H, TQZTBufferFormat AFormat, std::unique_ptr<TQZTBuffer>& AOwn) {
+  TBitmapCache* cache = FHost ? FHost->HostCache() : nullptr;
+  TQZTBuffer* b = nullptr;
+  if (cache) {
+    if (cache->GetBuffer(FId, W, H, AFormat, b) == bsOk) return b;
+  } else {
+    AOwn = std::make_unique<TQZTBuffer>(W, H, AFormat);
+    b = AOwn.get();
+  }
+  PaintLayers(b->Canvas(), TRect(0, 0, W, H), 0);
+  return b;
+}
+
 void TQZTElemState::InvalidateLayers() {
-  for (TQZTStateLayer* l = FLayers; l; l = l->FNext) l->Invalidate();
+  for (const auto& l : FLayers) l->Invalidate();
 }
 
 // --- State XML ---------------------------------------------------------------------------
@@ -188,21 +188,18 @@ void TQZTElemState::WriteLayer(TQZTStateLayer* L, const IPtr<IQZTXmlElement>& AN
 
 void TQZTElemState::ReadLayer(TQZTElemState* AState, const IPtr<IQZTXmlElement>& ANode) {
   TQZTStateLayerClass cls = TQZTStateLayer::GetClass(ANode->GetAttr(u"LayerType"));
-  TQZTStateLayer* l = AState->Add(cls);
-  try {
-    TXmlUtils::ReadProps(l, ANode, [](const TQZTString& AName) { return QZTSameText(AName, u"LayerType"); });
-  } catch (...) {
-    delete l;
-    throw;
-  }
+  // Joins the state only once read whole.
+  std::unique_ptr<TQZTStateLayer> l = cls->Make(AState);
+  TXmlUtils::ReadProps(l.get(), ANode, [](const TQZTString& AName) { return QZTSameText(AName, u"LayerType"); });
+  AState->Adopt(std::move(l));
 }
 
 bool TQZTElemState::WriteValue(TQZTValue& AValue) {
   IPtr<IQZTXmlElement> node = AValue.Node();
-  if (FLayers && !FLayers->FNext) {
-    WriteLayer(FLayers, node);
+  if (FLayers.size() == 1) {
+    WriteLayer(FLayers[0].get(), node);
   } else {
-    for (TQZTStateLayer* l = FLayers; l; l = l->FNext) WriteLayer(l, node->AppendElement(u"Layer"));
+    for (const auto& l : FLayers) WriteLayer(l.get(), node->AppendElement(u"Layer"));
   }
   return true;
 }
@@ -227,8 +224,8 @@ bool TQZTElemState::ReadValue(TQZTValType AType, const TQZTValue& AValue) {
 void TQZTElemState::LayersToStream(TStream* AStream, const TQZTLayerFilter& AFilter) {
   IPtr<IQZTXmlDocument> doc = QZTCreateXmlDocument(u"Layers", u"1.0");
   IPtr<IQZTXmlElement> root = doc->DocumentElement();
-  for (TQZTStateLayer* l = FLayers; l; l = l->FNext)
-    if (!AFilter || AFilter(l)) WriteLayer(l, root->AppendElement(u"Layer"));
+  for (const auto& l : FLayers)
+    if (!AFilter || AFilter(l.get())) WriteLayer(l.get(), root->AppendElement(u"Layer"));
   doc->Save(*AStream);
 }
 
@@ -246,7 +243,9 @@ void TQZTElemState::AddLayers(TStream* AStream) {
 
 // --- Layer base ----------------------------------------------------------------------------
 
-TQZTStateLayer* TQZTStateLayerMeta::Create(TQZTElemState*) const { KESTRANE_ASSERT(false); }
+TQZTStateLayer* TQZTStateLayerMeta::Create(TQZTElemState* AState) const { return AState->Adopt(Make(AState)); }
+
+std::unique_ptr<TQZTStateLayer> TQZTStateLayerMeta::Make(TQZTElemState*) const { KESTRANE_ASSERT(false); }
 
 UnicodeString TQZTStateLayerMeta::GetType() const {
   UnicodeString s = ClassName();
@@ -255,32 +254,38 @@ UnicodeString TQZTStateLayerMeta::GetType() const {
   return s;
 }
 
-TQZTStateLayer::TQZTStateLayer(TQZTElemState* AState) : FId(DockStyles()->NextId()) {
-  FState = AState;
-  TQZTStateLayer** link = &AState->FLayers;
-  while (*link) link = &(*link)->FNext;
-  *link = this;
+TQZTStateLayer::TQZTStateLayer(TQZTElemState* AState) : FState(AState), FId(QZTNextStyleId()) {}
+
+TQZTStateLayer::~TQZTStateLayer() {
+  // Freed on its own: the list lets go of it without freeing it again.
+  Unlink().release();
 }
 
-TQZTStateLayer::~TQZTStateLayer() { Unlink(); }
-
-void TQZTStateLayer::Unlink() {
-  if (!FState) return;
-  for (TQZTStateLayer** link = &FState->FLayers; *link; link = &(*link)->FNext)
-    if (*link == this) {
-      *link = FNext;
-      break;
+std::unique_ptr<TQZTStateLayer> TQZTStateLayer::Unlink() {
+  std::unique_ptr<TQZTStateLayer> self;
+  if (FState) {
+    auto& list = FState->FLayers;
+    auto it = std::find_if(list.begin(), list.end(), [this](const auto& l) { return l.get() == this; });
+    if (it != list.end()) {
+      self = std::move(*it);
+      list.erase(it);
     }
-  FNext = nullptr;
+  }
   FState = nullptr;
+  return self;
+}
+
+TQZTStateLayer* TQZTStateLayer::Next() const {
+  if (!FState) return nullptr;
+  const auto& list = FState->FLayers;
+  for (size_t i = 0; i + 1 < list.size(); ++i)
+    if (list[i].get() == this) return list[i + 1].get();
+  return nullptr;
 }
 
 void TQZTStateLayer::Invalidate() { FUpdated = false; }
 
-TQZTBuffer* TQZTStateLayer::Master() const {
-  TQZTDockStyle* style = FState ? FState->Style() : nullptr;
-  return style ? style->GetMaster() : nullptr;
-}
+TQZTBuffer* TQZTStateLayer::Master() const { return FState && FState->Host() ? FState->Host()->HostMaster() : nullptr; }
 
 void TQZTStateLayer::GetLayerClasses(const std::function<void(TQZTStateLayerClass)>& AProc) {
   AProc(TQZTEmptyLayer::StaticClass());
@@ -306,7 +311,6 @@ TQZTColorLayer::TQZTColorLayer(TQZTElemState* AState) : TQZTStateLayer(AState) {
 
 TQZTColorLayer::~TQZTColorLayer() {
   if (FBrush) DeleteObject(FBrush);
-  delete FPattern;
 }
 
 TQZTRegionOpacity TQZTColorLayer::GetOpacity() {
@@ -337,20 +341,15 @@ void TQZTColorLayer::Draw(TCanvas* ACanvas, const TRect& R, Byte AMode) {
 
 // --- Region layers --------------------------------------------------------------------------
 
-TQZTRegionLayerBase::TQZTRegionLayerBase(TQZTElemState* AState) : TQZTStateLayer(AState), FRegion(new TQZTRegion) {
+TQZTRegionLayerBase::TQZTRegionLayerBase(TQZTElemState* AState)
+    : TQZTStateLayer(AState), FRegion(std::make_unique<TQZTRegion>()) {
   FRecolorFrom = TQZTColor::Make(clBlack);
   FRecolorTo = TQZTColor::Make(clNone);
 }
 
-TQZTRegionLayerBase::~TQZTRegionLayerBase() {
-  delete FRecolored;
-  delete FRegion;
-}
-
 void TQZTRegionLayerBase::Invalidate() {
   TQZTStateLayer::Invalidate();
-  delete FRecolored;
-  FRecolored = nullptr;
+  FRecolored.reset();
 }
 
 bool TQZTRegionLayerBase::Usable() const {
@@ -388,50 +387,45 @@ HDC TQZTRegionLayerBase::SourceDC() {
     // A private copy of the region: recoloured, and with pixels outside the
     // sheet transparent, so nothing reads past the sheet.
     Integer w = std::max(FRegion->Width(), 0), h = std::max(FRegion->Height(), 0);
-    auto* buf = NewBuffer(w, h);
-    try {
-      TQZTDockStyle* style = State()->Style();
-      TBitmap* sheet = style ? style->Bitmap() : nullptr;
-      bool recolor = RecolorTo() != clNone && sheet;
-      bool sheet32 = sheet && sheet->PixelFormat() == pf32bit;
-      auto from = static_cast<Cardinal>(ColorToRGB(RecolorFrom()));
-      auto to = static_cast<Cardinal>(ColorToRGB(RecolorTo()));
-      // COLORREF 0x00BBGGRR to a pixel's 0x00RRGGBB.
-      auto swap = [](Cardinal c) { return (c & 0xFF) << 16 | (c & 0xFF00) | ((c >> 16) & 0xFF); };
-      Cardinal fromPx = swap(from), toPx = swap(to);
-      Integer sw = recolor ? sheet->Width() : m->Width(), sh = recolor ? sheet->Height() : m->Height();
-      for (Integer y = 0; y < h; ++y) {
-        Cardinal* dst = buf->ScanLine(y);
-        Integer sy = rg.Top + y;
-        for (Integer x = 0; x < w; ++x) {
-          Integer sx = rg.Left + x;
-          Cardinal px = 0;
-          if (sx >= 0 && sy >= 0 && sx < sw && sy < sh) {
-            if (!recolor) {
-              px = m->ScanLine(sy)[sx];
+    std::unique_ptr<TQZTBuffer> buf = NewBuffer(w, h);
+    TQZTStateHost* host = State() ? State()->Host() : nullptr;
+    TBitmap* sheet = host ? host->HostSheet() : nullptr;
+    bool recolor = RecolorTo() != clNone && sheet;
+    bool sheet32 = sheet && sheet->PixelFormat() == pf32bit;
+    auto from = static_cast<Cardinal>(ColorToRGB(RecolorFrom()));
+    auto to = static_cast<Cardinal>(ColorToRGB(RecolorTo()));
+    // COLORREF 0x00BBGGRR to a pixel's 0x00RRGGBB.
+    auto swap = [](Cardinal c) { return (c & 0xFF) << 16 | (c & 0xFF00) | ((c >> 16) & 0xFF); };
+    Cardinal fromPx = swap(from), toPx = swap(to);
+    Integer sw = recolor ? sheet->Width() : m->Width(), sh = recolor ? sheet->Height() : m->Height();
+    for (Integer y = 0; y < h; ++y) {
+      Cardinal* dst = buf->ScanLine(y);
+      Integer sy = rg.Top + y;
+      for (Integer x = 0; x < w; ++x) {
+        Integer sx = rg.Left + x;
+        Cardinal px = 0;
+        if (sx >= 0 && sy >= 0 && sx < sw && sy < sh) {
+          if (!recolor) {
+            px = m->ScanLine(sy)[sx];
+          } else {
+            const Byte* row = static_cast<const Byte*>(sheet->ScanLine(sy));
+            if (sheet32) {
+              std::memcpy(&px, row + size_t(sx) * 4, 4);
             } else {
-              const Byte* row = static_cast<const Byte*>(sheet->ScanLine(sy));
-              if (sheet32) {
-                std::memcpy(&px, row + size_t(sx) * 4, 4);
-              } else {
-                const Byte* p = row + size_t(sx) * 3;
-                px = Cardinal(p[0]) | Cardinal(p[1]) << 8 | Cardinal(p[2]) << 16;
-              }
-              Cardinal a = sheet32 ? px >> 24 : 255;
-              if ((px & 0xFFFFFF) == fromPx) px = toPx;
-              auto pm = [a](Cardinal c) { return Cardinal(MulDiv(Integer(c), Integer(a), 255)); };
-              px = pm(px & 0xFF) | pm((px >> 8) & 0xFF) << 8 | pm((px >> 16) & 0xFF) << 16 | a << 24;
+              const Byte* p = row + size_t(sx) * 3;
+              px = Cardinal(p[0]) | Cardinal(p[1]) << 8 | Cardinal(p[2]) << 16;
             }
+            Cardinal a = sheet32 ? px >> 24 : 255;
+            if ((px & 0xFFFFFF) == fromPx) px = toPx;
+            auto pm = [a](Cardinal c) { return Cardinal(MulDiv(Integer(c), Integer(a), 255)); };
+            px = pm(px & 0xFF) | pm((px >> 8) & 0xFF) << 8 | pm((px >> 16) & 0xFF) << 16 | a << 24;
           }
-          dst[x] = px;
         }
+        dst[x] = px;
       }
-      SetWindowOrgEx(buf->Canvas()->Handle(), rg.Left, rg.Top, nullptr);
-    } catch (...) {
-      delete buf;
-      throw;
     }
-    FRecolored = buf;
+    SetWindowOrgEx(buf->Canvas()->Handle(), rg.Left, rg.Top, nullptr);
+    FRecolored = std::move(buf);
   }
   return FRecolored->Canvas()->Handle();
 }
@@ -454,9 +448,7 @@ TQZTStretchSizes Split(Integer W, Integer H, Integer L, Integer T, Integer R, In
 }  // namespace
 
 TQZTStretchLayer::TQZTStretchLayer(TQZTElemState* AState)
-    : TQZTRegionLayerBase(AState), FStretchMargins(new TQZTMargins) {}
-
-TQZTStretchLayer::~TQZTStretchLayer() { delete FStretchMargins; }
+    : TQZTRegionLayerBase(AState), FStretchMargins(std::make_unique<TQZTMargins>()) {}
 
 TQZTRegionOpacity TQZTStretchLayer::GetOpacity() {
   const TQZTRegion* rg = Region();
@@ -465,7 +457,7 @@ TQZTRegionOpacity TQZTStretchLayer::GetOpacity() {
     for (auto& o : FZnOpacity) o = roEmpty;
     return roEmpty;
   }
-  const TQZTMargins* m = FStretchMargins;
+  const TQZTMargins* m = FStretchMargins.get();
   FSrcSizes = Split(rg->Width(), rg->Height(), m->Left(), m->Top(), m->Right(), m->Bottom());
   bool any = false;
   for (Integer cell = 0; cell < 9; ++cell) {
@@ -542,7 +534,6 @@ void TQZTCenterLayer::Draw(TCanvas* ACanvas, const TRect& R, Byte AMode) {
 
 TQZTTileLayer::~TQZTTileLayer() {
   if (FBrush) DeleteObject(FBrush);
-  delete FPattern;
 }
 
 TQZTRegionOpacity TQZTTileLayer::GetOpacity() {

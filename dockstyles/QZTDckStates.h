@@ -6,7 +6,10 @@
 // the bitmap cache keyed by the state's id.
 
 #include <functional>
+#include <memory>
+#include <vector>
 
+#include "dockstyles/QZTDckBuffers.h"
 #include "dockstyles/QZTDckColors.h"
 #include "dockstyles/QZTDckValues.h"
 
@@ -16,10 +19,30 @@ class TQZTStyleElem;
 class TQZTDockStyle;
 class TQZTStateLayer;
 class TQZTStateLayerMeta;
-class TQZTBuffer;
 class TStream;
 
 enum TQZTRegionOpacity : uint8_t { roEmpty, roTranslucent, roOpaque };
+
+// Process-wide ids for states and layers, from 1; they key the bitmap cache.
+Integer QZTNextStyleId();
+
+// What a state and its layers ask of the element and style they belong to.
+// The style model above answers (TQZTStyleElem is one), so this layer never
+// reaches up to it.
+class TQZTStateHost {
+ public:
+  virtual TQZTStyleElem* HostElem() = 0;
+  // Nil when the element belongs to no style.
+  virtual TQZTDockStyle* HostStyle() = 0;
+  // The style's premultiplied sheet and the sheet as loaded; nil without a style.
+  virtual TQZTBuffer* HostMaster() = 0;
+  virtual TBitmap* HostSheet() = 0;
+  // The cache for small pictures of the states.
+  virtual TBitmapCache* HostCache() = 0;
+
+ protected:
+  ~TQZTStateHost() = default;
+};
 
 class TQZTElemState : public TQZTValueObject {
   KESTRANE_CLASS(TQZTElemState, TQZTValueObject)
@@ -28,24 +51,29 @@ class TQZTElemState : public TQZTValueObject {
   using TQZTLayerFilter = std::function<bool(TQZTStateLayer* L)>;
   using TQZTStateLayerClass = const TQZTStateLayerMeta*;
 
-  explicit TQZTElemState(TQZTStyleElem* AElem);
+  // AElem (a TQZTStyleElem, or nil) answers for the style.
+  explicit TQZTElemState(TQZTStateHost* AElem);
   ~TQZTElemState() override;
 
   Integer Id() const { return FId; }
-  Integer LayerCount() const;
-  TQZTStateLayer* First() const { return FLayers; }
-  TQZTStateLayer* Last() const;
-  TQZTStyleElem* Elem() const { return FElem; }
-  TQZTDockStyle* Style() const;
+  Integer LayerCount() const { return Integer(FLayers.size()); }
+  TQZTStateLayer* First() const { return FLayers.empty() ? nullptr : FLayers.front().get(); }
+  TQZTStateLayer* Last() const { return FLayers.empty() ? nullptr : FLayers.back().get(); }
+  TQZTStyleElem* Elem() const { return FHost ? FHost->HostElem() : nullptr; }
+  TQZTDockStyle* Style() const { return FHost ? FHost->HostStyle() : nullptr; }
+  TQZTStateHost* Host() const { return FHost; }
   // EListError "List index out of bounds (%d)" outside the list.
   TQZTStateLayer* GetLayers(Integer AIndex) const;
   TQZTStateLayer* Layers(Integer AIndex) const { return GetLayers(AIndex); }
 
+  // A new layer of AClass on top.
   TQZTStateLayer* Add(TQZTStateLayerClass AClass);
   template <class L>
   L* Add() {
     return static_cast<L*>(Add(L::StaticClass()));
   }
+  // Puts ALayer (made for this state) on top.
+  TQZTStateLayer* Adopt(std::unique_ptr<TQZTStateLayer> ALayer);
   void Clear();
   TQZTStateLayer* LayerById(Integer AId) const;
   void MoveLayer(Integer AFrom, Integer ATo);
@@ -64,17 +92,21 @@ class TQZTElemState : public TQZTValueObject {
   bool WriteValue(TQZTValue& AValue) override;
   bool ReadValue(TQZTValType AType, const TQZTValue& AValue) override;
 
-  TQZTElemState* FNext = nullptr;  // the element's chain
+  // The next state of the element (the element owns them all).
+  TQZTElemState* FNext = nullptr;
 
  private:
   friend class TQZTStateLayer;
   void PaintLayers(TCanvas* ACanvas, const TRect& R, Byte AFirstMode);
+  // The state painted into a W x H picture: the cache's, or one made in
+  // AOwn when there is no cache.
+  TQZTBuffer* Picture(Integer W, Integer H, TQZTBufferFormat AFormat, std::unique_ptr<TQZTBuffer>& AOwn);
   static void ReadLayer(TQZTElemState* AState, const IPtr<IQZTXmlElement>& ANode);
   static void WriteLayer(TQZTStateLayer* L, const IPtr<IQZTXmlElement>& ANode);
 
-  TQZTStyleElem* FElem;
+  TQZTStateHost* FHost;
   Integer FId;
-  TQZTStateLayer* FLayers = nullptr;
+  std::vector<std::unique_ptr<TQZTStateLayer>> FLayers;  // bottom first
 };
 
 // --- Layers ------------------------------------------------------------------------
@@ -85,7 +117,10 @@ class TQZTStateLayer;
 class TQZTStateLayerMeta : public TMetaClass {
  public:
   using TMetaClass::TMetaClass;
-  virtual TQZTStateLayer* Create(TQZTElemState* AState) const;
+  // A new layer on top of AState's.
+  TQZTStateLayer* Create(TQZTElemState* AState) const;
+  // A new layer for AState, not yet in its list; abstract classes fail an assertion.
+  virtual std::unique_ptr<TQZTStateLayer> Make(TQZTElemState* AState) const;
   // The class name without a leading "TQZT" and a trailing "Layer".
   UnicodeString GetType() const;
 };
@@ -94,7 +129,7 @@ template <class T>
 class TQZTStateLayerMetaOf : public TQZTStateLayerMeta {
  public:
   using TQZTStateLayerMeta::TQZTStateLayerMeta;
-  TQZTStateLayer* Create(TQZTElemState* AState) const override;
+  std::unique_ptr<TQZTStateLayer> Make(TQZTElemState* AState) const override;
 };
 
 #define KESTRANE_LAYER_CLASS(Self, Parent) KESTRANE_CLASS_META(Self, Parent, ::kestrane::TQZTStateLayerMetaOf<Self>)
@@ -105,13 +140,15 @@ class TQZTStateLayer : public TQZTStyleObject {
   KESTRANE_CLASS_META(TQZTStateLayer, TQZTStyleObject, TQZTStateLayerMeta)
 
  public:
-  // Links itself on top of AState's layers.
+  // For AState; the state's Add (or Adopt) puts it in the state's list.
   explicit TQZTStateLayer(TQZTElemState* AState);
+  // Leaves the state's list, so a layer may be freed on its own.
   ~TQZTStateLayer() override;
 
   TQZTElemState* State() const { return FState; }
   Integer Id() const { return FId; }
-  TQZTStateLayer* Next() const { return FNext; }
+  // The layer above this one, nil at the top.
+  TQZTStateLayer* Next() const;
   // The cached class (valid after the state's Opacity).
   TQZTRegionOpacity CachedOpacity() const { return FOpacity; }
 
@@ -130,9 +167,9 @@ class TQZTStateLayer : public TQZTStyleObject {
 
  private:
   friend class TQZTElemState;
-  void Unlink();
+  // Takes the layer out of its state's list without freeing it.
+  std::unique_ptr<TQZTStateLayer> Unlink();
 
-  TQZTStateLayer* FNext = nullptr;
   TQZTElemState* FState = nullptr;
   Integer FId;
   TQZTRegionOpacity FOpacity = roEmpty;
@@ -140,11 +177,11 @@ class TQZTStateLayer : public TQZTStyleObject {
 };
 
 template <class T>
-TQZTStateLayer* TQZTStateLayerMetaOf<T>::Create(TQZTElemState* AState) const {
+std::unique_ptr<TQZTStateLayer> TQZTStateLayerMetaOf<T>::Make(TQZTElemState* AState) const {
   if constexpr (std::is_abstract_v<T>) {
-    return TQZTStateLayerMeta::Create(AState);
+    return TQZTStateLayerMeta::Make(AState);
   } else {
-    return new T(AState);
+    return std::make_unique<T>(AState);
   }
 }
 
@@ -176,7 +213,7 @@ class TQZTColorLayer : public TQZTStateLayer {
  private:
   TQZTColorVal FColor;
   Byte FAlpha = 255;
-  TQZTBuffer* FPattern = nullptr;  // owned
+  std::unique_ptr<TQZTBuffer> FPattern;
   HBRUSH FBrush = 0;
 };
 
@@ -186,9 +223,8 @@ class TQZTRegionLayerBase : public TQZTStateLayer {
 
  public:
   explicit TQZTRegionLayerBase(TQZTElemState* AState);
-  ~TQZTRegionLayerBase() override;
 
-  TQZTRegion* Region() const { return FRegion; }
+  TQZTRegion* Region() const { return FRegion.get(); }
   TColor RecolorFrom() const { return TQZTColor::Get(FRecolorFrom); }
   void SetRecolorFrom(TColor V) { TQZTColor::PropSetter(FRecolorFrom, V); }
   TColor RecolorTo() const { return TQZTColor::Get(FRecolorTo); }
@@ -208,8 +244,8 @@ class TQZTRegionLayerBase : public TQZTStateLayer {
   HDC SourceDC();
 
  private:
-  TQZTRegion* FRegion;               // owned
-  TQZTBuffer* FRecolored = nullptr;  // owned
+  std::unique_ptr<TQZTRegion> FRegion;
+  std::unique_ptr<TQZTBuffer> FRecolored;
   TQZTColorVal FRecolorFrom;
   TQZTColorVal FRecolorTo;
 };
@@ -225,15 +261,14 @@ class TQZTStretchLayer : public TQZTRegionLayerBase {
 
  public:
   explicit TQZTStretchLayer(TQZTElemState* AState);
-  ~TQZTStretchLayer() override;
-  TQZTMargins* StretchMargins() const { return FStretchMargins; }
+  TQZTMargins* StretchMargins() const { return FStretchMargins.get(); }
 
   TQZTRegionOpacity GetOpacity() override;
   void Draw(TCanvas* ACanvas, const TRect& R, Byte AMode) override;
   TQZTRegionOpacity CellOpacity(Integer ACell) const { return FZnOpacity[ACell]; }
 
  private:
-  TQZTMargins* FStretchMargins;  // owned
+  std::unique_ptr<TQZTMargins> FStretchMargins;
   TQZTStretchSizes FSrcSizes;
   TQZTRegionOpacity FZnOpacity[9] = {};
 };
@@ -255,10 +290,10 @@ class TQZTTileLayer : public TQZTRegionLayerBase {
   ~TQZTTileLayer() override;
   TQZTRegionOpacity GetOpacity() override;
   void Draw(TCanvas* ACanvas, const TRect& R, Byte AMode) override;
-  TQZTBuffer* Pattern() const { return FPattern; }
+  TQZTBuffer* Pattern() const { return FPattern.get(); }
 
  private:
-  TQZTBuffer* FPattern = nullptr;  // owned
+  std::unique_ptr<TQZTBuffer> FPattern;
   HBRUSH FBrush = 0;
 };
 

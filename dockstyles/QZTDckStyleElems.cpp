@@ -446,137 +446,81 @@ bool TQZTCrossHotspotBase::GetActiveArea(bool AEnabled, TQZTActiveArea AArea, TQ
 
 // --- Published properties --------------------------------------------------------------
 
-#define STATE(C, Name, I) Prop(u"" #Name, [](C* e) { return e->GetState(I); })
-#define MARGINS(C, Name, I) Prop(u"" #Name, [](C* e) { return e->GetMargins(I); })
-#define COLOR(C, Name, I)                                                                        \
-  Prop(                                                                                          \
-      u"" #Name, [](C* e) { return e->GetColor(I); }, [](C* e, TColor v) { e->SetColor(I, v); }) \
-      .Type(TypeInfoTColor())
+// Each list of the header expands into the published properties here.
+#define KESTRANE_ELEM_PROP(C, Kind, ...) KESTRANE_ELEM_PROP_##Kind(C, __VA_ARGS__)
+#define KESTRANE_ELEM_PROP_STATE(C, Name, Index) Prop(u"" #Name, [](C* e) { return e->Name(); }),
+// clang-format off
+#define KESTRANE_ELEM_PROP_STATES4(C, Kind, First) \
+  KESTRANE_ELEM_PROP_STATE(C, Inactive##Kind, -)   \
+  KESTRANE_ELEM_PROP_STATE(C, Active##Kind, -)     \
+  KESTRANE_ELEM_PROP_STATE(C, Hot##Kind, -)        \
+  KESTRANE_ELEM_PROP_STATE(C, Down##Kind, -)
+// clang-format on
+#define KESTRANE_ELEM_PROP_MARGINS(C, Name, Index) Prop(u"" #Name, [](C* e) { return e->Name(); }),
+#define KESTRANE_ELEM_PROP_MARGINS_UNPUBLISHED(C, Name, Index)
+#define KESTRANE_ELEM_PROP_MARGINS_INHERITED(C, Name) KESTRANE_ELEM_PROP_MARGINS(C, Name, -)
+#define KESTRANE_ELEM_PROP_COLOR(C, Name, Index)                                          \
+  Prop(                                                                                   \
+      u"" #Name, [](C* e) { return e->Name(); }, [](C* e, TColor v) { e->Set##Name(v); }) \
+      .Type(TypeInfoTColor()),
+#define KESTRANE_ELEM_PROP_VALUE(C, Name, Getter, Setter) Prop(u"" #Name, &C::Getter, &C::Setter),
 #define VALUE(C, Name, Getter, Setter) Prop(u"" #Name, &C::Getter, &C::Setter)
 
-KESTRANE_PUBLISH(TQZTSiteBackElem, STATE(TQZTSiteBackElem, Normal, 0), MARGINS(TQZTSiteBackElem, NormalContent, 0),
-                 STATE(TQZTSiteBackElem, Floating, 1), MARGINS(TQZTSiteBackElem, FloatingContent, 1),
-                 STATE(TQZTSiteBackElem, Doc, 2), MARGINS(TQZTSiteBackElem, DocContent, 2),
-                 VALUE(TQZTSiteBackElem, DragContent, DragContent, SetDragContent),
-                 VALUE(TQZTSiteBackElem, AnimateDragRect, AnimateDragRect, SetAnimateDragRect),
-                 VALUE(TQZTSiteBackElem, AnimateHotSpots, AnimateHotSpots, SetAnimateHotSpots),
-                 COLOR(TQZTSiteBackElem, DragRectBack, 0), COLOR(TQZTSiteBackElem, DragRectBorder, 1))
+KESTRANE_PUBLISH(TQZTSiteBackElem, KESTRANE_SITEBACK_PROPS(KESTRANE_ELEM_PROP, TQZTSiteBackElem))
 
-KESTRANE_PUBLISH(TQZTPinAreaBase, STATE(TQZTPinAreaBase, Background, 0), MARGINS(TQZTPinAreaBase, Content, 0),
-                 STATE(TQZTPinAreaBase, NormalTab, 1), COLOR(TQZTPinAreaBase, NormalTextColor, 0),
-                 STATE(TQZTPinAreaBase, HotTab, 2), COLOR(TQZTPinAreaBase, HotTextColor, 1),
-                 MARGINS(TQZTPinAreaBase, TabContent, 1),
-                 VALUE(TQZTPinAreaBase, ShowTabImage, ShowTabImage, SetShowTabImage), STATE(TQZTPinAreaBase, Spacer, 3))
+KESTRANE_PUBLISH(TQZTPinAreaBase, KESTRANE_PINAREA_PROPS(KESTRANE_ELEM_PROP, TQZTPinAreaBase))
 KESTRANE_PUBLISH(TQZTLeftPinAreaElem, VALUE(TQZTPinAreaBase, SpacerHeight, SpacerSize, SetSpacerSize))
 KESTRANE_PUBLISH(TQZTRightPinAreaElem, VALUE(TQZTPinAreaBase, SpacerHeight, SpacerSize, SetSpacerSize))
 KESTRANE_PUBLISH(TQZTTopPinAreaElem, VALUE(TQZTPinAreaBase, SpacerWidth, SpacerSize, SetSpacerSize))
 KESTRANE_PUBLISH(TQZTBottomPinAreaElem, VALUE(TQZTPinAreaBase, SpacerWidth, SpacerSize, SetSpacerSize))
 
-KESTRANE_PUBLISH(TQZTPinPanelBase, STATE(TQZTPinPanelBase, Background, 0), STATE(TQZTPinPanelBase, Splitter, 1),
-                 MARGINS(TQZTPinPanelBase, Content, 0))
+KESTRANE_PUBLISH(TQZTPinPanelBase, KESTRANE_PINPANEL_PROPS(KESTRANE_ELEM_PROP, TQZTPinPanelBase))
 KESTRANE_PUBLISH(TQZTLeftPinPanelElem, VALUE(TQZTPinPanelBase, SplitterWidth, SplitterSize, SetSplitterSize))
 KESTRANE_PUBLISH(TQZTRightPinPanelElem, VALUE(TQZTPinPanelBase, SplitterWidth, SplitterSize, SetSplitterSize))
 KESTRANE_PUBLISH(TQZTTopPinPanelElem, VALUE(TQZTPinPanelBase, SplitterHeight, SplitterSize, SetSplitterSize))
 KESTRANE_PUBLISH(TQZTBottomPinPanelElem, VALUE(TQZTPinPanelBase, SplitterHeight, SplitterSize, SetSplitterSize))
 
-KESTRANE_PUBLISH(TQZTSeqZoneBase, STATE(TQZTSeqZoneBase, Background, 0), MARGINS(TQZTSeqZoneBase, Content, 0),
-                 STATE(TQZTSeqZoneBase, Splitter, 1))
+KESTRANE_PUBLISH(TQZTSeqZoneBase, KESTRANE_SEQZONE_PROPS(KESTRANE_ELEM_PROP, TQZTSeqZoneBase))
 KESTRANE_PUBLISH(TQZTHorzZoneElem, VALUE(TQZTSeqZoneBase, SplitterWidth, SplitterSize, SetSplitterSize))
 KESTRANE_PUBLISH(TQZTVertZoneElem, VALUE(TQZTSeqZoneBase, SplitterHeight, SplitterSize, SetSplitterSize))
 
-KESTRANE_PUBLISH(TQZTTabedAreaBase, MARGINS(TQZTTabedAreaBase, Content, 0), MARGINS(TQZTTabedAreaBase, ContentClip, 1),
-                 MARGINS(TQZTTabedAreaBase, TabAreaContent, 2), MARGINS(TQZTTabedAreaBase, TabContent, 3),
-                 VALUE(TQZTTabedAreaBase, ShowTabImage, ShowTabImage, SetShowTabImage),
-                 MARGINS(TQZTTabedAreaBase, SelectedMargins, 4),
-                 VALUE(TQZTTabedAreaBase, SpacerWidth, SpacerWidth, SetSpacerWidth))
-KESTRANE_PUBLISH(TQZTTabZoneElem, STATE(TQZTTabZoneElem, Background, 0), STATE(TQZTTabZoneElem, TabArea, 1),
-                 STATE(TQZTTabZoneElem, NormalTab, 2), COLOR(TQZTTabZoneElem, NormalTextColor, 0),
-                 STATE(TQZTTabZoneElem, HotTab, 3), COLOR(TQZTTabZoneElem, HotTextColor, 1),
-                 STATE(TQZTTabZoneElem, SelectedTab, 4), COLOR(TQZTTabZoneElem, SelectedTextColor, 2),
-                 STATE(TQZTTabZoneElem, Spacer, 5))
-KESTRANE_PUBLISH(TQZTDocsZoneElem, STATE(TQZTDocsZoneElem, InactiveBack, 0), STATE(TQZTDocsZoneElem, ActiveBack, 1),
-                 STATE(TQZTDocsZoneElem, InactiveTabArea, 2), STATE(TQZTDocsZoneElem, ActiveTabArea, 3),
-                 STATE(TQZTDocsZoneElem, NormalTab, 4), COLOR(TQZTDocsZoneElem, NormalTextColor, 0),
-                 STATE(TQZTDocsZoneElem, HotTab, 5), COLOR(TQZTDocsZoneElem, HotTextColor, 1),
-                 STATE(TQZTDocsZoneElem, InactiveSelectedTab, 6), COLOR(TQZTDocsZoneElem, InactiveSelectedTextColor, 2),
-                 STATE(TQZTDocsZoneElem, ActiveSelectedTab, 7), COLOR(TQZTDocsZoneElem, ActiveSelectedTextColor, 3),
-                 STATE(TQZTDocsZoneElem, Spacer, 8))
+KESTRANE_PUBLISH(TQZTTabedAreaBase, KESTRANE_TABEDAREA_PROPS(KESTRANE_ELEM_PROP, TQZTTabedAreaBase))
+KESTRANE_PUBLISH(TQZTTabZoneElem, KESTRANE_TABZONE_PROPS(KESTRANE_ELEM_PROP, TQZTTabZoneElem))
+KESTRANE_PUBLISH(TQZTDocsZoneElem, KESTRANE_DOCSZONE_PROPS(KESTRANE_ELEM_PROP, TQZTDocsZoneElem))
 
-KESTRANE_PUBLISH(TQZTTabedAreaBtnBase, VALUE(TQZTTabedAreaBtnBase, Width, Width, SetWidth),
-                 VALUE(TQZTTabedAreaBtnBase, Height, Height, SetHeight),
-                 VALUE(TQZTTabedAreaBtnBase, ShowClose, ShowClose, SetShowClose))
-KESTRANE_PUBLISH(TQZTTabZoneButtonElem, STATE(TQZTTabZoneButtonElem, NormalClose, 0),
-                 STATE(TQZTTabZoneButtonElem, SelectedClose, 1), STATE(TQZTTabZoneButtonElem, TabHotClose, 2),
-                 STATE(TQZTTabZoneButtonElem, HotClose, 3), STATE(TQZTTabZoneButtonElem, DownClose, 4),
-                 MARGINS(TQZTTabZoneButtonElem, CloseMargins, 0))
-KESTRANE_PUBLISH(TQZTDocsZoneButtonElem, STATE(TQZTDocsZoneButtonElem, InactiveClose, 0),
-                 STATE(TQZTDocsZoneButtonElem, InactiveSelectedClose, 1), STATE(TQZTDocsZoneButtonElem, ActiveClose, 2),
-                 STATE(TQZTDocsZoneButtonElem, ActiveSelectedClose, 3), STATE(TQZTDocsZoneButtonElem, TabHotClose, 4),
-                 STATE(TQZTDocsZoneButtonElem, HotClose, 5), STATE(TQZTDocsZoneButtonElem, DownClose, 6),
-                 MARGINS(TQZTDocsZoneButtonElem, CloseMargins, 0), STATE(TQZTDocsZoneButtonElem, InactiveLeft, 7),
-                 STATE(TQZTDocsZoneButtonElem, ActiveLeft, 8), STATE(TQZTDocsZoneButtonElem, HotLeft, 9),
-                 STATE(TQZTDocsZoneButtonElem, DownLeft, 10), STATE(TQZTDocsZoneButtonElem, InactiveRight, 11),
-                 STATE(TQZTDocsZoneButtonElem, ActiveRight, 12), STATE(TQZTDocsZoneButtonElem, HotRight, 13),
-                 STATE(TQZTDocsZoneButtonElem, DownRight, 14), STATE(TQZTDocsZoneButtonElem, InactiveMenu, 15),
-                 STATE(TQZTDocsZoneButtonElem, ActiveMenu, 16), STATE(TQZTDocsZoneButtonElem, HotMenu, 17),
-                 STATE(TQZTDocsZoneButtonElem, DownMenu, 18), MARGINS(TQZTDocsZoneButtonElem, GroupContent, 1))
+KESTRANE_PUBLISH(TQZTTabedAreaBtnBase, KESTRANE_TABEDAREABTN_PROPS(KESTRANE_ELEM_PROP, TQZTTabedAreaBtnBase))
+KESTRANE_PUBLISH(TQZTTabZoneButtonElem, KESTRANE_TABZONEBUTTON_PROPS(KESTRANE_ELEM_PROP, TQZTTabZoneButtonElem))
+KESTRANE_PUBLISH(TQZTDocsZoneButtonElem, KESTRANE_DOCSZONEBUTTON_PROPS(KESTRANE_ELEM_PROP, TQZTDocsZoneButtonElem))
 
-KESTRANE_PUBLISH(TQZTPanelZoneElem, STATE(TQZTPanelZoneElem, Background, 0), MARGINS(TQZTPanelZoneElem, Content, 0))
-KESTRANE_PUBLISH(TQZTEmptyZoneElem, STATE(TQZTEmptyZoneElem, Background, 0))
+KESTRANE_PUBLISH(TQZTPanelZoneElem, KESTRANE_PANELZONE_PROPS(KESTRANE_ELEM_PROP, TQZTPanelZoneElem))
+KESTRANE_PUBLISH(TQZTEmptyZoneElem, KESTRANE_EMPTYZONE_PROPS(KESTRANE_ELEM_PROP, TQZTEmptyZoneElem))
 
-#define KIND_STATES(Kind, First)                                                                    \
-  STATE(TQZTFrameBtnBase, Inactive##Kind, First), STATE(TQZTFrameBtnBase, Active##Kind, First + 1), \
-      STATE(TQZTFrameBtnBase, Hot##Kind, First + 2), STATE(TQZTFrameBtnBase, Down##Kind, First + 3)
-
-KESTRANE_PUBLISH(TQZTFrameBtnBase, STATE(TQZTFrameBtnBase, GroupBack, 0),
-                 VALUE(TQZTFrameBtnBase, GroupVertAlign, GroupVertAlign, SetGroupVertAlign),
-                 MARGINS(TQZTFrameBtnBase, GroupContent, 0), KIND_STATES(Menu, 1), KIND_STATES(Pin, 5),
-                 KIND_STATES(Unpin, 9), KIND_STATES(Maximize, 13), KIND_STATES(Restore, 17), KIND_STATES(Close, 21),
-                 VALUE(TQZTFrameBtnBase, Width, Width, SetWidth), VALUE(TQZTFrameBtnBase, Height, Height, SetHeight),
-                 MARGINS(TQZTFrameBtnBase, Margins, 1), STATE(TQZTFrameBtnBase, Spacer, 25),
-                 VALUE(TQZTFrameBtnBase, SpacerWidth, SpacerWidth, SetSpacerWidth))
-#undef KIND_STATES
+KESTRANE_PUBLISH(TQZTFrameBtnBase, KESTRANE_FRAMEBTN_PROPS(KESTRANE_ELEM_PROP, TQZTFrameBtnBase))
 KESTRANE_PUBLISH(TQZTPanelButtonElem)
 KESTRANE_PUBLISH(TQZTGroupFormButtonElem)
 KESTRANE_PUBLISH(TQZTDocFormButtonElem)
 
-KESTRANE_PUBLISH(TQZTPanelElem, STATE(TQZTPanelElem, InactiveCaption, 0), COLOR(TQZTPanelElem, InactiveTextColor, 0),
-                 STATE(TQZTPanelElem, InactiveFiller, 1), STATE(TQZTPanelElem, ActiveCaption, 2),
-                 COLOR(TQZTPanelElem, ActiveTextColor, 1), STATE(TQZTPanelElem, ActiveFiller, 3),
-                 MARGINS(TQZTPanelElem, CaptionContent, 0), MARGINS(TQZTPanelElem, FillerMargins, 1),
-                 VALUE(TQZTPanelElem, ShowHeaderImage, ShowHeaderImage, SetShowHeaderImage),
-                 COLOR(TQZTPanelElem, DefaultColor, 2), COLOR(TQZTPanelElem, DefaultFontColor, 3))
+KESTRANE_PUBLISH(TQZTPanelElem, KESTRANE_PANEL_PROPS(KESTRANE_ELEM_PROP, TQZTPanelElem))
 
-KESTRANE_PUBLISH(TQZTFloatFrameBase, STATE(TQZTFloatFrameBase, InactiveFrame, 4),
-                 STATE(TQZTFloatFrameBase, ActiveFrame, 5), MARGINS(TQZTFloatFrameBase, FrameContent, 3),
-                 STATE(TQZTFloatFrameBase, InactiveGlow, 6), STATE(TQZTFloatFrameBase, ActiveGlow, 7),
-                 MARGINS(TQZTFloatFrameBase, GlowContent, 4),
-                 VALUE(TQZTFloatFrameBase, BorderKind, BorderKind, SetBorderKind),
-                 STATE(TQZTFloatFrameBase, WindowRegion, 8))
-KESTRANE_PUBLISH(TQZTCaptionFrameBase, MARGINS(TQZTCaptionFrameBase, CaptionMargins, 0),
-                 STATE(TQZTCaptionFrameBase, InactiveCaption, 0), COLOR(TQZTCaptionFrameBase, InactiveTextColor, 0),
-                 STATE(TQZTCaptionFrameBase, InactiveFiller, 1), STATE(TQZTCaptionFrameBase, ActiveCaption, 2),
-                 COLOR(TQZTCaptionFrameBase, ActiveTextColor, 1), STATE(TQZTCaptionFrameBase, ActiveFiller, 3),
-                 MARGINS(TQZTCaptionFrameBase, CaptionContent, 1), MARGINS(TQZTCaptionFrameBase, FillerMargins, 2),
-                 VALUE(TQZTFloatFrameBase, ShowHeaderImage, ShowHeaderImage, SetShowHeaderImage))
+KESTRANE_PUBLISH(TQZTFloatFrameBase, KESTRANE_FLOATFRAME_PROPS(KESTRANE_ELEM_PROP, TQZTFloatFrameBase))
+KESTRANE_PUBLISH(TQZTCaptionFrameBase, KESTRANE_CAPTIONFRAME_PROPS(KESTRANE_ELEM_PROP, TQZTCaptionFrameBase))
 KESTRANE_PUBLISH(TQZTPanelFormElem)
 KESTRANE_PUBLISH(TQZTGroupFormElem)
 KESTRANE_PUBLISH(TQZTDocFormElem)
 
-KESTRANE_PUBLISH(TQZTHotspotBase, VALUE(TQZTHotspotBase, Width, Width, SetWidth),
-                 VALUE(TQZTHotspotBase, Height, Height, SetHeight), STATE(TQZTHotspotBase, Background, 0))
-KESTRANE_PUBLISH(TQZTSideHotspotBase, STATE(TQZTSideHotspotBase, Enabled, 1), STATE(TQZTSideHotspotBase, Disabled, 2))
+KESTRANE_PUBLISH(TQZTHotspotBase, KESTRANE_HOTSPOT_PROPS(KESTRANE_ELEM_PROP, TQZTHotspotBase))
+KESTRANE_PUBLISH(TQZTSideHotspotBase, KESTRANE_SIDEHOTSPOT_PROPS(KESTRANE_ELEM_PROP, TQZTSideHotspotBase))
 KESTRANE_PUBLISH(TQZTLeftHotspotElem)
 KESTRANE_PUBLISH(TQZTTopHotspotElem)
 KESTRANE_PUBLISH(TQZTRightHotspotElem)
 KESTRANE_PUBLISH(TQZTBottomHotspotElem)
 
-#define AREA(X, I)                                                                                         \
-  STATE(TQZTCrossHotspotBase, Enabled##X, 1 + 2 * I), STATE(TQZTCrossHotspotBase, Disabled##X, 2 + 2 * I), \
-      MARGINS(TQZTCrossHotspotBase, X##Margins, I)
+#define AREA(A)                                                                         \
+  Prop(u"Enabled" #A, [](TQZTCrossHotspotBase* e) { return e->Enabled(ca##A); }),       \
+      Prop(u"Disabled" #A, [](TQZTCrossHotspotBase* e) { return e->Disabled(ca##A); }), \
+      Prop(u"" #A "Margins", [](TQZTCrossHotspotBase* e) { return e->AreaMargins(ca##A); }),
 
-KESTRANE_PUBLISH(TQZTCrossHotspotBase, AREA(Left, 0), AREA(Top, 1), AREA(Right, 2), AREA(Bottom, 3), AREA(LeftDoc, 4),
-                 AREA(TopDoc, 5), AREA(RightDoc, 6), AREA(BottomDoc, 7), AREA(Tabs, 8))
+KESTRANE_PUBLISH(TQZTCrossHotspotBase, KESTRANE_CROSS_AREAS(AREA))
 #undef AREA
 KESTRANE_PUBLISH(TQZTSmallCrossElem)
 KESTRANE_PUBLISH(TQZTBigCrossElem)
@@ -602,9 +546,6 @@ KESTRANE_PUBLISH(TQZTDockElems, ELEM(SiteBack, TQZTSiteBackElem), ELEM(LeftPinAr
                  ELEM(BigCross, TQZTBigCrossElem))
 
 #undef ELEM
-#undef STATE
-#undef MARGINS
-#undef COLOR
 #undef VALUE
 
 // --- The element set --------------------------------------------------------------------
@@ -714,5 +655,11 @@ void RegisterDockElems(TQZTDockStyles* ARegistry) {
   ARegistry->Register(u"VS2012Blue", u"QZT_VS2012BLUE_DOCKSTYLE", false);
   ARegistry->Register(u"VCLStyle", u"QZT_VCLSTYLE_DOCKSTYLE", false);
 }
+
+namespace {
+// The unit's start-up registration: whenever this unit is linked in, every
+// registry DockStyles() makes knows the element set and the built-in styles.
+[[maybe_unused]] const bool kRegistered = (AddDockStylesRegistration(RegisterDockElems), true);
+}  // namespace
 
 }  // namespace kestrane

@@ -78,15 +78,51 @@ Integer QZTTextHeight(TFont* AFont);
 // Right at least Left, Bottom at least Top.
 TRect QZTNormalizeRect(const TRect& R);
 
-#define KESTRANE_ELEM_STATE(Name, Index) \
+// --- One list per element ----------------------------------------------------------------
+// Each element class's states, margins and colours (and the plain values
+// among them) stand in one list, KESTRANE_<ELEM>_PROPS(X, C), in published
+// order. The class expands it with KESTRANE_ELEM_ACCESSOR into its accessors,
+// the source file with KESTRANE_ELEM_PROP into its published properties, so
+// the index behind a name is written once. Entries:
+//   X(C, STATE, Name, Index)              a state: accessor and property
+//   X(C, STATES4, Kind, First)            Inactive/Active/Hot/Down<Kind> from First on
+//   X(C, MARGINS, Name, Index)            margins: accessor and property
+//   X(C, MARGINS_UNPUBLISHED, Name, Index) an accessor that descendants publish
+//   X(C, MARGINS_INHERITED, Name)         the property of an inherited accessor
+//   X(C, COLOR, Name, Index)              a colour: Name/SetName and property
+//   X(C, VALUE, Name, Getter, Setter)     a plain value, accessors written by hand
+
+#define KESTRANE_ELEM_ACCESSOR(C, Kind, ...) KESTRANE_ELEM_ACCESSOR_##Kind(__VA_ARGS__)
+#define KESTRANE_ELEM_ACCESSOR_STATE(Name, Index) \
   TQZTElemState* Name() { return GetState(Index); }
-#define KESTRANE_ELEM_MARGINS(Name, Index) \
+#define KESTRANE_ELEM_ACCESSOR_STATES4(Kind, First)               \
+  TQZTElemState* Inactive##Kind() { return GetState(First); }     \
+  TQZTElemState* Active##Kind() { return GetState((First) + 1); } \
+  TQZTElemState* Hot##Kind() { return GetState((First) + 2); }    \
+  TQZTElemState* Down##Kind() { return GetState((First) + 3); }
+#define KESTRANE_ELEM_ACCESSOR_MARGINS(Name, Index) \
   TQZTMargins* Name() { return GetMargins(Index); }
-#define KESTRANE_ELEM_COLOR(Name, Index)    \
-  TColor Name() { return GetColor(Index); } \
+#define KESTRANE_ELEM_ACCESSOR_MARGINS_UNPUBLISHED(Name, Index) KESTRANE_ELEM_ACCESSOR_MARGINS(Name, Index)
+#define KESTRANE_ELEM_ACCESSOR_MARGINS_INHERITED(Name)
+#define KESTRANE_ELEM_ACCESSOR_COLOR(Name, Index) \
+  TColor Name() { return GetColor(Index); }       \
   void Set##Name(TColor V) { SetColor(Index, V); }
+#define KESTRANE_ELEM_ACCESSOR_VALUE(Name, Getter, Setter)
 
 // --- Site background -------------------------------------------------------------------
+
+#define KESTRANE_SITEBACK_PROPS(X, C)                               \
+  X(C, STATE, Normal, 0)                                            \
+  X(C, MARGINS, NormalContent, 0)                                   \
+  X(C, STATE, Floating, 1)                                          \
+  X(C, MARGINS, FloatingContent, 1)                                 \
+  X(C, STATE, Doc, 2)                                               \
+  X(C, MARGINS, DocContent, 2)                                      \
+  X(C, VALUE, DragContent, DragContent, SetDragContent)             \
+  X(C, VALUE, AnimateDragRect, AnimateDragRect, SetAnimateDragRect) \
+  X(C, VALUE, AnimateHotSpots, AnimateHotSpots, SetAnimateHotSpots) \
+  X(C, COLOR, DragRectBack, 0)                                      \
+  X(C, COLOR, DragRectBorder, 1)
 
 class TQZTSiteBackElem : public TQZTStyleElem {
   KESTRANE_STYLE_ELEM(TQZTSiteBackElem, TQZTStyleElem)
@@ -94,14 +130,7 @@ class TQZTSiteBackElem : public TQZTStyleElem {
  public:
   explicit TQZTSiteBackElem(TQZTDockStyle* AStyle);
 
-  KESTRANE_ELEM_STATE(Normal, 0)
-  KESTRANE_ELEM_STATE(Floating, 1)
-  KESTRANE_ELEM_STATE(Doc, 2)
-  KESTRANE_ELEM_MARGINS(NormalContent, 0)
-  KESTRANE_ELEM_MARGINS(FloatingContent, 1)
-  KESTRANE_ELEM_MARGINS(DocContent, 2)
-  KESTRANE_ELEM_COLOR(DragRectBack, 0)
-  KESTRANE_ELEM_COLOR(DragRectBorder, 1)
+  KESTRANE_SITEBACK_PROPS(KESTRANE_ELEM_ACCESSOR, TQZTSiteBackElem)
   bool DragContent() const { return FDragContent; }
   void SetDragContent(bool V) { FDragContent = V; }
   bool AnimateDragRect() const { return FAnimateDragRect; }
@@ -120,20 +149,24 @@ class TQZTSiteBackElem : public TQZTStyleElem {
 
 // --- Auto-hide strips and sliding panels ----------------------------------------------
 
+#define KESTRANE_PINAREA_PROPS(X, C)                       \
+  X(C, STATE, Background, 0)                               \
+  X(C, MARGINS, Content, 0)                                \
+  X(C, STATE, NormalTab, 1)                                \
+  X(C, COLOR, NormalTextColor, 0)                          \
+  X(C, STATE, HotTab, 2)                                   \
+  X(C, COLOR, HotTextColor, 1)                             \
+  X(C, MARGINS, TabContent, 1)                             \
+  X(C, VALUE, ShowTabImage, ShowTabImage, SetShowTabImage) \
+  X(C, STATE, Spacer, 3)
+
 class TQZTPinAreaBase : public TQZTStyleElem {
   KESTRANE_STYLE_ELEM(TQZTPinAreaBase, TQZTStyleElem)
 
  public:
   using TQZTStyleElem::TQZTStyleElem;
 
-  KESTRANE_ELEM_STATE(Background, 0)
-  KESTRANE_ELEM_STATE(NormalTab, 1)
-  KESTRANE_ELEM_STATE(HotTab, 2)
-  KESTRANE_ELEM_STATE(Spacer, 3)
-  KESTRANE_ELEM_MARGINS(Content, 0)
-  KESTRANE_ELEM_MARGINS(TabContent, 1)
-  KESTRANE_ELEM_COLOR(NormalTextColor, 0)
-  KESTRANE_ELEM_COLOR(HotTextColor, 1)
+  KESTRANE_PINAREA_PROPS(KESTRANE_ELEM_ACCESSOR, TQZTPinAreaBase)
   bool ShowTabImage() const { return FShowTabImage; }
   void SetShowTabImage(bool V) { FShowTabImage = V; }
   Integer SpacerSize() const { return FSpacerSize; }
@@ -174,15 +207,18 @@ class TQZTBottomPinAreaElem : public TQZTPinAreaBase {
   using TQZTPinAreaBase::TQZTPinAreaBase;
 };
 
+#define KESTRANE_PINPANEL_PROPS(X, C) \
+  X(C, STATE, Background, 0)          \
+  X(C, STATE, Splitter, 1)            \
+  X(C, MARGINS, Content, 0)
+
 class TQZTPinPanelBase : public TQZTStyleElem {
   KESTRANE_STYLE_ELEM(TQZTPinPanelBase, TQZTStyleElem)
 
  public:
   using TQZTStyleElem::TQZTStyleElem;
 
-  KESTRANE_ELEM_STATE(Background, 0)
-  KESTRANE_ELEM_STATE(Splitter, 1)
-  KESTRANE_ELEM_MARGINS(Content, 0)
+  KESTRANE_PINPANEL_PROPS(KESTRANE_ELEM_ACCESSOR, TQZTPinPanelBase)
   Integer SplitterSize() const { return FSplitterSize; }
   void SetSplitterSize(Integer V) { FSplitterSize = V; }
 
@@ -217,15 +253,18 @@ class TQZTBottomPinPanelElem : public TQZTPinPanelBase {
 
 // --- Split zones ----------------------------------------------------------------------
 
+#define KESTRANE_SEQZONE_PROPS(X, C) \
+  X(C, STATE, Background, 0)         \
+  X(C, MARGINS, Content, 0)          \
+  X(C, STATE, Splitter, 1)
+
 class TQZTSeqZoneBase : public TQZTStyleElem {
   KESTRANE_STYLE_ELEM(TQZTSeqZoneBase, TQZTStyleElem)
 
  public:
   using TQZTStyleElem::TQZTStyleElem;
 
-  KESTRANE_ELEM_STATE(Background, 0)
-  KESTRANE_ELEM_STATE(Splitter, 1)
-  KESTRANE_ELEM_MARGINS(Content, 0)
+  KESTRANE_SEQZONE_PROPS(KESTRANE_ELEM_ACCESSOR, TQZTSeqZoneBase)
   Integer SplitterSize() const { return FSplitterSize; }
   void SetSplitterSize(Integer V) { FSplitterSize = V; }
   Integer GetSplitterSize() const { return FSplitterSize; }
@@ -250,17 +289,22 @@ class TQZTVertZoneElem : public TQZTSeqZoneBase {
 // The parts SelectState chooses from.
 enum TQZTTabedAreaPart : uint8_t { tapBack, tapTabArea, tapTab, tapSpacer };
 
+#define KESTRANE_TABEDAREA_PROPS(X, C)                     \
+  X(C, MARGINS, Content, 0)                                \
+  X(C, MARGINS, ContentClip, 1)                            \
+  X(C, MARGINS, TabAreaContent, 2)                         \
+  X(C, MARGINS, TabContent, 3)                             \
+  X(C, VALUE, ShowTabImage, ShowTabImage, SetShowTabImage) \
+  X(C, MARGINS, SelectedMargins, 4)                        \
+  X(C, VALUE, SpacerWidth, SpacerWidth, SetSpacerWidth)
+
 class TQZTTabedAreaBase : public TQZTStyleElem {
   KESTRANE_STYLE_ELEM(TQZTTabedAreaBase, TQZTStyleElem)
 
  public:
   using TQZTStyleElem::TQZTStyleElem;
 
-  KESTRANE_ELEM_MARGINS(Content, 0)
-  KESTRANE_ELEM_MARGINS(ContentClip, 1)
-  KESTRANE_ELEM_MARGINS(TabAreaContent, 2)
-  KESTRANE_ELEM_MARGINS(TabContent, 3)
-  KESTRANE_ELEM_MARGINS(SelectedMargins, 4)
+  KESTRANE_TABEDAREA_PROPS(KESTRANE_ELEM_ACCESSOR, TQZTTabedAreaBase)
   bool ShowTabImage() const { return FShowTabImage; }
   void SetShowTabImage(bool V) { FShowTabImage = V; }
   Integer SpacerWidth() const { return FSpacerWidth; }
@@ -283,26 +327,44 @@ class TQZTTabedAreaBase : public TQZTStyleElem {
   bool FShowTabImage = false;
 };
 
+#define KESTRANE_TABZONE_PROPS(X, C) \
+  X(C, STATE, Background, 0)         \
+  X(C, STATE, TabArea, 1)            \
+  X(C, STATE, NormalTab, 2)          \
+  X(C, COLOR, NormalTextColor, 0)    \
+  X(C, STATE, HotTab, 3)             \
+  X(C, COLOR, HotTextColor, 1)       \
+  X(C, STATE, SelectedTab, 4)        \
+  X(C, COLOR, SelectedTextColor, 2)  \
+  X(C, STATE, Spacer, 5)
+
 class TQZTTabZoneElem : public TQZTTabedAreaBase {
   KESTRANE_STYLE_ELEM(TQZTTabZoneElem, TQZTTabedAreaBase)
 
  public:
   using TQZTTabedAreaBase::TQZTTabedAreaBase;
 
-  KESTRANE_ELEM_STATE(Background, 0)
-  KESTRANE_ELEM_STATE(TabArea, 1)
-  KESTRANE_ELEM_STATE(NormalTab, 2)
-  KESTRANE_ELEM_STATE(HotTab, 3)
-  KESTRANE_ELEM_STATE(SelectedTab, 4)
-  KESTRANE_ELEM_STATE(Spacer, 5)
-  KESTRANE_ELEM_COLOR(NormalTextColor, 0)
-  KESTRANE_ELEM_COLOR(HotTextColor, 1)
-  KESTRANE_ELEM_COLOR(SelectedTextColor, 2)
+  KESTRANE_TABZONE_PROPS(KESTRANE_ELEM_ACCESSOR, TQZTTabZoneElem)
 
   TQZTElemState* SelectState(bool AIsActive, TQZTTabedAreaPart APart, TQZTZoneTabState AState) override;
   TColor GetTabTextColor(bool AIsActive, TQZTZoneTabState AState) override;
   bool TabsOnTop() override { return false; }
 };
+
+#define KESTRANE_DOCSZONE_PROPS(X, C)       \
+  X(C, STATE, InactiveBack, 0)              \
+  X(C, STATE, ActiveBack, 1)                \
+  X(C, STATE, InactiveTabArea, 2)           \
+  X(C, STATE, ActiveTabArea, 3)             \
+  X(C, STATE, NormalTab, 4)                 \
+  X(C, COLOR, NormalTextColor, 0)           \
+  X(C, STATE, HotTab, 5)                    \
+  X(C, COLOR, HotTextColor, 1)              \
+  X(C, STATE, InactiveSelectedTab, 6)       \
+  X(C, COLOR, InactiveSelectedTextColor, 2) \
+  X(C, STATE, ActiveSelectedTab, 7)         \
+  X(C, COLOR, ActiveSelectedTextColor, 3)   \
+  X(C, STATE, Spacer, 8)
 
 class TQZTDocsZoneElem : public TQZTTabedAreaBase {
   KESTRANE_STYLE_ELEM(TQZTDocsZoneElem, TQZTTabedAreaBase)
@@ -310,19 +372,7 @@ class TQZTDocsZoneElem : public TQZTTabedAreaBase {
  public:
   using TQZTTabedAreaBase::TQZTTabedAreaBase;
 
-  KESTRANE_ELEM_STATE(InactiveBack, 0)
-  KESTRANE_ELEM_STATE(ActiveBack, 1)
-  KESTRANE_ELEM_STATE(InactiveTabArea, 2)
-  KESTRANE_ELEM_STATE(ActiveTabArea, 3)
-  KESTRANE_ELEM_STATE(NormalTab, 4)
-  KESTRANE_ELEM_STATE(HotTab, 5)
-  KESTRANE_ELEM_STATE(InactiveSelectedTab, 6)
-  KESTRANE_ELEM_STATE(ActiveSelectedTab, 7)
-  KESTRANE_ELEM_STATE(Spacer, 8)
-  KESTRANE_ELEM_COLOR(NormalTextColor, 0)
-  KESTRANE_ELEM_COLOR(HotTextColor, 1)
-  KESTRANE_ELEM_COLOR(InactiveSelectedTextColor, 2)
-  KESTRANE_ELEM_COLOR(ActiveSelectedTextColor, 3)
+  KESTRANE_DOCSZONE_PROPS(KESTRANE_ELEM_ACCESSOR, TQZTDocsZoneElem)
 
   TQZTElemState* SelectState(bool AIsActive, TQZTTabedAreaPart APart, TQZTZoneTabState AState) override;
   TColor GetTabTextColor(bool AIsActive, TQZTZoneTabState AState) override;
@@ -330,6 +380,12 @@ class TQZTDocsZoneElem : public TQZTTabedAreaBase {
 };
 
 // --- Tab strip buttons ----------------------------------------------------------------
+
+#define KESTRANE_TABEDAREABTN_PROPS(X, C)         \
+  X(C, VALUE, Width, Width, SetWidth)             \
+  X(C, VALUE, Height, Height, SetHeight)          \
+  X(C, VALUE, ShowClose, ShowClose, SetShowClose) \
+  X(C, MARGINS_UNPUBLISHED, CloseMargins, 0)
 
 class TQZTTabedAreaBtnBase : public TQZTStyleElem {
   KESTRANE_STYLE_ELEM(TQZTTabedAreaBtnBase, TQZTStyleElem)
@@ -343,8 +399,7 @@ class TQZTTabedAreaBtnBase : public TQZTStyleElem {
   void SetHeight(Integer V) { FHeight = V; }
   bool ShowClose() const { return FShowClose; }
   void SetShowClose(bool V) { FShowClose = V; }
-  // Margins 0 of both kinds of strip button.
-  KESTRANE_ELEM_MARGINS(CloseMargins, 0)
+  KESTRANE_TABEDAREABTN_PROPS(KESTRANE_ELEM_ACCESSOR, TQZTTabedAreaBtnBase)
 
   virtual TQZTTabBtnKinds ShowButtons() = 0;
   virtual void GetCloseArea(const TRect& AParent, TRect& AButton) = 0;
@@ -367,17 +422,21 @@ class TQZTTabedAreaBtnBase : public TQZTStyleElem {
   bool FShowClose = false;
 };
 
+#define KESTRANE_TABZONEBUTTON_PROPS(X, C) \
+  X(C, STATE, NormalClose, 0)              \
+  X(C, STATE, SelectedClose, 1)            \
+  X(C, STATE, TabHotClose, 2)              \
+  X(C, STATE, HotClose, 3)                 \
+  X(C, STATE, DownClose, 4)                \
+  X(C, MARGINS_INHERITED, CloseMargins)
+
 class TQZTTabZoneButtonElem : public TQZTTabedAreaBtnBase {
   KESTRANE_STYLE_ELEM(TQZTTabZoneButtonElem, TQZTTabedAreaBtnBase)
 
  public:
   using TQZTTabedAreaBtnBase::TQZTTabedAreaBtnBase;
 
-  KESTRANE_ELEM_STATE(NormalClose, 0)
-  KESTRANE_ELEM_STATE(SelectedClose, 1)
-  KESTRANE_ELEM_STATE(TabHotClose, 2)
-  KESTRANE_ELEM_STATE(HotClose, 3)
-  KESTRANE_ELEM_STATE(DownClose, 4)
+  KESTRANE_TABZONEBUTTON_PROPS(KESTRANE_ELEM_ACCESSOR, TQZTTabZoneButtonElem)
 
   TQZTTabBtnKinds ShowButtons() override;
   void GetCloseArea(const TRect& AParent, TRect& AButton) override;
@@ -385,32 +444,36 @@ class TQZTTabZoneButtonElem : public TQZTTabedAreaBtnBase {
   TQZTElemState* GetStates(TQZTTabBtnKind AKind, TQZTTabedAreaBtnState AState) override;
 };
 
+#define KESTRANE_DOCSZONEBUTTON_PROPS(X, C) \
+  X(C, STATE, InactiveClose, 0)             \
+  X(C, STATE, InactiveSelectedClose, 1)     \
+  X(C, STATE, ActiveClose, 2)               \
+  X(C, STATE, ActiveSelectedClose, 3)       \
+  X(C, STATE, TabHotClose, 4)               \
+  X(C, STATE, HotClose, 5)                  \
+  X(C, STATE, DownClose, 6)                 \
+  X(C, MARGINS_INHERITED, CloseMargins)     \
+  X(C, STATE, InactiveLeft, 7)              \
+  X(C, STATE, ActiveLeft, 8)                \
+  X(C, STATE, HotLeft, 9)                   \
+  X(C, STATE, DownLeft, 10)                 \
+  X(C, STATE, InactiveRight, 11)            \
+  X(C, STATE, ActiveRight, 12)              \
+  X(C, STATE, HotRight, 13)                 \
+  X(C, STATE, DownRight, 14)                \
+  X(C, STATE, InactiveMenu, 15)             \
+  X(C, STATE, ActiveMenu, 16)               \
+  X(C, STATE, HotMenu, 17)                  \
+  X(C, STATE, DownMenu, 18)                 \
+  X(C, MARGINS, GroupContent, 1)
+
 class TQZTDocsZoneButtonElem : public TQZTTabedAreaBtnBase {
   KESTRANE_STYLE_ELEM(TQZTDocsZoneButtonElem, TQZTTabedAreaBtnBase)
 
  public:
   using TQZTTabedAreaBtnBase::TQZTTabedAreaBtnBase;
 
-  KESTRANE_ELEM_STATE(InactiveClose, 0)
-  KESTRANE_ELEM_STATE(InactiveSelectedClose, 1)
-  KESTRANE_ELEM_STATE(ActiveClose, 2)
-  KESTRANE_ELEM_STATE(ActiveSelectedClose, 3)
-  KESTRANE_ELEM_STATE(TabHotClose, 4)
-  KESTRANE_ELEM_STATE(HotClose, 5)
-  KESTRANE_ELEM_STATE(DownClose, 6)
-  KESTRANE_ELEM_STATE(InactiveLeft, 7)
-  KESTRANE_ELEM_STATE(ActiveLeft, 8)
-  KESTRANE_ELEM_STATE(HotLeft, 9)
-  KESTRANE_ELEM_STATE(DownLeft, 10)
-  KESTRANE_ELEM_STATE(InactiveRight, 11)
-  KESTRANE_ELEM_STATE(ActiveRight, 12)
-  KESTRANE_ELEM_STATE(HotRight, 13)
-  KESTRANE_ELEM_STATE(DownRight, 14)
-  KESTRANE_ELEM_STATE(InactiveMenu, 15)
-  KESTRANE_ELEM_STATE(ActiveMenu, 16)
-  KESTRANE_ELEM_STATE(HotMenu, 17)
-  KESTRANE_ELEM_STATE(DownMenu, 18)
-  KESTRANE_ELEM_MARGINS(GroupContent, 1)
+  KESTRANE_DOCSZONEBUTTON_PROPS(KESTRANE_ELEM_ACCESSOR, TQZTDocsZoneButtonElem)
 
   TQZTTabBtnKinds ShowButtons() override;
   void GetCloseArea(const TRect& AParent, TRect& AButton) override;
@@ -420,22 +483,43 @@ class TQZTDocsZoneButtonElem : public TQZTTabedAreaBtnBase {
 
 // --- Panel cells ----------------------------------------------------------------------
 
+#define KESTRANE_PANELZONE_PROPS(X, C) \
+  X(C, STATE, Background, 0)           \
+  X(C, MARGINS, Content, 0)
+
 class TQZTPanelZoneElem : public TQZTStyleElem {
   KESTRANE_STYLE_ELEM(TQZTPanelZoneElem, TQZTStyleElem)
  public:
   using TQZTStyleElem::TQZTStyleElem;
-  KESTRANE_ELEM_STATE(Background, 0)
-  KESTRANE_ELEM_MARGINS(Content, 0)
+  KESTRANE_PANELZONE_PROPS(KESTRANE_ELEM_ACCESSOR, TQZTPanelZoneElem)
 };
+
+#define KESTRANE_EMPTYZONE_PROPS(X, C) X(C, STATE, Background, 0)
 
 class TQZTEmptyZoneElem : public TQZTStyleElem {
   KESTRANE_STYLE_ELEM(TQZTEmptyZoneElem, TQZTStyleElem)
  public:
   using TQZTStyleElem::TQZTStyleElem;
-  KESTRANE_ELEM_STATE(Background, 0)
+  KESTRANE_EMPTYZONE_PROPS(KESTRANE_ELEM_ACCESSOR, TQZTEmptyZoneElem)
 };
 
 // --- Caption buttons ------------------------------------------------------------------
+
+#define KESTRANE_FRAMEBTN_PROPS(X, C)                            \
+  X(C, STATE, GroupBack, 0)                                      \
+  X(C, VALUE, GroupVertAlign, GroupVertAlign, SetGroupVertAlign) \
+  X(C, MARGINS, GroupContent, 0)                                 \
+  X(C, STATES4, Menu, 1)                                         \
+  X(C, STATES4, Pin, 5)                                          \
+  X(C, STATES4, Unpin, 9)                                        \
+  X(C, STATES4, Maximize, 13)                                    \
+  X(C, STATES4, Restore, 17)                                     \
+  X(C, STATES4, Close, 21)                                       \
+  X(C, VALUE, Width, Width, SetWidth)                            \
+  X(C, VALUE, Height, Height, SetHeight)                         \
+  X(C, MARGINS, Margins, 1)                                      \
+  X(C, STATE, Spacer, 25)                                        \
+  X(C, VALUE, SpacerWidth, SpacerWidth, SetSpacerWidth)
 
 class TQZTFrameBtnBase : public TQZTStyleElem {
   KESTRANE_STYLE_ELEM(TQZTFrameBtnBase, TQZTStyleElem)
@@ -443,10 +527,7 @@ class TQZTFrameBtnBase : public TQZTStyleElem {
  public:
   using TQZTStyleElem::TQZTStyleElem;
 
-  KESTRANE_ELEM_STATE(GroupBack, 0)
-  KESTRANE_ELEM_STATE(Spacer, 25)
-  KESTRANE_ELEM_MARGINS(GroupContent, 0)
-  KESTRANE_ELEM_MARGINS(Margins, 1)
+  KESTRANE_FRAMEBTN_PROPS(KESTRANE_ELEM_ACCESSOR, TQZTFrameBtnBase)
   TQZTVertAlign GroupVertAlign() const { return FGroupVertAlign; }
   void SetGroupVertAlign(TQZTVertAlign V) { FGroupVertAlign = V; }
   Integer Width() const { return FWidth; }
@@ -485,22 +566,26 @@ class TQZTDocFormButtonElem : public TQZTFrameBtnBase {
 
 // --- Panel header ---------------------------------------------------------------------
 
+#define KESTRANE_PANEL_PROPS(X, C)                                  \
+  X(C, STATE, InactiveCaption, 0)                                   \
+  X(C, COLOR, InactiveTextColor, 0)                                 \
+  X(C, STATE, InactiveFiller, 1)                                    \
+  X(C, STATE, ActiveCaption, 2)                                     \
+  X(C, COLOR, ActiveTextColor, 1)                                   \
+  X(C, STATE, ActiveFiller, 3)                                      \
+  X(C, MARGINS, CaptionContent, 0)                                  \
+  X(C, MARGINS, FillerMargins, 1)                                   \
+  X(C, VALUE, ShowHeaderImage, ShowHeaderImage, SetShowHeaderImage) \
+  X(C, COLOR, DefaultColor, 2)                                      \
+  X(C, COLOR, DefaultFontColor, 3)
+
 class TQZTPanelElem : public TQZTStyleElem {
   KESTRANE_STYLE_ELEM(TQZTPanelElem, TQZTStyleElem)
 
  public:
   using TQZTStyleElem::TQZTStyleElem;
 
-  KESTRANE_ELEM_STATE(InactiveCaption, 0)
-  KESTRANE_ELEM_STATE(InactiveFiller, 1)
-  KESTRANE_ELEM_STATE(ActiveCaption, 2)
-  KESTRANE_ELEM_STATE(ActiveFiller, 3)
-  KESTRANE_ELEM_MARGINS(CaptionContent, 0)
-  KESTRANE_ELEM_MARGINS(FillerMargins, 1)
-  KESTRANE_ELEM_COLOR(InactiveTextColor, 0)
-  KESTRANE_ELEM_COLOR(ActiveTextColor, 1)
-  KESTRANE_ELEM_COLOR(DefaultColor, 2)
-  KESTRANE_ELEM_COLOR(DefaultFontColor, 3)
+  KESTRANE_PANEL_PROPS(KESTRANE_ELEM_ACCESSOR, TQZTPanelElem)
   bool ShowHeaderImage() const { return FShowHeaderImage; }
   void SetShowHeaderImage(bool V) { FShowHeaderImage = V; }
 
@@ -515,19 +600,23 @@ class TQZTPanelElem : public TQZTStyleElem {
 
 // --- Floating forms -------------------------------------------------------------------
 
+#define KESTRANE_FLOATFRAME_PROPS(X, C)              \
+  X(C, STATE, InactiveFrame, 4)                      \
+  X(C, STATE, ActiveFrame, 5)                        \
+  X(C, MARGINS, FrameContent, 3)                     \
+  X(C, STATE, InactiveGlow, 6)                       \
+  X(C, STATE, ActiveGlow, 7)                         \
+  X(C, MARGINS, GlowContent, 4)                      \
+  X(C, VALUE, BorderKind, BorderKind, SetBorderKind) \
+  X(C, STATE, WindowRegion, 8)
+
 class TQZTFloatFrameBase : public TQZTStyleElem {
   KESTRANE_STYLE_ELEM(TQZTFloatFrameBase, TQZTStyleElem)
 
  public:
   using TQZTStyleElem::TQZTStyleElem;
 
-  KESTRANE_ELEM_STATE(InactiveFrame, 4)
-  KESTRANE_ELEM_STATE(ActiveFrame, 5)
-  KESTRANE_ELEM_STATE(InactiveGlow, 6)
-  KESTRANE_ELEM_STATE(ActiveGlow, 7)
-  KESTRANE_ELEM_STATE(WindowRegion, 8)
-  KESTRANE_ELEM_MARGINS(FrameContent, 3)
-  KESTRANE_ELEM_MARGINS(GlowContent, 4)
+  KESTRANE_FLOATFRAME_PROPS(KESTRANE_ELEM_ACCESSOR, TQZTFloatFrameBase)
   TQZTFloatBorderKind BorderKind() const { return FBorderKind; }
   void SetBorderKind(TQZTFloatBorderKind V) { FBorderKind = V; }
   bool ShowHeaderImage() const { return FShowHeaderImage; }
@@ -547,21 +636,25 @@ class TQZTFloatFrameBase : public TQZTStyleElem {
   TQZTFloatBorderKind FBorderKind = fbNormal;
 };
 
+#define KESTRANE_CAPTIONFRAME_PROPS(X, C) \
+  X(C, MARGINS, CaptionMargins, 0)        \
+  X(C, STATE, InactiveCaption, 0)         \
+  X(C, COLOR, InactiveTextColor, 0)       \
+  X(C, STATE, InactiveFiller, 1)          \
+  X(C, STATE, ActiveCaption, 2)           \
+  X(C, COLOR, ActiveTextColor, 1)         \
+  X(C, STATE, ActiveFiller, 3)            \
+  X(C, MARGINS, CaptionContent, 1)        \
+  X(C, MARGINS, FillerMargins, 2)         \
+  X(C, VALUE, ShowHeaderImage, ShowHeaderImage, SetShowHeaderImage)
+
 class TQZTCaptionFrameBase : public TQZTFloatFrameBase {
   KESTRANE_STYLE_ELEM(TQZTCaptionFrameBase, TQZTFloatFrameBase)
 
  public:
   using TQZTFloatFrameBase::TQZTFloatFrameBase;
 
-  KESTRANE_ELEM_STATE(InactiveCaption, 0)
-  KESTRANE_ELEM_STATE(InactiveFiller, 1)
-  KESTRANE_ELEM_STATE(ActiveCaption, 2)
-  KESTRANE_ELEM_STATE(ActiveFiller, 3)
-  KESTRANE_ELEM_MARGINS(CaptionMargins, 0)
-  KESTRANE_ELEM_MARGINS(CaptionContent, 1)
-  KESTRANE_ELEM_MARGINS(FillerMargins, 2)
-  KESTRANE_ELEM_COLOR(InactiveTextColor, 0)
-  KESTRANE_ELEM_COLOR(ActiveTextColor, 1)
+  KESTRANE_CAPTIONFRAME_PROPS(KESTRANE_ELEM_ACCESSOR, TQZTCaptionFrameBase)
 
   bool HasCaption() override { return true; }
 };
@@ -584,13 +677,18 @@ class TQZTDocFormElem : public TQZTCaptionFrameBase {
 
 // --- Docking guides -------------------------------------------------------------------
 
+#define KESTRANE_HOTSPOT_PROPS(X, C)     \
+  X(C, VALUE, Width, Width, SetWidth)    \
+  X(C, VALUE, Height, Height, SetHeight) \
+  X(C, STATE, Background, 0)
+
 class TQZTHotspotBase : public TQZTStyleElem {
   KESTRANE_STYLE_ELEM(TQZTHotspotBase, TQZTStyleElem)
 
  public:
   using TQZTStyleElem::TQZTStyleElem;
 
-  KESTRANE_ELEM_STATE(Background, 0)
+  KESTRANE_HOTSPOT_PROPS(KESTRANE_ELEM_ACCESSOR, TQZTHotspotBase)
   Integer Width() const { return FWidth; }
   void SetWidth(Integer V) { FWidth = V; }
   Integer Height() const { return FHeight; }
@@ -605,14 +703,17 @@ class TQZTHotspotBase : public TQZTStyleElem {
   Integer FHeight = 0;
 };
 
+#define KESTRANE_SIDEHOTSPOT_PROPS(X, C) \
+  X(C, STATE, Enabled, 1)                \
+  X(C, STATE, Disabled, 2)
+
 class TQZTSideHotspotBase : public TQZTHotspotBase {
   KESTRANE_STYLE_ELEM(TQZTSideHotspotBase, TQZTHotspotBase)
 
  public:
   using TQZTHotspotBase::TQZTHotspotBase;
 
-  KESTRANE_ELEM_STATE(Enabled, 1)
-  KESTRANE_ELEM_STATE(Disabled, 2)
+  KESTRANE_SIDEHOTSPOT_PROPS(KESTRANE_ELEM_ACCESSOR, TQZTSideHotspotBase)
 
   void GetAreas(TQZTHotSpotLayout& ALayout) override;
   bool GetActiveArea(bool AEnabled, TQZTActiveArea AArea, TQZTElemState*& AState) override;
@@ -643,8 +744,12 @@ class TQZTBottomHotspotElem : public TQZTSideHotspotBase {
   using TQZTSideHotspotBase::TQZTSideHotspotBase;
 };
 
-// The nine areas of a cross, in state and margins order.
-enum TQZTCrossArea : uint8_t { caLeft, caTop, caRight, caBottom, caLeftDoc, caTopDoc, caRightDoc, caBottomDoc, caTabs };
+// The nine areas of a cross, in state and margins order: area A has the
+// states Enabled<A> (1 + 2A) and Disabled<A> (2 + 2A) and the margins <A>Margins (A).
+#define KESTRANE_CROSS_AREAS(X) X(Left) X(Top) X(Right) X(Bottom) X(LeftDoc) X(TopDoc) X(RightDoc) X(BottomDoc) X(Tabs)
+#define KESTRANE_CROSS_AREA_ENUM(A) ca##A,
+enum TQZTCrossArea : uint8_t { KESTRANE_CROSS_AREAS(KESTRANE_CROSS_AREA_ENUM) };
+#undef KESTRANE_CROSS_AREA_ENUM
 
 class TQZTCrossHotspotBase : public TQZTHotspotBase {
   KESTRANE_STYLE_ELEM(TQZTCrossHotspotBase, TQZTHotspotBase)
@@ -670,10 +775,6 @@ class TQZTBigCrossElem : public TQZTCrossHotspotBase {
  public:
   using TQZTCrossHotspotBase::TQZTCrossHotspotBase;
 };
-
-#undef KESTRANE_ELEM_STATE
-#undef KESTRANE_ELEM_MARGINS
-#undef KESTRANE_ELEM_COLOR
 
 // --- The element set of the docking framework ----------------------------------------
 
@@ -761,7 +862,8 @@ class TQZTDockElems : public TQZTElemSet {
 };
 
 // Defines TQZTDockElems and registers the six built-in styles ("VS2012" the
-// default) with ARegistry; DockStyles() does this when it makes the registry.
+// default) with ARegistry. The unit adds it to the start-up registrations, so
+// DockStyles() does this when it makes the registry.
 void RegisterDockElems(TQZTDockStyles* ARegistry);
 
 }  // namespace kestrane

@@ -1,11 +1,11 @@
 #include "dockstyles/QZTDckStyleModel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "core/QZTStrings.h"
-#include "dockstyles/QZTDckStyleElems.h"
-#include "dockstyles/QZTDckStyles.h"
 #include "platform/gfx/Pixels.h"
 #include "platform/rtl/FileApi.h"
 #include "platform/rtl/ProcessState.h"
@@ -18,7 +18,7 @@ namespace kestrane {
 
 // --- Elements ---------------------------------------------------------------------------
 
-TQZTStyleElem* TQZTStyleElemMeta::Create(TQZTDockStyle*) const { KESTRANE_ASSERT(false); }
+std::unique_ptr<TQZTStyleElem> TQZTStyleElemMeta::Create(TQZTDockStyle*) const { KESTRANE_ASSERT(false); }
 
 UnicodeString TQZTStyleElemMeta::GetName() const { return TQZTStyleElem::GetName(this); }
 
@@ -39,22 +39,15 @@ UnicodeString TQZTStyleElem::GetName(TClass AClass) {
   return r;
 }
 
-TQZTStyleElem::~TQZTStyleElem() {
-  while (FStates) {
-    TQZTElemState* s = FStates;
-    FStates = s->FNext;
-    delete s;
-  }
-  while (FMargins) {
-    TQZTMargins* m = FMargins;
-    FMargins = m->FNext;
-    delete m;
-  }
-  while (FColors) {
-    TQZTStyleColor* c = FColors;
-    FColors = c->FNext;
-    delete c;
-  }
+TQZTStyleElem::~TQZTStyleElem() = default;
+
+TQZTBuffer* TQZTStyleElem::HostMaster() { return FStyle ? FStyle->GetMaster() : nullptr; }
+
+TBitmap* TQZTStyleElem::HostSheet() { return FStyle ? FStyle->Bitmap() : nullptr; }
+
+TBitmapCache* TQZTStyleElem::HostCache() {
+  if (FStyle && FStyle->Styles()) return FStyle->Styles()->BitmapCache();
+  return DockStyles()->BitmapCache();
 }
 
 void TQZTStyleElem::WriteProps(const IPtr<IQZTXmlElement>& ANode) { TXmlUtils::WriteProps(this, ANode); }
@@ -62,39 +55,30 @@ void TQZTStyleElem::ReadProps(const IPtr<IQZTXmlElement>& ANode) { TXmlUtils::Re
 
 TQZTElemState* TQZTStyleElem::GetState(Integer AIndex) {
   KESTRANE_ASSERT(AIndex >= 0);
-  TQZTElemState** link = &FStates;
-  for (Integer i = 0;; ++i) {
-    if (!*link) *link = new TQZTElemState(this);
-    if (i == AIndex) return *link;
-    link = &(*link)->FNext;
+  while (Integer(FStates.size()) <= AIndex) {
+    FStates.push_back(std::make_unique<TQZTElemState>(this));
+    if (FStates.size() > 1) FStates[FStates.size() - 2]->FNext = FStates.back().get();
   }
+  return FStates[size_t(AIndex)].get();
 }
 
 TQZTMargins* TQZTStyleElem::GetMargins(Integer AIndex) {
   KESTRANE_ASSERT(AIndex >= 0);
-  TQZTMargins** link = &FMargins;
-  for (Integer i = 0;; ++i) {
-    if (!*link) *link = new TQZTMargins;
-    if (i == AIndex) return *link;
-    link = &(*link)->FNext;
-  }
+  while (Integer(FMargins.size()) <= AIndex) FMargins.push_back(std::make_unique<TQZTMargins>());
+  return FMargins[size_t(AIndex)].get();
 }
 
 TQZTColorVal& TQZTStyleElem::GetColorVal(Integer AIndex) {
   KESTRANE_ASSERT(AIndex >= 0);
-  TQZTStyleColor** link = &FColors;
-  for (Integer i = 0;; ++i) {
-    if (!*link) *link = new TQZTStyleColor;
-    if (i == AIndex) return (*link)->FColor;
-    link = &(*link)->FNext;
-  }
+  while (Integer(FColors.size()) <= AIndex) FColors.push_back(std::make_unique<TQZTStyleColor>());
+  return FColors[size_t(AIndex)]->FColor;
 }
 
 TColor TQZTStyleElem::GetColor(Integer AIndex) { return TQZTColor::Get(GetColorVal(AIndex)); }
 void TQZTStyleElem::SetColor(Integer AIndex, TColor AValue) { TQZTColor::PropSetter(GetColorVal(AIndex), AValue); }
 
 void TQZTStyleElem::InvalidateStates() {
-  for (TQZTElemState* s = FStates; s; s = s->FNext) s->InvalidateLayers();
+  for (const auto& s : FStates) s->InvalidateLayers();
 }
 
 // --- Element sets ---------------------------------------------------------------------------
@@ -188,11 +172,14 @@ void TQZTResourceSource::Save(const TQZTStylePartProc&) {
 void TQZTDockStyle::Init(TQZTDockStyles* AStyles, const TQZTStyleName& AName) {
   FName = AName;
   FXml = QZTCreateXmlDocument(u"Style", u"1.0");
-  FBitmap = new TBitmap;
-  FBitmap->SetOnChange([this](TObject*) { FState.Include(dssBitmapChanged); });
-  FMaster = new TQZTBuffer(0, 0, bf32bit);
+  TakeBitmap(std::make_unique<TBitmap>());
+  FMaster = std::make_unique<TQZTBuffer>(0, 0, bf32bit);
   FStyles = AStyles;
-  if (FStyles) FStyles->FStyles.Add(this);
+}
+
+void TQZTDockStyle::TakeBitmap(std::unique_ptr<TBitmap> ABitmap) {
+  FBitmap = std::move(ABitmap);
+  FBitmap->SetOnChange([this](TObject*) { FState.Include(dssBitmapChanged); });
 }
 
 TQZTDockStyle::TQZTDockStyle(TQZTDockStyles* AStyles, const TQZTStyleName& AName) { Init(AStyles, AName); }
@@ -200,30 +187,27 @@ TQZTDockStyle::TQZTDockStyle(TQZTDockStyles* AStyles, const TQZTStyleName& AName
 TQZTDockStyle::TQZTDockStyle(TQZTDockStyles* AStyles, const TQZTStyleName& AName, TQZTStyleSource* ASource,
                              bool AOwnSource) {
   FLazy = ASource;
-  FOwnLazy = AOwnSource;
+  if (AOwnSource) FOwnedLazy.reset(ASource);
   Init(AStyles, AName);
 }
 
 TQZTDockStyle::~TQZTDockStyle() {
   // Sets still bound lose their elements rather than keep freed ones.
   while (FElemSets.Count() > 0) {
-    auto* set = static_cast<TQZTElemSet*>(FElemSets.Last());
+    TQZTElemSet* set = FElemSets[FElemSets.Count() - 1];
     set->Detach();
     set->Rebind();
   }
   if (FStyles) {
-    FStyles->FStyles.Remove(this);
+    // Freed on its own: the registry lets go of it without freeing it again.
+    auto& list = FStyles->FStyles;
+    auto it = std::find_if(list.begin(), list.end(), [this](const auto& s) { return s.get() == this; });
+    if (it != list.end()) {
+      it->release();
+      list.erase(it);
+    }
     if (FStyles->FDefaultStyle == this) FStyles->FDefaultStyle = nullptr;
   }
-  if (FOwnLazy) delete FLazy;
-  FreeElems();
-  delete FBitmap;
-  delete FMaster;
-}
-
-void TQZTDockStyle::FreeElems() {
-  for (void* e : FElems.List()) delete static_cast<TQZTStyleElem*>(e);
-  FElems.Clear();
 }
 
 void TQZTDockStyle::SetBitmap(TBitmap* AValue) { FBitmap->Assign(AValue); }
@@ -248,8 +232,9 @@ namespace {
 
 // Makes an element of AClass for AStyle from the first node of ADoc named
 // after it (the node is consumed), or with its defaults when there is none.
-TQZTStyleElem* BuildElem(TQZTDockStyle* AStyle, TQZTStyleElemClass AClass, const IPtr<IQZTXmlDocument>& ADoc) {
-  std::unique_ptr<TQZTStyleElem> elem(AClass->Create(AStyle));
+std::unique_ptr<TQZTStyleElem> BuildElem(TQZTDockStyle* AStyle, TQZTStyleElemClass AClass,
+                                         const IPtr<IQZTXmlDocument>& ADoc) {
+  std::unique_ptr<TQZTStyleElem> elem = AClass->Create(AStyle);
   IPtr<IQZTXmlElement> root = ADoc ? ADoc->DocumentElement() : nullptr;
   if (root) {
     UnicodeString name = AClass->GetName();
@@ -264,8 +249,21 @@ TQZTStyleElem* BuildElem(TQZTDockStyle* AStyle, TQZTStyleElemClass AClass, const
       }
     }
   }
-  return elem.release();
+  return elem;
 }
+
+// Runs AOnExit when the scope ends, however it ends.
+template <class F>
+class TScopeExit {
+ public:
+  explicit TScopeExit(F AOnExit) : FOnExit(std::move(AOnExit)) {}
+  ~TScopeExit() { FOnExit(); }
+  TScopeExit(const TScopeExit&) = delete;
+  TScopeExit& operator=(const TScopeExit&) = delete;
+
+ private:
+  F FOnExit;
+};
 
 }  // namespace
 
@@ -276,15 +274,14 @@ TQZTStyleElem* TQZTDockStyle::GetElem(TClass AClass) {
 }
 
 TQZTStyleElem* TQZTDockStyle::GetElem(TQZTStyleElemClass AClass) {
-  for (void* e : FElems.List())
-    if (static_cast<TQZTStyleElem*>(e)->ClassType() == AClass) return static_cast<TQZTStyleElem*>(e);
-  TQZTStyleElem* elem = BuildElem(this, AClass, FXml);
-  FElems.Add(elem);
-  return elem;
+  for (const auto& e : FElems)
+    if (e->ClassType() == AClass) return e.get();
+  FElems.push_back(BuildElem(this, AClass, FXml));
+  return FElems.back().get();
 }
 
 void TQZTDockStyle::RebindSets() {
-  for (void* s : std::vector<void*>(FElemSets.List())) static_cast<TQZTElemSet*>(s)->Rebind();
+  for (TQZTElemSet* s : FElemSets.Snapshot()) s->Rebind();
 }
 
 void TQZTDockStyle::Load(TQZTStyleSource* ASource) {
@@ -294,9 +291,20 @@ void TQZTDockStyle::Load(TQZTStyleSource* ASource) {
   bool wasValid = FState.Contains(dssValid);
   FState.Include(dssLoading);
   IPtr<IQZTXmlDocument> xml;
-  std::unique_ptr<TBitmap> bitmap(new TBitmap);
-  TList elems;
-  try {
+  auto bitmap = std::make_unique<TBitmap>();
+  std::vector<std::unique_ptr<TQZTStyleElem>> elems;
+  {
+    // A load that fails leaves loading; a style that never loaded is failed
+    // and its sets hold nothing.
+    bool done = false;
+    TScopeExit failed([&] {
+      if (done) return;
+      FState.Exclude(dssLoading);
+      if (!wasValid) {
+        FState.Exclude(dssValid);
+        RebindSets();
+      }
+    });
     ASource->Load([&](Integer APart, TStream* AStream) {
       if (APart == 0)
         xml = QZTLoadXmlDocument(*AStream);
@@ -307,23 +315,13 @@ void TQZTDockStyle::Load(TQZTStyleSource* ASource) {
     });
     if (!xml) throw EQZTDockStyles(u"Invalid value");
     if (FStyles)
-      for (void* c : FStyles->FDefinedElems.List()) elems.Add(BuildElem(this, static_cast<TQZTStyleElemClass>(c), xml));
-  } catch (...) {
-    for (void* e : elems.List()) delete static_cast<TQZTStyleElem*>(e);
-    FState.Exclude(dssLoading);
-    if (!wasValid) {
-      FState.Exclude(dssValid);
-      RebindSets();
-    }
-    throw;
+      for (TQZTStyleElemClass c : FStyles->FDefinedElems) elems.push_back(BuildElem(this, c, xml));
+    done = true;
   }
-  FreeElems();
-  for (void* e : elems.List()) FElems.Add(e);
+  FElems = std::move(elems);
   FXml = xml;
   // The new sheet takes the old one's place (no copy).
-  delete FBitmap;
-  FBitmap = bitmap.release();
-  FBitmap->SetOnChange([this](TObject*) { FState.Include(dssBitmapChanged); });
+  TakeBitmap(std::move(bitmap));
   FState.Include(dssBitmapChanged);
   RebuildMaster();
   FState.Include(dssValid);
@@ -338,28 +336,24 @@ void TQZTDockStyle::Save(TQZTStyleSource* ASource) {
   std::vector<IPtr<IQZTXmlNode>> added;
   // The element nodes are taken out again whatever happens, so the
   // description is as before.
-  try {
-    if (FStyles)
-      for (void* c : FStyles->FDefinedElems.List()) {
-        auto cls = static_cast<TQZTStyleElemClass>(c);
-        TQZTStyleElem* elem = GetElem(cls);
-        IPtr<IQZTXmlElement> node = root->AppendElement(cls->GetName());
-        added.push_back(node);
-        elem->WriteProps(node);
-      }
-    ASource->Save([&](Integer APart, TStream* AStream) {
-      if (APart == 0)
-        FXml->Save(*AStream);
-      else if (APart == 1)
-        FBitmap->SaveToStream(AStream);
-      else
-        KESTRANE_ASSERT(false);
-    });
-  } catch (...) {
+  TScopeExit takeOut([&] {
     for (auto& n : added) root->RemoveChild(n);
-    throw;
-  }
-  for (auto& n : added) root->RemoveChild(n);
+  });
+  if (FStyles)
+    for (TQZTStyleElemClass cls : FStyles->FDefinedElems) {
+      TQZTStyleElem* elem = GetElem(cls);
+      IPtr<IQZTXmlElement> node = root->AppendElement(cls->GetName());
+      added.push_back(node);
+      elem->WriteProps(node);
+    }
+  ASource->Save([&](Integer APart, TStream* AStream) {
+    if (APart == 0)
+      FXml->Save(*AStream);
+    else if (APart == 1)
+      FBitmap->SaveToStream(AStream);
+    else
+      KESTRANE_ASSERT(false);
+  });
 }
 
 void TQZTDockStyle::LoadFromFile(const UnicodeString& AFileName) {
@@ -378,13 +372,13 @@ void TQZTDockStyle::SaveToFile(const UnicodeString& AFileName) {
 }
 
 void TQZTDockStyle::Changed() {
-  for (void* e : FElems.List()) static_cast<TQZTStyleElem*>(e)->InvalidateStates();
+  for (const auto& e : FElems) e->InvalidateStates();
   if (FState.Contains(dssBitmapChanged)) RebuildMaster();
   if (FStyles) FStyles->BitmapCache()->Clear();
   TQZTElemSetChanges changes{escProps};
   if (FState.Contains(dssBitmapChanged)) changes.Include(escBitmap);
   if (FState.Contains(dssReloaded)) changes.Include(escReloaded);
-  for (void* s : std::vector<void*>(FElemSets.List())) static_cast<TQZTElemSet*>(s)->DoChange(changes);
+  for (TQZTElemSet* s : FElemSets.Snapshot()) s->DoChange(changes);
   FState.Exclude(dssReloaded);
   FState.Exclude(dssBitmapChanged);
 }
@@ -392,89 +386,89 @@ void TQZTDockStyle::Changed() {
 void TQZTDockStyle::CompleteLoad() {
   if (!FLazy) return;
   Load(FLazy);  // a failure keeps FLazy for the next try
-  if (FOwnLazy) delete FLazy;
   FLazy = nullptr;
+  FOwnedLazy.reset();
 }
 
 // --- Registered sources --------------------------------------------------------------------------
 
 TQZTRegisteredSource::TQZTRegisteredSource(TQZTDockStyles* AStyles, const TQZTStyleName& AName, bool AIsDefault,
-                                           TQZTStyleSource* ASource)
-    : FStyles(AStyles), FName(AName), FIsDefault(AIsDefault), FSource(ASource) {
-  if (FStyles) FStyles->FRegSources.Add(this);
-}
-
-TQZTRegisteredSource::~TQZTRegisteredSource() {
-  if (FStyles) FStyles->FRegSources.Remove(this);
-  delete FSource;
-}
+                                           std::unique_ptr<TQZTStyleSource> ASource)
+    : FStyles(AStyles), FName(AName), FIsDefault(AIsDefault), FSource(std::move(ASource)) {}
 
 // --- Registry ------------------------------------------------------------------------------------
 
-namespace {
-// Ids of states and layers are unique in the process, whichever registry counts.
-Integer gNextId = 0;
-}  // namespace
-
-TQZTDockStyles::TQZTDockStyles() : FBitmapCache(new TBitmapCache) {}
+TQZTDockStyles::TQZTDockStyles() : FBitmapCache(std::make_unique<TBitmapCache>()) {}
 
 TQZTDockStyles::~TQZTDockStyles() {
-  while (FStyles.Count() > 0) delete static_cast<TQZTDockStyle*>(FStyles.Last());
-  while (FRegSources.Count() > 0) delete static_cast<TQZTRegisteredSource*>(FRegSources.Last());
-  delete FBitmapCache;
+  // Last made first; each leaves the list before it goes.
+  while (!FStyles.empty()) {
+    std::unique_ptr<TQZTDockStyle> style = std::move(FStyles.back());
+    FStyles.pop_back();
+  }
+  while (!FRegSources.empty()) FRegSources.pop_back();
+}
+
+TQZTDockStyle* TQZTDockStyles::Adopt(std::unique_ptr<TQZTDockStyle> AStyle) {
+  FStyles.push_back(std::move(AStyle));
+  return FStyles.back().get();
+}
+
+std::vector<TQZTDockStyle*> TQZTDockStyles::StylesSnapshot() const {
+  std::vector<TQZTDockStyle*> r;
+  r.reserve(FStyles.size());
+  for (const auto& s : FStyles) r.push_back(s.get());
+  return r;
 }
 
 void TQZTDockStyles::Register(const TQZTStyleName& AName, const UnicodeString& AResName, bool ADefault) {
   if (ADefault && FDefaultStyle) throw EQZTDockStyles(u"Duplicate default style.");
-  auto* source = new TQZTResourceSource(AResName);
-  new TQZTRegisteredSource(this, AName, ADefault, source);
-  auto* style = new TQZTDockStyle(this, AName, source, false);
+  auto source = std::make_unique<TQZTResourceSource>(AResName);
+  TQZTStyleSource* shared = source.get();
+  FRegSources.push_back(std::make_unique<TQZTRegisteredSource>(this, AName, ADefault, std::move(source)));
+  TQZTDockStyle* style = Adopt(std::make_unique<TQZTDockStyle>(this, AName, shared, false));
   if (ADefault) FDefaultStyle = style;
 }
 
 void TQZTDockStyles::DefineElements(TQZTElemSetClass AElementSet) {
-  if (FDefinedSets.IndexOf(const_cast<TMetaClass*>(AElementSet)) >= 0) return;
+  if (FDefinedSets.IndexOf(AElementSet) >= 0) return;
   for (PPropInfo p : GetPropList(AElementSet)) {
     if (!IsElemProp(p)) continue;
     TQZTStyleElemClass cls = ElemClassOf(p);
     UnicodeString name = cls->GetName();
     TQZTStyleElemClass same = nullptr;
-    for (void* c : FDefinedElems.List())
-      if (QZTSameText(static_cast<TQZTStyleElemClass>(c)->GetName(), name)) same = static_cast<TQZTStyleElemClass>(c);
+    for (TQZTStyleElemClass c : FDefinedElems)
+      if (QZTSameText(c->GetName(), name)) same = c;
     if (!same)
-      FDefinedElems.Add(const_cast<TQZTStyleElemMeta*>(cls));
+      FDefinedElems.Add(cls);
     else if (same != cls)
       throw EQZTDockStyles(Format(u"Duplicate element name %s.", {same->GetName()}));
   }
-  FDefinedSets.Add(const_cast<TMetaClass*>(AElementSet));
+  FDefinedSets.Add(AElementSet);
 }
 
 bool TQZTDockStyles::IsDefinedSet(TClass AClass) const {
-  for (void* c : FDefinedSets.List())
-    if (AClass->InheritsFrom(static_cast<TClass>(c))) return true;
+  for (TClass c : FDefinedSets)
+    if (AClass->InheritsFrom(c)) return true;
   return false;
 }
 
-TQZTDockStyle* TQZTDockStyles::Add(const TQZTStyleName& AName) { return new TQZTDockStyle(this, AName); }
+TQZTDockStyle* TQZTDockStyles::Add(const TQZTStyleName& AName) {
+  return Adopt(std::make_unique<TQZTDockStyle>(this, AName));
+}
 
 TQZTDockStyle* TQZTDockStyles::Add(const TQZTStyleName& AName, TQZTStyleSource* ASource) {
-  auto* style = new TQZTDockStyle(this, AName);
-  try {
-    style->Load(ASource);
-  } catch (...) {
-    delete style;
-    throw;
-  }
-  return style;
+  auto style = std::make_unique<TQZTDockStyle>(this, AName);
+  style->Load(ASource);  // a style that fails to load is not added
+  return Adopt(std::move(style));
 }
 
 TQZTDockStyle* TQZTDockStyles::AddLazy(const TQZTStyleName& AName, TQZTStyleSource* ASource, bool AOwnSource) {
-  return new TQZTDockStyle(this, AName, ASource, AOwnSource);
+  return Adopt(std::make_unique<TQZTDockStyle>(this, AName, ASource, AOwnSource));
 }
 
 bool TQZTDockStyles::TryGetByName(const TQZTStyleName& AName, TQZTDockStyle*& AStyle) {
-  for (void* s : FStyles.List()) {
-    auto* style = static_cast<TQZTDockStyle*>(s);
+  for (TQZTDockStyle* style : StylesSnapshot()) {
     if (QZTSameText(style->Name(), AName)) {
       style->CompleteLoad();
       AStyle = style;
@@ -492,7 +486,7 @@ TQZTDockStyle* TQZTDockStyles::GetByName(const TQZTStyleName& AName) {
 }
 
 TQZTDockStyle* TQZTDockStyles::Style(Integer AIndex) {
-  auto* style = static_cast<TQZTDockStyle*>(FStyles[AIndex]);
+  TQZTDockStyle* style = FStyles.at(size_t(AIndex)).get();
   style->CompleteLoad();
   return style;
 }
@@ -504,47 +498,56 @@ TQZTDockStyle* TQZTDockStyles::DefaultStyle() {
 }
 
 TQZTRegisteredSource* TQZTDockStyles::DefaultRegSource() const {
-  for (void* r : FRegSources.List())
-    if (static_cast<TQZTRegisteredSource*>(r)->IsDefault()) return static_cast<TQZTRegisteredSource*>(r);
+  for (const auto& r : FRegSources)
+    if (r->IsDefault()) return r.get();
   throw EQZTDockStyles(u"No default style has been registered.");
 }
 
 void TQZTDockStyles::Changed() {
-  for (void* s : std::vector<void*>(FStyles.List()))
-    if (!static_cast<TQZTDockStyle*>(s)->FLazy) static_cast<TQZTDockStyle*>(s)->Changed();
+  for (TQZTDockStyle* s : StylesSnapshot())
+    if (!s->FLazy) s->Changed();
 }
 
 void TQZTDockStyles::CheckVclStyle() {
   UnicodeString name = ActiveThemeColors()->Name();
   if (name == FLastVclStyle) return;
-  for (void* s : std::vector<void*>(FStyles.List())) static_cast<TQZTDockStyle*>(s)->Changed();
+  for (TQZTDockStyle* s : StylesSnapshot()) s->Changed();
   FLastVclStyle = name;
 }
 
-Integer TQZTDockStyles::NextId() { return ++gNextId; }
+Integer TQZTDockStyles::NextId() { return QZTNextStyleId(); }
 
 namespace {
+
 // Made on first use (possibly during static initialisation) and not freed
 // at exit: the device layer, the XML library and the canvas list it relies
 // on may already be gone by then. FreeDockStyles frees it explicitly.
 TQZTDockStyles* gRegistry = nullptr;
+
+std::vector<TQZTRegistrationProc>& Registrations() {
+  static std::vector<TQZTRegistrationProc> procs;
+  return procs;
+}
+
 }  // namespace
 
 TQZTDockStyles* DockStyles() {
   if (!gRegistry) {
-    gRegistry = new TQZTDockStyles;
-    // The unit's start-up registrations: the dock element set and the six
-    // built-in styles, so a lookup by name works before any set exists.
-    RegisterDockElems(gRegistry);
+    gRegistry = std::make_unique<TQZTDockStyles>().release();
+    // The start-up registrations, so a lookup by name works before any set exists.
+    for (TQZTRegistrationProc p : Registrations()) p(gRegistry);
   }
   return gRegistry;
 }
 
-void FreeDockStyles() {
-  TQZTDockStyles* r = gRegistry;
-  gRegistry = nullptr;
-  delete r;
+void AddDockStylesRegistration(TQZTRegistrationProc AProc) {
+  auto& procs = Registrations();
+  if (std::find(procs.begin(), procs.end(), AProc) != procs.end()) return;
+  procs.push_back(AProc);
+  if (gRegistry) AProc(gRegistry);
 }
+
+void FreeDockStyles() { std::unique_ptr<TQZTDockStyles> r(std::exchange(gRegistry, nullptr)); }
 
 static const TProcessStateEntry kDockStylesState(u"DockStyles", TStateLayer::DockStyles, &FreeDockStyles);
 

@@ -19,10 +19,15 @@
 //     Prop(u"TextColor", [](TQZTFooElem* e) { return e->GetColor(0); },
 //                        [](TQZTFooElem* e, TColor v) { e->SetColor(0, v); }).Type(TypeInfoTColor()))
 // Element sets publish read/write properties of element class types and are
-// defined once with DockStyles()->DefineElements(TQZTMySet::StaticClass()).
+// defined once with DockStyles()->DefineElements(TQZTMySet::StaticClass()),
+// typically from a start-up registration (AddDockStylesRegistration).
 
 #include <functional>
+#include <memory>
+#include <vector>
 
+#include "dockstyles/QZTDckBase.h"
+#include "dockstyles/QZTDckBuffers.h"
 #include "dockstyles/QZTDckStates.h"
 
 namespace kestrane {
@@ -30,8 +35,6 @@ namespace kestrane {
 class TQZTDockStyle;
 class TQZTDockStyles;
 class TQZTStyleElem;
-class TBitmapCache;
-class TQZTBuffer;
 
 using TQZTStyleName = UnicodeString;
 
@@ -48,7 +51,7 @@ class TQZTStyleElemMeta : public TMetaClass {
  public:
   using TMetaClass::TMetaClass;
   // The virtual constructor; abstract element classes fail an assertion.
-  virtual TQZTStyleElem* Create(TQZTDockStyle* AStyle) const;
+  virtual std::unique_ptr<TQZTStyleElem> Create(TQZTDockStyle* AStyle) const;
   // The XML tag: the class name without "TQZT" in front and "Elem" behind.
   virtual UnicodeString GetName() const;
 };
@@ -57,11 +60,11 @@ template <class T>
 class TQZTStyleElemMetaOf : public TQZTStyleElemMeta {
  public:
   using TQZTStyleElemMeta::TQZTStyleElemMeta;
-  TQZTStyleElem* Create(TQZTDockStyle* AStyle) const override {
+  std::unique_ptr<TQZTStyleElem> Create(TQZTDockStyle* AStyle) const override {
     if constexpr (std::is_abstract_v<T>)
       return TQZTStyleElemMeta::Create(AStyle);
     else
-      return new T(AStyle);
+      return std::make_unique<T>(AStyle);
   }
 };
 
@@ -69,7 +72,8 @@ class TQZTStyleElemMetaOf : public TQZTStyleElemMeta {
 
 using TQZTStyleElemClass = const TQZTStyleElemMeta*;
 
-class TQZTStyleElem : public TQZTStyleObject {
+// An element answers for its states (TQZTStateHost): their style, sheet and cache.
+class TQZTStyleElem : public TQZTStyleObject, public TQZTStateHost {
   KESTRANE_STYLE_ELEM(TQZTStyleElem, TQZTStyleObject)
 
  public:
@@ -88,14 +92,22 @@ class TQZTStyleElem : public TQZTStyleObject {
   void SetColor(Integer AIndex, TColor AValue);
   TQZTColorVal& GetColorVal(Integer AIndex);
 
-  TQZTElemState* States() const { return FStates; }
+  // The first state; the rest follow by FNext.
+  TQZTElemState* States() const { return FStates.empty() ? nullptr : FStates.front().get(); }
   void InvalidateStates();
+
+  TQZTStyleElem* HostElem() override { return this; }
+  TQZTDockStyle* HostStyle() override { return FStyle; }
+  TQZTBuffer* HostMaster() override;
+  TBitmap* HostSheet() override;
+  TBitmapCache* HostCache() override;
 
  private:
   TQZTDockStyle* FStyle;
-  TQZTElemState* FStates = nullptr;
-  TQZTMargins* FMargins = nullptr;
-  TQZTStyleColor* FColors = nullptr;
+  // Made on demand, never removed, so what the accessors hand out stays valid.
+  std::vector<std::unique_ptr<TQZTElemState>> FStates;
+  std::vector<std::unique_ptr<TQZTMargins>> FMargins;
+  std::vector<std::unique_ptr<TQZTStyleColor>> FColors;
 };
 
 // --- Element sets -------------------------------------------------------------------------
@@ -182,6 +194,8 @@ class TQZTDockStyle : public TObject {
   KESTRANE_CLASS(TQZTDockStyle, TObject)
 
  public:
+  // Made by the registry (Add, AddLazy, Register), which owns it; a style
+  // freed on its own leaves the registry.
   TQZTDockStyle(TQZTDockStyles* AStyles, const TQZTStyleName& AName);
   TQZTDockStyle(TQZTDockStyles* AStyles, const TQZTStyleName& AName, TQZTStyleSource* ASource, bool AOwnSource);
   ~TQZTDockStyle() override;
@@ -189,7 +203,7 @@ class TQZTDockStyle : public TObject {
   const TQZTStyleName& Name() const { return FName; }
   TQZTDockStyleState State() const { return FState; }
   // The sheet; a load puts a new bitmap in its place.
-  TBitmap* Bitmap() const { return FBitmap; }
+  TBitmap* Bitmap() const { return FBitmap.get(); }
   void SetBitmap(TBitmap* AValue);
   const IPtr<IQZTXmlDocument>& Xml() const { return FXml; }
   TQZTDockStyles* Styles() const { return FStyles; }
@@ -202,7 +216,7 @@ class TQZTDockStyle : public TObject {
   void SaveToFile(const UnicodeString& AFileName);
 
   void Changed();
-  TQZTBuffer* GetMaster() const { return FMaster; }
+  TQZTBuffer* GetMaster() const { return FMaster.get(); }
   TQZTStyleElem* GetElem(TQZTStyleElemClass AClass);
   TQZTStyleElem* GetElem(TClass AClass);
   template <class E>
@@ -214,38 +228,39 @@ class TQZTDockStyle : public TObject {
   friend class TQZTDockStyles;
   friend class TQZTElemSet;
   void Init(TQZTDockStyles* AStyles, const TQZTStyleName& AName);
+  void TakeBitmap(std::unique_ptr<TBitmap> ABitmap);
   void RebuildMaster();
-  void FreeElems();
   void RebindSets();
   void CompleteLoad();
 
   TQZTDockStyleState FState;
   TQZTDockStyles* FStyles = nullptr;
   TQZTStyleName FName;
-  TQZTStyleSource* FLazy = nullptr;
-  bool FOwnLazy = false;
+  TQZTStyleSource* FLazy = nullptr;             // the source of a load still to come
+  std::unique_ptr<TQZTStyleSource> FOwnedLazy;  // FLazy when the style owns it
   IPtr<IQZTXmlDocument> FXml;
-  TBitmap* FBitmap = nullptr;     // owned
-  TQZTBuffer* FMaster = nullptr;  // owned
-  TList FElems;                   // owned TQZTStyleElem
-  TList FElemSets;                // bound TQZTElemSet, not owned
+  std::unique_ptr<TBitmap> FBitmap;
+  std::unique_ptr<TQZTBuffer> FMaster;
+  std::vector<std::unique_ptr<TQZTStyleElem>> FElems;
+  TQZTRefList<TQZTElemSet*> FElemSets;  // bound sets
 };
 
 class TQZTRegisteredSource : public TObject {
   KESTRANE_CLASS(TQZTRegisteredSource, TObject)
 
  public:
-  TQZTRegisteredSource(TQZTDockStyles* AStyles, const TQZTStyleName& AName, bool AIsDefault, TQZTStyleSource* ASource);
-  ~TQZTRegisteredSource() override;
+  TQZTRegisteredSource(TQZTDockStyles* AStyles, const TQZTStyleName& AName, bool AIsDefault,
+                       std::unique_ptr<TQZTStyleSource> ASource);
+  TQZTDockStyles* Styles() const { return FStyles; }
   const TQZTStyleName& Name() const { return FName; }
   bool IsDefault() const { return FIsDefault; }
-  TQZTStyleSource* Source() const { return FSource; }
+  TQZTStyleSource* Source() const { return FSource.get(); }
 
  private:
   TQZTDockStyles* FStyles;
   TQZTStyleName FName;
   bool FIsDefault;
-  TQZTStyleSource* FSource;  // owned
+  std::unique_ptr<TQZTStyleSource> FSource;
 };
 
 class TQZTDockStyles : public TObject {
@@ -269,35 +284,42 @@ class TQZTDockStyles : public TObject {
   Integer NextId();
   void CheckVclStyle();
 
-  Integer Count() const { return FStyles.Count(); }
+  Integer Count() const { return Integer(FStyles.size()); }
   TQZTDockStyle* Style(Integer AIndex);
-  Integer RegSourceCount() const { return FRegSources.Count(); }
-  TQZTRegisteredSource* RegSources(Integer AIndex) const {
-    return static_cast<TQZTRegisteredSource*>(FRegSources[AIndex]);
-  }
+  Integer RegSourceCount() const { return Integer(FRegSources.size()); }
+  TQZTRegisteredSource* RegSources(Integer AIndex) const { return FRegSources.at(size_t(AIndex)).get(); }
   TQZTDockStyle* DefaultStyle();
   TQZTRegisteredSource* DefaultRegSource() const;
-  TBitmapCache* BitmapCache() const { return FBitmapCache; }
+  TBitmapCache* BitmapCache() const { return FBitmapCache.get(); }
   // Element classes in definition order.
-  const TList& DefinedElems() const { return FDefinedElems; }
+  const TQZTRefList<TQZTStyleElemClass>& DefinedElems() const { return FDefinedElems; }
 
  private:
   friend class TQZTDockStyle;
-  friend class TQZTRegisteredSource;
   friend class TQZTElemSet;
   bool IsDefinedSet(TClass AClass) const;
+  TQZTDockStyle* Adopt(std::unique_ptr<TQZTDockStyle> AStyle);
+  // The styles, for walks during which a style may leave the registry.
+  std::vector<TQZTDockStyle*> StylesSnapshot() const;
 
-  TList FStyles;
-  TList FRegSources;
+  std::vector<std::unique_ptr<TQZTDockStyle>> FStyles;
+  std::vector<std::unique_ptr<TQZTRegisteredSource>> FRegSources;
   TQZTDockStyle* FDefaultStyle = nullptr;
-  TList FDefinedSets;
-  TList FDefinedElems;
-  TBitmapCache* FBitmapCache;  // owned
+  TQZTRefList<TClass> FDefinedSets;
+  TQZTRefList<TQZTStyleElemClass> FDefinedElems;
+  std::unique_ptr<TBitmapCache> FBitmapCache;
   UnicodeString FLastVclStyle;
 };
 
 // The process-wide registry, made on first use.
 TQZTDockStyles* DockStyles();
+
+// A unit's start-up registrations (element sets, built-in styles): AProc runs
+// on every registry DockStyles() makes, and at once on one made already, so
+// the order of start-up does not matter. The element unit registers its set
+// and the six built-in styles this way when it is linked in.
+using TQZTRegistrationProc = void (*)(TQZTDockStyles* ARegistry);
+void AddDockStylesRegistration(TQZTRegistrationProc AProc);
 // Frees the registry (at shutdown or between tests); the next DockStyles()
 // makes a fresh one.
 void FreeDockStyles();

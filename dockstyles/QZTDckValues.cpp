@@ -1,7 +1,6 @@
 #include "dockstyles/QZTDckValues.h"
 
 #include "core/QZTStrings.h"
-#include "dockstyles/QZTDckStyles.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -239,14 +238,8 @@ void ReadProp(TObject* AInstance, const std::vector<PPropInfo>& AProps, const Un
         Integer v;
         if (IsColorType(type)) {
           TColor c;
-          TQZTColor::BeginSetProp(text, c);
-          try {
-            SetOrdProp(AInstance, p, c);
-          } catch (...) {
-            TQZTColor::EndSetProp();
-            throw;
-          }
-          TQZTColor::EndSetProp();
+          TQZTColorPropScope scope(text, c);
+          SetOrdProp(AInstance, p, c);
           break;
         }
         TIdentToInt toInt = FindIdentToInt(type);

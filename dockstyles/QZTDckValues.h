@@ -8,12 +8,11 @@
 #include <cstdint>
 #include <functional>
 
+#include "dockstyles/QZTDckBase.h"
 #include "dockstyles/QZTDckColors.h"
 #include "xml/QZTXML.h"
 
 namespace kestrane {
-
-class EQZTDockStyles;
 
 class TQZTStyleObject : public TObject {
   KESTRANE_CLASS(TQZTStyleObject, TObject)
@@ -76,8 +75,6 @@ class TQZTMargins : public TQZTValueObject {
 
   bool WriteValue(TQZTValue& AValue) override;
   bool ReadValue(TQZTValType AType, const TQZTValue& AValue) override;
-
-  TQZTMargins* FNext = nullptr;  // the element's chain
 
  private:
   Integer FRight = 0, FBottom = 0, FTop = 0, FLeft = 0;

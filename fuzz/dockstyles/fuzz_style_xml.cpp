@@ -65,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   TQZTDockElems set(style);
   TQZTBuffer target(40, 30, bf32bit);
-  for (void* c : reg->DefinedElems().List()) {
-    TQZTStyleElem* e = style->GetElem(static_cast<TQZTStyleElemClass>(c));
+  for (TQZTStyleElemClass c : reg->DefinedElems()) {
+    TQZTStyleElem* e = style->GetElem(c);
     for (TQZTElemState* s = e->States(); s; s = s->FNext) {
       s->Draw(target.Canvas(), TRect(0, 0, 40, 30));
       s->Draw(target.Canvas(), TRect(-5, -5, 100, 80));

@@ -273,5 +273,23 @@ TEST(BufferedDraw, EndDrawWithoutBeginRaises) {
   }
 }
 
+TEST(BufferedDraw, ScopeFlushesAlsoWhenLeftByAnException) {
+  TBitmap bmp(20, 10, pf24bit);
+  TCanvas* c = bmp.Canvas();
+  c->Brush()->SetColor(clWhite);
+  c->FillRect(Rect(0, 0, 20, 10));
+  try {
+    TQZTBufferedDraw draw(c, Rect(0, 0, 20, 10));
+    EXPECT_EQ(c->LockCount(), 1);
+    c->Brush()->SetColor(clRed);
+    c->FillRect(Rect(2, 2, 5, 5));
+    throw EQZTDockStyles(u"painting failed");
+  } catch (const EQZTDockStyles&) {
+  }
+  EXPECT_EQ(c->LockCount(), 0);
+  EXPECT_EQ(c->Pixel(3, 3), clRed);
+  EXPECT_THROW(TQZTBuffer::EndDraw(), EQZTDockStyles);  // the level is closed
+}
+
 }  // namespace
 }  // namespace kestrane

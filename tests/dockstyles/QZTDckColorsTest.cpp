@@ -129,6 +129,21 @@ TEST(QZTColor, PropSetterTakesThePendingExpression) {
   EXPECT_EQ(TQZTColor::Get(c), clBlue);
 }
 
+TEST(QZTColor, PropScopeEndsAlsoWhenTheSetterRaises) {
+  TQZTColorVal c;
+  try {
+    TColor v = 0;
+    TQZTColorPropScope scope(u"Accent", v);
+    TQZTColor::PropSetter(c, v);
+    throw EConvertError(u"setter failed");
+  } catch (const EConvertError&) {
+  }
+  ASSERT_TRUE(c.Complex);
+  TQZTColor::PropSetter(c, clBlue);  // nothing pending any more
+  EXPECT_FALSE(c.Complex);
+  EXPECT_EQ(c.Simple, clBlue);
+}
+
 TEST(QZTColor, RectSides) {
   TRect r(1, 2, 3, 4);
   EXPECT_EQ(GetRectSide(r, alTop), 2);

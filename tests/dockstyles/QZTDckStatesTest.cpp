@@ -415,5 +415,18 @@ TEST_F(StatesTest, LayerStreams) {
   EXPECT_EQ(static_cast<TQZTColorLayer*>(other.Layers(2))->Alpha(), 6);
 }
 
+TEST(StateWithoutElement, PaintsWithoutACache) {
+  TQZTElemState s(nullptr);
+  EXPECT_EQ(s.Elem(), nullptr);
+  EXPECT_EQ(s.Style(), nullptr);
+  TQZTColorLayer* l = s.Add<TQZTColorLayer>();
+  l->SetColor(clRed);
+  l->SetAlpha(128);
+  Target t(10, 10);
+  s.Draw(t.Canvas(), TRect(0, 0, 10, 10));
+  EXPECT_EQ(t.At(5, 5), 0x80800000u);
+  EXPECT_EQ(s.MakeRegion(TRect(0, 0, 10, 10)), HRGN(0));  // no fully clear pixels
+}
+
 }  // namespace
 }  // namespace kestrane

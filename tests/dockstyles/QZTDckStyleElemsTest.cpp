@@ -370,5 +370,24 @@ TEST(DockElems, BuiltInStylesRegisteredInOrder) {
   EXPECT_EQ(elems.Panel()->CaptionContent()->Left(), 6);
 }
 
+Integer gRegistrationRuns = 0;
+void CountRegistration(TQZTDockStyles*) { ++gRegistrationRuns; }
+
+TEST(DockElems, StartUpRegistrationsRunOnEveryRegistryMade) {
+  DockStyles();  // made already, or now
+  gRegistrationRuns = 0;
+  AddDockStylesRegistration(CountRegistration);
+  EXPECT_EQ(gRegistrationRuns, 1);  // at once on the registry there is
+  AddDockStylesRegistration(CountRegistration);
+  EXPECT_EQ(gRegistrationRuns, 1);  // once only
+  FreeDockStyles();
+  TQZTDockStyles* fresh = DockStyles();
+  EXPECT_EQ(gRegistrationRuns, 2);
+  // The element unit registered itself the same way.
+  EXPECT_EQ(fresh->RegSourceCount(), 6);
+  EXPECT_EQ(fresh->DefaultStyle()->Name(), u"VS2012");
+  EXPECT_GE(fresh->DefinedElems().IndexOf(TQZTPanelElem::StaticClass()), 0);
+}
+
 }  // namespace
 }  // namespace kestrane

@@ -547,6 +547,60 @@ TEST(StylesChecklist, VclStyleFollowsTheTheme) {
   EXPECT_GT(DiffShare(plain, dark), 0.5);
 }
 
+// The floating form differs from what is around it on every side, so a
+// regression of its frame or background shows in the golden pictures.
+TEST(StylesChecklist, SceneShowsTheFloatingFormApart) {
+  for (const UnicodeString& style : kStyles) {
+    SCOPED_TRACE(Narrow(style));
+    TQZTDockElems elems(LoadStyle(style));
+    auto px = Scene(elems);
+    auto at = [&](Integer x, Integer y) { return px[size_t(y) * kSceneW + size_t(x)] & 0xFFFFFF; };
+    const TRect& f = kSceneForm;
+    Integer midX = (f.Left + f.Right) / 2, midY = (f.Top + f.Bottom) / 2;
+    EXPECT_NE(at(f.Left, midY), at(f.Left - 1, midY));
+    EXPECT_NE(at(f.Right - 1, midY), at(f.Right, midY));
+    EXPECT_NE(at(midX, f.Top), at(midX, f.Top - 1));
+    EXPECT_NE(at(midX, f.Bottom - 1), at(midX, f.Bottom));
+  }
+}
+
+// Each caption button state shows on the header it is made for: inactive
+// states on the inactive header, active ones on the active header, hot and
+// pressed ones (chosen whatever the header) on both.
+TEST(StylesChecklist, CaptionButtonStatesShowOnTheirHeaders) {
+  for (const UnicodeString& style : kStyles) {
+    SCOPED_TRACE(Narrow(style));
+    TQZTDockElems elems(LoadStyle(style));
+    TQZTPanelButtonElem* b = elems.PanelButton();
+    for (Integer i = 1; i <= 24; ++i) {
+      Integer variant = (i - 1) % 4;  // Inactive, Active, Hot, Down
+      for (bool active : {false, true}) {
+        if ((variant == 0 && active) || (variant == 1 && !active)) continue;
+        SCOPED_TRACE(Narrow(GetPropList(TQZTFrameBtnBase::StaticClass())[2 + i]->Name) + (active ? " on active" : ""));
+        TQZTBuffer buf(b->Width() + 8, b->Height() + 8, bf32bit);
+        TRect all = Rect(0, 0, buf.Width(), buf.Height());
+        elems.Panel()->GetCaption(active)->Draw(buf.Canvas(), all);
+        GdiFlush();
+        std::vector<Cardinal> before;
+        for (Integer y = 0; y < buf.Height(); ++y)
+          before.insert(before.end(), buf.ScanLine(y), buf.ScanLine(y) + buf.Width());
+        b->GetState(i)->Draw(buf.Canvas(), Bounds(4, 4, b->Width(), b->Height()));
+        GdiFlush();
+        Integer changed = 0;
+        for (Integer y = 0; y < buf.Height(); ++y)
+          for (Integer x = 0; x < buf.Width(); ++x) {
+            Cardinal p = buf.ScanLine(y)[x], q = before[size_t(y * buf.Width() + x)];
+            Integer d = 0;
+            for (Integer c = 0; c < 24; c += 8)
+              d = std::max(d, std::abs(Integer((p >> c) & 0xFF) - Integer((q >> c) & 0xFF)));
+            changed += d >= 64;
+          }
+        EXPECT_GE(changed, 6);
+      }
+    }
+  }
+}
+
 // --- 10. No two styles alike, and each as its golden picture -------------------------------------
 
 // Every element's evaluated properties as XML text.

@@ -1,4 +1,4 @@
-#include "dockstyles/QZTDckStyles.h"
+#include "dockstyles/QZTDckBuffers.h"
 
 #include <algorithm>
 #include <chrono>
@@ -46,7 +46,6 @@ TQZTBuffer::~TQZTBuffer() {
   // Cannot fail once deselected; a destructor must not raise in any case.
   if (FDIB) DeleteObject(FDIB);
   gAllocated -= FOldSize;
-  delete FDefCanvas;
 }
 
 void TQZTBuffer::CreateDIB() {
@@ -87,8 +86,8 @@ PQZTPixels TQZTBuffer::ScanLine(Integer ALine) const {
 }
 
 TCanvas* TQZTBuffer::Canvas() {
-  if (!FDefCanvas) FDefCanvas = new TQZTBufferCanvas(this);
-  return FDefCanvas;
+  if (!FDefCanvas) FDefCanvas = std::make_unique<TQZTBufferCanvas>(this);
+  return FDefCanvas.get();
 }
 
 Integer TQZTBuffer::Allocated() { return gAllocated; }
@@ -164,7 +163,7 @@ TCacheItem::TCacheItem(TBitmapCache* ACache, Integer AWidth, Integer AHeight, TQ
 
 TCanvas* TCacheItem::Canvas() {
   FCache->FCanvas->Select(this);
-  return FCache->FCanvas;
+  return FCache->FCanvas.get();
 }
 
 TBitmapCache::TBitmapCache(TTickSource ATicks) : FTicks(std::move(ATicks)) {
@@ -174,21 +173,14 @@ TBitmapCache::TBitmapCache(TTickSource ATicks) : FTicks(std::move(ATicks)) {
       return Cardinal(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
     };
   }
-  FCanvas = new TQZTBufferCanvas();
+  FCanvas = std::make_unique<TQZTBufferCanvas>();
 }
 
-TBitmapCache::~TBitmapCache() {
-  Clear();
-  delete FCanvas;
-}
+TBitmapCache::~TBitmapCache() { Clear(); }
 
 void TBitmapCache::Clear() {
+  FItems = nullptr;
   FIndex.clear();
-  while (FItems) {
-    TCacheItem* next = FItems->FNext;
-    delete FItems;
-    FItems = next;
-  }
 }
 
 Integer TBitmapCache::Count() const {
@@ -207,8 +199,7 @@ void TBitmapCache::Purge() {
     TCacheItem* item = *link;
     if (Cardinal(now - item->FTicks) > 500) {
       *link = item->FNext;
-      FIndex.erase(item->FId);
-      delete item;
+      FIndex.erase(item->FId);  // frees it
     } else {
       link = &item->FNext;
     }
@@ -220,17 +211,13 @@ void TBitmapCache::Purge() {
 TBufferState TBitmapCache::GetBuffer(Integer AId, Integer AWidth, Integer AHeight, TQZTBufferFormat AFormat,
                                      TQZTBuffer*& B) {
   auto found = FIndex.find(AId);
-  TCacheItem* item = found == FIndex.end() ? nullptr : found->second;
+  TCacheItem* item = found == FIndex.end() ? nullptr : found->second.get();
   if (!item) {
     Purge();
-    item = new TCacheItem(this, AWidth + AWidth / 8, AHeight + AHeight / 8, AFormat);
+    auto made = std::make_unique<TCacheItem>(this, AWidth + AWidth / 8, AHeight + AHeight / 8, AFormat);
+    item = made.get();
     item->FId = AId;
-    try {
-      FIndex.emplace(AId, item);
-    } catch (...) {
-      delete item;
-      throw;
-    }
+    FIndex.emplace(AId, std::move(made));
     item->FNext = FItems;
     FItems = item;
   }
@@ -258,82 +245,76 @@ TBufferState TBitmapCache::GetBuffer(Integer AId, Integer AWidth, Integer AHeigh
 
 namespace {
 
-class TBufDrawData : public TObject {
+// One level of buffered painting: while it lives, the canvas draws into its
+// buffer (origin moved to the rectangle's corner, canvas locked).
+class TBufDrawData {
  public:
-  TBufDrawData(TCanvas* ACanvas, const TRect& R) : FCanvas(ACanvas), FR(R) {
-    FBuffer = new TQZTBuffer(R.Right - R.Left, R.Bottom - R.Top, bf24bit);
-    try {
-      FBufDC = new TQZTBufferCanvas(FBuffer);
-    } catch (...) {
-      delete FBuffer;
-      throw;
-    }
-  }
-  ~TBufDrawData() override {
-    EndRedirection();
-    delete FBufDC;
-    delete FBuffer;
-  }
-
-  void StartRedirection() {
+  TBufDrawData(TCanvas* ACanvas, const TRect& R)
+      : FCanvas(ACanvas),
+        FR(R),
+        FBuffer(std::make_unique<TQZTBuffer>(R.Right - R.Left, R.Bottom - R.Top, bf24bit)),
+        FBufDC(std::make_unique<TQZTBufferCanvas>(FBuffer.get())) {
     HDC dc = FBufDC->DC();
     SetWindowOrgEx(dc, FR.Left, FR.Top, nullptr);
     FOldDC = FCanvas->HandleAllocated() ? FCanvas->Handle() : 0;
     FCanvas->SetHandle(dc);
     FCanvas->Lock();
-    FInited = true;
   }
+  TBufDrawData(const TBufDrawData&) = delete;
+  TBufDrawData& operator=(const TBufDrawData&) = delete;
+  ~TBufDrawData() { EndRedirection(); }
 
-  void EndRedirection() {
-    if (!FInited) return;
-    FCanvas->SetHandle(FOldDC);
-    FInited = false;
-    FCanvas->Unlock();
-  }
-
+  // Gives the canvas its own DC back and copies the buffer onto it.
   void Flush() {
-    KESTRANE_ASSERT(FInited);
     EndRedirection();
     BitBlt(FCanvas->Handle(), FR.Left, FR.Top, FR.Right - FR.Left, FR.Bottom - FR.Top, FBufDC->DC(), FR.Left, FR.Top,
            SRCCOPY);
   }
 
-  TBufDrawData* FNext = nullptr;
-  bool FInited = false;
+ private:
+  void EndRedirection() {
+    if (!FRedirected) return;
+    FRedirected = false;
+    FCanvas->SetHandle(FOldDC);
+    FCanvas->Unlock();
+  }
+
   TCanvas* FCanvas;
   TRect FR;
   HDC FOldDC = 0;
-  TQZTBuffer* FBuffer = nullptr;
-  TQZTBufferCanvas* FBufDC = nullptr;
+  bool FRedirected = true;
+  std::unique_ptr<TQZTBuffer> FBuffer;
+  std::unique_ptr<TQZTBufferCanvas> FBufDC;
 };
 
-TBufDrawData* gDrawTop = nullptr;
+// The open levels, innermost last.
+std::vector<std::unique_ptr<TBufDrawData>>& DrawLevels() {
+  static std::vector<std::unique_ptr<TBufDrawData>> levels;
+  return levels;
+}
 
 }  // namespace
 
 void TQZTBuffer::BeginDraw(TCanvas* ACanvas, const TRect& R) {
-  auto* level = new TBufDrawData(ACanvas, R);
-  try {
-    level->StartRedirection();
-  } catch (...) {
-    delete level;
-    throw;
-  }
-  level->FNext = gDrawTop;
-  gDrawTop = level;
+  auto& levels = DrawLevels();
+  levels.reserve(levels.size() + 1);  // so the push below cannot fail after the redirection
+  levels.push_back(std::make_unique<TBufDrawData>(ACanvas, R));
 }
 
 void TQZTBuffer::EndDraw() {
-  if (!gDrawTop) throw EQZTDockStyles(u"Incorrect buffered draw nesting.");
-  TBufDrawData* level = gDrawTop;
-  gDrawTop = level->FNext;
+  auto& levels = DrawLevels();
+  if (levels.empty()) throw EQZTDockStyles(u"Incorrect buffered draw nesting.");
+  std::unique_ptr<TBufDrawData> level = std::move(levels.back());
+  levels.pop_back();
+  level->Flush();
+}
+
+TQZTBufferedDraw::~TQZTBufferedDraw() {
+  // Cannot fail for a level BeginDraw opened; a destructor must not raise in any case.
   try {
-    level->Flush();
-  } catch (...) {
-    delete level;
-    throw;
+    TQZTBuffer::EndDraw();
+  } catch (const Exception&) {
   }
-  delete level;
 }
 
 }  // namespace kestrane
