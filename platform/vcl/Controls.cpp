@@ -5,6 +5,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/vcl/ControlsInternal.h"
 #include "platform/vcl/Menus.h"
 
 namespace kestrane {
@@ -77,6 +78,8 @@ HCURSOR CursorToHCursor(TCursor ACursor) {
     case crNo:
     case crNoDrop:
       return IDC_NO;
+    case crDrag:
+      return IDC_DRAG;
     case crHandPoint:
       return IDC_HAND;
     case crSizeAll:
@@ -132,15 +135,20 @@ KESTRANE_MESSAGE_HANDLERS(
     MsgHandler(CM_FONTCHANGED, &TControl::CMFontChanged),
     MsgHandler(CM_PARENTCOLORCHANGED, &TControl::CMParentColorChanged),
     MsgHandler(CM_PARENTFONTCHANGED, &TControl::CMParentFontChanged),
-    MsgHandler(CM_TEXTCHANGED, &TControl::CMTextChanged))
+    MsgHandler(CM_TEXTCHANGED, &TControl::CMTextChanged), MsgHandler(CM_DRAG, &TControl::CMDrag),
+    MsgHandler(CM_FLOAT, &TControl::CMFloat), MsgHandler(CM_MOUSEENTER, &TControl::CMMouseEnter),
+    MsgHandler(CM_MOUSELEAVE, &TControl::CMMouseLeave))
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_unique<TFont>()) {
   FControlStyle = {csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
   FFont->SetOnChange([this](TObject*) { FontChanged(); });
   FWindowProc = [this](TMessage& Message) { WndProc(Message); };
+  FConstraints = std::make_unique<TSizeConstraints>();
+  FConstraints->OnChange = [this](TObject*) { SetBounds(FLeft, FTop, FWidth, FHeight); };
 }
 
 TControl::~TControl() {
+  TControlInput::ControlGoing(this);
   if (gCaptureControl == this) SetCaptureControl(nullptr);
   if (FParent) FParent->RemoveControl(this);
 }
@@ -154,6 +162,7 @@ void TControl::SetParent(TWinControl* AParent) {
 }
 
 void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+  ApplyConstraints(AWidth, AHeight);
   AWidth = std::max(AWidth, 0);
   AHeight = std::max(AHeight, 0);
   if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
@@ -163,6 +172,7 @@ void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AH
   FTop = ATop;
   FWidth = AWidth;
   FHeight = AHeight;
+  TControlInput::TakeAnchorDistances(this);
   Invalidate();
   RequestAlign();
   if (sized && !FComponentState.Contains(csLoading)) Resize();
@@ -202,8 +212,10 @@ void TControl::SetAlign(TAlign AValue) {
 
 void TControl::SetVisible(bool AValue) {
   if (AValue == FVisible) return;
+  VisibleChanging();
   FVisible = AValue;
   Perform(CM_VISIBLECHANGED, AValue ? 1 : 0, 0);
+  SendDockNotification(CM_VISIBLECHANGED, AValue ? 1 : 0, 0);
   RequestAlign();
 }
 
@@ -231,6 +243,7 @@ void TControl::SetText(const UnicodeString& AValue) {
   FText = AValue;
   if (auto* win = dynamic_cast<TWinControl*>(this); win && win->FHandle) SetWindowTextW(win->FHandle, AValue);
   Perform(CM_TEXTCHANGED);
+  SendDockNotification(WM_SETTEXT, 0, LPARAM(&FText));
 }
 
 void TControl::SetColor(TColor AValue) {
@@ -303,6 +316,12 @@ void TControl::WndProc(TMessage& Message) {
     if (!FControlStyle.Contains(csDoubleClicks) &&
         (Message.Msg == WM_LBUTTONDBLCLK || Message.Msg == WM_RBUTTONDBLCLK || Message.Msg == WM_MBUTTONDBLCLK))
       Message.Msg -= WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
+    if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) && FDragMode == dmAutomatic &&
+        !FComponentState.Contains(csDesigning)) {
+      // The press begins the drag and goes no further.
+      BeginAutoDrag();
+      return;
+    }
     if (Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK)
       FControlState.Include(csLButtonDown);
     else if (Message.Msg == WM_LBUTTONUP)
@@ -512,12 +531,17 @@ KESTRANE_MESSAGE_HANDLERS(
     MsgHandler(WM_CHAR, &TWinControl::WMChar), MsgHandler(CM_VISIBLECHANGED, &TWinControl::CMVisibleChanged),
     MsgHandler(CM_SHOWINGCHANGED, &TWinControl::CMShowingChanged),
     MsgHandler(CM_ENABLEDCHANGED, &TWinControl::CMEnabledChanged),
-    MsgHandler(CM_COLORCHANGED, &TWinControl::CMColorChanged), MsgHandler(CM_FONTCHANGED, &TWinControl::CMFontChanged))
+    MsgHandler(CM_COLORCHANGED, &TWinControl::CMColorChanged), MsgHandler(CM_FONTCHANGED, &TWinControl::CMFontChanged),
+    MsgHandler(CM_DOCKCLIENT, &TWinControl::CMDockClient), MsgHandler(CM_UNDOCKCLIENT, &TWinControl::CMUnDockClient),
+    MsgHandler(CM_DOCKNOTIFICATION, &TWinControl::CMDockNotification), MsgHandler(CM_DRAG, &TWinControl::CMDragWin),
+    MsgHandler(CM_ENTER, &TWinControl::CMEnter), MsgHandler(CM_EXIT, &TWinControl::CMExit),
+    MsgHandler(CN_KEYDOWN, &TWinControl::CNKeyDown))
 
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
 
 TWinControl::~TWinControl() {
   Destroying();
+  TControlInput::DockSiteGoing(this);
   if (FormHooks().RemoveFocus) FormHooks().RemoveFocus(this, true);
   if (FParent) FParent->RemoveControl(this);
   DestroyHandle();
@@ -780,6 +804,7 @@ void TWinControl::UpdateBounds() {
 }
 
 void TWinControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+  ApplyConstraints(AWidth, AHeight);
   AWidth = std::max(AWidth, 0);
   AHeight = std::max(AHeight, 0);
   if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
@@ -788,6 +813,7 @@ void TWinControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer
   FTop = ATop;
   FWidth = AWidth;
   FHeight = AHeight;
+  TControlInput::TakeAnchorDistances(this);
   if (FHandle) SetWindowPos(FHandle, 0, ALeft, ATop, AWidth, AHeight, SWP_NOZORDER | SWP_NOACTIVATE);
   RequestAlign();
   if (sized) {
@@ -845,6 +871,8 @@ void TWinControl::AlignControl(TControl* AControl) {
 }
 
 void TWinControl::AlignControls(TControl* AControl, TRect& ARect) {
+  TStateGuard aligning(FControlState, csAligning);
+  TControlInput::AnchorChildren(this, ARect);
   AdjustClientRect(ARect);
   for (TAlign a : {alTop, alBottom, alLeft, alRight, alClient, alCustom}) DoAlign(a, AControl, ARect);
 }
@@ -1154,6 +1182,10 @@ void TWinControl::CMFontChanged(TMessage& Message) {
 
 void TWinControl::WndProc(TMessage& Message) {
   if (Message.Msg >= WM_KEYFIRST && Message.Msg <= WM_KEYLAST && MenuKeyFilter && MenuKeyFilter(Message)) return;
+  // The capture holder, else the control itself, sees keys first as CN_ messages.
+  if (Message.Msg >= WM_KEYFIRST && Message.Msg <= WM_KEYLAST && TControlInput::ReflectKey(this, Message)) return;
+  if (Message.Msg == WM_MOUSEMOVE || Message.Msg == WM_MOUSELEAVE)
+    TControlInput::TrackMouse(this, Message.Msg == WM_MOUSELEAVE);
   if (Message.Msg >= WM_MOUSEFIRST && Message.Msg <= WM_MOUSELAST && Message.Msg != WM_MOUSEWHEEL &&
       Message.Msg != WM_MOUSEHWHEEL && IsControlMouseMsg(Message)) {
     // The window's own default handling still sees it (a release still makes

@@ -174,8 +174,17 @@ class TCustomForm : public TWinControl {
   const TNotifyEvent& OnDeactivate() const { return FOnDeactivate; }
   void SetOnDeactivate(TNotifyEvent AValue) { FOnDeactivate = std::move(AValue); }
 
+  // --- Painting the client area (FormCanvas.cpp)
+  // A canvas on the form's client area; while painting, the paint DC.
+  TCanvas* Canvas() const;
+  const TNotifyEvent& OnPaint() const { return FOnPaint; }
+  void SetOnPaint(TNotifyEvent AValue) { FOnPaint = std::move(AValue); }
+
  protected:
   friend struct TFormFocus;
+  // Paints the client area after the background: OnPaint.
+  virtual void Paint();
+  void PaintWindow(HDC DC) override;
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
   bool CanShowWithoutParent() const override { return true; }
@@ -247,6 +256,10 @@ class TCustomForm : public TWinControl {
   TNotifyEvent FOnCreate, FOnDestroy, FOnShow, FOnHide, FOnActivate, FOnDeactivate;
   TCloseEvent FOnClose;
   TCloseQueryEvent FOnCloseQuery;
+  TNotifyEvent FOnPaint;
+  mutable std::unique_ptr<TControlCanvas> FCanvas;
+  // DoShow showed the window without activating it (SW_SHOWNOACTIVATE).
+  bool FShownNoActivate = false;
 };
 
 class TForm : public TCustomForm {
@@ -289,6 +302,13 @@ class TApplication : public TComponent {
   bool Terminated() const { return FTerminated; }
 
   TCustomForm* MainForm() const { return FMainForm; }
+  // Dragging a dock control docks it (Ctrl held: floats it); false reverses the two.
+  bool AutoDragDocking() const { return FAutoDragDocking; }
+  void SetAutoDragDocking(bool AValue) { FAutoDragDocking = AValue; }
+  // Hides a hint on screen and forgets one about to show.
+  void CancelHint();
+  // Hints cancelled so far (CancelHint calls).
+  Integer HintCancelCount() const { return FHintCancelCount; }
   bool MainFormOnTaskbar() const { return FMainFormOnTaskbar; }
   void SetMainFormOnTaskbar(bool AValue) { FMainFormOnTaskbar = AValue; }
   // The program's file name without extension unless set.
@@ -323,6 +343,8 @@ class TApplication : public TComponent {
 
   TCustomForm* FMainForm = nullptr;
   bool FMainFormOnTaskbar = false;
+  bool FAutoDragDocking = true;
+  Integer FHintCancelCount = 0;
   bool FTerminated = false;
   UnicodeString FTitle;
   HWND FHandle = 0;

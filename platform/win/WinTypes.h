@@ -337,6 +337,8 @@ constexpr HCURSOR IDC_SIZENS = 32645;
 constexpr HCURSOR IDC_SIZEALL = 32646;
 constexpr HCURSOR IDC_NO = 32648;
 constexpr HCURSOR IDC_HAND = 32649;
+// The class library's own cursor of a drag in progress.
+constexpr HCURSOR IDC_DRAG = 32760;
 
 // --- Layered windows -------------------------------------------------------------------
 
