@@ -329,4 +329,17 @@ void TControl::SetParentShowHint(bool AValue) {
   }
 }
 
+// ===========================================================================
+// Published properties (those of every control are with TControl's in Forms.cpp)
+
+KESTRANE_PUBLISH(TSizeConstraints,
+                 Prop(u"MaxHeight", &TSizeConstraints::MaxHeight, &TSizeConstraints::SetMaxHeight).Default(0),
+                 Prop(u"MaxWidth", &TSizeConstraints::MaxWidth, &TSizeConstraints::SetMaxWidth).Default(0),
+                 Prop(u"MinHeight", &TSizeConstraints::MinHeight, &TSizeConstraints::SetMinHeight).Default(0),
+                 Prop(u"MinWidth", &TSizeConstraints::MinWidth, &TSizeConstraints::SetMinWidth).Default(0))
+
+KESTRANE_PUBLISH(TWinControl, Prop(u"TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder),
+                 Prop(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(false),
+                 Prop(u"DockSite", &TWinControl::DockSite, &TWinControl::SetDockSite).Default(false))
+
 }  // namespace kestrane

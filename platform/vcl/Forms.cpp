@@ -1178,7 +1178,21 @@ KESTRANE_PUBLISH(TControl, Prop(u"Name", &TComponent::Name, &TComponent::SetName
                  Prop(u"ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true),
                  Prop(u"Cursor", &TControl::Cursor, &TControl::SetCursor).Type(TypeInfoTCursor()).Default(crDefault),
                  Prop(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true),
-                 Prop(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true))
+                 Prop(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true),
+                 Prop(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop}),
+                 Prop(u"Constraints", &TControl::Constraints, &TControl::SetConstraints),
+                 Prop(u"ParentBackground", &TControl::ParentBackground, &TControl::SetParentBackground).Default(false),
+                 Prop(u"BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode).Stored([](TControl* c) {
+                   return !c->ParentBiDiMode();
+                 }),
+                 Prop(u"ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode).Default(true),
+                 Prop(u"Hint", &TControl::Hint, &TControl::SetHint),
+                 Prop(u"ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored([](TControl* c) {
+                   return !c->ParentShowHint();
+                 }),
+                 Prop(u"ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true),
+                 Prop(u"DragKind", &TControl::DragKind, &TControl::SetDragKind).Default(dkDrag),
+                 Prop(u"DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual))
 
 KESTRANE_PUBLISH(
     TForm, Prop(u"ActiveControl", &TCustomForm::ActiveControl, &TCustomForm::SetActiveControl),

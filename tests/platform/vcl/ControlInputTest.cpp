@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/rtl/Text.h"
+#include "platform/rtl/TypInfo.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Desktop.h"
 
@@ -281,6 +282,39 @@ TEST_F(ControlInputTest, ActivationMessagesReachAThreadHook) {
   UnhookWindowsHookEx(hook);
   Application()->CancelHint();
   EXPECT_EQ(Application()->HintCancelCount(), 1);
+}
+
+TEST_F(ControlInputTest, PublishedPropertiesOfFormDescriptionsAreStoredAndAct) {
+  TLog log;
+  TForm* form = NewForm("Form");
+  auto* box = new TLogBox(form, form, "Box", Bounds(10, 10, 100, 40), &log);
+  auto* inner = new TLogBox(form, box, "Inner", Bounds(0, 0, 10, 10), &log);
+  EXPECT_FALSE(IsStoredProp(box, u"BiDiMode"));
+  SetEnumProp(box, u"BiDiMode", u"bdRightToLeft");
+  EXPECT_EQ(box->BiDiMode(), bdRightToLeft);
+  EXPECT_FALSE(box->ParentBiDiMode());
+  EXPECT_TRUE(IsStoredProp(box, u"BiDiMode"));
+  EXPECT_EQ(inner->BiDiMode(), bdRightToLeft);  // follows its parent
+  SetOrdProp(box, u"ShowHint", 1);
+  EXPECT_TRUE(inner->ShowHint());
+  EXPECT_TRUE(IsDefaultPropValue(inner, GetPropInfo(inner, u"ParentShowHint")));
+  SetStrProp(box, u"Hint", u"Tip");
+  EXPECT_EQ(box->Hint(), u"Tip");
+  SetOrdProp(box, u"ParentBackground", 1);
+  EXPECT_TRUE(box->ControlStyle().Contains(csParentBackground));
+  SetOrdProp(box, u"Anchors", Int64(TAnchors{akLeft, akRight}.Bits()));
+  EXPECT_EQ(box->Anchors(), (TAnchors{akLeft, akRight}));
+  auto* constraints = dynamic_cast<TSizeConstraints*>(GetObjectProp(box, u"Constraints"));
+  ASSERT_NE(constraints, nullptr);
+  SetOrdProp(constraints, u"MaxWidth", 60);
+  EXPECT_EQ(box->Width(), 60);
+  SetEnumProp(box, u"DragKind", u"dkDock");
+  SetEnumProp(box, u"DragMode", u"dmAutomatic");
+  EXPECT_EQ(box->DragKind(), dkDock);
+  EXPECT_EQ(box->DragMode(), dmAutomatic);
+  SetOrdProp(box, u"TabOrder", 0);
+  SetOrdProp(box, u"TabStop", 1);
+  EXPECT_TRUE(box->TabStop());
 }
 
 }  // namespace
