@@ -10,6 +10,7 @@
 #include "platform/rtl/Text.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Themes.h"
 #include "platform/win/Desktop.h"
 
 namespace kestrane {
@@ -315,6 +316,39 @@ TEST_F(ControlInputTest, PublishedPropertiesOfFormDescriptionsAreStoredAndAct) {
   SetOrdProp(box, u"TabOrder", 0);
   SetOrdProp(box, u"TabStop", 1);
   EXPECT_TRUE(box->TabStop());
+}
+
+class TMyFormHook : public TFormStyleHook {
+  KESTRANE_CLASS(TMyFormHook, TFormStyleHook)
+
+ public:
+  explicit TMyFormHook(TControl* AControl) : TFormStyleHook(AControl) {}
+};
+
+class TMyForm : public TForm {
+  KESTRANE_CLASS(TMyForm, TForm)
+
+ public:
+  explicit TMyForm(TComponent* AOwner) : TForm(AOwner) {}
+};
+
+class TMyDerivedForm : public TMyForm {
+  KESTRANE_CLASS(TMyDerivedForm, TMyForm)
+
+ public:
+  explicit TMyDerivedForm(TComponent* AOwner) : TMyForm(AOwner) {}
+};
+
+TEST(StyleHooksTest, RegistryAcceptsRegistrationsForAClassAndItsDescendants) {
+  TStyleEngine* engine = TStyleManager::Engine();
+  engine->RegisterStyleHook(TMyForm::StaticClass(), TMyFormHook::StaticClass());
+  EXPECT_THROW(engine->RegisterStyleHook(TMyForm::StaticClass(), TMyFormHook::StaticClass()), EInvalidOperation);
+  EXPECT_THROW(engine->RegisterStyleHook(TMyForm::StaticClass(), TForm::StaticClass()), EInvalidOperation);
+  EXPECT_EQ(engine->HookClasses(TMyDerivedForm::StaticClass()), (std::vector<TClass>{TMyFormHook::StaticClass()}));
+  EXPECT_TRUE(engine->HookClasses(TForm::StaticClass()).empty());
+  engine->UnRegisterStyleHook(TMyForm::StaticClass(), TMyFormHook::StaticClass());
+  engine->UnRegisterStyleHook(TMyForm::StaticClass(), TMyFormHook::StaticClass());  // unknown: ignored
+  EXPECT_TRUE(engine->HookClasses(TMyDerivedForm::StaticClass()).empty());
 }
 
 }  // namespace
