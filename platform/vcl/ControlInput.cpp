@@ -109,6 +109,21 @@ void TControl::CMMouseLeave(TMessage&) {
 void TWinControl::CNKeyDown(TMessage& Message) { Message.Result = 0; }
 
 // ===========================================================================
+// Design time
+
+bool TControl::DesignWndProc(TMessage& Message) {
+  if (Message.Msg < WM_MOUSEFIRST || Message.Msg > WM_MOUSELAST) return false;
+  return Perform(CM_DESIGNHITTEST, Message.WParam, Message.LParam) != 0;
+}
+
+bool TControlInput::DesignMessage(TControl* AControl, TMessage& Message) {
+  if (AControl->DesignWndProc(Message)) return false;
+  TCustomForm* form = GetParentForm(AControl);
+  IDesignerHook* designer = form ? form->Designer() : nullptr;
+  return designer && designer->IsDesignMsg(AControl, Message);
+}
+
+// ===========================================================================
 // Focus order and OnEnter / OnExit
 
 namespace {

@@ -311,6 +311,7 @@ LRESULT TControl::Perform(UINT AMsg, WPARAM AWParam, LPARAM ALParam) {
 }
 
 void TControl::WndProc(TMessage& Message) {
+  if (FComponentState.Contains(csDesigning) && TControlInput::DesignMessage(this, Message)) return;
   if (Message.Msg >= WM_MOUSEFIRST && Message.Msg <= WM_MOUSELAST) {
     // A control without double clicks sees a second press as a press.
     if (!FControlStyle.Contains(csDoubleClicks) &&

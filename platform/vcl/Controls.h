@@ -390,8 +390,12 @@ class TControl : public TComponent {
   void CMFloat(TMessage& Message);
   void CMMouseEnter(TMessage& Message);
   void CMMouseLeave(TMessage& Message);
-  // Before Visible changes (AValue: the new value).
+  // Before Visible changes.
   virtual void VisibleChanging() {}
+  // At design time: true when the control handles the message itself rather
+  // than its form's designer; the default asks CM_DESIGNHITTEST for mouse
+  // messages (non-zero: the control's).
+  virtual bool DesignWndProc(TMessage& Message);
   // Keeps a size inside the constraints (ControlInput.cpp).
   virtual void ConstrainedResize(Integer& MinWidth, Integer& MinHeight, Integer& MaxWidth, Integer& MaxHeight);
   void ApplyConstraints(Integer& AWidth, Integer& AHeight);

@@ -22,6 +22,8 @@ struct TControlInput {
   // The mouse moved over (or left) AControl's window: CM_MOUSELEAVE and
   // CM_MOUSEENTER follow the control under the cursor.
   static void TrackMouse(TWinControl* AControl, bool ALeft);
+  // A message of a control being designed went to its form's designer.
+  static bool DesignMessage(TControl* AControl, TMessage& Message);
 };
 
 // The drag loop (DragDock.cpp).

@@ -63,6 +63,18 @@ using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 using TExceptionEvent = std::function<void(TObject* Sender, Exception* E)>;
 
+// The form designer of a form being designed (a design environment, or a
+// test standing in for one); a running program has none.
+class IDesignerHook {
+ public:
+  virtual ~IDesignerHook() = default;
+  // Something of the form changed.
+  virtual void Modified() = 0;
+  // A message for a control being designed: true when the designer took it
+  // (the control does not see it).
+  virtual bool IsDesignMsg(TControl* Sender, TMessage& Message) = 0;
+};
+
 // The form a control belongs to: the outermost form among its parents
 // (itself when it is one); nullptr when none.
 TCustomForm* GetParentForm(const TControl* AControl);
@@ -174,6 +186,11 @@ class TCustomForm : public TWinControl {
   const TNotifyEvent& OnDeactivate() const { return FOnDeactivate; }
   void SetOnDeactivate(TNotifyEvent AValue) { FOnDeactivate = std::move(AValue); }
 
+  // --- Design time (FormCanvas.cpp)
+  // Not owned; nil in a running program.
+  IDesignerHook* Designer() const { return FDesigner; }
+  void SetDesigner(IDesignerHook* AValue) { FDesigner = AValue; }
+
   // --- Painting the client area (FormCanvas.cpp)
   // A canvas on the form's client area; while painting, the paint DC.
   TCanvas* Canvas() const;
@@ -258,6 +275,7 @@ class TCustomForm : public TWinControl {
   TCloseQueryEvent FOnCloseQuery;
   TNotifyEvent FOnPaint;
   mutable std::unique_ptr<TControlCanvas> FCanvas;
+  IDesignerHook* FDesigner = nullptr;
   // DoShow showed the window without activating it (SW_SHOWNOACTIVATE).
   bool FShownNoActivate = false;
 };

@@ -351,5 +351,69 @@ TEST(StyleHooksTest, RegistryAcceptsRegistrationsForAClassAndItsDescendants) {
   EXPECT_TRUE(engine->HookClasses(TMyDerivedForm::StaticClass()).empty());
 }
 
+// Stands in for a form designer: takes every mouse message it is offered.
+class TTestDesigner : public IDesignerHook {
+ public:
+  TLog Log;
+  Integer ModifiedCount = 0;
+  void Modified() override { ++ModifiedCount; }
+  bool IsDesignMsg(TControl* Sender, TMessage& Message) override {
+    if (Message.Msg != WM_LBUTTONDOWN && Message.Msg != WM_LBUTTONUP) return false;
+    Log.push_back(NameOf(Sender) + (Message.Msg == WM_LBUTTONDOWN ? " down" : " up"));
+    return true;
+  }
+};
+
+// Answers the design hit test for points in its left half.
+class THalfBox : public TLogBox {
+  KESTRANE_CLASS(THalfBox, TLogBox)
+
+ public:
+  THalfBox(TComponent* AOwner, TWinControl* AParent, const char* AName, TRect ABounds, TLog* ALog)
+      : TLogBox(AOwner, AParent, AName, ABounds, ALog) {}
+  void WndProc(TMessage& Message) override {
+    if (Message.Msg == CM_DESIGNHITTEST) {
+      Message.Result = PointFromLParam(Message.LParam).X < Width() / 2 ? 1 : 0;
+      return;
+    }
+    TLogBox::WndProc(Message);
+  }
+};
+
+TEST_F(ControlInputTest, DesignTimeMessagesGoToTheFormsDesigner) {
+  TLog log;
+  TForm* form = NewForm("Form");
+  auto* box = new THalfBox(form, form, "Box", Bounds(10, 10, 100, 40), &log);
+  box->SetOnMouseDown([&](TObject*, TMouseButton, TShiftState, Integer, Integer) { log.push_back("Box MouseDown"); });
+  form->Show();
+  EXPECT_EQ(form->Designer(), nullptr);  // a running program has none
+  TTestDesigner designer;
+  form->SetDesigner(&designer);
+  // Not designing yet: the designer is not asked.
+  TPoint right = box->ClientToScreen({80, 20}), left = box->ClientToScreen({10, 20});
+  TDesktop::Instance().MouseMove(right.X, right.Y);
+  log.clear();
+  TDesktop::Instance().Click(right.X, right.Y);
+  EXPECT_EQ(log, (TLog{"Box MouseDown"}));
+  EXPECT_TRUE(designer.Log.empty());
+
+  form->SetDesigning(true);
+  EXPECT_TRUE(box->ComponentState().Contains(csDesigning));
+  log.clear();
+  TDesktop::Instance().Advance(1000);  // no double click
+  TDesktop::Instance().Click(right.X, right.Y);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(designer.Log, (TLog{"Box down", "Box up"}));
+  // Where the control answers the design hit test, the mouse is its own.
+  designer.Log.clear();
+  TDesktop::Instance().Advance(1000);
+  TDesktop::Instance().Click(left.X, left.Y);
+  EXPECT_EQ(log, (TLog{"Box MouseDown"}));
+  EXPECT_TRUE(designer.Log.empty());
+  form->Designer()->Modified();
+  EXPECT_EQ(designer.ModifiedCount, 1);
+  form->SetDesigner(nullptr);
+}
+
 }  // namespace
 }  // namespace kestrane
