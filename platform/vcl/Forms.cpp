@@ -531,6 +531,11 @@ void TCustomForm::WMGetMinMaxInfo(TMessage& Message) {
     mm->ptMinTrackSize.X = std::max(mm->ptMinTrackSize.X, m.Left + m.Right + buttons + 24);
     mm->ptMinTrackSize.Y = std::max(mm->ptMinTrackSize.Y, m.Top + m.Bottom);
   }
+  // The size loop keeps to the constraints too.
+  if (auto* mm = reinterpret_cast<MINMAXINFO*>(Message.LParam)) {
+    mm->ptMinTrackSize.X = std::max(mm->ptMinTrackSize.X, Constraints()->MinWidth());
+    mm->ptMinTrackSize.Y = std::max(mm->ptMinTrackSize.Y, Constraints()->MinHeight());
+  }
   Inherited(TCustomForm::StaticClass(), Message);
 }
 

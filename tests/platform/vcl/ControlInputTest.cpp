@@ -206,6 +206,22 @@ TEST_F(ControlInputTest, AnchorsAndConstraintsHoldWhenTheParentResizes) {
   EXPECT_EQ(stretch->Width(), 400);
 }
 
+TEST_F(ControlInputTest, FormSizeLoopKeepsToTheConstraints) {
+  TForm* form = NewForm("Form");
+  form->Constraints()->SetMinWidth(300);
+  form->Constraints()->SetMinHeight(200);
+  form->Show();
+  auto& d = TDesktop::Instance();
+  d.MouseMove(499, 399);  // the bottom-right corner
+  d.MouseDown(TMouseButton::mbLeft);
+  d.MouseMove(150, 150);
+  d.MouseUp(TMouseButton::mbLeft);
+  EXPECT_EQ(form->Width(), 300);
+  EXPECT_EQ(form->Height(), 200);
+  form->SetBounds(100, 100, 50, 50);
+  EXPECT_EQ(form->BoundsRect(), Bounds(100, 100, 300, 200));
+}
+
 class TPaintForm : public TForm {
   KESTRANE_CLASS(TPaintForm, TForm)
 

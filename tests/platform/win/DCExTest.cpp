@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/gfx/Graphics.h"
 #include "platform/win/Desktop.h"
 #include "platform/win/Windows.h"
 
@@ -55,6 +56,33 @@ TEST_F(DCExTest, ClipChildrenAndRegionsChooseTheArea) {
   EXPECT_EQ(Fill(DCX_EXCLUDERGN, r, {80, 50}, {150, 50}), std::make_pair(true, false));
   DeleteObject(r);
   EXPECT_EQ(GetDCEx(0xDEAD, 0, 0), 0u);
+}
+
+// The inverted bar of a splitter drag: a pattern brush inverted onto a cache
+// DC of the window, twice at one place, leaves the window as it was.
+TEST_F(DCExTest, PatternBarDrawnTwiceLeavesNoTrace) {
+  auto pixels = [] {
+    TDesktop::Instance().ComposeAll();
+    std::vector<uint32_t> v;
+    for (Integer x = 0; x < 40; ++x) v.push_back(TDesktop::Instance().PixelAt(100 + 120 + x, 100 + 40));
+    return v;
+  };
+  std::vector<uint32_t> before = pixels();
+  auto bar = [&] {
+    HDC dc = GetDCEx(Parent, 0, DCX_CACHE | DCX_CLIPSIBLINGS | DCX_LOCKWINDOWUPDATE);
+    HBRUSH brush = CreatePatternBrush(AllocPatternBitmap(clBlack, clWhite)->Handle());
+    HGDIOBJ old = SelectObject(dc, brush);
+    PatBlt(dc, 120, 0, 40, 100, PATINVERT);
+    SelectObject(dc, old);
+    DeleteObject(brush);
+    ReleaseDC(Parent, dc);
+  };
+  bar();
+  std::vector<uint32_t> drawn = pixels();
+  EXPECT_NE(drawn, before);
+  EXPECT_NE(drawn[0], drawn[1]);  // dithered
+  bar();
+  EXPECT_EQ(pixels(), before);
 }
 
 }  // namespace
