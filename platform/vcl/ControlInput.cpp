@@ -353,7 +353,10 @@ KESTRANE_PUBLISH(TSizeConstraints,
                  Prop(u"MinHeight", &TSizeConstraints::MinHeight, &TSizeConstraints::SetMinHeight).Default(0),
                  Prop(u"MinWidth", &TSizeConstraints::MinWidth, &TSizeConstraints::SetMinWidth).Default(0))
 
-KESTRANE_PUBLISH(TWinControl, Prop(u"TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder),
+KESTRANE_PUBLISH(TWinControl,
+                 Prop(u"TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Stored([](TWinControl* c) {
+                   return c->Parent() != nullptr;
+                 }),
                  Prop(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(false),
                  Prop(u"DockSite", &TWinControl::DockSite, &TWinControl::SetDockSite).Default(false))
 

@@ -211,13 +211,14 @@ void TDragLoop::Done(bool ADrop, bool AByRelease) {
   TPoint targetPos = obj->FDragTarget ? obj->FDragTargetPos : obj->FDragPos;
   gDrag.Ending = control;
   gDrag.EndingAlive = true;
-  // The old host is asked first; a floating drop needs no target's word.
+  // The old host is asked first (a floating control's host is not: it goes
+  // with its last client); a floating drop needs no target's word.
   bool accepted = false;
   if (!pending) {
     bool undock = obj->FDragTarget != nullptr;
     if (ADrop && dock) {
       TWinControl* host = control->HostDockSite();
-      undock = !host || host->DoUnDock(dynamic_cast<TWinControl*>(obj->FDragTarget), control);
+      undock = control->Floating() || !host || host->DoUnDock(dynamic_cast<TWinControl*>(obj->FDragTarget), control);
     }
     accepted = undock && ((dock && dock->FFloating) || DoDragOver(dmDragLeave)) && ADrop;
   }

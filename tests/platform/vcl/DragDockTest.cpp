@@ -228,7 +228,22 @@ TEST_F(DragDockTest, ControlDraggedFromOneSiteToAnother) {
   MoveTo(Center(B));
   EXPECT_EQ(CurrentDragObject()->DragTarget(), B);
   MoveTo({Center(B).X + 5, Center(B).Y});
+  // Where the tool would land shows as a frame window of the drag object's own.
+  HWND frame = FindWindowW(u"TDockImage", u"");
+  ASSERT_NE(frame, 0u);
+  EXPECT_TRUE(IsWindowVisible(frame));
+  TRect shown;
+  GetWindowRect(frame, &shown);
+  EXPECT_EQ(shown, static_cast<TDragDockObject*>(CurrentDragObject())->DockRect());
+  EXPECT_TRUE(shown.Contains({Center(B).X + 5, Center(B).Y}));
+  EXPECT_EQ(WindowFromPoint({Center(B).X + 5, Center(B).Y}), B->Handle());  // the frame lets the mouse through
+  Application()->ProcessMessages();
+  TDesktop::Instance().ComposeAll();
+  EXPECT_EQ(TDesktop::Instance().PixelAt(shown.Left + 1, shown.Top + 1), 0xFF404040u);
+  EXPECT_NE(TDesktop::Instance().PixelAt((shown.Left + shown.Right) / 2, (shown.Top + shown.Bottom) / 2),
+            0xFFFF00FFu);  // the inside is cut out
   Release();
+  EXPECT_FALSE(IsWindow(frame));
   EXPECT_EQ(Events, (TLog{"Tool StartDock", "B CM_DRAG enter", "B DockOver enter", "A OnUnDock Tool->B",
                           "A CM_UNDOCKCLIENT Tool", "B CM_DRAG leave", "B DockOver leave", "B CM_DRAG drop",
                           "B DockDrop", "B CM_DOCKCLIENT", "B DoAddDockClient Tool",
