@@ -139,7 +139,10 @@ void TDragLoop::Init(TControl* AControl, bool AImmediate, Integer AThreshold) {
   }
   obj->FHandle = AllocateHWnd([obj](TMessage& Message) { obj->WndProc(Message); });
   SetCapture(obj->FHandle);
-  if (AImmediate) DragTo(pos);
+  if (AImmediate) {
+    gDrag.Active = gDrag.Docking ? TActive::Dock : TActive::Drag;
+    DragTo(pos);
+  }
 }
 
 TControl* TDragLoop::FindTarget(TPoint APos, HWND& AHandle) {

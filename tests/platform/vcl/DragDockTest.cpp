@@ -487,5 +487,38 @@ TEST_F(DragDockTest, ManualDockAsksTheOldHostAndManualFloatMakesAHost) {
   EXPECT_EQ(Tool->Width(), 120);
 }
 
+// A plain drag (dkDrag) starts at the press of a dmAutomatic control and
+// finds its target among the controls under the cursor, windowless ones too.
+TEST_F(DragDockTest, PlainDragAndDrop) {
+  auto* item = new TTool(Form, u"Item");
+  item->SetDragKind(dkDrag);
+  item->SetBounds(20, 320, 60, 30);
+  item->SetParent(Form);
+  item->SetOnEndDrag([](TObject*, TObject* Target, Integer X, Integer Y) {
+    Log("Item EndDrag " + NameOf(Target) + " " + std::to_string(X) + "," + std::to_string(Y));
+  });
+  B->SetOnDragOver([](TObject*, TObject* Source, Integer, Integer, TDragState State, bool& Accept) {
+    if (State != dsDragMove) Log(std::string("B OnDragOver ") + StateName(State));
+    Accept = dynamic_cast<TDragControlObject*>(Source) != nullptr;
+  });
+  B->SetOnDragDrop([](TObject*, TObject* Source, Integer X, Integer Y) {
+    Log("B OnDragDrop " + NameOf(static_cast<TDragControlObject*>(Source)->Control()) + " " + std::to_string(X) + "," +
+        std::to_string(Y));
+  });
+  Press(Center(item));
+  EXPECT_TRUE(item->Dragging());   // at once
+  EXPECT_EQ(GetCursor(), IDC_NO);  // nothing takes it where it is
+  TPoint over = B->ClientToScreen({30, 40});
+  MoveTo(over);
+  EXPECT_EQ(GetCursor(), IDC_DRAG);  // a cursor of its own
+  Release();
+  // The item itself is the first control under the cursor (it takes nothing).
+  EXPECT_EQ(Events, (TLog{"Item CM_DRAG find", "Item CM_DRAG enter", "B CM_DRAG find", "Item CM_DRAG leave",
+                          "B CM_DRAG enter", "B OnDragOver enter", "B CM_DRAG leave", "B OnDragOver leave",
+                          "B CM_DRAG drop", "B OnDragDrop Item 30,40", "Item EndDrag B 30,40"}));
+  EXPECT_EQ(item->Parent(), Form);  // a plain drag moves nothing by itself
+  EXPECT_EQ(GetCapture(), 0u);
+}
+
 }  // namespace
 }  // namespace kestrane
