@@ -13,11 +13,6 @@ namespace {
 Integer gAllocated = 0;
 Integer gMaxAllocated = 0;
 
-[[noreturn]] void RaiseLastOSError() {
-  DWORD code = GetLastError();
-  throw EOSError(u"System Error.  Code: " + IntToStr(Integer(code)) + u".");
-}
-
 // A null handle and -1 both count as failure.
 bool Bad(HGDIOBJ h) { return h == 0 || h == HGDIOBJ(-1); }
 

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/gfx/Rects.h"
 #include "platform/rtl/FileApi.h"
 #include "platform/rtl/Types.h"
 

@@ -342,4 +342,10 @@ class TBitmap : public TPersistent {
   TNotifyEvent FOnChange;
 };
 
+// An 8 x 8 bitmap whose pixels alternate between the two colours (BkColor
+// where x + y is even), for dithered brushes such as inverted drag bars. One
+// shared bitmap per pair of colours, kept for the life of the process: the
+// caller never frees it.
+TBitmap* AllocPatternBitmap(TColor BkColor, TColor FgColor);
+
 }  // namespace kestrane

@@ -216,4 +216,10 @@ UnicodeString ExtractFileName(std::u16string_view fileName);
 UnicodeString ExtractFileExt(std::u16string_view fileName);
 UnicodeString ChangeFileExt(std::u16string_view fileName, std::u16string_view extension);
 
+// Raises EOSError for the last error of the calling thread (or AErrorCode):
+// "System Error.  Code: %d.\r\n%s" with the system's text; for code 0, "A call
+// to an OS function failed".
+[[noreturn]] void RaiseLastOSError();
+[[noreturn]] void RaiseLastOSError(uint32_t AErrorCode);
+
 }  // namespace kestrane

@@ -46,6 +46,13 @@ class TApplication : public TComponent {
   bool Terminated() const { return FTerminated; }
 
   TCustomForm* MainForm() const { return FMainForm; }
+  // Dragging a dock control docks it (Ctrl held: floats it); false reverses the two.
+  bool AutoDragDocking() const { return FAutoDragDocking; }
+  void SetAutoDragDocking(bool AValue) { FAutoDragDocking = AValue; }
+  // Hides a hint on screen and forgets one about to show.
+  void CancelHint();
+  // Hints cancelled so far (CancelHint calls).
+  Integer HintCancelCount() const { return FHintCancelCount; }
   bool MainFormOnTaskbar() const { return FMainFormOnTaskbar; }
   void SetMainFormOnTaskbar(bool AValue) { FMainFormOnTaskbar = AValue; }
   // The program's file name without extension unless set.
@@ -80,6 +87,8 @@ class TApplication : public TComponent {
 
   TCustomForm* FMainForm = nullptr;
   bool FMainFormOnTaskbar = false;
+  bool FAutoDragDocking = true;
+  Integer FHintCancelCount = 0;
   bool FTerminated = false;
   UnicodeString FTitle;
   HWND FHandle = 0;

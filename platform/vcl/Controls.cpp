@@ -6,6 +6,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ProcessState.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/vcl/ControlsInternal.h"
 
 namespace kestrane {
 
@@ -78,6 +79,8 @@ HCURSOR CursorToHCursor(TCursor ACursor) {
     case crNo:
     case crNoDrop:
       return IDC_NO;
+    case crDrag:
+      return IDC_DRAG;
     case crHandPoint:
       return IDC_HAND;
     case crSizeAll:
@@ -136,15 +139,20 @@ KESTRANE_MESSAGE_HANDLERS(
     MsgHandler(CM_FONTCHANGED, &TControl::CMFontChanged),
     MsgHandler(CM_PARENTCOLORCHANGED, &TControl::CMParentColorChanged),
     MsgHandler(CM_PARENTFONTCHANGED, &TControl::CMParentFontChanged),
-    MsgHandler(CM_TEXTCHANGED, &TControl::CMTextChanged))
+    MsgHandler(CM_TEXTCHANGED, &TControl::CMTextChanged), MsgHandler(CM_DRAG, &TControl::CMDrag),
+    MsgHandler(CM_FLOAT, &TControl::CMFloat), MsgHandler(CM_MOUSEENTER, &TControl::CMMouseEnter),
+    MsgHandler(CM_MOUSELEAVE, &TControl::CMMouseLeave))
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_unique<TFont>()) {
   FControlStyle = {csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
   FFont->SetOnChange([this](TObject*) { FontChanged(); });
   FWindowProc = [this](TMessage& Message) { WndProc(Message); };
+  FConstraints = std::make_unique<TSizeConstraints>();
+  FConstraints->OnChange = [this](TObject*) { SetBounds(FLeft, FTop, FWidth, FHeight); };
 }
 
 TControl::~TControl() {
+  TControlInput::ControlGoing(this);
   if (gCaptureControl == this) SetCaptureControl(nullptr);
   if (FParent) FParent->RemoveControl(this);
 }
@@ -158,6 +166,7 @@ void TControl::SetParent(TWinControl* AParent) {
 }
 
 void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+  ApplyConstraints(AWidth, AHeight);
   AWidth = std::max(AWidth, 0);
   AHeight = std::max(AHeight, 0);
   if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
@@ -167,6 +176,7 @@ void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AH
   FTop = ATop;
   FWidth = AWidth;
   FHeight = AHeight;
+  TControlInput::TakeAnchorDistances(this);
   Invalidate();
   RequestAlign();
   if (sized && !FComponentState.Contains(csLoading)) Resize();
@@ -206,8 +216,10 @@ void TControl::SetAlign(TAlign AValue) {
 
 void TControl::SetVisible(bool AValue) {
   if (AValue == FVisible) return;
+  VisibleChanging();
   FVisible = AValue;
   Perform(CM_VISIBLECHANGED, AValue ? 1 : 0, 0);
+  SendDockNotification(CM_VISIBLECHANGED, AValue ? 1 : 0, 0);
   RequestAlign();
 }
 
@@ -235,6 +247,7 @@ void TControl::SetText(const UnicodeString& AValue) {
   FText = AValue;
   if (auto* win = dynamic_cast<TWinControl*>(this); win && win->FHandle) SetWindowTextW(win->FHandle, AValue);
   Perform(CM_TEXTCHANGED);
+  SendDockNotification(WM_SETTEXT, 0, LPARAM(&FText));
 }
 
 void TControl::SetColor(TColor AValue) {
@@ -302,11 +315,18 @@ LRESULT TControl::Perform(UINT AMsg, WPARAM AWParam, LPARAM ALParam) {
 }
 
 void TControl::WndProc(TMessage& Message) {
+  if (FComponentState.Contains(csDesigning) && TControlInput::DesignMessage(this, Message)) return;
   if (Message.Msg >= WM_MOUSEFIRST && Message.Msg <= WM_MOUSELAST) {
     // A control without double clicks sees a second press as a press.
     if (!FControlStyle.Contains(csDoubleClicks) &&
         (Message.Msg == WM_LBUTTONDBLCLK || Message.Msg == WM_RBUTTONDBLCLK || Message.Msg == WM_MBUTTONDBLCLK))
       Message.Msg -= WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
+    if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) && FDragMode == dmAutomatic &&
+        !FComponentState.Contains(csDesigning)) {
+      // The press begins the drag and goes no further.
+      BeginAutoDrag();
+      return;
+    }
     if (Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK)
       FControlState.Include(csLButtonDown);
     else if (Message.Msg == WM_LBUTTONUP)
@@ -513,12 +533,17 @@ KESTRANE_MESSAGE_HANDLERS(
     MsgHandler(WM_CHAR, &TWinControl::WMChar), MsgHandler(CM_VISIBLECHANGED, &TWinControl::CMVisibleChanged),
     MsgHandler(CM_SHOWINGCHANGED, &TWinControl::CMShowingChanged),
     MsgHandler(CM_ENABLEDCHANGED, &TWinControl::CMEnabledChanged),
-    MsgHandler(CM_COLORCHANGED, &TWinControl::CMColorChanged), MsgHandler(CM_FONTCHANGED, &TWinControl::CMFontChanged))
+    MsgHandler(CM_COLORCHANGED, &TWinControl::CMColorChanged), MsgHandler(CM_FONTCHANGED, &TWinControl::CMFontChanged),
+    MsgHandler(CM_DOCKCLIENT, &TWinControl::CMDockClient), MsgHandler(CM_UNDOCKCLIENT, &TWinControl::CMUnDockClient),
+    MsgHandler(CM_DOCKNOTIFICATION, &TWinControl::CMDockNotification), MsgHandler(CM_DRAG, &TWinControl::CMDragWin),
+    MsgHandler(CM_ENTER, &TWinControl::CMEnter), MsgHandler(CM_EXIT, &TWinControl::CMExit),
+    MsgHandler(CN_KEYDOWN, &TWinControl::CNKeyDown))
 
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
 
 TWinControl::~TWinControl() {
   Destroying();
+  TControlInput::DockSiteGoing(this);
   if (FormHooks().RemoveFocus) FormHooks().RemoveFocus(this, true);
   if (FParent) FParent->RemoveControl(this);
   DestroyHandle();
@@ -781,6 +806,7 @@ void TWinControl::UpdateBounds() {
 }
 
 void TWinControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+  ApplyConstraints(AWidth, AHeight);
   AWidth = std::max(AWidth, 0);
   AHeight = std::max(AHeight, 0);
   if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
@@ -789,6 +815,7 @@ void TWinControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer
   FTop = ATop;
   FWidth = AWidth;
   FHeight = AHeight;
+  TControlInput::TakeAnchorDistances(this);
   if (FHandle) SetWindowPos(FHandle, 0, ALeft, ATop, AWidth, AHeight, SWP_NOZORDER | SWP_NOACTIVATE);
   RequestAlign();
   if (sized) {
@@ -846,6 +873,8 @@ void TWinControl::AlignControl(TControl* AControl) {
 }
 
 void TWinControl::AlignControls(TControl* AControl, TRect& ARect) {
+  TStateGuard aligning(FControlState, csAligning);
+  TControlInput::AnchorChildren(this, ARect);
   AdjustClientRect(ARect);
   for (TAlign a : {alTop, alBottom, alLeft, alRight, alClient, alCustom}) DoAlign(a, AControl, ARect);
 }
@@ -1157,6 +1186,10 @@ void TWinControl::WndProc(TMessage& Message) {
   if (Message.Msg >= WM_KEYFIRST && Message.Msg <= WM_KEYLAST && MenuHooks().KeyFilter &&
       MenuHooks().KeyFilter(Message))
     return;
+  // The capture holder, else the control itself, sees keys first as CN_ messages.
+  if (Message.Msg >= WM_KEYFIRST && Message.Msg <= WM_KEYLAST && TControlInput::ReflectKey(this, Message)) return;
+  if (Message.Msg == WM_MOUSEMOVE || Message.Msg == WM_MOUSELEAVE)
+    TControlInput::TrackMouse(this, Message.Msg == WM_MOUSELEAVE);
   if (Message.Msg >= WM_MOUSEFIRST && Message.Msg <= WM_MOUSELAST && Message.Msg != WM_MOUSEWHEEL &&
       Message.Msg != WM_MOUSEHWHEEL && IsControlMouseMsg(Message)) {
     // The window's own default handling still sees it (a release still makes
@@ -1338,6 +1371,20 @@ KESTRANE_PUBLISH(TControl, Prop(u"Name", &TComponent::Name, &TComponent::SetName
                  Prop(u"ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true),
                  Prop(u"Cursor", &TControl::Cursor, &TControl::SetCursor).Type(TypeInfoTCursor()).Default(crDefault),
                  Prop(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true),
-                 Prop(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true))
+                 Prop(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true),
+                 Prop(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop}),
+                 Prop(u"Constraints", &TControl::Constraints, &TControl::SetConstraints),
+                 Prop(u"ParentBackground", &TControl::ParentBackground, &TControl::SetParentBackground).Default(false),
+                 Prop(u"BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode).Stored([](TControl* c) {
+                   return !c->ParentBiDiMode();
+                 }),
+                 Prop(u"ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode).Default(true),
+                 Prop(u"Hint", &TControl::Hint, &TControl::SetHint),
+                 Prop(u"ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored([](TControl* c) {
+                   return !c->ParentShowHint();
+                 }),
+                 Prop(u"ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true),
+                 Prop(u"DragKind", &TControl::DragKind, &TControl::SetDragKind).Default(dkDrag),
+                 Prop(u"DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual))
 
 }  // namespace kestrane

@@ -18,6 +18,7 @@
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Sets.h"
 #include "platform/rtl/TypInfo.h"
+#include "platform/vcl/DragTypes.h"
 #include "platform/vcl/MessageMap.h"
 #include "platform/win/Windows.h"
 
@@ -98,6 +99,40 @@ enum TControlStateItem : uint8_t {
   csPrintClient
 };
 using TControlState = TSet<TControlStateItem>;
+
+KESTRANE_ENUM_INFO(TDragMode, dmManual, dmAutomatic)
+KESTRANE_ENUM_INFO(TDragKind, dkDrag, dkDock)
+
+// Sides a control keeps its distance to when its parent is resized.
+enum TAnchorKind : uint8_t { akLeft, akTop, akRight, akBottom };
+KESTRANE_ENUM_INFO(TAnchorKind, akLeft, akTop, akRight, akBottom)
+using TAnchors = TSet<TAnchorKind>;
+
+enum TBiDiMode : uint8_t { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
+KESTRANE_ENUM_INFO(TBiDiMode, bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly)
+
+// Least and greatest size of a control (0: no limit); SetBounds keeps to them.
+class TSizeConstraints : public TPersistent {
+  KESTRANE_CLASS(TSizeConstraints, TPersistent)
+
+ public:
+  TSizeConstraints() = default;
+  Integer MinWidth() const { return FMinWidth; }
+  Integer MinHeight() const { return FMinHeight; }
+  Integer MaxWidth() const { return FMaxWidth; }
+  Integer MaxHeight() const { return FMaxHeight; }
+  void SetMinWidth(Integer AValue) { SetValue(FMinWidth, AValue); }
+  void SetMinHeight(Integer AValue) { SetValue(FMinHeight, AValue); }
+  void SetMaxWidth(Integer AValue) { SetValue(FMaxWidth, AValue); }
+  void SetMaxHeight(Integer AValue) { SetValue(FMaxHeight, AValue); }
+  void Assign(TPersistent* ASource) override;
+  // Called after a change (the control applies the limits).
+  TNotifyEvent OnChange;
+
+ private:
+  void SetValue(Integer& AField, Integer AValue);
+  Integer FMinWidth = 0, FMinHeight = 0, FMaxWidth = 0, FMaxHeight = 0;
+};
 
 enum TShiftStateItem : uint8_t { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
 using TShiftState = TSet<TShiftStateItem>;
@@ -258,6 +293,113 @@ class TControl : public TComponent {
   const TContextPopupEvent& OnContextPopup() const { return FOnContextPopup; }
   void SetOnContextPopup(TContextPopupEvent AValue) { FOnContextPopup = std::move(AValue); }
 
+  // --- Mouse over the control (CM_MOUSEENTER / CM_MOUSELEAVE; ControlInput.cpp)
+  const TNotifyEvent& OnMouseEnter() const { return FOnMouseEnter; }
+  void SetOnMouseEnter(TNotifyEvent AValue) { FOnMouseEnter = std::move(AValue); }
+  const TNotifyEvent& OnMouseLeave() const { return FOnMouseLeave; }
+  void SetOnMouseLeave(TNotifyEvent AValue) { FOnMouseLeave = std::move(AValue); }
+
+  // --- Stored properties of form descriptions (ControlInput.cpp)
+  TAnchors Anchors() const { return FAnchors; }
+  void SetAnchors(TAnchors AValue);
+  TSizeConstraints* Constraints() const { return FConstraints.get(); }
+  void SetConstraints(TSizeConstraints* AValue) { FConstraints->Assign(AValue); }
+  bool ParentBackground() const { return FControlStyle.Contains(csParentBackground); }
+  void SetParentBackground(bool AValue);
+  TBiDiMode BiDiMode() const { return FBiDiMode; }
+  void SetBiDiMode(TBiDiMode AValue);
+  bool ParentBiDiMode() const { return FParentBiDiMode; }
+  void SetParentBiDiMode(bool AValue);
+  const UnicodeString& Hint() const { return FHint; }
+  void SetHint(const UnicodeString& AValue) { FHint = AValue; }
+  bool ShowHint() const { return FShowHint; }
+  void SetShowHint(bool AValue);
+  bool ParentShowHint() const { return FParentShowHint; }
+  void SetParentShowHint(bool AValue);
+
+  // --- Drag and dock (DragDock.cpp)
+  TDragMode DragMode() const { return FDragMode; }
+  void SetDragMode(TDragMode AValue) { FDragMode = AValue; }
+  TDragKind DragKind() const { return FDragKind; }
+  void SetDragKind(TDragKind AValue) { FDragKind = AValue; }
+  TCursor DragCursor() const { return FDragCursor; }
+  void SetDragCursor(TCursor AValue) { FDragCursor = AValue; }
+  // Starts dragging the control: at once, or once the cursor is more than
+  // AThreshold pixels (-1: the system's drag threshold) away from here.
+  void BeginDrag(bool AImmediate, Integer AThreshold = -1);
+  // Ends this control's drag: dropped where the cursor is, or cancelled.
+  void EndDrag(bool ADrop);
+  bool Dragging() const;
+  // The dock site the control is docked in (nil: none).
+  TWinControl* HostDockSite() const { return FHostDockSite; }
+  void SetHostDockSite(TWinControl* AValue);
+  bool Floating() const { return GetFloating(); }
+  // The class of the window a floating control lives in (nil: the default
+  // dock form; the control's own class: it floats by itself).
+  TClass FloatingDockSiteClass() const;
+  void SetFloatingDockSiteClass(TClass AValue) { FFloatingDockSiteClass = AValue; }
+  // Size the control takes when it floats (its size until set).
+  Integer UndockWidth() const { return FUndockWidth > 0 ? FUndockWidth : FWidth; }
+  Integer UndockHeight() const { return FUndockHeight > 0 ? FUndockHeight : FHeight; }
+  void SetUndockWidth(Integer AValue) { FUndockWidth = AValue; }
+  void SetUndockHeight(Integer AValue) { FUndockHeight = AValue; }
+  // Moves the control into NewDockSite at ARect (site client coordinates):
+  // the new site takes it first (DoAddDockClient), then the old host lets go
+  // (DoRemoveDockClient). The null dock site detaches it from its host.
+  virtual void Dock(TWinControl* NewDockSite, const TRect& ARect);
+  // Docks without dragging (nil: floats); false when the old host refuses.
+  bool ManualDock(TWinControl* NewDockSite, TControl* DropControl = nullptr, TAlign ControlSide = alNone);
+  bool ManualFloat(const TRect& AScreenPos);
+
+  const TStartDockEvent& OnStartDock() const { return FOnStartDock; }
+  void SetOnStartDock(TStartDockEvent AValue) { FOnStartDock = std::move(AValue); }
+  const TEndDragEvent& OnEndDock() const { return FOnEndDock; }
+  void SetOnEndDock(TEndDragEvent AValue) { FOnEndDock = std::move(AValue); }
+  const TStartDragEvent& OnStartDrag() const { return FOnStartDrag; }
+  void SetOnStartDrag(TStartDragEvent AValue) { FOnStartDrag = std::move(AValue); }
+  const TEndDragEvent& OnEndDrag() const { return FOnEndDrag; }
+  void SetOnEndDrag(TEndDragEvent AValue) { FOnEndDrag = std::move(AValue); }
+  const TDragOverEvent& OnDragOver() const { return FOnDragOver; }
+  void SetOnDragOver(TDragOverEvent AValue) { FOnDragOver = std::move(AValue); }
+  const TDragDropEvent& OnDragDrop() const { return FOnDragDrop; }
+  void SetOnDragDrop(TDragDropEvent AValue) { FOnDragDrop = std::move(AValue); }
+
+ protected:
+  friend class TDragObject;
+  friend class TDragControlObject;
+  friend class TDragDockObject;
+  friend struct TDragLoop;
+  friend struct TControlInput;
+  // Drag and dock steps (DragDock.cpp).
+  virtual void BeginAutoDrag();
+  virtual void DoStartDock(TDragObject*& DragObject);
+  virtual void DoStartDrag(TDragObject*& DragObject);
+  virtual void DoEndDock(TObject* Target, Integer X, Integer Y);
+  virtual void DoEndDrag(TObject* Target, Integer X, Integer Y);
+  // Takes the bounds the docking gives (ARect in NewDockSite's client coordinates).
+  virtual void DoDock(TWinControl* NewDockSite, TRect& ARect);
+  virtual bool GetFloating() const;
+  // Places the drag object's DockRect at the undock size under the cursor.
+  virtual void PositionDockRect(TDragDockObject* DragDockObject);
+  virtual void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept);
+  virtual void DragDrop(TObject* Source, Integer X, Integer Y);
+  // The host hears of the client's text and visibility (CM_DOCKNOTIFICATION).
+  void SendDockNotification(UINT AMsg, WPARAM AWParam, LPARAM ALParam);
+  void DoDragMsg(TMessage& Message);
+  void CMDrag(TMessage& Message);
+  void CMFloat(TMessage& Message);
+  void CMMouseEnter(TMessage& Message);
+  void CMMouseLeave(TMessage& Message);
+  // Before Visible changes.
+  virtual void VisibleChanging() {}
+  // At design time: true when the control handles the message itself rather
+  // than its form's designer; the default asks CM_DESIGNHITTEST for mouse
+  // messages (non-zero: the control's).
+  virtual bool DesignWndProc(TMessage& Message);
+  // Keeps a size inside the constraints (ControlInput.cpp).
+  virtual void ConstrainedResize(Integer& MinWidth, Integer& MinHeight, Integer& MaxWidth, Integer& MaxHeight);
+  void ApplyConstraints(Integer& AWidth, Integer& AHeight);
+
  protected:
   // Handles a message of the control's own class first; none: Inherited.
   // Handlers call Inherited(TTheirClass::StaticClass(), Message) to pass on.
@@ -309,6 +451,25 @@ class TControl : public TComponent {
   bool FParentFont = true;
   UnicodeString FText;
   TCursor FCursor = crDefault;
+  // Drag and dock.
+  TDragMode FDragMode = dmManual;
+  TDragKind FDragKind = dkDrag;
+  TCursor FDragCursor = crDrag;
+  TWinControl* FHostDockSite = nullptr;
+  TClass FFloatingDockSiteClass = nullptr;
+  Integer FUndockWidth = 0, FUndockHeight = 0;
+  // Stored properties.
+  TAnchors FAnchors{akLeft, akTop};
+  std::unique_ptr<TSizeConstraints> FConstraints;
+  TBiDiMode FBiDiMode = bdLeftToRight;
+  bool FParentBiDiMode = true;
+  UnicodeString FHint;
+  bool FShowHint = false;
+  bool FParentShowHint = true;
+  // Anchor distances to the parent's right and bottom edges, taken when the
+  // control is placed (ControlInput.cpp).
+  Integer FAnchorRight = 0, FAnchorBottom = 0;
+  const TWinControl* FAnchorParent = nullptr;
 
  private:
   friend class TWinControl;
@@ -322,6 +483,12 @@ class TControl : public TComponent {
   TMouseMoveEvent FOnMouseMove;
   TContextPopupEvent FOnContextPopup;
   TPopupMenu* FPopupMenu = nullptr;
+  TNotifyEvent FOnMouseEnter, FOnMouseLeave;
+  TStartDockEvent FOnStartDock;
+  TStartDragEvent FOnStartDrag;
+  TEndDragEvent FOnEndDock, FOnEndDrag;
+  TDragOverEvent FOnDragOver;
+  TDragDropEvent FOnDragDrop;
 };
 
 // ---------------------------------------------------------------------------
@@ -411,6 +578,68 @@ class TWinControl : public TControl {
   const TKeyPressEvent& OnKeyPress() const { return FOnKeyPress; }
   void SetOnKeyPress(TKeyPressEvent AValue) { FOnKeyPress = std::move(AValue); }
 
+  // --- Focus order (ControlInput.cpp)
+  // The position among the parent's windowed children when Tab moves the focus.
+  Integer TabOrder() const;
+  void SetTabOrder(Integer AValue);
+  bool TabStop() const { return FTabStop; }
+  void SetTabStop(bool AValue) { FTabStop = AValue; }
+  // The next (or previous) focusable control with a tab stop inside this
+  // one after CurControl, wrapping round; CheckTabStop false ignores tab
+  // stops, CheckParent true keeps to CurControl's siblings.
+  TWinControl* FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop, bool CheckParent);
+  void SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop);
+  // Focuses the first control in tab order.
+  void SelectFirst();
+  const TNotifyEvent& OnEnter() const { return FOnEnter; }
+  void SetOnEnter(TNotifyEvent AValue) { FOnEnter = std::move(AValue); }
+  const TNotifyEvent& OnExit() const { return FOnExit; }
+  void SetOnExit(TNotifyEvent AValue) { FOnExit = std::move(AValue); }
+
+  // --- Dock site (DragDock.cpp)
+  bool DockSite() const { return FDockSite; }
+  void SetDockSite(bool AValue);
+  Integer DockClientCount() const { return Integer(FDockClients.size()); }
+  TControl* DockClients(Integer AIndex) const;
+  Integer VisibleDockClientCount() const;
+  // Whether a drag of AClient may consider this site at all; the default
+  // refuses a site for its only visible client (it would land where it is).
+  virtual bool IsDockTargetFor(TControl* AClient);
+  // Where the cursor makes this site a target (screen) and whether it takes
+  // the client: the window inflated by 10 pixels, then OnGetSiteInfo.
+  virtual void GetSiteInfo(TControl* Client, TRect& InfluenceRect, TPoint MousePos, bool& CanDock);
+  virtual void DockOver(TDragDockObject* Source, Integer X, Integer Y, TDragState State, bool& Accept);
+  virtual void DockDrop(TDragDockObject* Source, Integer X, Integer Y);
+  // The old host is asked before its client docks elsewhere (NewTarget nil:
+  // it floats); OnUnDock, then CM_UNDOCKCLIENT must answer 0.
+  virtual bool DoUnDock(TWinControl* NewTarget, TControl* Client);
+  const TDockOverEvent& OnDockOver() const { return FOnDockOver; }
+  void SetOnDockOver(TDockOverEvent AValue) { FOnDockOver = std::move(AValue); }
+  const TDockDropEvent& OnDockDrop() const { return FOnDockDrop; }
+  void SetOnDockDrop(TDockDropEvent AValue) { FOnDockDrop = std::move(AValue); }
+  const TUnDockEvent& OnUnDock() const { return FOnUnDock; }
+  void SetOnUnDock(TUnDockEvent AValue) { FOnUnDock = std::move(AValue); }
+  const TGetSiteInfoEvent& OnGetSiteInfo() const { return FOnGetSiteInfo; }
+  void SetOnGetSiteInfo(TGetSiteInfoEvent AValue) { FOnGetSiteInfo = std::move(AValue); }
+
+ protected:
+  friend struct TDragLoop;
+  friend struct TControlInput;
+  virtual void DoEnter();
+  virtual void DoExit();
+  virtual void DoDockOver(TDragDockObject* Source, Integer X, Integer Y, TDragState State, bool& Accept);
+  // The client is docked here: the default makes this control its parent.
+  virtual void DoAddDockClient(TControl* Client, const TRect& ARect);
+  // The client docked elsewhere (already re-parented there).
+  virtual void DoRemoveDockClient(TControl* Client);
+  void CMDockClient(TMessage& Message);
+  void CMUnDockClient(TMessage& Message);
+  void CMDockNotification(TMessage& Message);
+  void CMDragWin(TMessage& Message);
+  void CMEnter(TMessage& Message);
+  void CMExit(TMessage& Message);
+  void CNKeyDown(TMessage& Message);
+
  protected:
   virtual void CreateParams(TCreateParams& Params);
   virtual void CreateWnd();
@@ -483,10 +712,24 @@ class TWinControl : public TControl {
   Integer FAlignLevel = 0;
   TKeyEvent FOnKeyDown, FOnKeyUp;
   TKeyPressEvent FOnKeyPress;
+  TNotifyEvent FOnEnter, FOnExit;
+  bool FTabStop = false;
+  Integer FTabOrder = -1;
+  bool FDockSite = false;
+  std::vector<TControl*> FDockClients;
+  TDockOverEvent FOnDockOver;
+  TDockDropEvent FOnDockDrop;
+  TUnDockEvent FOnUnDock;
+  TGetSiteInfoEvent FOnGetSiteInfo;
 };
 
 // The control whose window this is; nullptr for another window.
 TWinControl* FindControl(HWND AHandle);
+
+// The control the mouse is over (CM_MOUSEENTER was its last), nil when none.
+TControl* MouseControl();
+// The site that detaches a control from its host without floating it.
+TWinControl* NullDockSite();
 
 // ---------------------------------------------------------------------------
 // What the layers above add to every control. The controls call these slots;
@@ -507,6 +750,11 @@ struct TFormHooks {
   bool (*PreviewKey)(TWinControl* AControl, TMessage& Message) = nullptr;
   // A cursor set for the whole screen (crDefault: none).
   TCursor (*ScreenCursor)() = nullptr;
+  // AControl's form makes it its active control; false when it has no form.
+  bool (*ActivateControl)(TWinControl* AControl) = nullptr;
+  // A message for a control being designed goes to its form's designer;
+  // true when the designer took it.
+  bool (*DesignMessage)(TControl* AControl, TMessage& Message) = nullptr;
 };
 TFormHooks& FormHooks();
 

@@ -50,6 +50,16 @@ void StyleChanged() {
   h.ControlFocused = &TFormFocus::ControlFocused;
   h.RemoveFocus = &TFormFocus::RemoveFocus;
   h.PreviewKey = &TFormFocus::PreviewKey;
+  h.ActivateControl = [](TWinControl* AControl) {
+    TCustomForm* form = GetParentForm(AControl);
+    if (form) form->SetActiveControl(AControl);
+    return form != nullptr;
+  };
+  h.DesignMessage = [](TControl* AControl, TMessage& Message) {
+    TCustomForm* form = GetParentForm(AControl);
+    IDesignerHook* designer = form ? form->Designer() : nullptr;
+    return designer && designer->IsDesignMsg(AControl, Message);
+  };
   TStyleManager::AddStyleObserver(&StyleChanged);
   return true;
 }();
@@ -99,6 +109,7 @@ TCustomForm::~TCustomForm() {
   TApplication* app = Application();
   if (app->FMainForm == this) app->FMainForm = nullptr;
   Screen()->RemoveForm(this);
+  if (FCanvas) FCanvas->FreeHandle();
   FActiveControl = nullptr;
   FFocusedControl = nullptr;
 }
@@ -491,6 +502,11 @@ void TCustomForm::WMGetMinMaxInfo(TMessage& Message) {
     mm->ptMinTrackSize.X = std::max(mm->ptMinTrackSize.X, m.Left + m.Right + buttons + 24);
     mm->ptMinTrackSize.Y = std::max(mm->ptMinTrackSize.Y, m.Top + m.Bottom);
   }
+  // The size loop keeps to the constraints too.
+  if (auto* mm = reinterpret_cast<MINMAXINFO*>(Message.LParam)) {
+    mm->ptMinTrackSize.X = std::max(mm->ptMinTrackSize.X, Constraints()->MinWidth());
+    mm->ptMinTrackSize.Y = std::max(mm->ptMinTrackSize.Y, Constraints()->MinHeight());
+  }
   Inherited(TCustomForm::StaticClass(), Message);
 }
 
@@ -569,7 +585,9 @@ void TCustomForm::ApplyPosition() {
 // --- Showing ---------------------------------------------------------------------------
 
 void TCustomForm::Show() {
+  bool wasVisible = FVisible;
   SetVisible(true);
+  if (!wasVisible && FShownNoActivate) return;
   BringToFront();
   if (FHandle && FShowing && !Parent() && FWindowState != wsMinimized) SetActiveWindow(FHandle);
 }
@@ -581,15 +599,18 @@ void TCustomForm::CMShowingChanged(TMessage& Message) {
   }
   if (FShowing) {
     DoShow();
+    // DoShow may have shown the window itself without activating it.
+    FShownNoActivate = IsWindowVisible(FHandle) && GetActiveWindow() != FHandle;
     if (!FPositioned) {
       FPositioned = true;
       ApplyPosition();
     }
     if (FWindowState == wsMaximized) ApplyWindowState();
-    if (FWindowState == wsMinimized) return;
+    if (FWindowState == wsMinimized || FShownNoActivate) return;
     SetWindowPos(FHandle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
     if (IsWindowEnabled(FHandle)) SetActiveWindow(FHandle);
   } else {
+    FShownNoActivate = false;
     DoHide();
     bool wasActive = GetActiveWindow() == FHandle;
     SetWindowPos(FHandle, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
@@ -726,11 +747,12 @@ void TCustomForm::WMActivate(TMessage& Message) {
   bool active = LOWORD(Message.WParam) != WA_INACTIVE;
   FActive = active;
   Screen()->FormActivated(this, active);
+  // Sent through the window, so that hooks on the thread see them.
   if (!active) {
-    Perform(CM_DEACTIVATE);
+    SendMessageW(FHandle, CM_DEACTIVATE, 0, 0);
     return;
   }
-  Perform(CM_ACTIVATE);
+  SendMessageW(FHandle, CM_ACTIVATE, 0, 0);
   if (FActiveControl && FActiveControl->CanFocus())
     kestrane::SetFocus(FActiveControl->Handle());
   else

@@ -59,6 +59,18 @@ KESTRANE_ENUM_INFO(TCloseAction, caNone, caHide, caFree, caMinimize)
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
+// The form designer of a form being designed (a design environment, or a
+// test standing in for one); a running program has none.
+class IDesignerHook {
+ public:
+  virtual ~IDesignerHook() = default;
+  // Something of the form changed.
+  virtual void Modified() = 0;
+  // A message for a control being designed: true when the designer took it
+  // (the control does not see it).
+  virtual bool IsDesignMsg(TControl* Sender, TMessage& Message) = 0;
+};
+
 // The form a control belongs to: the outermost form among its parents
 // (itself when it is one); nullptr when none.
 TCustomForm* GetParentForm(const TControl* AControl);
@@ -170,8 +182,22 @@ class TCustomForm : public TWinControl {
   const TNotifyEvent& OnDeactivate() const { return FOnDeactivate; }
   void SetOnDeactivate(TNotifyEvent AValue) { FOnDeactivate = std::move(AValue); }
 
+  // --- Design time (FormCanvas.cpp)
+  // Not owned; nil in a running program.
+  IDesignerHook* Designer() const { return FDesigner; }
+  void SetDesigner(IDesignerHook* AValue) { FDesigner = AValue; }
+
+  // --- Painting the client area (FormCanvas.cpp)
+  // A canvas on the form's client area; while painting, the paint DC.
+  TCanvas* Canvas() const;
+  const TNotifyEvent& OnPaint() const { return FOnPaint; }
+  void SetOnPaint(TNotifyEvent AValue) { FOnPaint = std::move(AValue); }
+
  protected:
   friend struct TFormFocus;
+  // Paints the client area after the background: OnPaint.
+  virtual void Paint();
+  void PaintWindow(HDC DC) override;
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
   bool CanShowWithoutParent() const override { return true; }
@@ -243,6 +269,11 @@ class TCustomForm : public TWinControl {
   TNotifyEvent FOnCreate, FOnDestroy, FOnShow, FOnHide, FOnActivate, FOnDeactivate;
   TCloseEvent FOnClose;
   TCloseQueryEvent FOnCloseQuery;
+  TNotifyEvent FOnPaint;
+  mutable std::unique_ptr<TControlCanvas> FCanvas;
+  IDesignerHook* FDesigner = nullptr;
+  // DoShow showed the window without activating it (SW_SHOWNOACTIVATE).
+  bool FShownNoActivate = false;
 };
 
 class TForm : public TCustomForm {

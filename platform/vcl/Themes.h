@@ -17,6 +17,7 @@
 #include "platform/gfx/Graphics.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/ThemeData.h"
+#include "platform/win/WinTypes.h"
 
 namespace kestrane {
 
@@ -108,6 +109,53 @@ TCustomStyleServices* StyleServices();
 // this into CM_STYLECHANGED for every form and a repaint.
 using TStyleChangeObserver = std::function<void()>;
 
+class TControl;
+class TStyleEngine;
+
+// A style hook serves a control's messages under a theme. Forms and controls
+// of this library draw their own frames in the active theme's colours, so no
+// hook is ever made: the classes and their registry exist so that code which
+// registers a hook for its own classes has them.
+class TStyleHook : public TObject {
+  KESTRANE_CLASS(TStyleHook, TObject)
+
+ public:
+  explicit TStyleHook(TControl* AControl) : FControl(AControl) {}
+  TControl* Control() const { return FControl; }
+  // FHandled false: the control's own handling follows.
+  virtual void WndProc(TMessage& Message) { (void)Message; }
+  bool Handled() const { return FHandled; }
+
+ protected:
+  TControl* FControl;
+  bool FHandled = false;
+};
+
+class TFormStyleHook : public TStyleHook {
+  KESTRANE_CLASS(TFormStyleHook, TStyleHook)
+
+ public:
+  explicit TFormStyleHook(TControl* AControl) : TStyleHook(AControl) {}
+
+ protected:
+  bool FChangeSizeCalled = false;
+};
+
+// Which hook class serves which control class (a class inherits its parents' hooks).
+class TStyleEngine {
+ public:
+  // EInvalidOperation "Style hook already registered for %s" when that very
+  // pair is registered; AHookClass must descend from TStyleHook (else EInvalidOperation).
+  void RegisterStyleHook(TClass AControlClass, TClass AHookClass);
+  // Unknown pairs are ignored.
+  void UnRegisterStyleHook(TClass AControlClass, TClass AHookClass);
+  // The hook classes registered for the class or its nearest registered ancestor.
+  std::vector<TClass> HookClasses(TClass AControlClass) const;
+
+ private:
+  std::vector<std::pair<TClass, TClass>> FHooks;
+};
+
 class TStyleManager {
  public:
   // "Windows" first, then the custom themes in menu order.
@@ -130,6 +178,9 @@ class TStyleManager {
   // Shows the message of a refused TrySetStyle (the control layer installs a
   // message box here); nil shows nothing.
   static inline std::function<void(const UnicodeString&)> StyleErrorHook;
+
+  // The registry of style hooks (StyleHooks.cpp).
+  static TStyleEngine* Engine();
 };
 
 }  // namespace kestrane

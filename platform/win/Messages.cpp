@@ -502,6 +502,34 @@ HDC GetDC(HWND hwnd) { return OpenDC(hwnd, true, 0); }
 
 HDC GetWindowDC(HWND hwnd) { return OpenDC(hwnd, false, 0); }
 
+HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags) {
+  Wnd* w = Find(hwnd);
+  if (!w) return 0;
+  bool client = !(flags & DCX_WINDOW);
+  TRect area = SurfaceRect(*w, client);
+  HRGN extra = 0;
+  if (clip && (flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN))) {
+    HRGN r = CreateRectRgn(0, 0, 0, 0);
+    CombineRgn(r, clip, 0, RGN_COPY);
+    OffsetRgn(r, area.Left, area.Top);
+    if (flags & DCX_EXCLUDERGN) {
+      extra = RectRgn(area);
+      CombineRgn(extra, extra, r, RGN_DIFF);
+      DeleteObject(r);
+    } else {
+      extra = r;
+    }
+  }
+  if ((flags & DCX_CLIPCHILDREN) && !(client && (w->Style & WS_CLIPCHILDREN))) {
+    if (!extra) extra = RectRgn(area);
+    for (HWND k : w->Children)
+      if (const Wnd* c = FindQuiet(k); c && (c->Style & WS_VISIBLE)) SubtractWindow(extra, *c);
+  }
+  HDC dc = OpenDC(hwnd, client, extra);
+  if (extra) DeleteObject(extra);
+  return dc;
+}
+
 int ReleaseDC(HWND hwnd, HDC dc) {
   Wnd* top = FindQuiet(TopOf(hwnd));
   if (!top || top->DC != dc) {

@@ -204,6 +204,16 @@ constexpr UINT CS_VREDRAW = 0x0001;
 constexpr UINT CS_HREDRAW = 0x0002;
 constexpr UINT CS_DBLCLKS = 0x0008;
 
+// GetDCEx flags.
+constexpr DWORD DCX_WINDOW = 0x00000001;
+constexpr DWORD DCX_CACHE = 0x00000002;
+constexpr DWORD DCX_CLIPCHILDREN = 0x00000008;
+constexpr DWORD DCX_CLIPSIBLINGS = 0x00000010;
+constexpr DWORD DCX_PARENTCLIP = 0x00000020;
+constexpr DWORD DCX_EXCLUDERGN = 0x00000040;
+constexpr DWORD DCX_INTERSECTRGN = 0x00000080;
+constexpr DWORD DCX_LOCKWINDOWUPDATE = 0x00000400;
+
 // --- Positioning and showing ---------------------------------------------------------
 
 constexpr UINT SWP_NOSIZE = 0x0001;
@@ -337,6 +347,8 @@ constexpr HCURSOR IDC_SIZENS = 32645;
 constexpr HCURSOR IDC_SIZEALL = 32646;
 constexpr HCURSOR IDC_NO = 32648;
 constexpr HCURSOR IDC_HAND = 32649;
+// The class library's own cursor of a drag in progress.
+constexpr HCURSOR IDC_DRAG = 32760;
 
 // --- Layered windows -------------------------------------------------------------------
 

@@ -167,6 +167,13 @@ bool EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
 // DCs on the client area or the whole window, released in reverse order.
 HDC GetDC(HWND hwnd);
 HDC GetWindowDC(HWND hwnd);
+// A DC chosen by flags: DCX_WINDOW the whole window (else the client area),
+// DCX_CLIPCHILDREN leaves the children out whatever the window's style,
+// DCX_INTERSECTRGN / DCX_EXCLUDERGN clip by `clip` (coordinates of that
+// area; the caller keeps it). Every DC here is a cache DC that leaves out the
+// siblings above, so DCX_CACHE, DCX_CLIPSIBLINGS, DCX_PARENTCLIP and
+// DCX_LOCKWINDOWUPDATE change nothing. Released with ReleaseDC.
+HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags);
 int ReleaseDC(HWND hwnd, HDC dc);
 
 // --- Timers and time ----------------------------------------------------------------------------
