@@ -193,6 +193,9 @@ void TApplication::ShowException(Exception* E) {
   if (ShowExceptionProc()) ShowExceptionProc()(text, Title());
 }
 
+// No hint window is ever shown by this library: cancelling only counts.
+void TApplication::CancelHint() { ++FHintCancelCount; }
+
 TApplication* Application() {
   if (!gApplication) {
     gApplication = new TApplication(nullptr);

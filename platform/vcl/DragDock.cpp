@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/rtl/SysUtils.h"
+#include "platform/vcl/Application.h"
 #include "platform/vcl/ControlsInternal.h"
 
 namespace kestrane {

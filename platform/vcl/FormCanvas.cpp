@@ -32,7 +32,4 @@ void TCustomForm::PaintWindow(HDC DC) {
   Paint();
 }
 
-// No hint window is ever shown by this library: cancelling only counts.
-void TApplication::CancelHint() { ++FHintCancelCount; }
-
 }  // namespace kestrane

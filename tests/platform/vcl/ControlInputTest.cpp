@@ -9,7 +9,9 @@
 
 #include "platform/rtl/Text.h"
 #include "platform/rtl/TypInfo.h"
+#include "platform/vcl/Application.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Screen.h"
 #include "platform/vcl/Themes.h"
 #include "platform/win/Desktop.h"
 

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "platform/rtl/Text.h"
+#include "platform/vcl/Application.h"
 #include "platform/vcl/DragDock.h"
+#include "platform/vcl/Screen.h"
 #include "platform/win/Desktop.h"
 
 namespace kestrane {
