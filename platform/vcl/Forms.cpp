@@ -1154,7 +1154,7 @@ PTypeInfo TypeInfoTCursor() {
 
 }  // namespace
 
-KESTRANE_PUBLISH(TControl, Prop(u"Name", &TComponent::Name, &TComponent::SetName),
+KESTRANE_PUBLISH(TControl, Prop(u"Name", &TComponent::Name, &TComponent::SetName).Stored(false),
                  Prop(u"Tag", &TComponent::Tag, &TComponent::SetTag).Default(0),
                  Prop(u"Left", &TControl::Left, &TControl::SetLeft), Prop(u"Top", &TControl::Top, &TControl::SetTop),
                  Prop(u"Width", &TControl::Width, &TControl::SetWidth),
@@ -1179,19 +1179,29 @@ KESTRANE_PUBLISH(
     Prop(u"BorderIcons", &TCustomForm::BorderIcons, &TCustomForm::SetBorderIcons)
         .Default(TBorderIcons{biSystemMenu, biMinimize, biMaximize}),
     Prop(u"BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle).Default(bsSizeable),
-    Prop(u"ClientWidth", &TControl::ClientWidth, &TControl::SetClientWidth),
-    Prop(u"ClientHeight", &TControl::ClientHeight, &TControl::SetClientHeight),
+    // A description gives a form's client size, not its outer size.
+    Prop(u"Width", &TControl::Width, &TControl::SetWidth).Stored(false),
+    Prop(u"Height", &TControl::Height, &TControl::SetHeight).Stored(false),
+    Prop(u"ClientWidth", &TControl::ClientWidth, &TCustomForm::SetClientWidth),
+    Prop(u"ClientHeight", &TControl::ClientHeight, &TCustomForm::SetClientHeight),
     Prop(u"DefaultMonitor", &TCustomForm::DefaultMonitor, &TCustomForm::SetDefaultMonitor).Default(dmActiveForm),
     Prop(u"FormStyle", &TCustomForm::FormStyle, &TCustomForm::SetFormStyle).Default(fsNormal),
     Prop(u"KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview).Default(false),
+    Prop(u"Menu", &TCustomForm::Menu, &TCustomForm::SetMenu),
     Prop(u"Position", &TCustomForm::Position, &TCustomForm::SetPosition).Default(poDefaultPosOnly),
     Prop(u"WindowState", &TCustomForm::WindowState, &TCustomForm::SetWindowState).Default(wsNormal),
-    Prop(u"OnActivate", &TCustomForm::OnActivate), Prop(u"OnClick", &TControl::OnClick),
-    Prop(u"OnClose", &TCustomForm::OnClose), Prop(u"OnCloseQuery", &TCustomForm::OnCloseQuery),
-    Prop(u"OnCreate", &TCustomForm::OnCreate), Prop(u"OnDeactivate", &TCustomForm::OnDeactivate),
-    Prop(u"OnDestroy", &TCustomForm::OnDestroy), Prop(u"OnHide", &TCustomForm::OnHide),
-    Prop(u"OnKeyDown", &TWinControl::OnKeyDown), Prop(u"OnKeyPress", &TWinControl::OnKeyPress),
-    Prop(u"OnKeyUp", &TWinControl::OnKeyUp), Prop(u"OnResize", &TControl::OnResize),
-    Prop(u"OnShow", &TCustomForm::OnShow))
+    Prop(u"OnActivate", &TCustomForm::OnActivate, &TCustomForm::SetOnActivate),
+    Prop(u"OnClick", &TControl::OnClick, &TControl::SetOnClick),
+    Prop(u"OnClose", &TCustomForm::OnClose, &TCustomForm::SetOnClose),
+    Prop(u"OnCloseQuery", &TCustomForm::OnCloseQuery, &TCustomForm::SetOnCloseQuery),
+    Prop(u"OnCreate", &TCustomForm::OnCreate, &TCustomForm::SetOnCreate),
+    Prop(u"OnDeactivate", &TCustomForm::OnDeactivate, &TCustomForm::SetOnDeactivate),
+    Prop(u"OnDestroy", &TCustomForm::OnDestroy, &TCustomForm::SetOnDestroy),
+    Prop(u"OnHide", &TCustomForm::OnHide, &TCustomForm::SetOnHide),
+    Prop(u"OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown),
+    Prop(u"OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::SetOnKeyPress),
+    Prop(u"OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::SetOnKeyUp),
+    Prop(u"OnResize", &TControl::OnResize, &TControl::SetOnResize),
+    Prop(u"OnShow", &TCustomForm::OnShow, &TCustomForm::SetOnShow))
 
 }  // namespace kestrane
