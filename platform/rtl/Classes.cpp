@@ -161,7 +161,12 @@ void TComponent::Remove(TComponent* AComponent) {
 void TComponent::DestroyComponents() {
   while (!FComponents.empty()) {
     TComponent* last = FComponents.back();
-    Remove(last);
+    // One that others watch (free notification) is removed with the news, so
+    // its siblings forget it before it goes.
+    if (last->FComponentState.Contains(csFreeNotification))
+      RemoveComponent(last);
+    else
+      Remove(last);
     delete last;
   }
 }

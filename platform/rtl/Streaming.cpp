@@ -627,6 +627,8 @@ TComponent* TReader::ReadRootComponent(TComponent* ARoot) {
 
   FRoot = FLookupRoot = FOwner = ARoot;
   TComponentState saved = ARoot->ComponentState();
+  std::vector<TComponent*> before;
+  for (Integer i = 0; i < ARoot->ComponentCount(); ++i) before.push_back(ARoot->Components(i));
   try {
     ARoot->SetComponentState(saved + TComponentState{csLoading, csReading});
     if (!desc.Name.empty() && desc.Name != ARoot->Name()) {
@@ -657,6 +659,14 @@ TComponent* TReader::ReadRootComponent(TComponent* ARoot) {
   } catch (...) {
     for (auto it = FCreated.rbegin(); it != FCreated.rend(); ++it) (*it)->Free();
     FCreated.clear();
+    // And what the load made the root own on the side (a form's menu bar).
+    for (;;) {
+      TComponent* extra = nullptr;
+      for (Integer i = ARoot->ComponentCount() - 1; i >= 0 && !extra; --i)
+        if (std::find(before.begin(), before.end(), ARoot->Components(i)) == before.end()) extra = ARoot->Components(i);
+      if (!extra) break;
+      extra->Free();
+    }
     FLoaded.clear();
     FFixups.clear();
     if (!made) ARoot->SetComponentState(saved - TComponentState{csLoading, csReading});

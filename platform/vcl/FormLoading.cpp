@@ -5,6 +5,7 @@
 #include "platform/gfx/Graphics.h"
 #include "platform/rtl/Streaming.h"
 #include "platform/rtl/Text.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 
@@ -104,6 +105,10 @@ void TMenuItem::GetChildren(const TGetChildProc& Proc, TComponent*) {
 }
 
 void TMenu::GetChildren(const TGetChildProc& Proc, TComponent* Root) { FItems->GetChildren(Proc, Root); }
+
+// Classes a description may name that no other unit registers.
+KESTRANE_REGISTER_CLASS(TForm)
+KESTRANE_REGISTER_CLASS(TTimer)
 
 // ---------------------------------------------------------------------------
 // Fonts, as a control's Font property describes them.

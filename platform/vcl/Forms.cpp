@@ -1171,6 +1171,7 @@ KESTRANE_PUBLISH(TControl, Prop(u"Name", &TComponent::Name, &TComponent::SetName
                  Prop(u"ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true),
                  Prop(u"Cursor", &TControl::Cursor, &TControl::SetCursor).Type(TypeInfoTCursor()).Default(crDefault),
                  Prop(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true),
+                 Prop(u"PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu),
                  Prop(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true))
 
 KESTRANE_PUBLISH(
@@ -1179,6 +1180,10 @@ KESTRANE_PUBLISH(
     Prop(u"BorderIcons", &TCustomForm::BorderIcons, &TCustomForm::SetBorderIcons)
         .Default(TBorderIcons{biSystemMenu, biMinimize, biMaximize}),
     Prop(u"BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle).Default(bsSizeable),
+    // Forms start hidden, in their own colour and font.
+    Prop(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(false),
+    Prop(u"ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(false),
+    Prop(u"ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(false),
     // A description gives a form's client size, not its outer size.
     Prop(u"Width", &TControl::Width, &TControl::SetWidth).Stored(false),
     Prop(u"Height", &TControl::Height, &TControl::SetHeight).Stored(false),
