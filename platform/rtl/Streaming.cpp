@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "platform/rtl/Collections.h"
 #include "platform/rtl/MethodTable.h"
@@ -147,6 +148,7 @@ class TDescParser {
 
   TDescObject Object() {
     Enter();
+    if (++FObjects > MaxDescriptionObjects) Fail("Too many objects in the description");
     TDescObject obj;
     obj.Line = FLine;
     obj.ClassName = Ident(false);
@@ -327,6 +329,7 @@ class TDescParser {
   size_t FPos = 0;
   Integer FLine = 1;
   Integer FDepth = 0;
+  Integer FObjects = 0;
 };
 
 // ===========================================================================
@@ -914,8 +917,21 @@ void TReader::ReadObjectValue(TPersistent* AObject, const TDescValue& AValue, co
 void TReader::DoFixups() {
   std::vector<TFixup> fixups;
   fixups.swap(FFixups);
+  // Plain names are looked up in one table, so many references stay cheap.
+  auto key = [](std::u16string_view AName) {
+    UnicodeString k(AName);
+    for (WideChar& c : k) c = AsciiUpper(c);
+    return k;
+  };
+  std::unordered_map<UnicodeString, TComponent*> owned;
+  for (Integer i = 0; i < FLookupRoot->ComponentCount(); ++i) {
+    TComponent* c = FLookupRoot->Components(i);
+    if (!c->Name().empty()) owned.emplace(key(c->Name()), c);
+  }
   for (const TFixup& f : fixups) {
-    TComponent* target = FindNestedComponent(FLookupRoot, f.Name);
+    TComponent* target = nullptr;
+    auto it = f.Name.find(u'.') == UnicodeString::npos ? owned.find(key(f.Name)) : owned.end();
+    target = it != owned.end() ? it->second : FindNestedComponent(FLookupRoot, f.Name);
     if (!target) Error(f.Line, f.Path, u"Component " + f.Name + u" not found");
     try {
       f.Info->SetObj(f.Instance, target);

@@ -55,6 +55,7 @@ KESTRANE_EXCEPTION(EParserError, EReadError)
 constexpr size_t MaxDescriptionSize = 16 * 1024 * 1024;
 constexpr Integer MaxDescriptionDepth = 64;
 constexpr size_t MaxDescriptionIdentifier = 255;
+constexpr Integer MaxDescriptionObjects = 10000;
 
 // ---------------------------------------------------------------------------
 // The description as data: what the text says, before any object exists.

@@ -545,6 +545,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "Line 5: Number out of range"},
         TBrokenCase{"Empty", "", "Line 1: Object expected"},
         TBrokenCase{"TooDeep", Deep(MaxDescriptionDepth), "Line 65: Description nested too deeply"},
+        TBrokenCase{"TooManyObjects",
+                    [] {
+                      std::string s = "TBench {\n";
+                      for (Integer i = 0; i < MaxDescriptionObjects; ++i) s += "TGadget {}\n";
+                      return s + "}\n";
+                    }(),
+                    "Line 10001: Too many objects in the description"},
         TBrokenCase{"LongIdentifier", "TBench " + std::string(300, 'x') + " {\n}\n", "Line 1: Identifier too long"}),
     [](const ::testing::TestParamInfo<TBrokenCase>& AInfo) { return std::string(AInfo.param.Name); });
 
