@@ -655,7 +655,7 @@ TComponent* TReader::ReadRootComponent(TComponent* ARoot) {
     ARoot->ReadState(this);
     ARoot->SetComponentState(ARoot->ComponentState() - TComponentState{csReading});
     DoFixups();
-    // Once each, in reading order; a component gone meanwhile is not called.
+    // Once each, in reading order, after every reference is in place.
     std::vector<TComponent*> loaded;
     loaded.swap(FLoaded);
     for (TComponent* c : loaded) c->Loaded();
