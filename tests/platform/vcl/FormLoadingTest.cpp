@@ -138,6 +138,11 @@ TEST_F(FormLoadingTest, ControlsMenusAndHandlersAreInPlace) {
   EXPECT_EQ(Form->ListBox1->Items()->CommaText(), u"P(),\"P2(X, Y)\",Main()");
   EXPECT_EQ(Form->Memo2->Lines()->Text(), u"The demo is running...\r\n");
   EXPECT_EQ(Form->TreeView1->Indent(), 21);
+  auto* rich = static_cast<TRichEdit*>(Form->FindComponent(u"RichEdit1"));
+  EXPECT_FALSE(rich->Visible());
+  EXPECT_TRUE(rich->ReadOnly());
+  EXPECT_EQ(rich->ScrollBars(), ssVertical);
+  EXPECT_EQ(rich->Lines()->Strings(0), u"Real description is stored in listbox.");
   // The menu tree.
   EXPECT_EQ(Form->Menu(), Form->MainMenu1);
   TMenuItem* items = Form->MainMenu1->Items();
@@ -168,9 +173,9 @@ TEST_F(FormLoadingTest, ComponentOrderIsTheWrittenOrder) {
   std::vector<std::string> names;
   for (Integer i = 0; i < Form->ComponentCount(); ++i)
     if (!Form->Components(i)->Name().empty()) names.push_back(StringToUtf8(Form->Components(i)->Name()));
-  EXPECT_EQ(names, (std::vector<std::string>{"pnlLeft", "pnlInner", "ListBox1", "Memo2", "TreeView1", "MainMenu1",
-                                             "File1", "New1", "N1", "Exit1", "View1", "Panels1", "Left1", "PopupMenu1",
-                                             "Hide1", "Timer1", "ImageList1"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"pnlLeft", "pnlInner", "ListBox1", "Memo2", "TreeView1", "RichEdit1",
+                                             "MainMenu1", "File1", "New1", "N1", "Exit1", "View1", "Panels1", "Left1",
+                                             "PopupMenu1", "Hide1", "Timer1", "ImageList1", "FontDialog1"}));
 }
 
 TEST_F(FormLoadingTest, LoadedOnceEachRootFirstWithReferencesResolved) {
@@ -222,7 +227,7 @@ TEST_F(FormLoadingTest, AFailedLoadIntoAFormFreesWhatItMade) {
     ReadComponent(&s, form);
     FAIL() << "no error";
   } catch (const EReadError& e) {
-    EXPECT_EQ(e.Message(), u"Line 61: Error reading MainMenu1.Images: Component ImageList2 not found");
+    EXPECT_EQ(e.Message(), u"Line 74: Error reading MainMenu1.Images: Component ImageList2 not found");
   }
   EXPECT_EQ(form->ComponentCount(), 0);
   EXPECT_EQ(form->ControlCount(), 0);
