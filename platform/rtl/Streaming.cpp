@@ -1246,6 +1246,8 @@ bool TWriter::WriteObjectValue(TPersistent* AObject, TPersistent* AAncestor, TDe
 
 UnicodeString TWriter::ReferenceText(TComponent* AComponent) const {
   if (AComponent == FLookupRoot || AComponent->Owner() == FLookupRoot) return AComponent->Name();
+  // Another top-level component (a form) by its own name.
+  if (!AComponent->Name().empty() && FindGlobalComponent(AComponent->Name()) == AComponent) return AComponent->Name();
   TComponent* owner = AComponent->Owner();
   if (owner && !owner->Name().empty() && !AComponent->Name().empty()) return owner->Name() + u"." + AComponent->Name();
   return UnicodeString();

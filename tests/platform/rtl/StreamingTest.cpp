@@ -78,6 +78,8 @@ class TGadget : public TComponent {
   void SetSpans(TCollection* v) { FSpans->Assign(v); }
   const TNotifyEvent& OnPing() const { return FOnPing; }
   void SetOnPing(TNotifyEvent v) { FOnPing = std::move(v); }
+  TComponent* Link() const { return FLink; }
+  void SetLink(TComponent* v) { FLink = v; }
   TGadget* Parent() const { return FParent; }
   const std::vector<TGadget*>& Kids() const { return FKids; }
 
@@ -120,6 +122,7 @@ class TGadget : public TComponent {
   TGadgetFlags FFlags;
   bool FActive = false;
   TGadget* FBuddy = nullptr;
+  TComponent* FLink = nullptr;
   std::unique_ptr<TStringList> FLines = std::make_unique<TStringList>();
   std::unique_ptr<TMargins> FMargins = std::make_unique<TMargins>();
   std::unique_ptr<TCollection> FSpans;
@@ -127,17 +130,15 @@ class TGadget : public TComponent {
   TGadget* FParent = nullptr;
   std::vector<TGadget*> FKids;
 };
-KESTRANE_PUBLISH(TGadget, Prop(u"Size", &TGadget::Size, &TGadget::SetSize).Default(0),
-                 Prop(u"Ratio", &TGadget::Ratio, &TGadget::SetRatio),
-                 Prop(u"Caption", &TGadget::Caption, &TGadget::SetCaption),
-                 Prop(u"Kind", &TGadget::Kind, &TGadget::SetKind).Default(gkPlain),
-                 Prop(u"Flags", &TGadget::Flags, &TGadget::SetFlags).Default(TGadgetFlags{}),
-                 Prop(u"Active", &TGadget::Active, &TGadget::SetActive).Default(false),
-                 Prop(u"Buddy", &TGadget::Buddy, &TGadget::SetBuddy),
-                 Prop(u"Lines", &TGadget::Lines, &TGadget::SetLines),
-                 Prop(u"Margins", &TGadget::Margins, &TGadget::SetMargins),
-                 Prop(u"Spans", &TGadget::Spans, &TGadget::SetSpans),
-                 Prop(u"OnPing", &TGadget::OnPing, &TGadget::SetOnPing))
+KESTRANE_PUBLISH(
+    TGadget, Prop(u"Size", &TGadget::Size, &TGadget::SetSize).Default(0),
+    Prop(u"Ratio", &TGadget::Ratio, &TGadget::SetRatio), Prop(u"Caption", &TGadget::Caption, &TGadget::SetCaption),
+    Prop(u"Kind", &TGadget::Kind, &TGadget::SetKind).Default(gkPlain),
+    Prop(u"Flags", &TGadget::Flags, &TGadget::SetFlags).Default(TGadgetFlags{}),
+    Prop(u"Active", &TGadget::Active, &TGadget::SetActive).Default(false),
+    Prop(u"Buddy", &TGadget::Buddy, &TGadget::SetBuddy), Prop(u"Lines", &TGadget::Lines, &TGadget::SetLines),
+    Prop(u"Margins", &TGadget::Margins, &TGadget::SetMargins), Prop(u"Spans", &TGadget::Spans, &TGadget::SetSpans),
+    Prop(u"OnPing", &TGadget::OnPing, &TGadget::SetOnPing), Prop(u"Link", &TGadget::Link, &TGadget::SetLink))
 KESTRANE_REGISTER_CLASS(TGadget)
 
 // Keeps a custom value list and a block of bytes beside its published properties.
@@ -439,6 +440,13 @@ TEST(Streaming, ReferencesIntoAnotherRootGoThroughTheGlobalLookup) {
   EXPECT_EQ(FindGlobalComponent(u"OTHER"), &other);
   // Written back with the owner's name.
   EXPECT_EQ(Text(root.get()), "TBench Mine {\n  TGadget A {\n    Buddy = Other.Target\n  }\n}\n");
+  // Another root itself goes by its own name.
+  a->SetLink(&other);
+  std::string linked = Text(root.get());
+  EXPECT_NE(linked.find("    Link = Other\n"), std::string::npos);
+  std::unique_ptr<TComponent> copy(Read(linked));
+  EXPECT_EQ(static_cast<TGadget*>(copy->FindComponent(u"A"))->Link(), &other);
+  static_cast<TGadget*>(copy->FindComponent(u"A"))->SetBuddy(nullptr);
   a->SetBuddy(nullptr);
   UnregisterFindGlobalComponentProc(&FindTestGlobal);
   gGlobal = nullptr;
