@@ -168,6 +168,29 @@ TEST_F(FormLoadingTest, ControlsMenusAndHandlersAreInPlace) {
   EXPECT_EQ(Form->Timer1->Interval(), 100u);
 }
 
+TEST_F(FormLoadingTest, HandlersRunFromTheScreen) {
+  Application()->CreateForm(Form);
+  Form->Show();
+  Application()->ProcessMessages();
+  // The bar's FILE menu, then its first item, by mouse; then the short cut.
+  TMenuBar* bar = Form->MenuBar();
+  ASSERT_NE(bar, nullptr);
+  TPoint fileAt = bar->ClientToScreen({bar->ItemRect(0).Left + 5, bar->Height() / 2});
+  TDesktop& d = TDesktop::Instance();
+  d.Click(fileAt.X, fileAt.Y);
+  TRect newRect = MenuItemScreenRect(Form->New1);
+  ASSERT_FALSE(newRect.IsEmpty());
+  d.Click((newRect.Left + newRect.Right) / 2, (newRect.Top + newRect.Bottom) / 2);
+  Application()->ProcessMessages();
+  Form->ListBox1->SetFocus();
+  d.KeyDown(VK_CONTROL);
+  d.KeyDown('N');
+  d.KeyUp('N');
+  d.KeyUp(VK_CONTROL);
+  Application()->ProcessMessages();
+  EXPECT_EQ(Form->Calls, (std::vector<std::string>{"FormCreate", "FormShow", "New1Click New1", "New1Click New1"}));
+}
+
 TEST_F(FormLoadingTest, ComponentOrderIsTheWrittenOrder) {
   Application()->CreateForm(Form);
   std::vector<std::string> names;
