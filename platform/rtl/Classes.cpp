@@ -102,7 +102,9 @@ void TComponent::SetName(const UnicodeString& ANewName) {
     FOwner->ValidateRename(this, FName, ANewName);
   else
     ValidateRename(nullptr, FName, ANewName);
+  SetReference(false);
   ChangeName(ANewName);
+  SetReference(true);
 }
 
 void TComponent::ValidateRename(TComponent* AComponent, const UnicodeString& ACurName, const UnicodeString& ANewName) {
@@ -133,6 +135,7 @@ void TComponent::InsertComponent(TComponent* AComponent) {
   ValidateRename(AComponent, UnicodeString(), AComponent->FName);
   if (AComponent->FOwner) AComponent->FOwner->RemoveComponent(AComponent);
   Insert(AComponent);
+  AComponent->SetReference(true);
   if (FComponentState.Contains(csDesigning)) AComponent->SetDesigning(true);
   Notification(AComponent, opInsert);
 }
@@ -140,6 +143,7 @@ void TComponent::InsertComponent(TComponent* AComponent) {
 void TComponent::RemoveComponent(TComponent* AComponent) {
   if (AComponent->FOwner != this) return;
   Notification(AComponent, opRemove);
+  AComponent->SetReference(false);
   Remove(AComponent);
 }
 
@@ -157,7 +161,12 @@ void TComponent::Remove(TComponent* AComponent) {
 void TComponent::DestroyComponents() {
   while (!FComponents.empty()) {
     TComponent* last = FComponents.back();
-    Remove(last);
+    // One that others watch (free notification) is removed with the news, so
+    // its siblings forget it before it goes.
+    if (last->FComponentState.Contains(csFreeNotification))
+      RemoveComponent(last);
+    else
+      Remove(last);
     delete last;
   }
 }

@@ -13,6 +13,10 @@
 namespace kestrane {
 
 class TStream;
+class TFiler;
+class TReader;
+class TWriter;
+class TComponent;
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
@@ -29,8 +33,13 @@ class TPersistent : public TObject {
   virtual UnicodeString GetNamePath() const;
 
  protected:
+  friend class TReader;
+  friend class TWriter;
   virtual void AssignTo(TPersistent* ADest);
   virtual TPersistent* GetOwner() const { return nullptr; }
+  // Properties a description stores beyond the published ones
+  // (TFiler::DefineProperty, DefineBinaryProperty; Streaming.h).
+  virtual void DefineProperties(TFiler* Filer) { (void)Filer; }
   [[noreturn]] void AssignError(TPersistent* ASource);
 };
 
@@ -38,6 +47,8 @@ class TPersistent : public TObject {
 // TComponent
 
 enum TOperation { opInsert, opRemove };
+
+using TGetChildProc = std::function<void(TComponent* Child)>;
 
 enum TComponentStateItem {
   csLoading,
@@ -108,6 +119,20 @@ class TComponent : public TPersistent, public virtual IInterface {
   // After a form description was read: clears csLoading.
   virtual void Loaded();
 
+  // --- Descriptions (Streaming.h)
+  // Reads this component's properties and children (the base: Reader->ReadData).
+  virtual void ReadState(TReader* Reader);
+  virtual void WriteState(TWriter* Writer);
+  // Each component a description keeps inside this one, in writing order
+  // (the base: none; a root: every owned component without a parent).
+  virtual void GetChildren(const TGetChildProc& Proc, TComponent* Root);
+  // Where the children read inside this component go.
+  virtual TComponent* GetChildParent() { return this; }
+  // A component with a parent is written inside it, not inside its owner.
+  virtual bool HasParent() const { return false; }
+  virtual TComponent* GetParentComponent() const { return nullptr; }
+  virtual void SetParentComponent(TComponent* AParent) { (void)AParent; }
+
   UnicodeString GetNamePath() const override;
 
   // IInterface without counting.
@@ -122,6 +147,8 @@ class TComponent : public TPersistent, public virtual IInterface {
   virtual void Notification(TComponent* AComponent, TOperation AOperation);
   virtual void ValidateRename(TComponent* AComponent, const UnicodeString& ACurName, const UnicodeString& ANewName);
   virtual void ChangeName(const UnicodeString& ANewName) { FName = ANewName; }
+  // Points the owner's published field of this name at the component (or clears it).
+  void SetReference(bool AEnable);
   TPersistent* GetOwner() const override { return FOwner; }
 
   TComponentState FComponentState;

@@ -253,4 +253,15 @@ bool IsDefaultPropValue(TObject* AObject, PPropInfo AProp) {
   return false;
 }
 
+TMethod GetMethodProp(TObject* AObject, PPropInfo AProp) {
+  if (!AProp->GetMethod) WrongKind(AProp);
+  return AProp->GetMethod(AObject);
+}
+
+void SetMethodProp(TObject* AObject, PPropInfo AProp, const TMethod& AValue) {
+  if (!AProp->GetMethod) WrongKind(AProp);
+  if (!AProp->SetMethod) throw EPropertyError(u"Property " + AProp->Name + u" is read-only");
+  AProp->SetMethod(AObject, AValue);
+}
+
 }  // namespace kestrane

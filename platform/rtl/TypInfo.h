@@ -20,6 +20,7 @@
 // UnicodeString (tkUString), pointers to TObject classes (tkClass) and
 // std::function events (tkMethod).
 
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -70,11 +71,32 @@ struct TTypeInfo {
 };
 using PTypeInfo = const TTypeInfo*;
 
+// A handler bound by name: the entry of a published method (MethodTable.h)
+// and the object it runs on. Code nil: no handler.
+struct TMethodEntry;
+struct TMethod {
+  TObject* Data = nullptr;
+  const TMethodEntry* Code = nullptr;
+};
+
+// What an event property holds when a published method was bound to it, so
+// the binding can be read back (and written into a description).
+template <class Sig>
+struct TMethodThunk;
+template <class R, class... Args>
+struct TMethodThunk<R(Args...)> {
+  TObject* Data = nullptr;
+  const TMethodEntry* Code = nullptr;
+  std::function<R(Args...)> Call;
+  R operator()(Args... AArgs) const { return Call(std::forward<Args>(AArgs)...); }
+};
+
 // One published property. The accessors take the instance as TObject and
 // are set according to the kind: ordinal kinds (integer, char, enumeration,
 // set, Int64) use GetOrd/SetOrd, floats GetFloat/SetFloat, strings
-// GetStr/SetStr, classes GetObj/SetObj, events only MethodAssigned. A
-// read-only property has no setter.
+// GetStr/SetStr, classes GetObj/SetObj, events MethodAssigned and the
+// bound method (GetMethod/SetMethod; SetMethod raises EPropertyError when the
+// method's parameters do not fit the event). A read-only property has no setter.
 struct TPropInfo {
   UnicodeString Name;
   PTypeInfo PropType = nullptr;
@@ -88,6 +110,8 @@ struct TPropInfo {
   std::function<TObject*(TObject*)> GetObj;
   std::function<void(TObject*, TObject*)> SetObj;
   std::function<bool(TObject*)> MethodAssigned;
+  std::function<TMethod(TObject*)> GetMethod;
+  std::function<void(TObject*, const TMethod&)> SetMethod;
   bool Writable = false;
   std::function<bool(TObject*)> StoredFn;  // empty: always stored
   bool HasDefault = false;
@@ -119,7 +143,9 @@ struct IsSet<TSet<E>> : std::true_type {};
 template <class T>
 struct IsFunction : std::false_type {};
 template <class F>
-struct IsFunction<std::function<F>> : std::true_type {};
+struct IsFunction<std::function<F>> : std::true_type {
+  using Signature = F;
+};
 }  // namespace typinfo_detail
 
 PTypeInfo BuiltinTypeInfo(TTypeKind AKind, const char16_t* AName);
@@ -233,6 +259,8 @@ Int64 ToOrd(const V& v) {
 }
 
 void CheckOrd(PTypeInfo AType, Int64 AValue);
+// The entry's method bound to m.Data, as the std::function of its signature.
+std::any BindMethod(const TMethod& m);
 
 template <class V>
 V FromOrd(PTypeInfo AType, Int64 v) {
@@ -335,7 +363,23 @@ TPropDef Prop(const char16_t* AName, G AGetter, S ASetter = nullptr) {
       }
       break;
     case tkMethod:
-      if constexpr (IsFunction<V>::value) p.MethodAssigned = [get](TObject* o) { return static_cast<bool>(get(o)); };
+      if constexpr (IsFunction<V>::value) {
+        using Thunk = TMethodThunk<typename IsFunction<V>::Signature>;
+        p.MethodAssigned = [get](TObject* o) { return static_cast<bool>(get(o)); };
+        p.GetMethod = [get](TObject* o) -> TMethod {
+          V f = get(o);
+          if (const Thunk* t = f.template target<Thunk>()) return {t->Data, t->Code};
+          return {};
+        };
+        if (p.Writable)
+          p.SetMethod = [set, name = p.Name](TObject* o, const TMethod& m) {
+            if (!m.Code) return set(o, V());
+            std::any bound = BindMethod(m);
+            V* f = std::any_cast<V>(&bound);
+            if (!f) throw EPropertyError(u"Method does not fit event " + name);
+            set(o, *f);
+          };
+      }
       break;
     default:
       if constexpr (std::is_integral_v<V> || std::is_enum_v<V> || IsSet<V>::value) {
@@ -401,5 +445,10 @@ bool IsStoredProp(TObject* AObject, std::u16string_view AName);
 // Ordinals: equal to the declared default (never without one); floats: 0;
 // strings: empty; classes: nil; events: unassigned.
 bool IsDefaultPropValue(TObject* AObject, PPropInfo AProp);
+// The method bound to an event property (Code nil when none, or when the
+// handler was not bound by name); binding raises EPropertyError for a
+// read-only property or a method whose parameters do not fit.
+TMethod GetMethodProp(TObject* AObject, PPropInfo AProp);
+void SetMethodProp(TObject* AObject, PPropInfo AProp, const TMethod& AValue);
 
 }  // namespace kestrane

@@ -276,6 +276,10 @@ class TControl : public TComponent {
 
   // After a form description was read: the control takes its place.
   void Loaded() override;
+  // A description keeps a control inside its parent (FormLoading.cpp).
+  bool HasParent() const override { return true; }
+  TComponent* GetParentComponent() const override;
+  void SetParentComponent(TComponent* AParent) override;
 
   // --- Events
   const TNotifyEvent& OnClick() const { return FOnClick; }
@@ -570,6 +574,8 @@ class TWinControl : public TControl {
   void DefaultHandler(TMessage& Message) override;
   void WndProc(TMessage& Message) override;
   void Loaded() override;
+  // The child controls the root owns, in z-order (FormLoading.cpp).
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
 
   const TKeyEvent& OnKeyDown() const { return FOnKeyDown; }
   void SetOnKeyDown(TKeyEvent AValue) { FOnKeyDown = std::move(AValue); }

@@ -6,7 +6,7 @@ namespace kestrane {
 
 KESTRANE_PUBLISH(TTimer, Prop(u"Enabled", &TTimer::Enabled, &TTimer::SetEnabled).Default(true),
                  Prop(u"Interval", &TTimer::Interval, &TTimer::SetInterval).Default(1000),
-                 Prop(u"OnTimer", &TTimer::OnTimer))
+                 Prop(u"OnTimer", &TTimer::OnTimer, &TTimer::SetOnTimer))
 
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {}
 

@@ -852,6 +852,81 @@ bool TCustomForm::PreviewKey(TMessage& Message) {
 }
 
 // ===========================================================================
+// Published properties of every control (here, above the menus, because a
+// control's PopupMenu is one)
+
+namespace {
+
+PTypeInfo TypeInfoTCursor() {
+  static const TTypeInfo* info = [] {
+    static const TTypeInfo t = MakeIntegerTypeInfo(u"TCursor", INT16_MIN, INT16_MAX);
+    static const std::pair<TCursor, const char16_t*> names[] = {
+        {crDefault, u"crDefault"}, {crNone, u"crNone"},           {crArrow, u"crArrow"},
+        {crCross, u"crCross"},     {crIBeam, u"crIBeam"},         {crSizeNESW, u"crSizeNESW"},
+        {crSizeNS, u"crSizeNS"},   {crSizeNWSE, u"crSizeNWSE"},   {crSizeWE, u"crSizeWE"},
+        {crUpArrow, u"crUpArrow"}, {crHourGlass, u"crHourGlass"}, {crDrag, u"crDrag"},
+        {crNoDrop, u"crNoDrop"},   {crHSplit, u"crHSplit"},       {crVSplit, u"crVSplit"},
+        {crNo, u"crNo"},           {crHandPoint, u"crHandPoint"}, {crSizeAll, u"crSizeAll"}};
+    RegisterIntegerConsts(
+        &t,
+        [](const UnicodeString& AIdent, Integer& AInt) {
+          for (auto& [value, name] : names)
+            if (SameText(AIdent, name)) {
+              AInt = value;
+              return true;
+            }
+          return false;
+        },
+        [](Integer AInt, UnicodeString& AIdent) {
+          for (auto& [value, name] : names)
+            if (value == AInt) {
+              AIdent = name;
+              return true;
+            }
+          return false;
+        });
+    return &t;
+  }();
+  return info;
+}
+
+}  // namespace
+
+KESTRANE_PUBLISH(TControl, Prop(u"Name", &TComponent::Name, &TComponent::SetName).Stored(false),
+                 Prop(u"Tag", &TComponent::Tag, &TComponent::SetTag).Default(0),
+                 Prop(u"Left", &TControl::Left, &TControl::SetLeft), Prop(u"Top", &TControl::Top, &TControl::SetTop),
+                 Prop(u"Width", &TControl::Width, &TControl::SetWidth),
+                 Prop(u"Height", &TControl::Height, &TControl::SetHeight),
+                 Prop(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone),
+                 Prop(u"Caption", &TControl::Caption, &TControl::SetCaption),
+                 Prop(u"Color", &TControl::Color, &TControl::SetColor).Type(TypeInfoTColor()).Stored([](TControl* c) {
+                   return !c->ParentColor();
+                 }),
+                 Prop(u"ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(true),
+                 Prop(u"Font", &TControl::Font, &TControl::SetFont).Stored([](TControl* c) {
+                   return !c->ParentFont();
+                 }),
+                 Prop(u"ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true),
+                 Prop(u"Cursor", &TControl::Cursor, &TControl::SetCursor).Type(TypeInfoTCursor()).Default(crDefault),
+                 Prop(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true),
+                 Prop(u"PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu),
+                 Prop(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true),
+                 Prop(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop}),
+                 Prop(u"Constraints", &TControl::Constraints, &TControl::SetConstraints),
+                 Prop(u"ParentBackground", &TControl::ParentBackground, &TControl::SetParentBackground).Default(false),
+                 Prop(u"BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode).Stored([](TControl* c) {
+                   return !c->ParentBiDiMode();
+                 }),
+                 Prop(u"ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode).Default(true),
+                 Prop(u"Hint", &TControl::Hint, &TControl::SetHint),
+                 Prop(u"ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored([](TControl* c) {
+                   return !c->ParentShowHint();
+                 }),
+                 Prop(u"ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true),
+                 Prop(u"DragKind", &TControl::DragKind, &TControl::SetDragKind).Default(dkDrag),
+                 Prop(u"DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual))
+
+// ===========================================================================
 // Published properties of forms
 
 KESTRANE_PUBLISH(
@@ -860,19 +935,33 @@ KESTRANE_PUBLISH(
     Prop(u"BorderIcons", &TCustomForm::BorderIcons, &TCustomForm::SetBorderIcons)
         .Default(TBorderIcons{biSystemMenu, biMinimize, biMaximize}),
     Prop(u"BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle).Default(bsSizeable),
-    Prop(u"ClientWidth", &TControl::ClientWidth, &TControl::SetClientWidth),
-    Prop(u"ClientHeight", &TControl::ClientHeight, &TControl::SetClientHeight),
+    // Forms start hidden, in their own colour and font.
+    Prop(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(false),
+    Prop(u"ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(false),
+    Prop(u"ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(false),
+    // A description gives a form's client size, not its outer size.
+    Prop(u"Width", &TControl::Width, &TControl::SetWidth).Stored(false),
+    Prop(u"Height", &TControl::Height, &TControl::SetHeight).Stored(false),
+    Prop(u"ClientWidth", &TControl::ClientWidth, &TCustomForm::SetClientWidth),
+    Prop(u"ClientHeight", &TControl::ClientHeight, &TCustomForm::SetClientHeight),
     Prop(u"DefaultMonitor", &TCustomForm::DefaultMonitor, &TCustomForm::SetDefaultMonitor).Default(dmActiveForm),
     Prop(u"FormStyle", &TCustomForm::FormStyle, &TCustomForm::SetFormStyle).Default(fsNormal),
     Prop(u"KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview).Default(false),
+    Prop(u"Menu", &TCustomForm::Menu, &TCustomForm::SetMenu),
     Prop(u"Position", &TCustomForm::Position, &TCustomForm::SetPosition).Default(poDefaultPosOnly),
     Prop(u"WindowState", &TCustomForm::WindowState, &TCustomForm::SetWindowState).Default(wsNormal),
-    Prop(u"OnActivate", &TCustomForm::OnActivate), Prop(u"OnClick", &TControl::OnClick),
-    Prop(u"OnClose", &TCustomForm::OnClose), Prop(u"OnCloseQuery", &TCustomForm::OnCloseQuery),
-    Prop(u"OnCreate", &TCustomForm::OnCreate), Prop(u"OnDeactivate", &TCustomForm::OnDeactivate),
-    Prop(u"OnDestroy", &TCustomForm::OnDestroy), Prop(u"OnHide", &TCustomForm::OnHide),
-    Prop(u"OnKeyDown", &TWinControl::OnKeyDown), Prop(u"OnKeyPress", &TWinControl::OnKeyPress),
-    Prop(u"OnKeyUp", &TWinControl::OnKeyUp), Prop(u"OnResize", &TControl::OnResize),
-    Prop(u"OnShow", &TCustomForm::OnShow))
+    Prop(u"OnActivate", &TCustomForm::OnActivate, &TCustomForm::SetOnActivate),
+    Prop(u"OnClick", &TControl::OnClick, &TControl::SetOnClick),
+    Prop(u"OnClose", &TCustomForm::OnClose, &TCustomForm::SetOnClose),
+    Prop(u"OnCloseQuery", &TCustomForm::OnCloseQuery, &TCustomForm::SetOnCloseQuery),
+    Prop(u"OnCreate", &TCustomForm::OnCreate, &TCustomForm::SetOnCreate),
+    Prop(u"OnDeactivate", &TCustomForm::OnDeactivate, &TCustomForm::SetOnDeactivate),
+    Prop(u"OnDestroy", &TCustomForm::OnDestroy, &TCustomForm::SetOnDestroy),
+    Prop(u"OnHide", &TCustomForm::OnHide, &TCustomForm::SetOnHide),
+    Prop(u"OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown),
+    Prop(u"OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::SetOnKeyPress),
+    Prop(u"OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::SetOnKeyUp),
+    Prop(u"OnResize", &TControl::OnResize, &TControl::SetOnResize),
+    Prop(u"OnShow", &TCustomForm::OnShow, &TCustomForm::SetOnShow))
 
 }  // namespace kestrane

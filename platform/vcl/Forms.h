@@ -85,6 +85,15 @@ class TCustomForm : public TWinControl {
  public:
   // A form without a form description; hidden until shown.
   explicit TCustomForm(TComponent* AOwner);
+
+  // --- Descriptions (FormLoading.cpp)
+  // While the form is read, the client size waits for Loaded, as the menu
+  // (a reference, set after everything is read) takes its strip first.
+  void SetClientWidth(Integer AValue);
+  void SetClientHeight(Integer AValue);
+  void Loaded() override;
+  // Controls (without the menu bar), then the other components it owns.
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
   ~TCustomForm() override;
 
   // OnCreate, once.
@@ -266,6 +275,7 @@ class TCustomForm : public TWinControl {
   TWinControl* FFocusedControl = nullptr;
   TMainMenu* FMenu = nullptr;
   TMenuBar* FMenuBar = nullptr;
+  Integer FLoadingClientWidth = -1, FLoadingClientHeight = -1;
   TNotifyEvent FOnCreate, FOnDestroy, FOnShow, FOnHide, FOnActivate, FOnDeactivate;
   TCloseEvent FOnClose;
   TCloseQueryEvent FOnCloseQuery;

@@ -121,6 +121,12 @@ class TMenuItem : public TComponent {
   // The id a picked item is found by (unique in the process).
   UINT Command() const { return FCommand; }
 
+  // A description keeps an item inside its parent item or menu (FormLoading.cpp).
+  bool HasParent() const override { return true; }
+  TComponent* GetParentComponent() const override;
+  void SetParentComponent(TComponent* AParent) override;
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+
   // Runs OnClick when the item is enabled.
   virtual void Click();
   const TNotifyEvent& OnClick() const { return FOnClick; }
@@ -167,6 +173,8 @@ class TMenu : public TComponent {
   bool DispatchShortCut(TShortCut AShortCut);
   // The first item (depth first) with that short cut, nil when none.
   TMenuItem* FindShortCut(TShortCut AShortCut) const;
+  // The items, for descriptions (FormLoading.cpp).
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
 
  protected:
   void Notification(TComponent* AComponent, TOperation AOperation) override;

@@ -30,9 +30,9 @@ struct TState {
   TDest Dest = TDest::Text;
 };
 
-class TReader {
+class TRtfReader {
  public:
-  explicit TReader(std::string_view AData) : FData(AData) {}
+  explicit TRtfReader(std::string_view AData) : FData(AData) {}
 
   TRichTextDocument Read() {
     if (FData.size() > RichTextMaxInput) Fail(u"too large");
@@ -368,6 +368,6 @@ class TReader {
 
 }  // namespace
 
-TRichTextDocument ParseRichText(std::string_view AData) { return TReader(AData).Read(); }
+TRichTextDocument ParseRichText(std::string_view AData) { return TRtfReader(AData).Read(); }
 
 }  // namespace kestrane
