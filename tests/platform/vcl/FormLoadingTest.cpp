@@ -253,7 +253,7 @@ TEST_F(FormLoadingTest, AFailedLoadIntoAFormFreesWhatItMade) {
     ReadComponent(&s, form);
     FAIL() << "no error";
   } catch (const EReadError& e) {
-    EXPECT_EQ(e.Message(), u"Line 74: Error reading MainMenu1.Images: Component ImageList2 not found");
+    EXPECT_EQ(e.Message(), u"Line 80: Error reading MainMenu1.Images: Component ImageList2 not found");
   }
   EXPECT_EQ(form->ComponentCount(), 0);
   EXPECT_EQ(form->ControlCount(), 0);
