@@ -157,6 +157,15 @@ void TQZTDockZone::SetPanel(IQZTZonePanel* APanel) {
   if (FPanel) FPanel->SetZone(this);
 }
 
+void TQZTDockZone::SetKind(TQZTZoneKind AValue) {
+  if (AValue == FKind) return;
+  if (AValue != zkPanel && FPanel) throw EQZTDockZones(u"A zone with a panel cannot hold children");
+  if (AValue == zkPanel && !FZones.empty()) throw EQZTDockZones(u"A zone with children cannot hold a panel");
+  FKind = AValue;
+  FTabArea = FTabsClip = TRect();
+  FTabAreaBtns = {};
+}
+
 void TQZTDockZone::SetBounds(const TRect& ARect) {
   FLeft = ARect.Left;
   FTop = ARect.Top;

@@ -82,6 +82,8 @@ class TQZTDockZone : public TObject {
   Integer Index() const;
   void SetIndex(Integer AValue);
   TQZTZoneKind Kind() const { return FKind; }
+  // For the layout reader, which builds zones before any pass runs; no relayout.
+  void SetKind(TQZTZoneKind AValue);
   Integer ZoneCount() const { return Integer(FZones.size()); }
   TQZTDockZone* Zones(Integer AIndex) const;
   IQZTZonePanel* Panel() const { return FPanel; }
