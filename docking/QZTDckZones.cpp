@@ -182,6 +182,12 @@ void TQZTDockZone::InitSize(Integer AWidth, Integer AHeight) {
   FInserting = true;
 }
 
+void TQZTDockZone::LoadSize(Integer AWidth, Integer AHeight, double ADSize) {
+  FWidth = AWidth;
+  FHeight = AHeight;
+  SetDSize(ADSize);
+}
+
 void TQZTDockZone::SetDSize(double AValue) { FDSize = std::isfinite(AValue) && AValue > 0 ? AValue : 0; }
 
 void TQZTDockZone::SetWidth(Integer AValue) {

@@ -129,6 +129,8 @@ class TQZTDockZone : public TObject {
   void SetChildrenSizes(const std::vector<Integer>& ASizes);
   // Requested absolute size for the next pass (the layout reader's and InsertPanel's).
   void InitSize(Integer AWidth, Integer AHeight);
+  // A stored extent and coefficient, as a saved layout gives them; no relayout.
+  void LoadSize(Integer AWidth, Integer AHeight, double ADSize);
   // Proportional coefficient; a value that is not finite or is negative is
   // taken as 0 (no coefficient yet).
   void SetDSize(double AValue);
