@@ -253,8 +253,13 @@ void TQZTDockZone::DrawTab(TCanvas* ACanvas, Integer AIndex, TQZTTabedAreaBase* 
   }
   if (content.Width() > 0) {
     ACanvas->Font()->SetColor(A->GetTextColor(AActive, st));
+    // The canvas sets its background mode from its brush when it draws, so
+    // a clear brush is what keeps the caption transparent.
+    const TBrushStyle brush = ACanvas->Brush()->Style();
+    ACanvas->Brush()->SetStyle(bsClear);
     SetBkMode(ACanvas->Handle(), TRANSPARENT);
     StyleDrawText(ACanvas, GetTabCaption(tab.Zone), content);
+    ACanvas->Brush()->SetStyle(brush);
   }
 }
 
