@@ -479,9 +479,11 @@ void TQZTDockZoneTree::InsertPanel(IQZTZonePanel* APanel, const TDockTask& T) {
   TQZTDockZone* Z = T.Zone ? T.Zone : FRoot.get();
   if (Z->FTree != this) throw EQZTDockZones(u"The target zone belongs to another site");
   if (T.ExactSet) {
-    // Only an empty leaf may take a panel: a container with a panel would
+    // Only an empty zone may take a panel: a container with both would
     // hide one or the other.
     if (!Z->FZones.empty()) throw EQZTDockZones(u"A panel cannot be set into a zone with children");
+    // A container left without children is an empty zone: it becomes the leaf.
+    Z->SetKind(zkPanel);
     Z->SetPanel(APanel);
     return;
   }

@@ -256,6 +256,11 @@ TEST_F(ZoneTree, ExactSetOnlyIntoAZoneWithoutChildren) {
   EXPECT_EQ(TreeText(Site), "H[a,x]");
   t.Zone = Site.Tree->Root();
   EXPECT_THROW(Site.Tree->InsertPanel(Site.AddPanel("y"), t), EQZTDockZones);
+  // A container emptied by Clear is an empty zone: it becomes the panel's leaf.
+  Site.Tree->Clear();
+  Site.Tree->InsertPanel(Site.AddPanel("y"), t);
+  EXPECT_EQ(TreeText(Site), "y");
+  EXPECT_EQ(CheckTree(Site, false), "");
 }
 
 // --- Removal and normalisation -------------------------------------------------------
