@@ -329,8 +329,7 @@ void TQZTDockZoneTree::AssignHideSides(TQZTDockZone* Z, bool AParentHidden) {
   }
   const bool hidden = AParentHidden || (Z->FAutoHideSide != alNone && Z->FAutoHide);
   Z->FHiddenAway = hidden;
-  if (Z->FKind == zkPanel && Z->FPanel && Z->FPanel == FSite->ShiftingPanel() && !hidden)
-    FSite->ForgetShiftingPanel();
+  if (Z->FKind == zkPanel && Z->FPanel && Z->FPanel == FSite->ShiftingPanel() && !hidden) FSite->ForgetShiftingPanel();
   if (!AParentHidden && Z->FAutoHideSide != alNone && Z->FAutoHide) FAutoHideZones[Z->FAutoHideSide].push_back(Z);
   for (auto& c : Z->FZones) AssignHideSides(c.get(), hidden);
 }
@@ -522,8 +521,7 @@ TQZTDockZone* TQZTDockZoneTree::LayoutTabStrip(TQZTDockZone* Z, bool AIsDocs) {
   return sel;
 }
 
-Integer TQZTDockZoneTree::FirstTabOffset(TQZTDockZone* Z, const TTabItems& AItems, Integer ASpacer,
-                                         Integer AVisible) {
+Integer TQZTDockZoneTree::FirstTabOffset(TQZTDockZone* Z, const TTabItems& AItems, Integer ASpacer, Integer AVisible) {
   const Integer n = Integer(AItems.size());
   std::vector<Integer> pos(size_t(n), 0);
   for (Integer i = 1; i < n; ++i) pos[size_t(i)] = pos[size_t(i - 1)] + AItems[size_t(i - 1)].Size + ASpacer;

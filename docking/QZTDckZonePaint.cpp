@@ -23,9 +23,7 @@ TRect Adjusted(TQZTMargins* M, const TRect& R) {
 
 // --- Tab metrics -----------------------------------------------------------------------
 
-TQZTTabedAreaBase* TQZTDockZone::TabedArea() const {
-  return FTree->FSite->DockElems()->GetTabedArea(TabbedDocsHost());
-}
+TQZTTabedAreaBase* TQZTDockZone::TabedArea() const { return FTree->FSite->DockElems()->GetTabedArea(TabbedDocsHost()); }
 
 TQZTTabedAreaBtnBase* TQZTDockZone::TabedAreaButton() const {
   return FTree->FSite->DockElems()->GetTabedAreaButton(TabbedDocsHost());
@@ -164,9 +162,7 @@ void TQZTDockZone::Paint(TCanvas* ACanvas) {
   if (!FShowing) return;
   TQZTDockElems* elems = FTree->FSite->DockElems();
   const TRect B = Bounds();
-  auto anyShowing = [&] {
-    return std::any_of(FZones.begin(), FZones.end(), [](auto& c) { return c->FShowing; });
-  };
+  auto anyShowing = [&] { return std::any_of(FZones.begin(), FZones.end(), [](auto& c) { return c->FShowing; }); };
   bool empty = false;
   switch (FKind) {
     case zkPanel:
@@ -417,8 +413,8 @@ void TQZTDockZoneTree::TabMenuClick(const TQZTTabMenuEntry& AEntry) {
   TQZTDockZone* group = FindZoneById(AEntry.TabZoneId);
   TQZTDockZone* page = FindZoneById(AEntry.PageId);
   if (!group || !page || page->FParent != group) return;
-  auto it = std::find_if(group->FTabs.begin(), group->FTabs.end(),
-                         [&](const TQZTZoneTabInfo& t) { return t.Zone == page; });
+  auto it =
+      std::find_if(group->FTabs.begin(), group->FTabs.end(), [&](const TQZTZoneTabInfo& t) { return t.Zone == page; });
   if (it == group->FTabs.end() || it->Bounds.IsEmpty()) {
     page->SetIndex(0);
     // The relayout may have rebuilt the group.

@@ -18,8 +18,7 @@ constexpr TQZTZoneKind kDropKinds[kDropCodeCount] = {zkTabs, zkVert, zkVert, zkH
 constexpr Integer kDropAfter[kDropCodeCount] = {1, 0, 1, 0, 1, 1, 1, 0, 1, 0, 1};
 
 void CheckDropCode(Integer ACode) {
-  if (ACode < 0 || ACode >= kDropCodeCount)
-    throw EQZTDockZones(u"Invalid drop code (" + IntToStr(ACode) + u")");
+  if (ACode < 0 || ACode >= kDropCodeCount) throw EQZTDockZones(u"Invalid drop code (" + IntToStr(ACode) + u")");
 }
 
 [[noreturn]] void ListIndexError(Integer AIndex) {
@@ -44,9 +43,7 @@ Integer DropInsertAfter(Integer ACode) {
 
 TQZTDockZone::TQZTDockZone(TQZTDockZoneTree* ATree) : FTree(ATree), FId(ATree->NextId()) {}
 
-TQZTDockZone::TQZTDockZone(TQZTDockZoneTree* ATree, IQZTZonePanel* APanel) : TQZTDockZone(ATree) {
-  SetPanel(APanel);
-}
+TQZTDockZone::TQZTDockZone(TQZTDockZoneTree* ATree, IQZTZonePanel* APanel) : TQZTDockZone(ATree) { SetPanel(APanel); }
 
 TQZTDockZone::~TQZTDockZone() {
   FTree->ZoneDestroying(this);

@@ -100,8 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
           if (k == 1) z->SetHeight(in.Int(2000) - 1000);
           if (k == 2) z->SetChildrenSizes({in.Int(400) - 20, in.Int(400) - 20, in.Int(400) - 20});
           if (k == 3) {
-            const double values[] = {0, 0.25, 1, 7.5, -1, std::numeric_limits<double>::quiet_NaN(),
-                                     std::numeric_limits<double>::infinity()};
+            const double values[] = {
+                0, 0.25, 1, 7.5, -1, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
             z->SetDSize(values[in.Next() % 7]);
           }
           if (k == 4) z->LoadSize(in.Int(900) - 100, in.Int(900) - 100, in.Next() / 64.0);

@@ -183,8 +183,7 @@ TEST(ZoneHitTest, DemoLayoutAnswersByPoint) {
        kNoTabBtn},
       {"document tab close", Mid(docs->Tabs(0).CloseBtn), hkZone, docs, hzaTabs, 0, tbClose},
       {"strip menu button", Mid(docs->TabAreaBtns()[tbMenu]), hkZone, docs, hzaTabs, -1, tbMenu},
-      {"empty strip", Point(docs->TabsClip().Right - 1, Mid(docs->TabArea()).Y), hkZone, docs, hzaTabs, -1,
-       kNoTabBtn},
+      {"empty strip", Point(docs->TabsClip().Right - 1, Mid(docs->TabArea()).Y), hkZone, docs, hzaTabs, -1, kNoTabBtn},
       {"tool tab", Mid(out->Tabs(2).Bounds), hkZone, out, hzaTabs, 2, kNoTabBtn},
       {"auto-hide strip", Point(10, 200), hkNone, nullptr, hzaClient, -1, kNoTabBtn},
       {"site margin", Point(26, 2), hkNone, nullptr, hzaClient, -1, kNoTabBtn},
@@ -246,8 +245,9 @@ TEST(ZoneTabMenu, ListsTabsAndActsOnTheTabAsItIsWhenClicked) {
   // The group was rebuilt: the entry still finds its page by identity.
   site.Tree->TabMenuClick(menu[2]);
   EXPECT_EQ(site.Panel("Watches")->Shown, 2);
-  EXPECT_EQ(site.Tree->TabMenuAnchor(ZoneAt(site, "1.0.0")),
-            Point(ZoneAt(site, "1.0.0")->TabAreaBtns()[tbMenu].Left, ZoneAt(site, "1.0.0")->TabAreaBtns()[tbMenu].Bottom));
+  EXPECT_EQ(
+      site.Tree->TabMenuAnchor(ZoneAt(site, "1.0.0")),
+      Point(ZoneAt(site, "1.0.0")->TabAreaBtns()[tbMenu].Left, ZoneAt(site, "1.0.0")->TabAreaBtns()[tbMenu].Bottom));
 }
 
 TEST(ZoneTabMenu, TabWithoutRoomMovesFirstBeforeItIsShown) {

@@ -94,25 +94,20 @@ INSTANTIATE_TEST_SUITE_P(
         TInsertCase{"H[a,b]", "a", 0, "H[T[a,x],b]", "H[T[a,x],b]"},
         TInsertCase{"H[a,b]", "a", 1, "H[V[x,a],b]", "H[V[x,a],b]"},
         TInsertCase{"H[a,b]", "a", 2, "H[V[a,x],b]", "H[V[a,x],b]"},
-        TInsertCase{"H[a,b]", "a", 3, "H[x,a,b]", "H[x,a,b]"},
-        TInsertCase{"H[a,b]", "a", 4, "H[a,x,b]", "H[a,x,b]"},
+        TInsertCase{"H[a,b]", "a", 3, "H[x,a,b]", "H[x,a,b]"}, TInsertCase{"H[a,b]", "a", 4, "H[a,x,b]", "H[a,x,b]"},
         TInsertCase{"H[a,b]", "a", 5, "H[T[x,a],b]", "H[T[x,a],b]"},
         TInsertCase{"H[a,b]", "a", 6, "H[T[a,x],b]", "H[T[a,x],b]"},
         TInsertCase{"H[a,b]", "a", 7, "H[V[x,a],b]", "H[V[x,a],b]"},
         TInsertCase{"H[a,b]", "a", 8, "H[V[a,x],b]", "H[V[a,x],b]"},
-        TInsertCase{"H[a,b]", "b", 9, "H[a,x,b]", "H[a,x,b]"},
-        TInsertCase{"H[a,b]", "b", 10, "H[a,b,x]", "H[a,b,x]"},
-        TInsertCase{"V[a,b]", "b", 1, "V[a,x,b]", "V[a,x,b]"},
-        TInsertCase{"V[a,b]", "b", 2, "V[a,b,x]", "V[a,b,x]"},
+        TInsertCase{"H[a,b]", "b", 9, "H[a,x,b]", "H[a,x,b]"}, TInsertCase{"H[a,b]", "b", 10, "H[a,b,x]", "H[a,b,x]"},
+        TInsertCase{"V[a,b]", "b", 1, "V[a,x,b]", "V[a,x,b]"}, TInsertCase{"V[a,b]", "b", 2, "V[a,b,x]", "V[a,b,x]"},
         TInsertCase{"V[a,b]", "a", 3, "V[H[x,a],b]", "V[H[x,a],b]"},
         TInsertCase{"V[a,b]", "a", 4, "V[H[a,x],b]", "V[H[a,x],b]"},
-        TInsertCase{"T[a,b]", "a", 0, "T[a,x,b]", "T[a,x,b]"},
-        TInsertCase{"T[a,b]", "b", 5, "T[x,a,b]", "T[x,a,b]"},
+        TInsertCase{"T[a,b]", "a", 0, "T[a,x,b]", "T[a,x,b]"}, TInsertCase{"T[a,b]", "b", 5, "T[x,a,b]", "T[x,a,b]"},
         TInsertCase{"T[a,b]", "b", 6, "T[a,b,x]", "T[a,b,x]"},
         TInsertCase{"T[a,b]", "a", 3, "T[H[x,a],b]", "T[H[x,a],b]"},
         // The root as target: its own kind appends or prepends, another kind wraps its content.
-        TInsertCase{"H[a,b]", "", 3, "H[x,a,b]", "H[x,a,b]"},
-        TInsertCase{"H[a,b]", "", 4, "H[a,b,x]", "H[a,b,x]"},
+        TInsertCase{"H[a,b]", "", 3, "H[x,a,b]", "H[x,a,b]"}, TInsertCase{"H[a,b]", "", 4, "H[a,b,x]", "H[a,b,x]"},
         TInsertCase{"H[a,b]", "", 1, "V[x,H*[a,b]]", "V[x,H*[T[a],T[b]]]"},
         TInsertCase{"H[a,b]", "", 1, "V[x,H[a,b]]", "V[x,H[a,b]]", kNoUseSpace},
         // Space mode 1: the first panel of a new site; alTop beside the space in its parent.
@@ -290,17 +285,17 @@ TEST_P(ZoneNormalize, GivesTheTree) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ZoneNormalize,
-    ::testing::Values(
-        TNormalizeCase{"T[x,_*]", {}, "T*[x]"}, TNormalizeCase{"T[a,_*]", {}, "T*[a]"},
-        TNormalizeCase{"H[c,T*[s],V[T[a,b],d]]", {"a", "b"}, "H[c,T*[s],d]"},
-        TNormalizeCase{"H[c,T*[s]]", {"s"}, "H[c,_*]"}, TNormalizeCase{"H[c,T*[s]]", {"c", "s"}, "_*"},
-        TNormalizeCase{"H[a,b]", {"a", "b"}, "_"}, TNormalizeCase{"T*[A,H[B,C],V[D,E]]", {}, "T*[A,B,C,D,E]"},
-        TNormalizeCase{"H*[a,V[b,c]]", {}, "H*[T[a],T[b,c]]"}, TNormalizeCase{"H[V[a],b]", {}, "H[a,b]"},
-        TNormalizeCase{"H[H[a,b],c]", {}, "H[H[a,b],c]"}, TNormalizeCase{"H[T[a],b]", {}, "H[a,b]"},
-        TNormalizeCase{"H[a*,b]", {}, "H[T*[a],b]"}, TNormalizeCase{"V[H[T[a,_],_],b]", {}, "V[a,b]"},
-        TNormalizeCase{"V[a!,H[_,V[b]]]", {}, "V[a!,b]"},
-        TNormalizeCase{"H[c,V*[T[a],T[b]]]", {"a"}, "H[c,T*[b]]"},
-        TNormalizeCase{"T*[A,H[B,C]]", {}, "T*[A,H[B,C]]", kNoTabbedDocs}));
+    ::testing::Values(TNormalizeCase{"T[x,_*]", {}, "T*[x]"}, TNormalizeCase{"T[a,_*]", {}, "T*[a]"},
+                      TNormalizeCase{"H[c,T*[s],V[T[a,b],d]]", {"a", "b"}, "H[c,T*[s],d]"},
+                      TNormalizeCase{"H[c,T*[s]]", {"s"}, "H[c,_*]"}, TNormalizeCase{"H[c,T*[s]]", {"c", "s"}, "_*"},
+                      TNormalizeCase{"H[a,b]", {"a", "b"}, "_"},
+                      TNormalizeCase{"T*[A,H[B,C],V[D,E]]", {}, "T*[A,B,C,D,E]"},
+                      TNormalizeCase{"H*[a,V[b,c]]", {}, "H*[T[a],T[b,c]]"}, TNormalizeCase{"H[V[a],b]", {}, "H[a,b]"},
+                      TNormalizeCase{"H[H[a,b],c]", {}, "H[H[a,b],c]"}, TNormalizeCase{"H[T[a],b]", {}, "H[a,b]"},
+                      TNormalizeCase{"H[a*,b]", {}, "H[T*[a],b]"}, TNormalizeCase{"V[H[T[a,_],_],b]", {}, "V[a,b]"},
+                      TNormalizeCase{"V[a!,H[_,V[b]]]", {}, "V[a!,b]"},
+                      TNormalizeCase{"H[c,V*[T[a],T[b]]]", {"a"}, "H[c,T*[b]]"},
+                      TNormalizeCase{"T*[A,H[B,C]]", {}, "T*[A,H[B,C]]", kNoTabbedDocs}));
 
 TEST_F(ZoneTree, FlattenedPagesGetFullCoefficientAndTheGroupsBounds) {
   Use("T*[A,H[B,C],V[D,E]]");
