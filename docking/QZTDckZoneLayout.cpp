@@ -331,7 +331,20 @@ void TQZTDockZoneTree::AssignHideSides(TQZTDockZone* Z, bool AParentHidden) {
   Z->FHiddenAway = hidden;
   if (Z->FKind == zkPanel && Z->FPanel && Z->FPanel == FSite->ShiftingPanel() && !hidden) FSite->ForgetShiftingPanel();
   if (!AParentHidden && Z->FAutoHideSide != alNone && Z->FAutoHide) FAutoHideZones[Z->FAutoHideSide].push_back(Z);
-  for (auto& c : Z->FZones) AssignHideSides(c.get(), hidden);
+  bool visible = false;
+  for (auto& c : Z->FZones) {
+    AssignHideSides(c.get(), hidden);
+    visible = visible || c->FVisibleInPass;
+  }
+  // The same answer as ContainsVisibleContent, without walking subtrees again.
+  if (Z->FAutoHide && Z->FAutoHideSide != alNone)
+    Z->FVisibleInPass = false;
+  else
+    Z->FVisibleInPass = Z == FSpaceZone || (Z->FPanel && Z->FPanel->PanelVisible()) || visible;
+}
+
+bool TQZTDockZoneTree::HasVisibleContent(const TQZTDockZone* AZone) const {
+  return FInLayout ? AZone->FVisibleInPass : AZone->ContainsVisibleContent();
 }
 
 void TQZTDockZoneTree::LayoutZone(TQZTDockZone* Z) {
@@ -392,7 +405,7 @@ void TQZTDockZoneTree::LayoutSeqZone(TQZTDockZone* Z, TSeqHandler* H) {
   items.reserve(Z->FZones.size());
   for (auto& cp : Z->FZones) {
     TQZTDockZone* c = cp.get();
-    if (!c->ContainsVisibleContent()) {
+    if (!HasVisibleContent(c)) {
       c->FShowing = false;
       c->FSeqWasHidden = true;
       continue;
@@ -463,7 +476,7 @@ TQZTDockZone* TQZTDockZoneTree::LayoutTabStrip(TQZTDockZone* Z, bool AIsDocs) {
   Integer insertAt = -1;
   for (size_t i = 0; i < Z->FZones.size(); ++i) {
     TQZTDockZone* c = Z->FZones[i].get();
-    if (c == dragged || !c->ContainsVisibleContent()) continue;
+    if (c == dragged || !HasVisibleContent(c)) continue;
     if (insertAt < 0 && FDragTabInfo.ZoneIndex <= Integer(i)) insertAt = Integer(items.size());
     items.push_back({c, Z->GetBaseTabWidth(c), 0});
   }

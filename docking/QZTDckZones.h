@@ -207,6 +207,8 @@ class TQZTDockZone : public TObject {
   // tree's pass stamp), and auto-hidden itself or through an ancestor.
   uint64_t FSpaceStamp = 0;
   bool FHiddenAway = false;
+  // ContainsVisibleContent as of this pass, worked out bottom-up once.
+  bool FVisibleInPass = false;
 };
 
 // --- Sequence and tab-strip arithmetic -------------------------------------------------
@@ -392,6 +394,7 @@ class TQZTDockZoneTree : public TObject {
   void ClearSideLists();
   void AssignHideSides(TQZTDockZone* Z, bool AParentHidden);
   TCutMode CutModeOf(bool AIsDocs);
+  bool HasVisibleContent(const TQZTDockZone* AZone) const;
   void LayoutZone(TQZTDockZone* Z);
   void LayoutPanelZone(TQZTDockZone* Z);
   void LayoutSeqZone(TQZTDockZone* Z, TSeqHandler* H);

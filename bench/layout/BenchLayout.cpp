@@ -18,13 +18,23 @@ using namespace kestrane::zonetest;
 const char* const kShapes[] = {"flat", "balanced", "deep", "tabs"};
 const int kSizes[] = {10, 100, 1000};
 
-std::string Leaf(int& ANext) { return "p" + std::to_string(ANext++); }
+// Strings are built with += throughout: GCC 12's -Wrestrict misreads
+// "literal" + std::string once inlined in a Release build.
+std::string Leaf(int ANumber) {
+  std::string s = "p";
+  s.append(std::to_string(ANumber));
+  return s;
+}
 
 std::string Balanced(int AFirst, int ACount, bool AHorz) {
-  if (ACount == 1) return "p" + std::to_string(AFirst);
+  if (ACount == 1) return Leaf(AFirst);
   int half = ACount / 2;
-  return std::string(AHorz ? "H[" : "V[") + Balanced(AFirst, half, !AHorz) + "," +
-         Balanced(AFirst + half, ACount - half, !AHorz) + "]";
+  std::string s = AHorz ? "H[" : "V[";
+  s += Balanced(AFirst, half, !AHorz);
+  s += ',';
+  s += Balanced(AFirst + half, ACount - half, !AHorz);
+  s += ']';
+  return s;
 }
 
 std::string Shape(const std::string& AShape, int N) {
@@ -32,17 +42,24 @@ std::string Shape(const std::string& AShape, int N) {
   std::string s;
   if (AShape == "flat" || AShape == "tabs") {
     s = AShape == "flat" ? "H[" : "T*[";
-    for (int i = 0; i < N; ++i) s += (i ? "," : "") + Leaf(next);
+    for (int i = 0; i < N; ++i) {
+      if (i) s += ',';
+      s += Leaf(next++);
+    }
     return s + "]";
   }
   if (AShape == "balanced") return Balanced(0, N, true);
   // deep: H[p0,V[p1,H[p2,...]]]
   std::string close;
   for (int i = 0; i < N - 1; ++i) {
-    s += std::string(i % 2 ? "V[" : "H[") + Leaf(next) + ",";
+    s += i % 2 ? "V[" : "H[";
+    s += Leaf(next++);
+    s += ',';
     close += "]";
   }
-  return s + Leaf(next) + close;
+  s += Leaf(next++);
+  s += close;
+  return s;
 }
 
 void Build(TFakeSite& ASite, const std::string& AShape, int N) {

@@ -151,6 +151,21 @@ TEST(ZoneTabs, HotAndDraggedTabsRepaintOnlyStrips) {
   EXPECT_EQ(out->GetTabState(0), ztsSelected);
 }
 
+TEST(ZoneTabs, ActivityChangeRepaintsTheDocumentGroupShowingThePanel) {
+  TFakeSite site;
+  BuildDemoLayout(site);
+  TQZTDockZone* docs = ZoneAt(site, "1.0.0");
+  site.Invalidated.clear();
+  ZoneAt(site, "Start page")->InvalidateDocsHost(site.Panel("Start page"));
+  EXPECT_EQ(site.Invalidated, (std::vector<TRect>{docs->Bounds()}));
+  // A tool group is no documents host; a panel not on show repaints nothing.
+  site.Invalidated.clear();
+  ZoneAt(site, "Output")->InvalidateDocsHost(site.Panel("Output"));
+  site.Panel("Start page")->Showing = false;
+  ZoneAt(site, "Start page")->InvalidateDocsHost(site.Panel("Start page"));
+  EXPECT_TRUE(site.Invalidated.empty());
+}
+
 // --- Hit tests -------------------------------------------------------------------------
 
 TPoint Mid(const TRect& R) { return Point((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2); }
