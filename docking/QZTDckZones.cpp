@@ -107,7 +107,7 @@ Integer TQZTDockZone::SubtreeHeight() const {
 
 Integer TQZTDockZone::AddZone(std::unique_ptr<TQZTDockZone> AZone, Integer AIndex) {
   if (!AZone || AZone->FTree != FTree || AZone->FParent) throw EQZTDockZones(u"Zone cannot be added here");
-  if (Depth() + 1 + AZone->SubtreeHeight() > kMaxZoneDepth) TooDeep();
+  if (Depth() + 1 + AZone->SubtreeHeight() > kMaxZoneDepth - 1) TooDeep();
   Integer count = ZoneCount();
   Integer i = AIndex < 0 ? count : std::min(AIndex, count);
   AZone->FParent = this;
@@ -119,7 +119,7 @@ Integer TQZTDockZone::AddZone(TQZTDockZone* AZone, Integer AIndex) {
   if (!AZone || !AZone->FParent || AZone->FTree != FTree) throw EQZTDockZones(u"Zone cannot be added here");
   for (const TQZTDockZone* z = this; z; z = z->FParent)
     if (z == AZone) throw EQZTDockZones(u"A zone cannot be added to itself or its own descendant");
-  if (Depth() + 1 + AZone->SubtreeHeight() > kMaxZoneDepth) TooDeep();
+  if (Depth() + 1 + AZone->SubtreeHeight() > kMaxZoneDepth - 1) TooDeep();
   return AddZone(AZone->FParent->RemoveChild(AZone), AIndex);
 }
 
@@ -485,8 +485,10 @@ void TQZTDockZoneTree::InsertPanel(IQZTZonePanel* APanel, const TDockTask& T) {
     return;
   }
   // The deepest new zone lies three levels below Z, and taking over Z's
-  // content pushes Z's subtree down one level.
-  if (Z->Depth() + std::max(3, 1 + Z->SubtreeHeight()) > kMaxZoneDepth) TooDeep();
+  // content pushes Z's subtree down one level. One level stays spare for
+  // the document space's flattening, which wraps a zone before it lifts
+  // its pages.
+  if (Z->Depth() + std::max(3, 1 + Z->SubtreeHeight()) > kMaxZoneDepth - 1) TooDeep();
 
   const TQZTZoneKind kind = kDropKinds[T.Align];
   const Integer after = kDropAfter[T.Align];

@@ -3,6 +3,7 @@
 // paints) with the invariant checker after every step. The only failures
 // allowed are the tree's own clear refusals.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +46,29 @@ void Check(TFakeSite& ASite, bool ANormalized, const char* AStep) {
   if (!err.empty()) {
     std::fprintf(stderr, "after %s: %s\n", AStep, err.c_str());
     std::abort();
+  }
+}
+
+// After a pass every shown sequence is shared out exactly: its children and
+// splitters fill its length (VS2012's sequences have no content margins).
+void CheckGeometry(TFakeSite& ASite) {
+  for (TQZTDockZone* z : AllZones(ASite)) {
+    if (!z->Showing() || (z->Kind() != zkHorz && z->Kind() != zkVert)) continue;
+    const bool horz = z->Kind() == zkHorz;
+    Integer sum = 0, shown = 0;
+    for (Integer i = 0; i < z->ZoneCount(); ++i) {
+      TQZTDockZone* c = z->Zones(i);
+      if (!c->Showing()) continue;
+      ++shown;
+      sum += horz ? c->Width() : c->Height();
+    }
+    if (!shown) continue;
+    const Integer splitter = ASite.Elems.GetSeqZone(!horz)->GetSplitterSize();
+    const Integer expected = std::max((horz ? z->Width() : z->Height()) - (shown - 1) * splitter, 0);
+    if (sum != expected || z->SplitterCount() != shown - 1) {
+      std::fprintf(stderr, "sequence %s shares %d of %d\n", ZoneText(z).substr(0, 60).c_str(), sum, expected);
+      std::abort();
+    }
   }
 }
 
@@ -92,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
           site.Client = Rect(0, 0, in.Int(400), in.Int(300));
           site.Tree->UpdateLayout(in.Next() & 1 ? panel : nullptr);
           Check(site, true, step);
+          CheckGeometry(site);
           break;
         case 5: {
           step = "resize";
@@ -136,13 +161,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
           TPoint p = Point(in.Int(340) - 10, in.Int(260) - 10);
           TQZTDockSiteHitTest h;
           site.Tree->GetHitTest(p, h);
+          site.Tree->GetInsertingRect(z, in.Next() % 11, panel);
           if (z->Kind() == zkTabs) {
             z->GetInsertingTabIndex(p, panel);
             site.Tree->SetHotTab(z, in.Int(4) - 1, true);
             site.Tree->SetDragTab(z, {in.Int(4) - 1, in.Next() & 1 ? panel : nullptr}, true);
+            // Clicks may relayout and free zones: z is not used after them.
             for (const TQZTTabMenuEntry& e : site.Tree->GetTabMenu(z)) site.Tree->TabMenuClick(e);
           }
-          site.Tree->GetInsertingRect(z, in.Next() % 11, panel);
           break;
         }
         case 10:
