@@ -197,6 +197,26 @@ TEST_F(ZoneLayout, HiddenPanelsKeepTheirBoundsAndReturnAtTheirFormerSize) {
   EXPECT_EQ(Z("a")->Width(), 300);
 }
 
+TEST_F(ZoneLayout, InsertedZoneKeepsItsRequestedWidthOnceAndThenItsShare) {
+  Use("H[a,b]");
+  Site.Client = Rect(0, 0, 808, 300);
+  Pass();
+  TDockTask t;
+  t.Zone = Z("a");
+  t.Align = alRight;
+  t.Width = 200;
+  t.Height = 50;
+  Site.Tree->InsertPanel(Site.AddPanel("x"), t);
+  Pass();
+  EXPECT_EQ(Z("x")->Width(), 200);
+  EXPECT_FALSE(Z("x")->Inserting());
+  EXPECT_NEAR(Z("x")->DSize(), 200.0 / (800 - 12), 1e-9);
+  // From now on it is proportional: it keeps its share when the site grows.
+  Site.Client = Rect(0, 0, 1596, 300);
+  Pass();
+  EXPECT_NEAR(Z("x")->Width(), 400, 1);
+}
+
 TEST_F(ZoneLayout, ActivatedPanelComesToFrontWhenPlaced) {
   Use("H[a,b]");
   Site.Tree->UpdateLayout(Site.Panel("b"));

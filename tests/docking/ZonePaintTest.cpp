@@ -114,6 +114,32 @@ TEST(ZoneTabs, BaseWidthIsMarginsCaptionAndTheLargerOfCloseAndRightMargin) {
   EXPECT_EQ(StringToUtf8(g->GetTabCaption(nullptr)), "Dragged");
 }
 
+TEST(ZoneTabs, TabImageTakesItsWidthAndIsDrawnBesideTheCaption) {
+  TFakeSite site(u"VS2005");
+  TFakeImages images;
+  ReadTree(site, "T*[a,b]");
+  site.Panel("a")->ImageList = &images;
+  site.Panel("a")->ImgIndex = 1;
+  site.Panel("b")->ImageList = &images;
+  site.Panel("b")->ImgIndex = 3;  // past the list: no image
+  TQZTDockZone* g = site.Tree->Root();
+  TQZTTabedAreaBase* A = site.Elems.GetTabedArea(true);
+  ASSERT_TRUE(A->ShowTabImage());
+  TQZTMargins* tc = A->TabContent();
+  EXPECT_EQ(g->GetBaseTabWidth(ZoneAt(site, "a")), tc->Left() + 16 + 4 + site.Canvas()->TextWidth(u"a") + tc->Right());
+  EXPECT_EQ(g->GetBaseTabWidth(ZoneAt(site, "b")), tc->Left() + site.Canvas()->TextWidth(u"b") + tc->Right());
+  site.Client = Rect(0, 0, 300, 200);
+  site.Tree->UpdateLayout(nullptr);
+  TQZTBuffer buf(300, 200, bf32bit);
+  site.Tree->Paint(buf.Canvas());
+  ASSERT_EQ(images.Drawn.size(), 1u);
+  TRect content;
+  tc->AdjustRect(g->Tabs(0).Bounds, content);
+  EXPECT_EQ(images.Drawn[0].X, content.Left);
+  EXPECT_EQ(images.Drawn[0].Y, (content.Top + content.Bottom - 16) / 2);
+  EXPECT_EQ(images.Drawn[0].Index, 1);
+}
+
 TEST(ZoneTabs, HotAndDraggedTabsRepaintOnlyStrips) {
   TFakeSite site;
   BuildDemoLayout(site);

@@ -89,6 +89,20 @@ class TFakeSite : public IQZTZoneSite {
   std::vector<TRect> Invalidated;
 };
 
+// An image list of Count pictures of W x H that records where it draws.
+class TFakeImages : public TQZTZoneImages {
+ public:
+  Integer Width() override { return W; }
+  Integer Height() override { return H; }
+  Integer Count() override { return N; }
+  void Draw(TCanvas*, Integer X, Integer Y, Integer AIndex, bool) override { Drawn.push_back({X, Y, AIndex}); }
+  Integer W = 16, H = 16, N = 3;
+  struct TDraw {
+    Integer X, Y, Index;
+  };
+  std::vector<TDraw> Drawn;
+};
+
 class TFakePanel : public TObject, public IQZTZonePanel {
  public:
   TFakePanel(TFakeSite* ASite, UnicodeString ACaption) : Site(ASite), Text(std::move(ACaption)) {}
@@ -100,8 +114,8 @@ class TFakePanel : public TObject, public IQZTZonePanel {
   void SetZone(TQZTDockZone* AZone) override { FZone = AZone; }
   UnicodeString Caption() override { return Text; }
   bool PanelVisible() override { return Visible; }
-  TQZTZoneImages* Images() override { return nullptr; }
-  Integer ImageIndex() override { return -1; }
+  TQZTZoneImages* Images() override { return ImageList; }
+  Integer ImageIndex() override { return ImgIndex; }
   bool Active() override { return IsActive; }
   bool DesignerHidden() override { return false; }
   bool OnSiteShowing() override { return Showing; }
@@ -122,6 +136,8 @@ class TFakePanel : public TObject, public IQZTZonePanel {
   TQZTDockZone* FZone = nullptr;
   bool Visible = true, IsActive = false, Showing = false, Placed = false;
   TRect Bounds;
+  TQZTZoneImages* ImageList = nullptr;
+  Integer ImgIndex = -1;
   Integer MovesOutsideBatch = 0, Fronted = 0, Activated = 0, Shown = 0;
 };
 
