@@ -107,6 +107,11 @@ bool ShowsNothing(const char* name) {
 }  // namespace
 
 void OpenVideo() {
+  // Window surfaces go straight through the display's own framebuffer: an
+  // accelerated one would load a graphics driver and recreate each window
+  // (losing its shape and place) the first time its pixels are shown. The
+  // pixels are copied, never scaled, so nothing is lost.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
   if (asked && *asked) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) CannotOpen(SDL_GetError());
@@ -134,6 +139,40 @@ void OpenVideo() {
   if ((!display || !*display) && (!wayland || !*wayland))
     CannotOpen("no display server to show windows on (DISPLAY is not set)");
   CannotOpen("no display server answered (" + (errors.empty() ? std::string("no video driver") : errors) + ")");
+}
+
+TDesktopImage::~TDesktopImage() {
+  if (FSurface) SDL_FreeSurface(FSurface);
+}
+
+SDL_Surface* TDesktopImage::Get(bool* renewed) {
+  auto& d = TDesktop::Instance();
+  if (renewed) *renewed = false;
+  if (FSurface && FPixels == d.Pixels() && FSurface->w == d.Width() && FSurface->h == d.Height()) return FSurface;
+  if (FSurface) SDL_FreeSurface(FSurface);
+  FSurface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(d.Pixels()), d.Width(), d.Height(), 32,
+                                                d.Width() * 4, SDL_PIXELFORMAT_ARGB8888);
+  FPixels = d.Pixels();
+  if (FSurface) SDL_SetSurfaceBlendMode(FSurface, SDL_BLENDMODE_NONE);
+  if (renewed) *renewed = true;
+  return FSurface;
+}
+
+void ShowParts(SDL_Window* window, SDL_Surface* image, TPoint origin, const std::vector<TRect>& parts) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (!surface || !image) return;
+  TRect b = TDesktop::Instance().Bounds();
+  TRect shown = Bounds(origin.X, origin.Y, surface->w, surface->h);
+  std::vector<SDL_Rect> updated;
+  for (const TRect& part : parts) {
+    TRect p = Intersect(Intersect(part, b), shown);
+    if (p.IsEmpty()) continue;
+    SDL_Rect src{p.Left - b.Left, p.Top - b.Top, p.Width(), p.Height()};
+    SDL_Rect dst{p.Left - origin.X, p.Top - origin.Y, p.Width(), p.Height()};
+    SDL_BlitSurface(image, &src, surface, &dst);
+    updated.push_back({p.Left - origin.X, p.Top - origin.Y, p.Width(), p.Height()});
+  }
+  if (!updated.empty()) SDL_UpdateWindowSurfaceRects(window, updated.data(), int(updated.size()));
 }
 
 TSdlPresenterBase::~TSdlPresenterBase() {

@@ -19,6 +19,27 @@ namespace kestrane::sdl {
 // (SDL_VIDEODRIVER); EPresenterError saying why when no display answers.
 void OpenVideo();
 
+// The desktop image as an SDL surface to copy from, without copying its
+// pixels; made again when the image was (Reset, monitor change).
+class TDesktopImage {
+ public:
+  TDesktopImage() = default;
+  TDesktopImage(const TDesktopImage&) = delete;
+  TDesktopImage& operator=(const TDesktopImage&) = delete;
+  ~TDesktopImage();
+  // Null when SDL cannot make it; `renewed` tells that it is a new one.
+  SDL_Surface* Get(bool* renewed = nullptr);
+
+ private:
+  SDL_Surface* FSurface = nullptr;
+  const uint32_t* FPixels = nullptr;
+};
+
+// Copies parts of the desktop image (screen rectangles) into a window's
+// surface whose top-left is the screen point `origin`, and brings them on
+// screen. Parts outside the desktop or the window are clipped.
+void ShowParts(SDL_Window* window, SDL_Surface* image, TPoint origin, const std::vector<TRect>& parts);
+
 class TSdlPresenterBase : public TPresenter {
  public:
   ~TSdlPresenterBase() override;

@@ -3,7 +3,6 @@
 // and their work areas (maximized forms follow), never scales the picture.
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/display/Presenters.h"
 #include "platform/display/SdlCommon.h"
@@ -29,59 +28,42 @@ class TSdlDesktopPresenter : public sdl::TSdlPresenterBase {
     }
     FWindow =
         SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
-    if (FWindow) FRenderer = SDL_CreateRenderer(FWindow, -1, 0);
-    if (FWindow && !FRenderer) FRenderer = SDL_CreateRenderer(FWindow, -1, SDL_RENDERER_SOFTWARE);
-    if (!FWindow || !FRenderer) {
-      std::string err = SDL_GetError();
-      Close();
-      throw EPresenterError(Utf8ToString("Cannot open the display: " + err));
-    }
+    if (!FWindow) throw EPresenterError(Utf8ToString(std::string("Cannot open the display: ") + SDL_GetError()));
     SDL_SetWindowMinimumSize(FWindow, 160, 120);
     ResizeDesktop(w, h);
     SDL_StartTextInput();
     FDirty = true;
   }
 
-  ~TSdlDesktopPresenter() override { Close(); }
+  ~TSdlDesktopPresenter() override {
+    // The video subsystem stays up for the rest of the process: shutting it
+    // down unloads the display libraries it loaded, which makes the next
+    // presenter pay for loading them again and hides their allocations'
+    // origin from leak checking.
+    SDL_DestroyWindow(FWindow);
+  }
 
   const char* Name() const override { return "sdl-desktop"; }
 
   void Present() override {
     auto& d = TDesktop::Instance();
-    TRect b = d.Bounds();
-    if (!FTexture || FTexW != d.Width() || FTexH != d.Height()) {
-      if (FTexture) SDL_DestroyTexture(FTexture);
-      FTexture =
-          SDL_CreateTexture(FRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, d.Width(), d.Height());
-      if (!FTexture) throw EPresenterError(Utf8ToString(std::string("Cannot present: ") + SDL_GetError()));
-      FTexW = d.Width();
-      FTexH = d.Height();
-      d.ComposeAll();
-      d.TakeComposed();
-      SDL_UpdateTexture(FTexture, nullptr, d.Pixels(), FTexW * 4);
-      FDirty = true;
-    }
     d.Compose();
-    for (const TRect& r : d.TakeComposed()) {
-      SDL_Rect sr{r.Left - b.Left, r.Top - b.Top, r.Width(), r.Height()};
-      const uint32_t* p = d.Pixels() + size_t(sr.y) * size_t(FTexW) + size_t(sr.x);
-      SDL_UpdateTexture(FTexture, &sr, p, FTexW * 4);
-      FDirty = true;
-    }
-    if (!FDirty && FRepaints == 0) return;
-    FDirty = false;
-    if (FRepaints > 0) --FRepaints;
-    // The whole output, as it is now (a resize may be newer than the renderer's viewport).
-    SDL_RenderSetViewport(FRenderer, nullptr);
-    SDL_SetRenderDrawColor(FRenderer, 0, 0, 0, 255);
-    SDL_RenderClear(FRenderer);
-    SDL_RenderCopy(FRenderer, FTexture, nullptr, nullptr);
-    SDL_RenderPresent(FRenderer);
+    std::vector<TRect> parts = d.TakeComposed();
+    bool renewed = false;
+    SDL_Surface* image = FImage.Get(&renewed);
+    if (!image) throw EPresenterError(Utf8ToString(std::string("Cannot present: ") + SDL_GetError()));
+    if (FDirty || renewed) parts.assign(1, d.Bounds());
+    // While a resize is on its way the window is not yet the desktop's size:
+    // everything is shown again until it is.
+    int w = 0, h = 0;
+    SDL_GetWindowSize(FWindow, &w, &h);
+    FDirty = w != d.Width() || h != d.Height();
+    if (!parts.empty()) sdl::ShowParts(FWindow, image, {d.Bounds().Left, d.Bounds().Top}, parts);
   }
 
  private:
-  // The desktop takes the window's size (window coordinates): monitors on its
-  // right and bottom edges grow or shrink with it, work areas keep their insets.
+  // The desktop takes the window's size: monitors on its right and bottom
+  // edges grow or shrink with it, work areas keep their insets.
   void ResizeDesktop(int w, int h) {
     auto& d = TDesktop::Instance();
     TRect old = d.Bounds();
@@ -106,16 +88,6 @@ class TSdlDesktopPresenter : public sdl::TSdlPresenterBase {
     FDirty = true;
   }
 
-  // A window position (SDL's window coordinates) on the desktop.
-  TPoint ToDesktop(int x, int y) const {
-    int ww = 1, wh = 1;
-    SDL_GetWindowSize(FWindow, &ww, &wh);
-    TRect b = TDesktop::Instance().Bounds();
-    // The window and the desktop have the same size but for a resize on its way.
-    double dx = double(x) * FTexW / std::max(1, ww), dy = double(y) * FTexH / std::max(1, wh);
-    return {b.Left + Integer(std::floor(dx)), b.Top + Integer(std::floor(dy))};
-  }
-
   void HandleWindowEvent(const SDL_WindowEvent& e) override {
     switch (e.event) {
       case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -123,8 +95,7 @@ class TSdlDesktopPresenter : public sdl::TSdlPresenterBase {
         break;
       case SDL_WINDOWEVENT_SIZE_CHANGED:
         ResizeDesktop(e.data1, e.data2);
-        // The first frame may still go to a drawable of the old size.
-        FRepaints = 2;
+        FDirty = true;
         break;
       case SDL_WINDOWEVENT_EXPOSED:
         FDirty = true;
@@ -137,31 +108,16 @@ class TSdlDesktopPresenter : public sdl::TSdlPresenterBase {
     }
   }
 
+  // One window pixel per desktop pixel.
   bool MousePoint(Uint32, int x, int y, TPoint& p) override {
-    p = ToDesktop(x, y);
+    TRect b = TDesktop::Instance().Bounds();
+    p = {b.Left + x, b.Top + y};
     return true;
   }
 
-  void Close() {
-    if (FTexture) SDL_DestroyTexture(FTexture);
-    if (FRenderer) SDL_DestroyRenderer(FRenderer);
-    if (FWindow) SDL_DestroyWindow(FWindow);
-    FTexture = nullptr;
-    FRenderer = nullptr;
-    FWindow = nullptr;
-    // The video subsystem stays up for the rest of the process: shutting it
-    // down unloads the display libraries it loaded, which makes the next
-    // presenter pay for loading them again and hides their allocations'
-    // origin from leak checking.
-  }
-
   SDL_Window* FWindow = nullptr;
-  SDL_Renderer* FRenderer = nullptr;
-  SDL_Texture* FTexture = nullptr;
-  int FTexW = 0;
-  int FTexH = 0;
+  sdl::TDesktopImage FImage;
   bool FDirty = false;
-  int FRepaints = 0;  // frames to draw whether or not anything changed
 };
 
 }  // namespace

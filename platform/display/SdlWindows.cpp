@@ -60,10 +60,6 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     // inactive window is a click, as on any desktop.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    // Window surfaces straight through the display's own framebuffer: an
-    // accelerated one would recreate each window (losing its shape and place)
-    // the first time its pixels are shown.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     ReadMonitors();
     TDesktop::Instance().SetWindowObserver([this](HWND, TWindowChange) { FSync = true; });
     SDL_StartTextInput();
@@ -73,7 +69,6 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     TDesktop::Instance().SetWindowObserver(nullptr);
     for (auto& [h, real] : FReals) SDL_DestroyWindow(real.Window);
     FReals.clear();
-    if (FImage) SDL_FreeSurface(FImage);
   }
 
   const char* Name() const override { return "sdl-windows"; }
@@ -89,30 +84,19 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
           if (!Intersect(r, real.Rect).IsEmpty()) FSync = true;
     if (FSync) Sync();
     FollowActivation();
-    if (!ImageSurface()) return;
-    TRect b = d.Bounds();
+    bool renewed = false;
+    SDL_Surface* image = FImage.Get(&renewed);
+    if (!image) return;
     for (auto& [h, real] : FReals) {
       if (!real.Shown) continue;
       std::vector<TRect> parts;
-      if (real.Dirty)
+      if (real.Dirty || renewed)
         parts.push_back(real.Rect);
       else
         for (const TRect& r : damage)
           if (TRect p = Intersect(r, real.Rect); !p.IsEmpty()) parts.push_back(p);
       real.Dirty = false;
-      if (parts.empty()) continue;
-      SDL_Surface* surface = SDL_GetWindowSurface(real.Window);
-      if (!surface) continue;
-      std::vector<SDL_Rect> updated;
-      for (const TRect& part : parts) {
-        TRect p = Intersect(part, b);
-        if (p.IsEmpty()) continue;
-        SDL_Rect src{p.Left - b.Left, p.Top - b.Top, p.Width(), p.Height()};
-        SDL_Rect dst{p.Left - real.Rect.Left, p.Top - real.Rect.Top, p.Width(), p.Height()};
-        SDL_BlitSurface(FImage, &src, surface, &dst);
-        updated.push_back({p.Left - real.Rect.Left, p.Top - real.Rect.Top, p.Width(), p.Height()});
-      }
-      if (!updated.empty()) SDL_UpdateWindowSurfaceRects(real.Window, updated.data(), int(updated.size()));
+      if (!parts.empty()) sdl::ShowParts(real.Window, image, {real.Rect.Left, real.Rect.Top}, parts);
     }
   }
 
@@ -149,19 +133,6 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     } catch (const EOutOfResources&) {
       throw EPresenterError(u"Cannot open the display: the screen is too large for the desktop image");
     }
-  }
-
-  // The desktop image as a surface to copy from (no copy of the pixels).
-  SDL_Surface* ImageSurface() {
-    auto& d = TDesktop::Instance();
-    if (FImage && FImagePixels == d.Pixels() && FImage->w == d.Width() && FImage->h == d.Height()) return FImage;
-    if (FImage) SDL_FreeSurface(FImage);
-    FImage = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(d.Pixels()), d.Width(), d.Height(), 32,
-                                                d.Width() * 4, SDL_PIXELFORMAT_ARGB8888);
-    FImagePixels = d.Pixels();
-    if (FImage) SDL_SetSurfaceBlendMode(FImage, SDL_BLENDMODE_NONE);
-    for (auto& [h, real] : FReals) real.Dirty = true;
-    return FImage;
   }
 
   // Brings the real windows in line with the desktop's top-level windows.
@@ -355,8 +326,7 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
   std::map<Uint32, HWND> FById;
   std::vector<HWND> FStack;  // shown real windows, front to back, as stacked
   std::vector<uint8_t> FAlpha;
-  SDL_Surface* FImage = nullptr;
-  const uint32_t* FImagePixels = nullptr;
+  sdl::TDesktopImage FImage;
   bool FSync = true;
   HWND FFocused = 0;  // the window whose real window has (or was given) the input focus
   bool FFocusLost = false;
