@@ -237,7 +237,8 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
       SDL_SetWindowInputFocus(it->second.Window);
       // Raising may have put it above the desktop's topmost windows.
       std::vector<SDL_Window*> order;
-      for (HWND h : FStack) order.push_back(FReals[h].Window);
+      for (HWND h : FStack)
+        if (auto r = FReals.find(h); r != FReals.end()) order.push_back(r->second.Window);
       sdl::RestackWindows(order);
     }
     FFocused = active;

@@ -32,10 +32,12 @@ class TClickBox : public TCustomControl {
   explicit TClickBox(TComponent* AOwner) : TCustomControl(AOwner) { SetColor(clRed); }
   int Downs = 0;
   int Ups = 0;
+  std::u16string Typed;
 
   void WndProc(TMessage& Message) override {
     if (Message.Msg == WM_LBUTTONDOWN) ++Downs;
     if (Message.Msg == WM_LBUTTONUP) ++Ups;
+    if (Message.Msg == WM_CHAR) Typed += char16_t(Message.WParam);
     TCustomControl::WndProc(Message);
   }
 };
@@ -263,6 +265,12 @@ TEST_F(WindowsModeTest, AClickActivatesTheSecondFormAndReachesItsControl) {
   EXPECT_EQ(mapped[1].Title, "Second");
   EXPECT_EQ(mapped[0].Title, "First");
   EXPECT_EQ(ScreenDifferences(), 0u);
+  // Keys typed now go to the focused control of the second form.
+  Box->SetFocus();
+  FInput->Type("k");
+  FInput->Type("m");
+  ASSERT_TRUE(Until([&] { return Box->Typed.size() == 2; }));
+  EXPECT_EQ(Box->Typed, u"km");
 }
 
 TEST_F(WindowsModeTest, DraggingTheCaptionMovesTheRealWindow) {
@@ -280,6 +288,16 @@ TEST_F(WindowsModeTest, DraggingTheCaptionMovesTheRealWindow) {
   EXPECT_EQ(First->BoundsRect(), (TRect{140, 110, 560, 410}));
   EXPECT_NE(RealOf(First->Handle()), 0u);
   EXPECT_EQ(ScreenDifferences(), 0u);
+
+  // Sized by its bottom-right corner, the real window follows.
+  TPoint corner = {First->Left() + First->Width() - 2, First->Top() + First->Height() - 2};
+  FInput->MoveTo(corner.X, corner.Y);
+  FInput->Button(1, true);
+  FInput->MoveTo(corner.X + 40, corner.Y + 30);
+  ASSERT_TRUE(Until([&] { return First->Width() == 460; })) << First->Width() << " " << Describe();
+  FInput->Button(1, false);
+  ASSERT_TRUE(Until([&] { return Mirrored() && GetCapture() == 0 && ScreenDifferences() == 0; })) << Describe();
+  EXPECT_EQ(First->BoundsRect(), (TRect{140, 110, 600, 440}));
 }
 
 TEST_F(WindowsModeTest, APopupMenuIsARealWindowAndAClickOutsideClosesIt) {

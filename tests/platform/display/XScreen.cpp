@@ -167,6 +167,14 @@ void XInput::Button(int button, bool down) {
   XSync(dpy, False);
 }
 
+void XInput::Type(const char* keysym) {
+  auto* dpy = static_cast<::Display*>(FDisplay);
+  KeyCode code = XKeysymToKeycode(dpy, XStringToKeysym(keysym));
+  XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+  XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+  XSync(dpy, False);
+}
+
 void XInput::RequestClose(unsigned long window) {
   auto* dpy = static_cast<::Display*>(FDisplay);
   XEvent e{};

@@ -50,6 +50,8 @@ class XInput {
   bool Ok() const { return FDisplay != nullptr; }
   void MoveTo(int x, int y);
   void Button(int button, bool down);
+  // Presses and releases the key of that key symbol name ("k", "Return").
+  void Type(const char* keysym);
   // What a window manager's close button sends (WM_DELETE_WINDOW).
   void RequestClose(unsigned long window);
   // The window holding the keyboard focus (0: none).

@@ -236,6 +236,8 @@ TEST(ExampleWithoutDisplayTest, SaysSoAndFails) {
   // Its own error, and no leak report (a leak would change the status too).
   EXPECT_EQ(example.Stop(std::chrono::seconds(30)), 1) << errors;
   EXPECT_EQ(errors.find("LeakSanitizer"), std::string::npos) << errors;
+  // Nothing beside it (no driver's complaint about a missing server).
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
 }
 
 }  // namespace
