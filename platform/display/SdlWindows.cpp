@@ -106,7 +106,8 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     TRect Rect;           // where it is on the screen
     bool Shown = false;   // mapped
     bool Shaped = false;  // has a shape of its own
-    bool Dirty = true;    // shows nothing yet: every pixel is to be copied
+    std::vector<TRect> Shape;
+    bool Dirty = true;  // shows nothing yet: every pixel is to be copied
     bool NoActivate = false;
     UnicodeString Title;
   };
@@ -181,11 +182,13 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
         SDL_SetWindowTitle(real.Window, StringToUtf8(title).c_str());
       }
       if (cover == TWindowCover::Shaped) {
-        sdl::SetWindowShape(real.Window, shape, false);
+        if (!real.Shaped || shape != real.Shape) sdl::SetWindowShape(real.Window, shape, false);
         real.Shaped = true;
+        real.Shape = std::move(shape);
       } else if (real.Shaped) {
         sdl::SetWindowShape(real.Window, {}, true);
         real.Shaped = false;
+        real.Shape.clear();
       }
       if (!real.Shown) {
         SDL_ShowWindow(real.Window);
