@@ -60,10 +60,10 @@ class TDesktop {
 
   // --- Monitors
   const std::vector<TMonitorSpec>& Monitors() const { return FMonitors; }
+  // Sends WM_DISPLAYCHANGE to every top-level window once they are in place.
   void SetMonitors(std::vector<TMonitorSpec> monitors);
   // Union of all monitors.
   TRect Bounds() const;
-  // (Changing the monitors sends WM_DISPLAYCHANGE to every top-level window.)
 
   // --- Input (screen coordinates)
   void MouseMove(Integer x, Integer y);

@@ -516,7 +516,7 @@ HWND SetParent(HWND hwnd, HWND newParent) {
     w->Surface = 0;
     w->Bits = nullptr;
     w->SurfaceW = w->SurfaceH = 0;
-    if (!w->MessageOnly) TDesktop::Instance().WindowChanged(hwnd, TWindowChange::Destroyed);
+    Notify(*w, TWindowChange::Destroyed);  // no longer top-level
   }
   if (np) {
     TPoint o = ClientOriginOnScreen(*np);
