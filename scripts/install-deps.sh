@@ -12,7 +12,8 @@ packages=(
   clang-format                                # the formatting check
   libfreetype-dev libfontconfig-dev fonts-dejavu-core  # text
   libpng-dev                                  # PNG codec
-  libsdl2-dev libx11-dev xvfb                 # the demo's window; display tests grab X screens
+  libsdl2-dev libx11-dev libxext-dev xvfb     # the demo's windows and their shapes; display tests grab X screens
+  libxtst-dev                                 # display tests inject X input
   libpugixml-dev libtinyxml2-dev libpixman-1-dev  # peers measured by bench/ only
   python3                                     # resource generators checked by the tests
 )

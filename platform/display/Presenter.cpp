@@ -12,7 +12,9 @@ namespace kestrane {
 
 std::unique_ptr<TPresenter> CreatePresenter(const std::string& name, const std::string& title) {
   if (name == "headless") return CreateHeadlessPresenter();
-  if (name == "sdl") return CreateSdlPresenter(title);
+  if (name == "sdl") return CreateSdlPresenter(title, TSdlMode::FromEnvironment);
+  if (name == "sdl-windows") return CreateSdlPresenter(title, TSdlMode::Windows);
+  if (name == "sdl-desktop") return CreateSdlPresenter(title, TSdlMode::Desktop);
   throw EPresenterError(Utf8ToString("Unknown presenter: " + name));
 }
 

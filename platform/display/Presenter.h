@@ -1,7 +1,10 @@
 #pragma once
 // Presenters show the virtual desktop somewhere. `headless` shows nothing
-// (tests, screenshots); `sdl` opens one real window, shows the desktop image
-// in it and turns its mouse and keyboard events into desktop input.
+// (tests, screenshots). `sdl` shows it on a real display in one of two modes:
+// windows mode (the default) mirrors every visible top-level window of the
+// desktop with a borderless real window of its own; desktop mode shows the
+// whole desktop in one real window whose size is the desktop's. Either turns
+// the real windows' mouse and keyboard events into desktop input.
 
 #include <functional>
 #include <memory>
@@ -25,8 +28,10 @@ class TPresenter {
   virtual const char* Name() const = 0;
 };
 
-// "headless" or "sdl"; EPresenterError for another name or when the display
-// cannot be opened.
+// "headless"; "sdl" (its mode from the environment variable
+// KESTRANE_PRESENTER: "windows", the default, or "desktop"); "sdl-windows" or
+// "sdl-desktop" (that mode). EPresenterError for another name or mode, or
+// when the display cannot be opened.
 std::unique_ptr<TPresenter> CreatePresenter(const std::string& name, const std::string& title = "Kestrane");
 
 // The program's loop on a real clock: events, due timers, queued messages,

@@ -1,21 +1,21 @@
-// The presenter with a real window: one SDL window shows the desktop image,
-// scaled to the window with its aspect kept, and its mouse and keyboard
-// events become desktop input.
-
-#include <SDL.h>
+// The sdl presenter's shared part: opening the video on a real display, the
+// keyboard, text, wheel and mouse events of either mode, the cursor shape,
+// and the choice of mode.
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
-#include <map>
+#include <cstring>
+#include <string>
 
-#include "platform/display/Presenter.h"
 #include "platform/display/Presenters.h"
+#include "platform/display/SdlCommon.h"
 #include "platform/rtl/Text.h"
 #include "platform/win/Desktop.h"
 #include "platform/win/Windows.h"
 
 namespace kestrane {
+
+namespace sdl {
 
 namespace {
 
@@ -95,194 +95,175 @@ SDL_SystemCursor SystemCursorOf(HCURSOR c) {
   }
 }
 
-class TSdlPresenter : public TPresenter {
- public:
-  explicit TSdlPresenter(const std::string& title) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-      throw EPresenterError(Utf8ToString(std::string("Cannot open the display: ") + SDL_GetError()));
-    TRect b = TDesktop::Instance().Bounds();
-    int w = b.Width(), h = b.Height();
-    // Shrink to the screen, keeping the desktop's aspect.
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0 && (w > usable.w || h > usable.h)) {
-      double s = std::min(double(usable.w) / w, double(usable.h) / h);
-      w = std::max(1, int(w * s));
-      h = std::max(1, int(h * s));
-    }
-    FWindow =
-        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
-    if (FWindow) FRenderer = SDL_CreateRenderer(FWindow, -1, 0);
-    if (FWindow && !FRenderer) FRenderer = SDL_CreateRenderer(FWindow, -1, SDL_RENDERER_SOFTWARE);
-    if (!FWindow || !FRenderer) {
-      std::string err = SDL_GetError();
-      Close();
-      throw EPresenterError(Utf8ToString("Cannot open the display: " + err));
-    }
-    SDL_StartTextInput();
-    FDirty = true;
-  }
+// Drivers that open no window anyone can see.
+bool ShowsNothing(const char* name) {
+  return std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0 || std::strcmp(name, "evdev") == 0;
+}
 
-  ~TSdlPresenter() override { Close(); }
-
-  const char* Name() const override { return "sdl"; }
-
-  SDL_Window* Window() const { return FWindow; }
-
-  void Present() override {
-    auto& d = TDesktop::Instance();
-    TRect b = d.Bounds();
-    if (!FTexture || FTexW != d.Width() || FTexH != d.Height()) {
-      if (FTexture) SDL_DestroyTexture(FTexture);
-      FTexture =
-          SDL_CreateTexture(FRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, d.Width(), d.Height());
-      if (!FTexture) throw EPresenterError(Utf8ToString(std::string("Cannot present: ") + SDL_GetError()));
-      FTexW = d.Width();
-      FTexH = d.Height();
-      d.ComposeAll();
-      d.TakeComposed();
-      SDL_UpdateTexture(FTexture, nullptr, d.Pixels(), FTexW * 4);
-      FDirty = true;
-    }
-    d.Compose();
-    for (const TRect& r : d.TakeComposed()) {
-      SDL_Rect sr{r.Left - b.Left, r.Top - b.Top, r.Width(), r.Height()};
-      const uint32_t* p = d.Pixels() + size_t(sr.y) * size_t(FTexW) + size_t(sr.x);
-      SDL_UpdateTexture(FTexture, &sr, p, FTexW * 4);
-      FDirty = true;
-    }
-    if (!FDirty) return;
-    FDirty = false;
-    SDL_Rect dst = Target();
-    SDL_SetRenderDrawColor(FRenderer, 0, 0, 0, 255);
-    SDL_RenderClear(FRenderer);
-    SDL_RenderCopy(FRenderer, FTexture, nullptr, &dst);
-    SDL_RenderPresent(FRenderer);
-  }
-
-  bool PumpEvents(int timeoutMs) override {
-    if (FClosed) return false;
-    SDL_Event e;
-    bool have = timeoutMs > 0 ? SDL_WaitEventTimeout(&e, timeoutMs) != 0 : SDL_PollEvent(&e) != 0;
-    while (have) {
-      Handle(e);
-      have = SDL_PollEvent(&e) != 0;
-    }
-    HCURSOR shape = TDesktop::Instance().CurrentCursor();
-    if (shape != FShownCursor) {
-      FShownCursor = shape;
-      SDL_SystemCursor sc = SystemCursorOf(shape);
-      auto it = FCursors.find(sc);
-      if (it == FCursors.end()) it = FCursors.emplace(sc, SDL_CreateSystemCursor(sc)).first;
-      if (it->second) SDL_SetCursor(it->second);
-    }
-    return !FClosed;
-  }
-
- private:
-  // Where the desktop image goes in the window (output pixels), aspect kept.
-  SDL_Rect Target() const {
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(FRenderer, &ow, &oh);
-    if (ow <= 0 || oh <= 0 || FTexW <= 0 || FTexH <= 0) return {0, 0, ow, oh};
-    double s = std::min(double(ow) / FTexW, double(oh) / FTexH);
-    int w = std::max(1, int(FTexW * s + 0.5)), h = std::max(1, int(FTexH * s + 0.5));
-    if (std::abs(w - FTexW) <= 1 && std::abs(h - FTexH) <= 1) w = FTexW, h = FTexH;
-    return {(ow - w) / 2, (oh - h) / 2, w, h};
-  }
-
-  // A window position (SDL's window coordinates) on the desktop.
-  TPoint ToDesktop(int x, int y) const {
-    int ww = 1, wh = 1, ow = 1, oh = 1;
-    SDL_GetWindowSize(FWindow, &ww, &wh);
-    SDL_GetRendererOutputSize(FRenderer, &ow, &oh);
-    double px = double(x) * ow / std::max(1, ww), py = double(y) * oh / std::max(1, wh);
-    SDL_Rect t = Target();
-    TRect b = TDesktop::Instance().Bounds();
-    double dx = (px - t.x) * FTexW / std::max(1, t.w), dy = (py - t.y) * FTexH / std::max(1, t.h);
-    return {b.Left + Integer(std::floor(dx)), b.Top + Integer(std::floor(dy))};
-  }
-
-  void Handle(const SDL_Event& e) {
-    auto& d = TDesktop::Instance();
-    switch (e.type) {
-      case SDL_QUIT:
-        FClosed = true;
-        break;
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) d.CancelMode();
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) FDirty = true;
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) FClosed = true;
-        break;
-      case SDL_MOUSEMOTION: {
-        TPoint p = ToDesktop(e.motion.x, e.motion.y);
-        d.MouseMove(p.X, p.Y);
-        break;
-      }
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP: {
-        TPoint p = ToDesktop(e.button.x, e.button.y);
-        TPoint cur;
-        GetCursorPos(&cur);
-        if (cur != p) d.MouseMove(p.X, p.Y);
-        TMouseButton b = e.button.button == SDL_BUTTON_RIGHT    ? TMouseButton::mbRight
-                         : e.button.button == SDL_BUTTON_MIDDLE ? TMouseButton::mbMiddle
-                                                                : TMouseButton::mbLeft;
-        if (e.button.button > SDL_BUTTON_RIGHT) break;
-        if (e.type == SDL_MOUSEBUTTONDOWN)
-          d.MouseDown(b);
-        else
-          d.MouseUp(b);
-        break;
-      }
-      case SDL_MOUSEWHEEL:
-        if (e.wheel.y) d.Wheel(e.wheel.y * WHEEL_DELTA);
-        if (e.wheel.x) d.Wheel(e.wheel.x * WHEEL_DELTA, true);
-        break;
-      case SDL_KEYDOWN:
-        if (int vk = VirtualKeyOf(e.key.keysym.sym)) d.KeyDown(vk);
-        break;
-      case SDL_KEYUP:
-        if (int vk = VirtualKeyOf(e.key.keysym.sym)) d.KeyUp(vk);
-        break;
-      case SDL_TEXTINPUT:
-        d.Text(Utf8ToString(e.text.text));
-        break;
-      default:
-        break;
-    }
-  }
-
-  void Close() {
-    for (auto& [k, c] : FCursors)
-      if (c) SDL_FreeCursor(c);
-    FCursors.clear();
-    if (FTexture) SDL_DestroyTexture(FTexture);
-    if (FRenderer) SDL_DestroyRenderer(FRenderer);
-    if (FWindow) SDL_DestroyWindow(FWindow);
-    FTexture = nullptr;
-    FRenderer = nullptr;
-    FWindow = nullptr;
-    // The video subsystem stays up for the rest of the process: shutting it
-    // down unloads the display libraries it loaded, which makes the next
-    // presenter pay for loading them again and hides their allocations'
-    // origin from leak checking.
-  }
-
-  SDL_Window* FWindow = nullptr;
-  SDL_Renderer* FRenderer = nullptr;
-  SDL_Texture* FTexture = nullptr;
-  int FTexW = 0;
-  int FTexH = 0;
-  bool FDirty = false;
-  bool FClosed = false;
-  HCURSOR FShownCursor = 0;
-  std::map<SDL_SystemCursor, SDL_Cursor*> FCursors;
-};
+[[noreturn]] void CannotOpen(const std::string& why) {
+  throw EPresenterError(Utf8ToString("Cannot open the display: " + why));
+}
 
 }  // namespace
 
-std::unique_ptr<TPresenter> CreateSdlPresenter(const std::string& title) {
-  return std::make_unique<TSdlPresenter>(title);
+void OpenVideo() {
+  // Window surfaces go straight through the display's own framebuffer: an
+  // accelerated one would load a graphics driver and recreate each window
+  // (losing its shape and place) the first time its pixels are shown. The
+  // pixels are copied, never scaled, so nothing is lost.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (asked && *asked) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) CannotOpen(SDL_GetError());
+    return;
+  }
+  // Left to itself SDL falls back to its offscreen driver and runs unseen:
+  // only drivers that show something are tried, in SDL's order.
+  std::string errors;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const char* name = SDL_GetVideoDriver(i);
+    if (!name || ShowsNothing(name)) continue;
+    // Without a runtime folder no Wayland server can be reached; trying only
+    // prints the client library's complaint.
+    if (std::strcmp(name, "wayland") == 0 && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("WAYLAND_SOCKET") &&
+        !std::getenv("XDG_RUNTIME_DIR"))
+      continue;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, name);
+    bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (ok) return;
+    errors += std::string(errors.empty() ? "" : "; ") + name + ": " + SDL_GetError();
+  }
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((!display || !*display) && (!wayland || !*wayland))
+    CannotOpen("no display server to show windows on (DISPLAY is not set)");
+  CannotOpen("no display server answered (" + (errors.empty() ? std::string("no video driver") : errors) + ")");
+}
+
+TDesktopImage::~TDesktopImage() {
+  if (FSurface) SDL_FreeSurface(FSurface);
+}
+
+SDL_Surface* TDesktopImage::Get(bool* renewed) {
+  auto& d = TDesktop::Instance();
+  if (renewed) *renewed = false;
+  if (FSurface && FPixels == d.Pixels() && FSurface->w == d.Width() && FSurface->h == d.Height()) return FSurface;
+  if (FSurface) SDL_FreeSurface(FSurface);
+  FSurface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(d.Pixels()), d.Width(), d.Height(), 32,
+                                                d.Width() * 4, SDL_PIXELFORMAT_ARGB8888);
+  FPixels = d.Pixels();
+  if (FSurface) SDL_SetSurfaceBlendMode(FSurface, SDL_BLENDMODE_NONE);
+  if (renewed) *renewed = true;
+  return FSurface;
+}
+
+void ShowParts(SDL_Window* window, SDL_Surface* image, TPoint origin, const std::vector<TRect>& parts) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (!surface || !image) return;
+  TRect b = TDesktop::Instance().Bounds();
+  TRect shown = Bounds(origin.X, origin.Y, surface->w, surface->h);
+  std::vector<SDL_Rect> updated;
+  for (const TRect& part : parts) {
+    TRect p = Intersect(Intersect(part, b), shown);
+    if (p.IsEmpty()) continue;
+    SDL_Rect src{p.Left - b.Left, p.Top - b.Top, p.Width(), p.Height()};
+    SDL_Rect dst{p.Left - origin.X, p.Top - origin.Y, p.Width(), p.Height()};
+    SDL_BlitSurface(image, &src, surface, &dst);
+    updated.push_back({p.Left - origin.X, p.Top - origin.Y, p.Width(), p.Height()});
+  }
+  if (!updated.empty()) SDL_UpdateWindowSurfaceRects(window, updated.data(), int(updated.size()));
+}
+
+TSdlPresenterBase::~TSdlPresenterBase() {
+  for (auto& [k, c] : FCursors)
+    if (c) SDL_FreeCursor(c);
+}
+
+bool TSdlPresenterBase::PumpEvents(int timeoutMs) {
+  if (FClosed) return false;
+  SDL_Event e;
+  bool have = timeoutMs > 0 ? SDL_WaitEventTimeout(&e, timeoutMs) != 0 : SDL_PollEvent(&e) != 0;
+  while (have) {
+    Handle(e);
+    have = SDL_PollEvent(&e) != 0;
+  }
+  AfterEvents();
+  HCURSOR shape = TDesktop::Instance().CurrentCursor();
+  if (shape != FShownCursor) {
+    FShownCursor = shape;
+    SDL_SystemCursor sc = SystemCursorOf(shape);
+    auto it = FCursors.find(sc);
+    if (it == FCursors.end()) it = FCursors.emplace(sc, SDL_CreateSystemCursor(sc)).first;
+    if (it->second) SDL_SetCursor(it->second);
+  }
+  return !FClosed;
+}
+
+void TSdlPresenterBase::Handle(const SDL_Event& e) {
+  auto& d = TDesktop::Instance();
+  switch (e.type) {
+    case SDL_QUIT:
+      FClosed = true;
+      break;
+    case SDL_WINDOWEVENT:
+      HandleWindowEvent(e.window);
+      break;
+    case SDL_MOUSEMOTION: {
+      TPoint p;
+      if (MousePoint(e.motion.windowID, e.motion.x, e.motion.y, p)) d.MouseMove(p.X, p.Y);
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (e.button.button > SDL_BUTTON_RIGHT) break;
+      TPoint p;
+      if (!MousePoint(e.button.windowID, e.button.x, e.button.y, p)) break;
+      TPoint cur;
+      GetCursorPos(&cur);
+      if (cur != p) d.MouseMove(p.X, p.Y);
+      TMouseButton b = e.button.button == SDL_BUTTON_RIGHT    ? TMouseButton::mbRight
+                       : e.button.button == SDL_BUTTON_MIDDLE ? TMouseButton::mbMiddle
+                                                              : TMouseButton::mbLeft;
+      if (e.type == SDL_MOUSEBUTTONDOWN)
+        d.MouseDown(b);
+      else
+        d.MouseUp(b);
+      break;
+    }
+    case SDL_MOUSEWHEEL:
+      if (e.wheel.y) d.Wheel(e.wheel.y * WHEEL_DELTA);
+      if (e.wheel.x) d.Wheel(e.wheel.x * WHEEL_DELTA, true);
+      break;
+    case SDL_KEYDOWN:
+      if (int vk = VirtualKeyOf(e.key.keysym.sym)) d.KeyDown(vk);
+      break;
+    case SDL_KEYUP:
+      if (int vk = VirtualKeyOf(e.key.keysym.sym)) d.KeyUp(vk);
+      break;
+    case SDL_TEXTINPUT:
+      d.Text(Utf8ToString(e.text.text));
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace sdl
+
+std::unique_ptr<TPresenter> CreateSdlPresenter(const std::string& title, TSdlMode mode) {
+  if (mode == TSdlMode::FromEnvironment) {
+    const char* chosen = std::getenv("KESTRANE_PRESENTER");
+    std::string name = chosen ? chosen : "";
+    if (name.empty() || name == "windows")
+      mode = TSdlMode::Windows;
+    else if (name == "desktop")
+      mode = TSdlMode::Desktop;
+    else
+      throw EPresenterError(Utf8ToString("Unknown presenter mode in KESTRANE_PRESENTER: \"" + name +
+                                         "\" (use \"windows\" or \"desktop\")"));
+  }
+  return mode == TSdlMode::Desktop ? CreateSdlDesktopPresenter(title) : CreateSdlWindowsPresenter(title);
 }
 
 }  // namespace kestrane

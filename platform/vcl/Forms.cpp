@@ -91,7 +91,8 @@ KESTRANE_MESSAGE_HANDLERS(
     MsgHandler(WM_CLOSE, &TCustomForm::WMClose), MsgHandler(WM_ERASEBKGND, &TCustomForm::WMEraseBkgnd),
     MsgHandler(CM_STYLECHANGED, &TCustomForm::CMStyleChanged), MsgHandler(WM_SETTEXT, &TCustomForm::WMSetText),
     MsgHandler(CM_SHOWINGCHANGED, &TCustomForm::CMShowingChanged), MsgHandler(CM_RELEASE, &TCustomForm::CMRelease),
-    MsgHandler(CM_ACTIVATE, &TCustomForm::CMActivate), MsgHandler(CM_DEACTIVATE, &TCustomForm::CMDeactivate))
+    MsgHandler(CM_ACTIVATE, &TCustomForm::CMActivate), MsgHandler(CM_DEACTIVATE, &TCustomForm::CMDeactivate),
+    MsgHandler(WM_DISPLAYCHANGE, &TCustomForm::WMDisplayChange))
 
 TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
   FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
@@ -544,6 +545,12 @@ void TCustomForm::ApplyWindowState() {
       FrameChanged();
       break;
   }
+}
+
+// A maximized form keeps filling its monitor's work area when the monitors change.
+void TCustomForm::WMDisplayChange(TMessage& Message) {
+  if (FWindowState == wsMaximized && FHandle && FShowing && !Parent()) ApplyWindowState();
+  Inherited(TCustomForm::StaticClass(), Message);
 }
 
 void TCustomForm::ApplyPosition() {

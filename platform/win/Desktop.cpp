@@ -136,6 +136,11 @@ void TDesktop::SetMonitors(std::vector<TMonitorSpec> monitors) {
     FMonitors = std::move(old);
     throw;
   }
+  // Windows that depend on the monitors (maximized forms) follow them.
+  std::vector<HWND> tops = State().TopLevels;
+  const TRect& primary = FMonitors.front().Bounds;
+  for (HWND h : tops)
+    if (IsWindow(h)) SendMessageW(h, WM_DISPLAYCHANGE, 32, MAKELPARAM(primary.Width(), primary.Height()));
 }
 
 TRect TDesktop::Bounds() const {
@@ -465,6 +470,46 @@ std::vector<TRect> TDesktop::TakeComposed() {
 void TDesktop::ComposeAll() {
   Damage(Bounds());
   Compose();
+}
+
+TWindowCover TDesktop::WindowCoverage(HWND hwnd, std::vector<uint8_t>* alpha) const {
+  Wnd* w = FindQuiet(hwnd);
+  if (!w || !IsTopLevel(*w) || !(w->Style & WS_VISIBLE) || !w->Bits || w->Rect.IsEmpty()) return TWindowCover::None;
+  if ((w->ExStyle & WS_EX_LAYERED) && w->Layer == LayerMode::None) return TWindowCover::None;
+  // The same rules as the compositor's.
+  bool key = w->Layer == LayerMode::Attributes && (w->LayerFlags & LWA_COLORKEY);
+  bool constant = w->Layer == LayerMode::Attributes && (w->LayerFlags & LWA_ALPHA) && w->LayerAlpha != 255;
+  if (!w->Region && (w->Layer == LayerMode::None || (w->Layer == LayerMode::Attributes && !key && !constant)))
+    return TWindowCover::Opaque;
+  if (!alpha) return TWindowCover::Shaped;
+  Integer width = w->Rect.Width(), height = w->Rect.Height();
+  alpha->assign(size_t(width) * size_t(height), 0);
+  uint32_t keyPixel = ((w->LayerKey & 0xFF) << 16) | (w->LayerKey & 0xFF00) | ((w->LayerKey >> 16) & 0xFF);
+  auto span = [&](Integer y, Integer x0, Integer x1) {
+    x1 = std::min(x1, std::min(width, w->SurfaceW));
+    if (y >= w->SurfaceH) return;
+    const uint32_t* src = w->Bits + size_t(y) * size_t(w->SurfaceW);
+    uint8_t* out = alpha->data() + size_t(y) * size_t(width);
+    for (Integer x = std::max<Integer>(x0, 0); x < x1; ++x) {
+      uint32_t a = 255;
+      if (w->Layer == LayerMode::PerPixel)
+        a = pixels::Div255((src[x] >> 24) * w->LayerAlpha);
+      else if (key && (src[x] & 0xFFFFFF) == keyPixel)
+        a = 0;
+      else if (constant)
+        a = w->LayerAlpha;
+      out[x] = uint8_t(a);
+    }
+  };
+  for (Integer y = 0; y < height; ++y) {
+    if (!w->Region) {
+      span(y, 0, width);
+      continue;
+    }
+    for (const TRect& r : w->RegionRects)
+      if (y >= r.Top && y < r.Bottom) span(y, r.Left, r.Right);
+  }
+  return TWindowCover::Shaped;
 }
 
 uint32_t TDesktop::PixelAt(Integer x, Integer y) const {

@@ -8,6 +8,7 @@
 // directly. Each call delivers its messages at once, then pumps the queue.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,18 @@ namespace kestrane {
 struct TMonitorSpec {
   TRect Bounds;
   TRect WorkArea;
+};
+
+// What happened to a top-level window, for a presenter that mirrors each of
+// them with a real window. `Shape` covers the window region and the layered
+// attributes (what of the window the compositor shows).
+enum class TWindowChange : uint8_t { Created, Destroyed, Moved, Resized, Shown, Hidden, Restacked, Shape };
+
+// How a top-level window shows on the desktop.
+enum class TWindowCover : uint8_t {
+  None,    // not at all (hidden, or a layered window given nothing yet)
+  Opaque,  // every pixel of its rectangle, opaquely
+  Shaped,  // through a region, a colour key or alpha
 };
 
 class TDesktop {
@@ -47,6 +60,7 @@ class TDesktop {
 
   // --- Monitors
   const std::vector<TMonitorSpec>& Monitors() const { return FMonitors; }
+  // Sends WM_DISPLAYCHANGE to every top-level window once they are in place.
   void SetMonitors(std::vector<TMonitorSpec> monitors);
   // Union of all monitors.
   TRect Bounds() const;
@@ -93,6 +107,14 @@ class TDesktop {
   // PNG of the composed desktop; false when the file cannot be written.
   bool SavePng(const std::string& path, const TRect* area = nullptr);
 
+  // --- Presenters
+  // Told after a top-level window was created, destroyed, moved, resized,
+  // shown, hidden, restacked or reshaped (nullptr: nobody). Kept across Reset.
+  void SetWindowObserver(std::function<void(HWND, TWindowChange)> observer) { FWindowObserver = std::move(observer); }
+  // How the window shows; for Shaped, `alpha` (when given) receives the
+  // coverage of each pixel of its rectangle (rows top-down, 0: not shown,
+  // 255: opaque).
+  TWindowCover WindowCoverage(HWND hwnd, std::vector<uint8_t>* alpha = nullptr) const;
   // Shape the cursor has now (for presenters).
   HCURSOR CurrentCursor() const;
   // True after PostQuitMessage until the next Reset.
@@ -101,6 +123,9 @@ class TDesktop {
   // Internals shared with the window system.
   struct Impl;
   Impl& State() { return *FImpl; }
+  void WindowChanged(HWND hwnd, TWindowChange change) {
+    if (FWindowObserver) FWindowObserver(hwnd, change);
+  }
 
  private:
   TDesktop();
@@ -114,6 +139,7 @@ class TDesktop {
   uint32_t* FPixels = nullptr;
   Integer FWidth = 0;
   Integer FHeight = 0;
+  std::function<void(HWND, TWindowChange)> FWindowObserver;
 };
 
 }  // namespace kestrane

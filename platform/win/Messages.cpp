@@ -744,6 +744,9 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       DestroyWindow(hwnd);
       return 0;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_CLOSE) Deliver(hwnd, WM_CLOSE, 0, 0);
+      return 0;
     case WM_NCLBUTTONDOWN: {
       LRESULT code = LRESULT(wParam);
       if (w->Parent || w->MessageOnly) return 0;

@@ -154,6 +154,8 @@ bool Visible(const Wnd& w);                               // WS_VISIBLE up to th
 LRESULT Deliver(HWND h, UINT msg, WPARAM wp, LPARAM lp);  // the procedure, then the hooks
 void DamageWindow(const Wnd& top);                        // the top-level's screen area
 void DamageScreen(const TRect& r);
+// Tells the desktop's window observer about a top-level window.
+void Notify(const Wnd& w, TWindowChange change);
 // False (the old surface kept) when the new size cannot be had.
 bool ResizeSurface(Wnd& top);
 // Invalidates every window of the tree under `top` that meets `r` (surface coordinates).

@@ -67,6 +67,10 @@ bool Visible(const Wnd& w) {
 
 void DamageScreen(const TRect& r) { TDesktop::Instance().Damage(r); }
 
+void Notify(const Wnd& w, TWindowChange change) {
+  if (IsTopLevel(w)) TDesktop::Instance().WindowChanged(w.Handle, change);
+}
+
 void DamageWindow(const Wnd& top) {
   if (IsTopLevel(top) && (top.Style & WS_VISIBLE)) DamageScreen(top.Rect);
 }
@@ -351,6 +355,7 @@ HWND CreateWindowExW(DWORD exStyle, const UnicodeString& className, const Unicod
     return 0;
   }
   if (!FindQuiet(h)) return 0;
+  if (!messageOnly) Notify(*FindQuiet(h), TWindowChange::Created);
   if (!messageOnly) RecalcClient(h);
   if (Deliver(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(param)) == -1) {
     DestroyWindow(h);
@@ -406,6 +411,7 @@ bool DestroyWindow(HWND hwnd) {
     z.erase(std::remove(z.begin(), z.end(), hwnd), z.end());
     for (auto& [h, o] : s.Windows)
       if (o->Owner == hwnd) o->Owner = 0;
+    Notify(*w, TWindowChange::Destroyed);
   }
   if (w->Region) DeleteObject(w->Region);
   if (w->Update) DeleteObject(w->Update);
@@ -510,6 +516,7 @@ HWND SetParent(HWND hwnd, HWND newParent) {
     w->Surface = 0;
     w->Bits = nullptr;
     w->SurfaceW = w->SurfaceH = 0;
+    Notify(*w, TWindowChange::Destroyed);  // no longer top-level
   }
   if (np) {
     TPoint o = ClientOriginOnScreen(*np);
@@ -524,6 +531,7 @@ HWND SetParent(HWND hwnd, HWND newParent) {
     w->Rect = screen;
     PlaceTopLevel(*w, HWND_TOP, false);
     ResizeSurface(*w);
+    Notify(*w, TWindowChange::Created);
   }
   w = FindQuiet(hwnd);
   if (w && Visible(*w)) {
@@ -592,9 +600,11 @@ intptr_t SetWindowLongPtrW(HWND hwnd, int index, intptr_t value) {
         InvalidateClient(*w, nullptr, true);
         DamageWindow(*w);
       }
+      if ((DWORD(old) ^ w->ExStyle) & WS_EX_LAYERED) Notify(*w, TWindowChange::Shape);
       if (!w->Parent && !w->MessageOnly && ((DWORD(old) ^ w->ExStyle) & WS_EX_TOPMOST)) {
         NormalizeZOrder();
         DamageWindow(*w);
+        Notify(*w, TWindowChange::Restacked);
       }
       break;
     case GWLP_USERDATA:
@@ -744,6 +754,13 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, Integer x, Integer y, Integer cx,
   if (top && nowVisible && !(flags & SWP_NOACTIVATE) && (show || zchange) && !(w->ExStyle & WS_EX_NOACTIVATE) &&
       S().Active != hwnd)
     SetActiveWindow(hwnd);
+  if (top) {
+    if (moved) Notify(*w, TWindowChange::Moved);
+    if (sized) Notify(*w, TWindowChange::Resized);
+    if (zchange) Notify(*w, TWindowChange::Restacked);
+    if (show) Notify(*w, TWindowChange::Shown);
+    if (hide) Notify(*w, TWindowChange::Hidden);
+  }
   if (!moved) flags |= SWP_NOMOVE;
   if (!sized) flags |= SWP_NOSIZE;
   WINDOWPOS done{hwnd, insertAfter, newRect.Left, newRect.Top, newRect.Width(), newRect.Height(), flags};
@@ -886,6 +903,7 @@ int SetWindowRgn(HWND hwnd, HRGN rgn, bool redraw) {
     }
   }
   if (vis && redraw) InvalidateClient(*w, nullptr, true);
+  Notify(*w, TWindowChange::Shape);
   return 1;
 }
 
@@ -943,6 +961,7 @@ bool UpdateLayeredWindow(HWND hwnd, HDC, const TPoint* dst, const TSize* size, H
     w->Update = 0;
   }
   DamageWindow(*w);
+  Notify(*w, TWindowChange::Shape);
   return true;
 }
 
@@ -960,6 +979,7 @@ bool SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags
   w->LayerFlags = flags & (LWA_ALPHA | LWA_COLORKEY);
   if (wasPerPixel) InvalidateClient(*w, nullptr, true);
   DamageWindow(*w);
+  Notify(*w, TWindowChange::Shape);
   return true;
 }
 

@@ -88,8 +88,8 @@ TEST(PresenterTest, RealWindowShowsTheHeadlessDesktopImage) {
   if (!x.Start()) GTEST_SKIP() << "Xvfb could not be started";
   setenv("DISPLAY", x.Display().c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);
-  std::unique_ptr<TPresenter> p = CreatePresenter("sdl", "Kestrane screenshot");
-  ASSERT_STREQ(p->Name(), "sdl");
+  std::unique_ptr<TPresenter> p = CreatePresenter("sdl-desktop", "Kestrane screenshot");
+  ASSERT_STREQ(p->Name(), "sdl-desktop");
   int w = 0, h = 0;
   std::vector<uint32_t> shot;
   // Give the server a moment to map and expose the window.
@@ -123,7 +123,7 @@ TEST(PresenterTest, RealWindowShowsTheHeadlessDesktopImage) {
     if ((shot[i] & 0xFFFFFF) != (expected[i] & 0xFFFFFF)) ++differ;
   EXPECT_EQ(differ, 0u);
 
-  // Events of the real window become desktop input, scaled with the window.
+  // Events of the real window become desktop input.
   SDL_Window* win = SDL_GetWindowFromID(1);
   ASSERT_NE(win, nullptr);
   auto push = [&](Uint32 type, int wx, int wy) {
@@ -152,20 +152,85 @@ TEST(PresenterTest, RealWindowShowsTheHeadlessDesktopImage) {
     if (m == WM_LBUTTONDOWN || m == WM_LBUTTONUP) got.push_back(m);
     return DefWindowProcW(h, m, w, l);
   });
-  SDL_SetWindowSize(win, 320, 200);  // half size: window point (150, 150) is desktop (300, 300)
-  for (int i = 0; i < 20; ++i) {
-    p->PumpEvents(10);
-    p->Present();
-    int ww = 0, wh = 0;
-    SDL_GetWindowSize(win, &ww, &wh);
-    if (ww == 320) break;
-  }
-  push(SDL_MOUSEBUTTONDOWN, 150, 150);
-  push(SDL_MOUSEBUTTONUP, 150, 150);
+  push(SDL_MOUSEBUTTONDOWN, 300, 300);
+  push(SDL_MOUSEBUTTONUP, 300, 300);
   GetCursorPos(&cur);
   EXPECT_EQ(cur, (TPoint{300, 300}));
   EXPECT_EQ(got, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
   p.reset();
+  TDesktop::Instance().Reset();
+}
+
+// The desktop mode's window is the desktop's screen: made larger or smaller,
+// it gives the desktop its new size instead of scaling the picture.
+TEST(PresenterTest, ResizingTheDesktopWindowResizesTheDesktop) {
+  XServer x;
+  if (!x.Start()) GTEST_SKIP() << "Xvfb could not be started";
+  setenv("DISPLAY", x.Display().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  setenv("KESTRANE_PRESENTER", "desktop", 1);
+  TDesktop::Instance().Reset({{{0, 0, 640, 400}, {0, 0, 640, 370}}});
+  auto& d = TDesktop::Instance();
+  d.SetBackground(0x204060);
+  std::unique_ptr<TPresenter> p = CreatePresenter("sdl", "Kestrane resize");
+  unsetenv("KESTRANE_PRESENTER");
+  ASSERT_STREQ(p->Name(), "sdl-desktop");
+  SDL_Window* win = SDL_GetWindowFromID(1);
+  ASSERT_NE(win, nullptr);
+  struct TCase {
+    int W, H;
+  };
+  for (TCase c : {TCase{800, 500}, TCase{500, 300}}) {
+    SDL_SetWindowSize(win, c.W, c.H);
+    int w = 0, h = 0;
+    std::vector<uint32_t> shot;
+    for (int i = 0; i < 100 && !(w == c.W && h == c.H && !shot.empty() && shot.back() == 0x204060u); ++i) {
+      p->PumpEvents(10);
+      p->Present();
+      shot = GrabWindow(x.Display(), "Kestrane resize", w, h);
+    }
+    // The monitor and its work area (its 30-pixel strip kept) follow the window.
+    ASSERT_EQ(d.Bounds(), (TRect{0, 0, c.W, c.H}));
+    EXPECT_EQ(d.Monitors()[0].WorkArea, (TRect{0, 0, c.W, c.H - 30}));
+    // One desktop pixel per window pixel: the picture is the desktop's, not a scaled copy.
+    ASSERT_EQ(w, c.W);
+    ASSERT_EQ(h, c.H);
+    EXPECT_EQ(shot.back(), 0x204060u) << c.W;
+    EXPECT_EQ(shot.front(), 0x204060u) << c.W;
+    size_t differ = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x0 = 0; x0 < w; ++x0)
+        if ((d.PixelAt(x0, y) & 0xFFFFFF) != shot[size_t(y) * size_t(w) + size_t(x0)]) ++differ;
+    EXPECT_EQ(differ, 0u);
+  }
+  p.reset();
+  TDesktop::Instance().Reset();
+}
+
+// Without a display SDL would fall back to a driver that shows nothing and
+// the program would run unseen: the presenter refuses, saying why.
+TEST(PresenterTest, NoDisplayIsAClearError) {
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("SDL_VIDEODRIVER");
+  for (const char* name : {"sdl", "sdl-desktop", "sdl-windows"}) {
+    try {
+      CreatePresenter(name, "Kestrane nowhere");
+      ADD_FAILURE() << name << " opened without a display";
+    } catch (const EPresenterError& E) {
+      EXPECT_EQ(E.Message().rfind(u"Cannot open the display: ", 0), 0u) << name;
+    }
+  }
+  // A bad mode is refused by name.
+  setenv("KESTRANE_PRESENTER", "fullscreen", 1);
+  EXPECT_THROW(CreatePresenter("sdl"), EPresenterError);
+  unsetenv("KESTRANE_PRESENTER");
+  // Asked for by name, a driver that shows nothing is still there for those who want it.
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  std::unique_ptr<TPresenter> p;
+  EXPECT_NO_THROW(p = CreatePresenter("sdl-desktop", "Kestrane unseen"));
+  p.reset();
+  unsetenv("SDL_VIDEODRIVER");
   TDesktop::Instance().Reset();
 }
 

@@ -640,6 +640,27 @@ TEST_F(FormsTest, ScreenMonitorsAndWorkAreas) {
   delete form;
 }
 
+TEST_F(FormsTest, MaximizedFormsFollowTheMonitors) {
+  TForm* big = NewForm("Big");
+  TForm* normal = NewForm("Normal");
+  big->Show();
+  normal->Show();
+  big->SetWindowState(wsMaximized);
+  EXPECT_EQ(big->BoundsRect(), Screen()->WorkAreaRect());
+  // The screen grows (a presenter's window was made larger): the maximized
+  // form fills the new work area, the other stays where it was.
+  TDesktop::Instance().SetMonitors({{{0, 0, 2400, 1300}, {0, 0, 2400, 1260}}});
+  EXPECT_EQ(big->BoundsRect(), (TRect{0, 0, 2400, 1260}));
+  EXPECT_EQ(normal->BoundsRect(), (TRect{100, 100, 500, 400}));
+  TDesktop::Instance().SetMonitors({{{0, 0, 800, 600}, {0, 0, 800, 600}}});
+  EXPECT_EQ(big->BoundsRect(), (TRect{0, 0, 800, 600}));
+  // Restored, it takes its old place again.
+  big->SetWindowState(wsNormal);
+  EXPECT_EQ(big->BoundsRect(), (TRect{100, 100, 500, 400}));
+  delete big;
+  delete normal;
+}
+
 TEST_F(FormsTest, ScreenCursorOverridesTheControlsCursors) {
   TForm* form = NewForm();
   auto* box = new TFocusBox(form, form, "Box", {20, 20, 120, 50}, nullptr);

@@ -807,5 +807,114 @@ TEST_F(WindowTest, WheelGoesToTheFocusAndUpToItsParents) {
   EXPECT_NE(fresh, c);
 }
 
+// --- What presenters are told and shown ------------------------------------------------------
+
+TEST_F(WindowTest, ObserverHearsOfEveryTopLevelChange) {
+  std::vector<std::pair<HWND, TWindowChange>> heard;
+  D().SetWindowObserver([&](HWND h, TWindowChange c) { heard.emplace_back(h, c); });
+  using C = TWindowChange;
+  HWND a = Make(Bounds(10, 10, 100, 80), WS_POPUP);
+  HWND b = Make(Bounds(50, 50, 100, 80), WS_POPUP | WS_VISIBLE);
+  Make(Bounds(5, 5, 10, 10), WS_CHILD | WS_VISIBLE, b);  // children are not the presenter's business
+  AllocateHWnd(nullptr);                                 // nor windows without a screen area
+  EXPECT_EQ(heard,
+            (std::vector<std::pair<HWND, C>>{{a, C::Created}, {b, C::Created}, {b, C::Restacked}, {b, C::Shown}}));
+  struct Step {
+    const char* What;
+    std::function<void()> Do;
+    std::vector<C> Expected;
+  };
+  const std::vector<Step> steps = {
+      {"show", [&] { ShowWindow(a, SW_SHOWNOACTIVATE); }, {C::Restacked, C::Shown}},
+      {"move", [&] { SetWindowPos(a, 0, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }, {C::Moved}},
+      {"size", [&] { SetWindowPos(a, 0, 0, 0, 90, 70, SWP_NOMOVE | SWP_NOZORDER); }, {C::Resized}},
+      {"restack",
+       [&] { SetWindowPos(a, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE); },
+       {C::Restacked}},
+      {"topmost", [&] { SetWindowLongPtrW(a, GWL_EXSTYLE, WS_EX_TOPMOST); }, {C::Restacked}},
+      {"region", [&] { SetWindowRgn(a, CreateRectRgn(0, 0, 10, 10), true); }, {C::Shape}},
+      {"hide", [&] { ShowWindow(a, SW_HIDE); }, {C::Hidden}},
+      {"destroy", [&] { DestroyWindow(a); }, {C::Destroyed}},
+  };
+  for (const Step& s : steps) {
+    heard.clear();
+    s.Do();
+    std::vector<C> got;
+    for (auto& [h, c] : heard)
+      if (h == a) got.push_back(c);
+    EXPECT_EQ(got, s.Expected) << s.What;
+  }
+  // The observer outlives a reset: the windows going are heard of.
+  heard.clear();
+  D().Reset();
+  EXPECT_EQ(heard.back(), (std::pair<HWND, C>{b, C::Destroyed}));
+  D().SetWindowObserver(nullptr);
+}
+
+TEST_F(WindowTest, MonitorChangesAndCloseCommandsReachTheWindows) {
+  HWND a = Make(Bounds(10, 10, 100, 80));
+  Log.clear();
+  D().SetMonitors({{{0, 0, 1280, 720}, {0, 0, 1280, 690}}});
+  auto got = Msgs(a, {WM_DISPLAYCHANGE});
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(Log.back().LParam, MAKELPARAM(1280, 720));
+  // The close command of the window manager's close button closes the window.
+  Log.clear();
+  SendMessageW(a, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(Msgs(a, {WM_CLOSE}).size(), 1u);
+  EXPECT_FALSE(IsWindow(a));
+}
+
+TEST_F(PaintTest, CoverageIsWhatTheCompositorShows) {
+  HWND opaque = Solid(Bounds(0, 0, 40, 30), 0x0000FF);
+  HWND hidden = Solid(Bounds(0, 0, 40, 30), 0x0000FF, WS_POPUP);
+  HWND empty = Make(Bounds(0, 0, 40, 30), WS_POPUP | WS_VISIBLE, 0, WS_EX_LAYERED);  // given nothing yet
+  HWND regioned = Solid(Bounds(0, 0, 40, 30), 0x0000FF);
+  SetWindowRgn(regioned, CreateRectRgn(10, 5, 20, 15), true);
+  HWND keyed = Solid(Bounds(0, 0, 40, 30), 0xFF00FF, WS_POPUP | WS_VISIBLE, 0, WS_EX_LAYERED);
+  SetLayeredWindowAttributes(keyed, 0xFF00FF, 100, LWA_COLORKEY | LWA_ALPHA);
+  HWND faded = Solid(Bounds(0, 0, 40, 30), 0x00FF00, WS_POPUP | WS_VISIBLE, 0, WS_EX_LAYERED);
+  SetLayeredWindowAttributes(faded, 0, 255, LWA_ALPHA);
+  ProcessMessages();
+  std::vector<uint8_t> alpha;
+  EXPECT_EQ(D().WindowCoverage(opaque, &alpha), TWindowCover::Opaque);
+  EXPECT_EQ(D().WindowCoverage(hidden), TWindowCover::None);
+  EXPECT_EQ(D().WindowCoverage(empty), TWindowCover::None);
+  EXPECT_EQ(D().WindowCoverage(faded), TWindowCover::Opaque);  // full constant alpha, no key
+  EXPECT_EQ(D().WindowCoverage(0), TWindowCover::None);
+  ASSERT_EQ(D().WindowCoverage(regioned, &alpha), TWindowCover::Shaped);
+  ASSERT_EQ(alpha.size(), 40u * 30u);
+  EXPECT_EQ(alpha[10 * 40 + 15], 255);
+  EXPECT_EQ(alpha[2 * 40 + 15], 0);
+  EXPECT_EQ(alpha[10 * 40 + 25], 0);
+  // The key colour is left out; the rest shows at the constant alpha.
+  ASSERT_EQ(D().WindowCoverage(keyed, &alpha), TWindowCover::Shaped);
+  EXPECT_EQ(alpha[0], 0);
+  ASSERT_TRUE(SetLayeredWindowAttributes(keyed, 0x00FF00, 100, LWA_COLORKEY | LWA_ALPHA));
+  D().WindowCoverage(keyed, &alpha);
+  EXPECT_EQ(alpha[0], 100);
+
+  // Per-pixel alpha times the constant alpha.
+  HWND lay = Make(Bounds(0, 0, 2, 1), WS_POPUP, 0, WS_EX_LAYERED);
+  BITMAPINFO bi;
+  bi.bmiHeader.biWidth = 2;
+  bi.bmiHeader.biHeight = -1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  static_cast<uint32_t*>(bits)[0] = 0;
+  static_cast<uint32_t*>(bits)[1] = 0xFF000000u;
+  HDC mem = CreateCompatibleDC(0);
+  SelectObject(mem, bmp);
+  ShowWindow(lay, SW_SHOWNOACTIVATE);
+  TPoint src{0, 0};
+  BLENDFUNCTION bf{AC_SRC_OVER, 0, 128, AC_SRC_ALPHA};
+  ASSERT_TRUE(UpdateLayeredWindow(lay, 0, nullptr, nullptr, mem, &src, 0, &bf, ULW_ALPHA));
+  ASSERT_EQ(D().WindowCoverage(lay, &alpha), TWindowCover::Shaped);
+  EXPECT_EQ(alpha, (std::vector<uint8_t>{0, 128}));
+  DeleteDC(mem);
+  DeleteObject(bmp);
+}
+
 }  // namespace
 }  // namespace kestrane

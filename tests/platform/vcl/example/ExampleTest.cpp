@@ -35,27 +35,54 @@ class TExampleProcess {
       waitpid(FPid, nullptr, 0);
     }
     if (FOut >= 0) close(FOut);
+    if (FErr >= 0) close(FErr);
   }
 
-  bool Start(const std::string& ADisplay) {
-    int fds[2];
+  // On that display (none: DISPLAY unset), in the presenter mode given
+  // (empty: the default); its standard error goes to a pipe as well.
+  bool Start(const std::string& ADisplay, const std::string& AMode = "") {
+    int fds[2], errs[2];
     if (pipe(fds) != 0) return false;
+    if (pipe(errs) != 0) return false;
     FPid = fork();
     if (FPid < 0) return false;
     if (FPid == 0) {
       dup2(fds[1], STDOUT_FILENO);
+      dup2(errs[1], STDERR_FILENO);
       close(fds[0]);
       close(fds[1]);
-      setenv("DISPLAY", ADisplay.c_str(), 1);
-      setenv("SDL_VIDEODRIVER", "x11", 1);
+      close(errs[0]);
+      close(errs[1]);
+      if (ADisplay.empty()) {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("SDL_VIDEODRIVER");
+      } else {
+        setenv("DISPLAY", ADisplay.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+      }
+      if (AMode.empty())
+        unsetenv("KESTRANE_PRESENTER");
+      else
+        setenv("KESTRANE_PRESENTER", AMode.c_str(), 1);
       // A safety net: the example closes by itself should this test die.
       execl(KESTRANE_EXAMPLE_PATH, KESTRANE_EXAMPLE_PATH, "--report", "--quit-after", "120000",
             static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
+    close(errs[1]);
     FOut = fds[0];
+    FErr = errs[0];
     return true;
+  }
+
+  // Everything it wrote to its standard error until it closed it.
+  std::string Errors() {
+    std::string text;
+    char buf[256];
+    for (ssize_t n; (n = read(FErr, buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+    return text;
   }
 
   // One line of its output; empty when none came in time.
@@ -94,6 +121,7 @@ class TExampleProcess {
  private:
   pid_t FPid = -1;
   int FOut = -1;
+  int FErr = -1;
 };
 
 struct TBox {
@@ -124,11 +152,17 @@ struct TShot {
   }
 };
 
-TEST(ExampleProgramTest, ShowsMenuBarTreeAndMemoInARealWindow) {
+// The example in each presenter mode: in windows mode (its default) the main
+// form is a real window of its own on the X screen, at its desktop place; in
+// desktop mode one real window shows the example's 800 x 600 desktop.
+class ExampleProgramTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ExampleProgramTest, ShowsMenuBarTreeAndMemoInARealWindow) {
+  const std::string mode = GetParam();
   XServer x;
   if (!x.Start()) GTEST_SKIP() << "Xvfb could not be started";
   TExampleProcess example;
-  ASSERT_TRUE(example.Start(x.Display()));
+  ASSERT_TRUE(example.Start(x.Display(), mode == "default" ? "" : mode));
   std::string line = example.ReadLine(std::chrono::seconds(60));
   ASSERT_EQ(line.rfind("ready ", 0), 0u) << "no report from the example: '" << line << "'";
   TBox bar, tree, memo;
@@ -145,17 +179,31 @@ TEST(ExampleProgramTest, ShowsMenuBarTreeAndMemoInARealWindow) {
   const uint32_t menu = Rgb(StyleServices()->Palette().Menu);
   const uint32_t window = Rgb(StyleServices()->GetSystemColor(clWindow));
   TBox barRest{bar.Left + (bar.Right - bar.Left) / 2, bar.Top, bar.Right, bar.Bottom};
+  // Desktop coordinates are the screen's in windows mode and the window's in desktop mode.
+  const bool desktop = mode == "desktop";
+  const int width = desktop ? 800 : 1024, height = desktop ? 600 : 768;
   TShot shot;
   auto end = Clock::now() + std::chrono::seconds(30);
   while (Clock::now() < end) {
-    shot.Pixels = GrabWindow(x.Display(), "Kestrane example", shot.Width, shot.Height);
-    if (!shot.Pixels.empty() && shot.Width == 800 && shot.Height == 600 &&
+    shot.Pixels = desktop ? GrabWindow(x.Display(), "Kestrane example", shot.Width, shot.Height)
+                          : GrabScreen(x.Display(), shot.Width, shot.Height);
+    if (!shot.Pixels.empty() && shot.Width == width && shot.Height == height &&
         shot.Count(barRest, 1, menu, true) == shot.Area(barRest, 1))
       break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  ASSERT_EQ(shot.Width, 800);
-  ASSERT_EQ(shot.Height, 600);
+  ASSERT_EQ(shot.Width, width);
+  ASSERT_EQ(shot.Height, height);
+  if (!desktop) {
+    // The main form, and nothing else, is a real window: at its place, its own size.
+    std::vector<XWindowInfo> windows = MappedWindows(x.Display());
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0].Title, "Kestrane example");
+    EXPECT_EQ(windows[0].X, 40);
+    EXPECT_EQ(windows[0].Y, 30);
+    EXPECT_EQ(windows[0].Width, 720);
+    EXPECT_EQ(windows[0].Height, 520);
+  }
 
   // Menu bar: the theme's menu colour, with the captions' ink at its left.
   EXPECT_EQ(shot.Count(barRest, 1, menu, true), shot.Area(barRest, 1));
@@ -173,7 +221,23 @@ TEST(ExampleProgramTest, ShowsMenuBarTreeAndMemoInARealWindow) {
   EXPECT_GT(shot.Count(text, 3, window, false), 100);
 
   // Closed from outside, it ends by itself, cleanly.
-  EXPECT_EQ(example.Stop(std::chrono::seconds(30)), 0);
+  EXPECT_EQ(example.Stop(std::chrono::seconds(30)), 0) << example.Errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ExampleProgramTest, ::testing::Values("default", "desktop"));
+
+// Without a display the example says so and fails, instead of running unseen.
+TEST(ExampleWithoutDisplayTest, SaysSoAndFails) {
+  TExampleProcess example;
+  ASSERT_TRUE(example.Start(""));
+  EXPECT_EQ(example.ReadLine(std::chrono::seconds(30)), "");  // never ready
+  std::string errors = example.Errors();
+  EXPECT_NE(errors.find("kestrane_example: Cannot open the display: "), std::string::npos) << errors;
+  // Its own error, and no leak report (a leak would change the status too).
+  EXPECT_EQ(example.Stop(std::chrono::seconds(30)), 1) << errors;
+  EXPECT_EQ(errors.find("LeakSanitizer"), std::string::npos) << errors;
+  // Nothing beside it (no driver's complaint about a missing server).
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
 }
 
 }  // namespace

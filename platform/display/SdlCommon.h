@@ -1,0 +1,70 @@
+#pragma once
+// What the sdl presenter's two modes share: opening SDL's video on a real
+// display, and turning keyboard, text, wheel and mouse events into desktop
+// input. Not for other folders.
+
+#include <SDL.h>
+
+#include <map>
+#include <vector>
+
+#include "platform/display/Presenter.h"
+#include "platform/rtl/Types.h"
+#include "platform/win/WinTypes.h"
+
+namespace kestrane::sdl {
+
+// Starts SDL's video on a real display. SDL's offscreen and dummy drivers
+// show nothing, so they are used only when asked for by name
+// (SDL_VIDEODRIVER); EPresenterError saying why when no display answers.
+void OpenVideo();
+
+// The desktop image as an SDL surface to copy from, without copying its
+// pixels; made again when the image was (Reset, monitor change).
+class TDesktopImage {
+ public:
+  TDesktopImage() = default;
+  TDesktopImage(const TDesktopImage&) = delete;
+  TDesktopImage& operator=(const TDesktopImage&) = delete;
+  ~TDesktopImage();
+  // Null when SDL cannot make it; `renewed` tells that it is a new one.
+  SDL_Surface* Get(bool* renewed = nullptr);
+
+ private:
+  SDL_Surface* FSurface = nullptr;
+  const uint32_t* FPixels = nullptr;
+};
+
+// Copies parts of the desktop image (screen rectangles) into a window's
+// surface whose top-left is the screen point `origin`, and brings them on
+// screen. Parts outside the desktop or the window are clipped.
+void ShowParts(SDL_Window* window, SDL_Surface* image, TPoint origin, const std::vector<TRect>& parts);
+
+class TSdlPresenterBase : public TPresenter {
+ public:
+  ~TSdlPresenterBase() override;
+  bool PumpEvents(int timeoutMs) override;
+
+ protected:
+  virtual void HandleWindowEvent(const SDL_WindowEvent& e) = 0;
+  // The desktop position of a mouse event at (x, y) of window `windowId`.
+  // False: the event is not for the desktop.
+  virtual bool MousePoint(Uint32 windowId, int x, int y, TPoint& p) = 0;
+  // After each batch of events.
+  virtual void AfterEvents() {}
+  bool FClosed = false;
+
+ private:
+  void Handle(const SDL_Event& e);
+  HCURSOR FShownCursor = 0;
+  std::map<SDL_SystemCursor, SDL_Cursor*> FCursors;
+};
+
+// X11 services SDL lacks; each does nothing on another video driver.
+// The window shows only these rectangles (window coordinates) and takes
+// input only there; `whole` gives it back its whole rectangle.
+void SetWindowShape(SDL_Window* window, const std::vector<TRect>& rects, bool whole);
+// Stacks the windows in this order, front first.
+void RestackWindows(const std::vector<SDL_Window*>& frontToBack);
+
+}  // namespace kestrane::sdl

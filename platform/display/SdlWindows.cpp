@@ -1,0 +1,346 @@
+// The sdl presenter's windows mode: the desktop takes the real screen's
+// geometry and every visible top-level window of it is shown by a borderless
+// real window of its own, at the same place and size and in the same stacking
+// order. Each real window shows the composed desktop image at its rectangle:
+// where the desktop window is on top that is its own pixels, and where it is
+// translucent that is its pixels composed over the program's windows beneath.
+// Pixels the compositor leaves out (fully transparent, outside a window
+// region, of the colour key) are cut out of the real window's shape, so the
+// real screen shows through and clicks go to what is beneath.
+//
+// The desktop is the authority on geometry: the real windows are placed
+// where its windows are; moving and sizing go through the forms' own loops.
+
+#include <algorithm>
+
+#include "platform/display/Presenters.h"
+#include "platform/display/SdlCommon.h"
+#include "platform/rtl/Text.h"
+#include "platform/win/Desktop.h"
+#include "platform/win/Windows.h"
+
+namespace kestrane {
+
+namespace {
+
+// The rectangles where coverage is non-zero, row spans merged down the rows
+// they repeat on (y-x banded, as X wants them).
+std::vector<TRect> ShapeOf(const std::vector<uint8_t>& alpha, Integer w, Integer h) {
+  std::vector<TRect> out;
+  std::vector<std::pair<Integer, Integer>> prev, cur;
+  size_t band = 0;  // first rectangle of the previous row's band
+  for (Integer y = 0; y < h; ++y) {
+    cur.clear();
+    const uint8_t* row = alpha.data() + size_t(y) * size_t(w);
+    for (Integer x = 0; x < w;) {
+      if (!row[x]) {
+        ++x;
+        continue;
+      }
+      Integer x0 = x;
+      while (x < w && row[x]) ++x;
+      cur.emplace_back(x0, x);
+    }
+    if (y > 0 && cur == prev) {
+      for (size_t i = band; i < out.size(); ++i) out[i].Bottom = y + 1;
+      continue;
+    }
+    band = out.size();
+    for (auto [x0, x1] : cur) out.push_back({x0, y, x1, y + 1});
+    prev = cur;
+  }
+  return out;
+}
+
+class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
+ public:
+  explicit TSdlWindowsPresenter(const std::string& title) : FTitle(title) {
+    sdl::OpenVideo();
+    // The program decides what closing a window means; a click on an
+    // inactive window is a click, as on any desktop.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    ReadMonitors();
+    TDesktop::Instance().SetWindowObserver([this](HWND, TWindowChange) { FSync = true; });
+    SDL_StartTextInput();
+  }
+
+  ~TSdlWindowsPresenter() override {
+    TDesktop::Instance().SetWindowObserver(nullptr);
+    for (auto& [h, real] : FReals) SDL_DestroyWindow(real.Window);
+    FReals.clear();
+  }
+
+  const char* Name() const override { return "sdl-windows"; }
+
+  void Present() override {
+    auto& d = TDesktop::Instance();
+    d.Compose();
+    std::vector<TRect> damage = d.TakeComposed();
+    // A shaped window whose pixels changed may have changed its shape.
+    for (const auto& [h, real] : FReals)
+      if (real.Shaped && real.Shown)
+        for (const TRect& r : damage)
+          if (!Intersect(r, real.Rect).IsEmpty()) FSync = true;
+    if (FSync) Sync();
+    FollowActivation();
+    bool renewed = false;
+    SDL_Surface* image = FImage.Get(&renewed);
+    if (!image) return;
+    for (auto& [h, real] : FReals) {
+      if (!real.Shown) continue;
+      std::vector<TRect> parts;
+      if (real.Dirty || renewed)
+        parts.push_back(real.Rect);
+      else
+        for (const TRect& r : damage)
+          if (TRect p = Intersect(r, real.Rect); !p.IsEmpty()) parts.push_back(p);
+      real.Dirty = false;
+      if (!parts.empty()) sdl::ShowParts(real.Window, image, {real.Rect.Left, real.Rect.Top}, parts);
+    }
+  }
+
+ private:
+  struct TReal {
+    SDL_Window* Window = nullptr;
+    TRect Rect;           // where it is on the screen
+    bool Shown = false;   // mapped
+    bool Shaped = false;  // has a shape of its own
+    std::vector<TRect> Shape;
+    bool Dirty = true;  // shows nothing yet: every pixel is to be copied
+    bool NoActivate = false;
+    UnicodeString Title;
+  };
+
+  // The desktop takes the real screen's geometry: one monitor per display,
+  // the first the primary, with the work areas the display reports.
+  void ReadMonitors() {
+    std::vector<TMonitorSpec> mons;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+      SDL_Rect b, u;
+      if (SDL_GetDisplayBounds(i, &b) != 0 || b.w <= 0 || b.h <= 0) continue;
+      if (SDL_GetDisplayUsableBounds(i, &u) != 0 || u.w <= 0 || u.h <= 0) u = b;
+      mons.push_back({Bounds(b.x, b.y, b.w, b.h), Bounds(u.x, u.y, u.w, u.h)});
+    }
+    if (mons.empty()) throw EPresenterError(Utf8ToString(std::string("Cannot open the display: ") + SDL_GetError()));
+    auto& d = TDesktop::Instance();
+    const auto& now = d.Monitors();
+    bool same = now.size() == mons.size();
+    for (size_t i = 0; same && i < mons.size(); ++i)
+      same = now[i].Bounds == mons[i].Bounds && now[i].WorkArea == mons[i].WorkArea;
+    if (same) return;
+    try {
+      d.SetMonitors(std::move(mons));
+    } catch (const EOutOfResources&) {
+      throw EPresenterError(u"Cannot open the display: the screen is too large for the desktop image");
+    }
+  }
+
+  // Brings the real windows in line with the desktop's top-level windows.
+  void Sync() {
+    FSync = false;
+    auto& d = TDesktop::Instance();
+    std::vector<HWND> tops = GetTopLevelWindows();  // front to back
+    for (auto it = FReals.begin(); it != FReals.end();) {
+      if (std::find(tops.begin(), tops.end(), it->first) == tops.end()) {
+        FById.erase(SDL_GetWindowID(it->second.Window));
+        SDL_DestroyWindow(it->second.Window);
+        if (FFocused == it->first) FFocused = 0;
+        it = FReals.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    std::vector<HWND> stack;
+    std::vector<SDL_Window*> order;
+    for (HWND h : tops) {
+      TWindowCover cover = d.WindowCoverage(h, &FAlpha);
+      TRect r;
+      GetWindowRect(h, &r);
+      std::vector<TRect> shape;
+      if (cover == TWindowCover::Shaped) shape = ShapeOf(FAlpha, r.Width(), r.Height());
+      auto it = FReals.find(h);
+      if (cover == TWindowCover::None || (cover == TWindowCover::Shaped && shape.empty())) {
+        if (it != FReals.end() && it->second.Shown) {
+          SDL_HideWindow(it->second.Window);
+          it->second.Shown = false;
+        }
+        continue;
+      }
+      if (it == FReals.end()) it = Create(h, r);
+      if (it == FReals.end()) continue;
+      TReal& real = it->second;
+      if (real.Rect.Width() != r.Width() || real.Rect.Height() != r.Height()) {
+        SDL_SetWindowSize(real.Window, r.Width(), r.Height());
+        real.Dirty = true;
+      }
+      if (real.Rect.Left != r.Left || real.Rect.Top != r.Top) SDL_SetWindowPosition(real.Window, r.Left, r.Top);
+      real.Rect = r;
+      UnicodeString title = GetWindowTextW(h);
+      if (title != real.Title) {
+        real.Title = title;
+        SDL_SetWindowTitle(real.Window, StringToUtf8(title).c_str());
+      }
+      if (cover == TWindowCover::Shaped) {
+        if (!real.Shaped || shape != real.Shape) sdl::SetWindowShape(real.Window, shape, false);
+        real.Shaped = true;
+        real.Shape = std::move(shape);
+      } else if (real.Shaped) {
+        sdl::SetWindowShape(real.Window, {}, true);
+        real.Shaped = false;
+        real.Shape.clear();
+      }
+      if (!real.Shown) {
+        SDL_ShowWindow(real.Window);
+        real.Shown = true;
+        real.Dirty = true;
+        // Without a window manager SDL hands the focus to every window it
+        // shows: the active window takes it back.
+        FFocused = 0;
+      }
+      stack.push_back(h);
+      order.push_back(real.Window);
+    }
+    // Restacked whatever changed: SDL raises windows on its own now and then
+    // (showing, resizing).
+    sdl::RestackWindows(order);
+    FStack = stack;
+  }
+
+  std::map<HWND, TReal>::iterator Create(HWND h, const TRect& r) {
+    DWORD ex = DWORD(GetWindowLongPtrW(h, GWL_EXSTYLE));
+    bool noActivate = (ex & WS_EX_NOACTIVATE) != 0;
+    // Windows that never take the focus (menus, guides, glows) are left
+    // alone by the window manager; the others are ordinary windows without
+    // decorations, as the forms draw their own.
+    Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+    if (noActivate) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
+    if (ex & WS_EX_TOOLWINDOW) flags |= SDL_WINDOW_SKIP_TASKBAR;
+    UnicodeString title = GetWindowTextW(h);
+    std::string text = title.empty() ? FTitle : StringToUtf8(title);
+    SDL_Window* w = SDL_CreateWindow(text.c_str(), r.Left, r.Top, std::max<Integer>(1, r.Width()),
+                                     std::max<Integer>(1, r.Height()), flags);
+    if (!w) throw EPresenterError(Utf8ToString(std::string("Cannot show a window: ") + SDL_GetError()));
+    TReal real;
+    real.Window = w;
+    real.Rect = r;
+    real.NoActivate = noActivate;
+    real.Title = title;
+    FById[SDL_GetWindowID(w)] = h;
+    return FReals.emplace(h, real).first;
+  }
+
+  // The real input focus follows the desktop's active window.
+  void FollowActivation() {
+    HWND active = GetActiveWindow();
+    if (active == FFocused) return;
+    auto it = FReals.find(active);
+    if (it != FReals.end() && it->second.Shown && !it->second.NoActivate) {
+      SDL_RaiseWindow(it->second.Window);
+      SDL_SetWindowInputFocus(it->second.Window);
+      // Raising may have put it above the desktop's topmost windows.
+      std::vector<SDL_Window*> order;
+      for (HWND h : FStack)
+        if (auto r = FReals.find(h); r != FReals.end()) order.push_back(r->second.Window);
+      sdl::RestackWindows(order);
+    }
+    FFocused = active;
+  }
+
+  HWND WindowOf(Uint32 id) const {
+    auto it = FById.find(id);
+    return it == FById.end() ? 0 : it->second;
+  }
+
+  void HandleWindowEvent(const SDL_WindowEvent& e) override {
+    HWND h = WindowOf(e.windowID);
+    auto it = FReals.find(h);
+    if (!h || it == FReals.end()) return;
+    switch (e.event) {
+      case SDL_WINDOWEVENT_EXPOSED:
+        it->second.Dirty = true;
+        break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+        // The user (or the window manager) chose this window.
+        FFocused = h;
+        if (GetActiveWindow() != h && !it->second.NoActivate && IsWindowEnabled(h)) SetActiveWindow(h);
+        break;
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        FFocusLost = true;
+        break;
+      case SDL_WINDOWEVENT_LEAVE:
+        FLeft = true;
+        break;
+      case SDL_WINDOWEVENT_CLOSE:
+        // The window manager's close button: the window's own close command.
+        PostMessageW(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
+      default:
+        break;
+    }
+  }
+
+  bool MousePoint(Uint32 windowId, int x, int y, TPoint& p) override {
+    // While the mouse is captured (a window dragged along, a menu open) the
+    // pointer may be anywhere and the window reporting it may be moving: the
+    // pointer's screen position is the truth. Otherwise windows stay put and
+    // the event's own position (in event order) is.
+    if (GetCapture()) {
+      int gx = 0, gy = 0;
+      SDL_GetGlobalMouseState(&gx, &gy);
+      p = {gx, gy};
+      return true;
+    }
+    auto it = FReals.find(WindowOf(windowId));
+    if (it == FReals.end()) return false;
+    p = {it->second.Rect.Left + x, it->second.Rect.Top + y};
+    return true;
+  }
+
+  void AfterEvents() override {
+    auto& d = TDesktop::Instance();
+    if (GetCapture()) {
+      // Captured: the pointer is followed wherever it is. (SDL drops a
+      // motion whose position in its window did not change, which is every
+      // motion of a window dragged along with the pointer.)
+      int gx = 0, gy = 0;
+      SDL_GetGlobalMouseState(&gx, &gy);
+      TPoint cur;
+      GetCursorPos(&cur);
+      if (cur != TPoint{gx, gy}) d.MouseMove(gx, gy);
+    }
+    if (FFocusLost && !SDL_GetKeyboardFocus()) {
+      // The program's windows lost the focus to another program.
+      d.CancelMode();
+      if (GetActiveWindow()) SetActiveWindow(0);
+      FFocused = 0;
+    }
+    FFocusLost = false;
+    if (FLeft && !SDL_GetMouseFocus() && !SDL_GetGlobalMouseState(nullptr, nullptr)) {
+      // The pointer went out to the real screen: nothing of ours is under it.
+      int gx = 0, gy = 0;
+      SDL_GetGlobalMouseState(&gx, &gy);
+      d.MouseMove(gx, gy);
+    }
+    FLeft = false;
+  }
+
+  std::string FTitle;
+  std::map<HWND, TReal> FReals;
+  std::map<Uint32, HWND> FById;
+  std::vector<HWND> FStack;  // shown real windows, front to back, as stacked
+  std::vector<uint8_t> FAlpha;
+  sdl::TDesktopImage FImage;
+  bool FSync = true;
+  HWND FFocused = 0;  // the window whose real window has (or was given) the input focus
+  bool FFocusLost = false;
+  bool FLeft = false;
+};
+
+}  // namespace
+
+std::unique_ptr<TPresenter> CreateSdlWindowsPresenter(const std::string& title) {
+  return std::make_unique<TSdlWindowsPresenter>(title);
+}
+
+}  // namespace kestrane

@@ -1,0 +1,346 @@
+// The sdl presenter's windows mode under a private X server: every visible
+// top-level window of the desktop is a real window of its own, and input
+// injected into the X server (XTest) reaches the desktop.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/display/Presenter.h"
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
+#include "platform/win/Desktop.h"
+#include "platform/win/Windows.h"
+#include "tests/platform/display/XScreen.h"
+
+namespace kestrane {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A control in one colour that counts the clicks it gets.
+class TClickBox : public TCustomControl {
+  KESTRANE_CLASS(TClickBox, TCustomControl)
+
+ public:
+  explicit TClickBox(TComponent* AOwner) : TCustomControl(AOwner) { SetColor(clRed); }
+  int Downs = 0;
+  int Ups = 0;
+  std::u16string Typed;
+
+  void WndProc(TMessage& Message) override {
+    if (Message.Msg == WM_LBUTTONDOWN) ++Downs;
+    if (Message.Msg == WM_LBUTTONUP) ++Ups;
+    if (Message.Msg == WM_CHAR) Typed += char16_t(Message.WParam);
+    TCustomControl::WndProc(Message);
+  }
+};
+
+// A premultiplied orange whose alpha ramps from 0 (left column) to 200.
+HWND MakeGlass(const TRect& ARect) {
+  WNDCLASSW wc;
+  wc.lpszClassName = u"Glass";
+  RegisterClassW(wc);
+  HWND glass =
+      CreateWindowExW(WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_NOACTIVATE, u"Glass", u"Glass", WS_POPUP, 0, 0, 1, 1, 0);
+  const int w = ARect.Width(), h = ARect.Height();
+  BITMAPINFO bi;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  auto* px = static_cast<uint32_t*>(bits);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t a = uint32_t(x * 255 / (w - 1));
+      px[y * w + x] = (a << 24) | (a << 16) | ((140 * a / 255) << 8);
+    }
+  HDC mem = CreateCompatibleDC(0);
+  SelectObject(mem, bmp);
+  TPoint dst{ARect.Left, ARect.Top}, src{0, 0};
+  TSize size{w, h};
+  BLENDFUNCTION bf{AC_SRC_OVER, 0, 200, AC_SRC_ALPHA};
+  ShowWindow(glass, SW_SHOWNOACTIVATE);
+  UpdateLayeredWindow(glass, 0, &dst, &size, mem, &src, 0, &bf, ULW_ALPHA);
+  DeleteDC(mem);
+  DeleteObject(bmp);
+  return glass;
+}
+
+class WindowsModeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!FServer.Start()) GTEST_SKIP() << "Xvfb could not be started";
+    setenv("DISPLAY", FServer.Display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    unsetenv("KESTRANE_PRESENTER");
+    TDesktop::Instance().Reset();
+    Application()->Initialize();
+    FInput = std::make_unique<XInput>(FServer.Display());
+    ASSERT_TRUE(FInput->Ok()) << "no XTest on the X server";
+    // The default mode of programs.
+    Presenter = CreatePresenter("sdl", "Kestrane windows");
+    ASSERT_STREQ(Presenter->Name(), "sdl-windows");
+    TDesktop::Instance().SetVirtualClock(false);
+
+    // Two forms, the second with a control, and a translucent layered window
+    // over both and over the gap between them.
+    Second = NewForm(u"Second", {520, 120, 920, 420});
+    Box = new TClickBox(Second);
+    Box->SetBounds(20, 20, 120, 60);
+    Box->SetParent(Second);
+    First = NewForm(u"First", {60, 60, 480, 360});
+    Second->Show();
+    First->Show();
+    Glass = MakeGlass({380, 250, 640, 370});
+  }
+
+  void TearDown() override {
+    CloseMenus();
+    for (Integer i = Screen()->FormCount() - 1; i >= 0; --i) delete Screen()->Forms(i);
+    Presenter.reset();
+    TDesktop::Instance().Reset();
+    Application()->Initialize();
+  }
+
+  TForm* NewForm(const UnicodeString& ACaption, const TRect& ABounds) {
+    auto* f = new TForm(nullptr);
+    f->SetCaption(ACaption);
+    f->SetBoundsRect(ABounds);
+    return f;
+  }
+
+  // Runs the program's loop until `ADone` holds (false after 15 s).
+  bool Until(const std::function<bool()>& ADone) {
+    auto end = Clock::now() + std::chrono::seconds(15);
+    while (Clock::now() < end) {
+      TDesktop::Instance().RunDueTimers();
+      Presenter->Present();
+      Presenter->PumpEvents(5);
+      if (ADone()) return true;
+    }
+    return false;
+  }
+
+  // The visible top-level windows of the desktop, front to back.
+  static std::vector<HWND> Shown() {
+    std::vector<HWND> out;
+    for (HWND h : GetTopLevelWindows())
+      if (TDesktop::Instance().WindowCoverage(h) != TWindowCover::None) out.push_back(h);
+    return out;
+  }
+
+  std::vector<XWindowInfo> Mapped() const { return MappedWindows(FServer.Display()); }
+
+  // The real window at the desktop window's place (0: none).
+  unsigned long RealOf(HWND AWindow) const {
+    TRect r;
+    GetWindowRect(AWindow, &r);
+    for (const XWindowInfo& w : Mapped())
+      if (w.X == r.Left && w.Y == r.Top && w.Width == r.Width() && w.Height == r.Height()) return w.Id;
+    return 0;
+  }
+
+  // One real window per shown desktop window, at its place, in its stacking order.
+  bool Mirrored() const {
+    std::vector<HWND> shown = Shown();
+    std::vector<XWindowInfo> mapped = Mapped();
+    if (mapped.size() != shown.size()) return false;
+    for (size_t i = 0; i < shown.size(); ++i) {
+      TRect r;
+      GetWindowRect(shown[i], &r);
+      const XWindowInfo& x = mapped[mapped.size() - 1 - i];  // X lists bottom to top
+      if (x.X != r.Left || x.Y != r.Top || x.Width != r.Width() || x.Height != r.Height()) return false;
+    }
+    return true;
+  }
+
+  // The two lists side by side, for failure messages.
+  std::string Describe() const {
+    std::string out = "desktop (front first):";
+    for (HWND h : Shown()) {
+      TRect r;
+      GetWindowRect(h, &r);
+      out += " " + std::to_string(r.Left) + "," + std::to_string(r.Top) + " " + std::to_string(r.Width()) + "x" +
+             std::to_string(r.Height());
+    }
+    out += "; X (bottom first):";
+    for (const XWindowInfo& x : Mapped())
+      out += " " + x.Title + "@" + std::to_string(x.X) + "," + std::to_string(x.Y) + " " + std::to_string(x.Width) +
+             "x" + std::to_string(x.Height);
+    return out;
+  }
+
+  // Screen pixels that differ from the desktop image where a desktop window shows.
+  size_t ScreenDifferences() const {
+    int w = 0, h = 0;
+    std::vector<uint32_t> shot = GrabScreen(FServer.Display(), w, h);
+    if (shot.empty()) return ~size_t(0);
+    auto& d = TDesktop::Instance();
+    d.ComposeAll();
+    std::vector<uint8_t> shows(size_t(w) * size_t(h), 0), alpha;
+    for (HWND top : Shown()) {
+      TRect r;
+      GetWindowRect(top, &r);
+      bool opaque = d.WindowCoverage(top, &alpha) == TWindowCover::Opaque;
+      for (int y = std::max(r.Top, 0); y < std::min(r.Bottom, h); ++y)
+        for (int x = std::max(r.Left, 0); x < std::min(r.Right, w); ++x)
+          if (opaque || alpha[size_t(y - r.Top) * size_t(r.Width()) + size_t(x - r.Left)])
+            shows[size_t(y) * size_t(w) + size_t(x)] = 1;
+    }
+    size_t differ = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (shows[size_t(y) * size_t(w) + size_t(x)] &&
+            (d.PixelAt(x, y) & 0xFFFFFF) != shot[size_t(y) * size_t(w) + size_t(x)])
+          ++differ;
+    return differ;
+  }
+
+  void Click(TPoint APoint) {
+    FInput->MoveTo(APoint.X, APoint.Y);
+    FInput->Button(1, true);
+    FInput->Button(1, false);
+  }
+
+  XServer FServer;
+  std::unique_ptr<XInput> FInput;
+  std::unique_ptr<TPresenter> Presenter;
+  TForm* First = nullptr;
+  TForm* Second = nullptr;
+  TClickBox* Box = nullptr;
+  HWND Glass = 0;
+};
+
+TEST_F(WindowsModeTest, EveryShownWindowIsARealWindowShowingTheDesktopsPixels) {
+  // The desktop took the X screen's geometry.
+  EXPECT_EQ(TDesktop::Instance().Bounds(), (TRect{0, 0, 1024, 768}));
+  ASSERT_EQ(Shown(), (std::vector<HWND>{Glass, First->Handle(), Second->Handle()}));
+  ASSERT_TRUE(Until([&] { return Mirrored() && ScreenDifferences() == 0; }))
+      << "differences: " << ScreenDifferences() << ", " << Describe();
+  std::vector<XWindowInfo> mapped = Mapped();
+  EXPECT_EQ(mapped[0].Title, "Second");
+  EXPECT_EQ(mapped[1].Title, "First");
+  EXPECT_EQ(mapped[2].Title, "Glass");
+  // The layered window's fully transparent column is cut out of its shape;
+  // its translucent pixels show the forms beneath, composed.
+  unsigned long glass = RealOf(Glass);
+  ASSERT_NE(glass, 0u);
+  EXPECT_FALSE(ShapeContains(FServer.Display(), glass, 1, 10));  // alpha 1 * 255 / 259: none
+  EXPECT_TRUE(ShapeContains(FServer.Display(), glass, 2, 10));
+  EXPECT_TRUE(ShapeContains(FServer.Display(), glass, 259, 119));
+  // The first form was shown last: it is active and has the input focus.
+  EXPECT_EQ(GetActiveWindow(), First->Handle());
+  EXPECT_EQ(FInput->Focus(), RealOf(First->Handle()));
+
+  // Moved, hidden, shown and destroyed with the desktop's windows.
+  First->SetBounds(100, 80, 300, 200);
+  ASSERT_TRUE(Until([&] { return Mirrored() && ScreenDifferences() == 0; }))
+      << "differences: " << ScreenDifferences() << ", " << Describe();
+  Second->Hide();
+  ASSERT_TRUE(Until([&] { return Mapped().size() == 2 && Mirrored(); }));
+  Second->Show();
+  ASSERT_TRUE(Until([&] { return Mapped().size() == 3 && Mirrored() && ScreenDifferences() == 0; }));
+  EXPECT_EQ(Mapped()[1].Title, "Second");  // shown last, in front of the first form
+  DestroyWindow(Glass);
+  ASSERT_TRUE(Until([&] { return Mapped().size() == 2 && Mirrored() && ScreenDifferences() == 0; }));
+}
+
+TEST_F(WindowsModeTest, AClickActivatesTheSecondFormAndReachesItsControl) {
+  ASSERT_TRUE(Until([&] { return Mirrored(); }));
+  Click(Box->ClientToScreen({50, 20}));
+  ASSERT_TRUE(Until([&] { return Box->Ups == 1; }));
+  EXPECT_EQ(Box->Downs, 1);
+  EXPECT_EQ(GetActiveWindow(), Second->Handle());
+  // The real windows follow: the second form's in front of the first's, with the focus.
+  ASSERT_TRUE(Until([&] { return Mirrored() && FInput->Focus() == RealOf(Second->Handle()); }));
+  std::vector<XWindowInfo> mapped = Mapped();
+  EXPECT_EQ(mapped[1].Title, "Second");
+  EXPECT_EQ(mapped[0].Title, "First");
+  EXPECT_EQ(ScreenDifferences(), 0u);
+  // Keys typed now go to the focused control of the second form.
+  Box->SetFocus();
+  FInput->Type("k");
+  FInput->Type("m");
+  ASSERT_TRUE(Until([&] { return Box->Typed.size() == 2; }));
+  EXPECT_EQ(Box->Typed, u"km");
+}
+
+TEST_F(WindowsModeTest, DraggingTheCaptionMovesTheRealWindow) {
+  ASSERT_TRUE(Until([&] { return Mirrored(); }));
+  TPoint grip = {First->Left() + 150, First->Top() + 12};
+  FInput->MoveTo(grip.X, grip.Y);
+  FInput->Button(1, true);
+  for (int i = 1; i <= 10; ++i) {
+    FInput->MoveTo(grip.X + 8 * i, grip.Y + 5 * i);
+    ASSERT_TRUE(Until([&] { return First->Left() == 60 + 8 * i; }))
+        << "step " << i << " at " << First->Left() << " " << Describe();
+  }
+  FInput->Button(1, false);
+  ASSERT_TRUE(Until([&] { return Mirrored() && GetCapture() == 0; }));
+  EXPECT_EQ(First->BoundsRect(), (TRect{140, 110, 560, 410}));
+  EXPECT_NE(RealOf(First->Handle()), 0u);
+  EXPECT_EQ(ScreenDifferences(), 0u);
+
+  // Sized by its bottom-right corner, the real window follows.
+  TPoint corner = {First->Left() + First->Width() - 2, First->Top() + First->Height() - 2};
+  FInput->MoveTo(corner.X, corner.Y);
+  FInput->Button(1, true);
+  FInput->MoveTo(corner.X + 40, corner.Y + 30);
+  ASSERT_TRUE(Until([&] { return First->Width() == 460; })) << First->Width() << " " << Describe();
+  FInput->Button(1, false);
+  ASSERT_TRUE(Until([&] { return Mirrored() && GetCapture() == 0 && ScreenDifferences() == 0; })) << Describe();
+  EXPECT_EQ(First->BoundsRect(), (TRect{140, 110, 600, 440}));
+}
+
+TEST_F(WindowsModeTest, APopupMenuIsARealWindowAndAClickOutsideClosesIt) {
+  auto* menu = new TPopupMenu(First);
+  for (const char16_t* caption : {u"&Open", u"&Save", u"&Close"}) {
+    auto* item = new TMenuItem(First);
+    item->SetCaption(caption);
+    menu->Items()->Add(item);
+  }
+  ASSERT_TRUE(Until([&] { return Mirrored(); }));
+  menu->Popup(200, 150);
+  ASSERT_NE(ActiveMenu(), nullptr);
+  ASSERT_TRUE(Until([&] { return Mapped().size() == 4 && Mirrored() && ScreenDifferences() == 0; }));
+  // A window the window manager leaves alone, in front of everything.
+  EXPECT_TRUE(Mapped().back().OverrideRedirect);
+  EXPECT_EQ(Mapped().back().X, 200);
+  EXPECT_EQ(Mapped().back().Y, 150);
+  // A click on the second form, outside the menu, closes it.
+  Click({Second->Left() + 300, Second->Top() + 200});
+  ASSERT_TRUE(Until([&] { return ActiveMenu() == nullptr && Mapped().size() == 3 && Mirrored(); }));
+}
+
+TEST_F(WindowsModeTest, TheWindowManagersCloseRequestClosesTheForm) {
+  bool closed = false;
+  Second->SetOnClose([&](TObject*, TCloseAction&) { closed = true; });
+  ASSERT_TRUE(Until([&] { return Mirrored(); }));
+  unsigned long real = RealOf(Second->Handle());
+  ASSERT_NE(real, 0u);
+  FInput->RequestClose(real);
+  ASSERT_TRUE(Until([&] { return closed && Mapped().size() == 2 && Mirrored(); }));
+  EXPECT_FALSE(Second->Visible());
+}
+
+TEST_F(WindowsModeTest, FocusLeavingTheProgramDeactivatesIt) {
+  ASSERT_TRUE(Until([&] { return Mirrored() && FInput->Focus() == RealOf(First->Handle()); }));
+  // Another program takes the focus (here: nobody has it).
+  FInput->FocusNone();
+  ASSERT_TRUE(Until([&] { return GetActiveWindow() == 0; }));
+  // A click brings the program back.
+  Click({First->Left() + 200, First->Top() + 150});
+  ASSERT_TRUE(
+      Until([&] { return GetActiveWindow() == First->Handle() && FInput->Focus() == RealOf(First->Handle()); }));
+}
+
+}  // namespace
+}  // namespace kestrane
