@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "platform/display/Presenter.h"
+#include "platform/vcl/Application.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/Screen.h"
 #include "platform/win/Desktop.h"
 #include "platform/win/Windows.h"
 #include "tests/platform/display/XScreen.h"
