@@ -1,219 +1,15 @@
 #include "xml/QZTXmlNodes.h"
 
 #include <algorithm>
-#include <random>
 
 #include "core/QZTRTLConst.h"
 #include "core/QZTUnicode.h"
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
+#include "xml/QZTXmlValues.h"
 
 namespace kestrane {
-
-// ---------------------------------------------------------------------------
-// Errors
-
-void QZTXmlError(Integer id) { throw Exception(QZTLoadResString(id)); }
-
-void QZTXmlError(Integer id, std::u16string_view arg) {
-  UnicodeString text = QZTLoadResString(id);
-  if (text.find(u"%c") != UnicodeString::npos) throw Exception(Format(text, {arg.empty() ? u'\0' : arg[0]}));
-  throw Exception(Format(text, {arg}));
-}
-
-void QZTXmlDepthError() { throw Exception(Format(u"XML nesting is deeper than %d levels", {QZTXmlMaxDepth})); }
-
-// ---------------------------------------------------------------------------
-// Name table
-
-namespace {
-
-uint64_t ProcessSeed() {
-  static const uint64_t seed = [] {
-    std::random_device rd;
-    return (static_cast<uint64_t>(rd()) << 32) ^ rd() ^ 0x9E3779B97F4A7C15ull;
-  }();
-  return seed;
-}
-
-inline uint64_t Mix(uint64_t h) {
-  h ^= h >> 33;
-  h *= 0xFF51AFD7ED558CCDull;
-  h ^= h >> 33;
-  return h;
-}
-
-}  // namespace
-
-TQZTXmlNameTable::TQZTXmlNameTable(Integer aHashTableSize, bool aCaseSensitive)
-    : FBucketCount(aHashTableSize > 0 ? static_cast<Cardinal>(aHashTableSize) : 1) {
-  // The reserved names go in while the table is still case-insensitive, so
-  // their buckets are those of their upper-case spellings.
-  for (const char16_t* name : {u"#text", u"#cdata-section", u"#comment", u"#document", u"xml"}) GetID(name);
-  SetCaseSensitive(aCaseSensitive);
-}
-
-void TQZTXmlNameTable::Key(std::u16string_view aName, std::u16string_view& aKey) {
-  if (FCaseSensitive) {
-    aKey = aName;
-    return;
-  }
-  FScratch.resize(aName.size());
-  for (size_t i = 0; i < aName.size(); ++i) FScratch[i] = QZTWideUpCase(aName[i]);
-  aKey = FScratch;
-}
-
-std::u16string_view TQZTXmlNameTable::StoredKey(Integer anID) const {
-  return FCaseSensitive ? FNames[anID] : FKeys[anID];
-}
-
-std::u16string_view TQZTXmlNameTable::NameOf(Integer anID) const {
-  if (anID < 0 || anID >= Count()) return {};
-  return FNames[anID];
-}
-
-namespace {
-inline uint64_t SeveralKey(Integer anID, Cardinal aBucket) {
-  return (static_cast<uint64_t>(static_cast<uint32_t>(anID)) << 32) | aBucket;
-}
-}  // namespace
-
-bool TQZTXmlNameTable::InBucket(Integer anID, Cardinal aBucket) const {
-  const Cardinal b = FIDBuckets[static_cast<size_t>(anID)];
-  if (b != kSeveralBuckets) return b == aBucket;
-  return FSeveralBuckets.count(SeveralKey(anID, aBucket)) > 0;
-}
-
-Integer TQZTXmlNameTable::Find(Cardinal aBucket, std::u16string_view aKey, uint64_t aHash) const {
-  if (FIndex.empty()) return -1;
-  const size_t mask = FIndex.size() - 1;
-  const auto hash = static_cast<uint32_t>(aHash);
-  for (size_t pos = hash & mask;; pos = (pos + 1) & mask) {
-    const TSlot& s = FIndex[pos];
-    if (s.ID < 0) return -1;
-    if (s.Hash == hash && InBucket(s.ID, aBucket) && StoredKey(s.ID) == aKey) return s.ID;
-  }
-}
-
-void TQZTXmlNameTable::IndexPlace(TSlot aSlot) {
-  const size_t mask = FIndex.size() - 1;
-  size_t pos = aSlot.Hash & mask;
-  while (FIndex[pos].ID >= 0) pos = (pos + 1) & mask;
-  FIndex[pos] = aSlot;
-  ++FIndexUsed;
-}
-
-void TQZTXmlNameTable::IndexAdd(Cardinal aBucket, Integer anID, uint64_t aHash) {
-  if ((FIndexUsed + 1) * 2 > FIndex.size()) {
-    std::vector<TSlot> old = std::move(FIndex);
-    FIndex.assign(std::max<size_t>(64, old.size() * 2), TSlot{0, -1});
-    FIndexUsed = 0;
-    for (const TSlot& s : old)
-      if (s.ID >= 0) IndexPlace(s);
-  }
-  IndexPlace(TSlot{static_cast<uint32_t>(aHash), anID});
-  const auto id = static_cast<size_t>(anID);
-  if (id >= FIDBuckets.size()) FIDBuckets.resize(std::max(id + 1, FIDBuckets.size() * 2), kNoBucket);
-  Cardinal& b = FIDBuckets[id];
-  if (b == kNoBucket) {
-    b = aBucket;
-    return;
-  }
-  if (b != kSeveralBuckets) FSeveralBuckets.insert(SeveralKey(anID, std::exchange(b, kSeveralBuckets)));
-  FSeveralBuckets.insert(SeveralKey(anID, aBucket));
-}
-
-Cardinal TQZTXmlNameTable::BucketOf(std::u16string_view aKey) const {
-  uint32_t h = 0;
-  for (char16_t c : aKey) h = h * 33 + c;
-  return h % FBucketCount;
-}
-
-uint64_t TQZTXmlNameTable::IndexHash(std::u16string_view aKey, Cardinal aBucket) {
-  uint64_t h = ProcessSeed();
-  for (char16_t c : aKey) h = (h ^ c) * 0x100000001B3ull;
-  return Mix(h ^ aBucket);
-}
-
-void TQZTXmlNameTable::PrefetchID(std::u16string_view aName) {
-  if (aName.empty() || FIndex.empty()) return;
-  std::u16string_view key;
-  Key(aName, key);
-  const uint64_t h2 = IndexHash(key, BucketOf(key));
-  __builtin_prefetch(&FIndex[static_cast<uint32_t>(h2) & (FIndex.size() - 1)]);
-}
-
-Integer TQZTXmlNameTable::GetID(std::u16string_view aName) {
-  if (aName.empty()) return -1;
-  std::u16string_view key;
-  Key(aName, key);
-  const Cardinal bucket = BucketOf(key);
-  const uint64_t h2 = IndexHash(key, bucket);
-  Integer id = Find(bucket, key, h2);
-  if (id >= 0) return id;
-  id = Count();
-  FNames.push_back(aName);
-  FBreaks.push_back(aName.find_first_of(u"\r\n") != std::u16string_view::npos);
-  if (!FCaseSensitive) FKeys.push_back(key);
-  FBucketEntries.emplace_back(bucket, id);
-  IndexAdd(bucket, id, h2);
-  return id;
-}
-
-void TQZTXmlNameTable::NoteBreaks() {
-  FBreaks.clear();
-  for (size_t i = 0; i < FNames.size(); ++i)
-    FBreaks.push_back(FNames[i].find_first_of(u"\r\n") != std::u16string_view::npos);
-}
-
-void TQZTXmlNameTable::RebuildIndex() {
-  FIndex.clear();
-  FIndexUsed = 0;
-  FIDBuckets.clear();
-  FSeveralBuckets.clear();
-  FKeys.clear();
-  if (!FCaseSensitive) {
-    FKeys.reserve(FNames.size());
-    for (size_t i = 0; i < FNames.size(); ++i) FKeys.push_back(QZTWideUpperCase(FNames[i]));
-  }
-  // The first entry of a key in its bucket's order wins.
-  std::vector<std::pair<Cardinal, Integer>> order = FBucketEntries;
-  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [bucket, id] : order) {
-    const std::u16string_view key = StoredKey(id);
-    const uint64_t h2 = IndexHash(key, bucket);
-    if (Find(bucket, key, h2) < 0) IndexAdd(bucket, id, h2);
-  }
-}
-
-void TQZTXmlNameTable::SetCaseSensitive(bool aValue) {
-  if (aValue == FCaseSensitive && !FIndex.empty()) return;
-  FCaseSensitive = aValue;
-  RebuildIndex();
-}
-
-IPtr<TQZTXmlNameTable> TQZTXmlNameTable::Clone() const {
-  IPtr<TQZTXmlNameTable> t(new TQZTXmlNameTable(static_cast<Integer>(FBucketCount), FCaseSensitive));
-  t->FNames = FNames;
-  t->FBreaks = FBreaks;
-  t->FBucketEntries = FBucketEntries;
-  t->RebuildIndex();
-  return t;
-}
-
-namespace {
-IPtr<TQZTXmlNameTable>& DefaultTableRef() {
-  static IPtr<TQZTXmlNameTable> table(new TQZTXmlNameTable(4096, QZTXmlDefaultCaseSensitive));
-  return table;
-}
-}  // namespace
-
-TQZTXmlNameTable* QZTXmlDefaultNames() { return DefaultTableRef().get(); }
-IPtr<IQZTXmlNameTable> QZTXmlDefaultNameTable() { return DefaultTableRef().get(); }
-IPtr<IQZTXmlNameTable> QZTCreateXmlNameTable(Integer aHashTableSize, bool aCaseSensitive) {
-  return new TQZTXmlNameTable(aHashTableSize, aCaseSensitive);
-}
 
 // ---------------------------------------------------------------------------
 // Teardown: a node's children are released from a queue rather than from
@@ -269,12 +65,6 @@ TQZTXmlNodeList::~TQZTXmlNodeList() {
 IPtr<IQZTXmlNode> TQZTXmlNodeList::Item(Integer anIndex) {
   if (anIndex < 0 || anIndex >= GetCount()) QZTXmlError(SQZTIndexOutOfRange);
   return FItems[anIndex];
-}
-
-UnicodeString TQZTXmlNodeList::XML() {
-  UnicodeString s;
-  for (TQZTXmlNode* n : FItems) s += QZTXmlNodeXML(n);
-  return s;
 }
 
 void TQZTXmlNodeList::Grow() {
@@ -394,17 +184,6 @@ TQZTXmlNodeList* TQZTXmlNode::GetChilds() {
   return FChilds.get();
 }
 
-TQZTXmlDocument* TQZTXmlNode::GetOwnerDocument() {
-  for (TQZTXmlNode* n = this; n; n = n->FParentNode)
-    if (n->FNodeType == QZT_DOCUMENT_NODE) return static_cast<TQZTXmlDocument*>(n);
-  return nullptr;
-}
-
-bool TQZTXmlNode::EffectivePreserveWhiteSpace() {
-  TQZTXmlDocument* d = GetOwnerDocument();
-  return d ? d->FPreserveWhiteSpace : QZTXmlDefaultPreserveWhiteSpace;
-}
-
 Integer TQZTXmlNode::AttrIndex(Integer aNameID) const {
   for (Integer i = 0; i < FAttrCount; ++i)
     if (FAttrs[i].NameID == aNameID) return i;
@@ -434,11 +213,15 @@ void TQZTXmlNode::SetAttrData(Integer aNameID, Variant aValue) {
 
 void TQZTXmlNode::MoveToNames(TQZTXmlNameTable* aNames) {
   TQZTXmlNameTable* old = FNames.get();
-  std::vector<Integer> map(static_cast<size_t>(old->Count()), -1);
+  TQZTXmlIDMap map(old->Count());
   auto translate = [&](Integer id) {
-    if (id < 0 || id >= static_cast<Integer>(map.size())) return id;
-    if (map[id] < 0) map[id] = aNames->GetID(old->NameOf(id));
-    return map[id];
+    if (id < 0 || id >= old->Count()) return id;
+    Integer to = map.Find(id);
+    if (to < 0) {
+      to = aNames->GetID(old->NameOf(id));
+      map.Set(id, to);
+    }
+    return to;
   };
   std::vector<TQZTXmlNode*> stack{this};
   while (!stack.empty()) {
@@ -454,13 +237,24 @@ void TQZTXmlNode::MoveToNames(TQZTXmlNameTable* aNames) {
   }
 }
 
+void TQZTXmlNode::UseNames(TQZTXmlUsedNames& aNames) {
+  std::vector<TQZTXmlNode*> stack{this};
+  while (!stack.empty()) {
+    TQZTXmlNode* n = stack.back();
+    stack.pop_back();
+    if (n->FNodeType == QZT_ELEMENT_NODE || n->FNodeType == QZT_PROCESSING_INSTRUCTION_NODE)
+      aNames.Use(n->NodeNameID());
+    for (Integer i = 0; i < n->FAttrCount; ++i) aNames.Use(n->FAttrs[i].NameID);
+    if (n->FChilds)
+      for (auto it = n->FChilds->FItems.rbegin(); it != n->FChilds->FItems.rend(); ++it) stack.push_back(*it);
+  }
+}
+
 IPtr<IQZTXmlNameTable> TQZTXmlNode::NameTable() { return FNames.get(); }
 UnicodeString TQZTXmlNode::NodeName() { return UnicodeString(FNames->NameOf(NodeNameID())); }
-UnicodeString TQZTXmlNode::XML() { return QZTXmlNodeXML(this); }
 
-IPtr<IQZTXmlNode> TQZTXmlNode::CloneNode(bool aDeep) { return DoClone(aDeep, 0); }
+IPtr<IQZTXmlNode> TQZTXmlNode::CloneNode(bool aDeep) { return DoClone(aDeep, WalkLevel()); }
 IPtr<IQZTXmlNode> TQZTXmlNode::ParentNode() { return FParentNode; }
-IPtr<IQZTXmlDocument> TQZTXmlNode::OwnerDocument() { return GetOwnerDocument(); }
 IPtr<IQZTXmlNodeList> TQZTXmlNode::ChildNodes() { return GetChilds(); }
 
 void TQZTXmlNode::CopyAttrsTo(TQZTXmlNode* aTarget) const {
@@ -469,7 +263,7 @@ void TQZTXmlNode::CopyAttrsTo(TQZTXmlNode* aTarget) const {
 
 void TQZTXmlNode::CloneChildrenInto(TQZTXmlNode* aTarget, Integer aDepth) {
   if (!HasChildren()) return;
-  if (aDepth >= QZTXmlMaxDepth) QZTXmlDepthError();
+  QZTXmlCheckLevel(aDepth);
   TQZTXmlNodeList* list = aTarget->GetChilds();
   for (TQZTXmlNode* c : FChilds->FItems) list->AppendNew(c->DoClone(true, aDepth + 1));
 }
@@ -477,7 +271,7 @@ void TQZTXmlNode::CloneChildrenInto(TQZTXmlNode* aTarget, Integer aDepth) {
 UnicodeString TQZTXmlNode::ChildrenText(Integer aDepth) {
   UnicodeString s;
   if (!FChilds) return s;
-  if (aDepth >= QZTXmlMaxDepth) QZTXmlDepthError();
+  QZTXmlCheckLevel(aDepth);
   for (TQZTXmlNode* c : FChilds->FItems) {
     if (c->FNodeType != QZT_ELEMENT_NODE && c->FNodeType != QZT_TEXT_NODE && c->FNodeType != QZT_CDATA_SECTION_NODE)
       continue;
@@ -770,138 +564,6 @@ TQZTXmlNode* TQZTXmlProcessingInstruction::DoClone(bool, Integer) {
   auto* p = new TQZTXmlProcessingInstruction(FNames.get(), FTargetID, FData);
   CopyAttrsTo(p);
   return p;
-}
-
-// ---------------------------------------------------------------------------
-// Document (load and save live in QZTXmlWriter.cpp and QZTXmlBinary.cpp)
-
-TQZTXmlDocument::TQZTXmlDocument(TQZTXmlNameTable* aNames) : TQZTXmlNode(aNames, QZT_DOCUMENT_NODE) {}
-
-TQZTXmlNode* TQZTXmlDocument::DoClone(bool aDeep, Integer aDepth) {
-  IPtr<TQZTXmlDocument> d(new TQZTXmlDocument(FNames.get()));
-  if (aDeep) CloneChildrenInto(d.get(), aDepth);
-  return Unown(d);
-}
-
-void TQZTXmlDocument::SetText(const UnicodeString& aText) {
-  RemoveAllChilds();
-  GetChilds()->Insert(new TQZTXmlText(FNames.get(), Variant(aText)), 0);
-}
-
-IPtr<IQZTXmlElement> TQZTXmlDocument::DocumentElement() {
-  if (FChilds)
-    for (TQZTXmlNode* c : FChilds->FItems)
-      if (c->Kind() == QZT_ELEMENT_NODE) return static_cast<TQZTXmlElement*>(c);
-  return nullptr;
-}
-
-void TQZTXmlDocument::SwitchNames(TQZTXmlNameTable* aNames) {
-  std::vector<TQZTXmlNode*> stack{this};
-  TQZTXmlNameTable* old = FNames.get();
-  while (!stack.empty()) {
-    TQZTXmlNode* n = stack.back();
-    stack.pop_back();
-    if (n->FNames.get() != old) continue;
-    n->FNames = aNames;
-    if (n->FChilds)
-      for (TQZTXmlNode* c : n->FChilds->FItems) stack.push_back(c);
-  }
-}
-
-void TQZTXmlDocument::SetCaseSensitive(bool aValue) {
-  if (aValue == FCaseSensitive) return;
-  FCaseSensitive = aValue;
-  if (FNames->CaseSensitive() != aValue) {
-    // A table of our own in the new mode; other documents keep theirs.
-    IPtr<TQZTXmlNameTable> copy = FNames->Clone();
-    copy->SetCaseSensitive(aValue);
-    SwitchNames(copy.get());
-  }
-}
-
-IPtr<IQZTXmlElement> TQZTXmlDocument::NewDocument(const UnicodeString& aVersion, const UnicodeString& anEncoding,
-                                                  std::u16string_view aRootName) {
-  return NewDocument(aVersion, anEncoding, FNames->GetID(aRootName));
-}
-
-IPtr<IQZTXmlElement> TQZTXmlDocument::NewDocument(const UnicodeString& aVersion, const UnicodeString& anEncoding,
-                                                  Integer aRootNameID) {
-  RemoveAllChilds();
-  UnicodeString encoding = anEncoding.empty() ? UnicodeString(QZTXmlDefaultEncoding) : anEncoding;
-  UnicodeString upper = QZTWideUpperCase(encoding);
-  if (upper == u"UTF-8")
-    FBOM = bomUTF8;
-  else if (upper == u"UTF-16" || upper == u"UTF-16LE")
-    FBOM = bomUTF16LE;
-  TQZTXmlNodeList* list = GetChilds();
-  list->Insert(new TQZTXmlProcessingInstruction(FNames.get(), FNames->FXmlID,
-                                                u"version=\"" + aVersion + u"\" encoding=\"" + encoding + u"\""),
-               0);
-  auto* root = new TQZTXmlElement(FNames.get(), aRootNameID);
-  IPtr<IQZTXmlElement> r(root);
-  list->Insert(root, 1);
-  return r;
-}
-
-IPtr<IQZTXmlElement> TQZTXmlDocument::CreateElement(Integer aNameID) {
-  return new TQZTXmlElement(FNames.get(), aNameID);
-}
-IPtr<IQZTXmlElement> TQZTXmlDocument::CreateElement(std::u16string_view aName) {
-  return CreateElement(FNames->GetID(aName));
-}
-IPtr<IQZTXmlText> TQZTXmlDocument::CreateText(const UnicodeString& aText) {
-  return new TQZTXmlText(FNames.get(), Variant(aText));
-}
-IPtr<IQZTXmlCDATASection> TQZTXmlDocument::CreateCDATASection(const UnicodeString& aText) {
-  return new TQZTXmlCDATASection(FNames.get(), aText);
-}
-IPtr<IQZTXmlComment> TQZTXmlDocument::CreateComment(const UnicodeString& aText) {
-  return new TQZTXmlComment(FNames.get(), aText);
-}
-IPtr<IQZTXmlProcessingInstruction> TQZTXmlDocument::CreateProcessingInstruction(std::u16string_view aTarget,
-                                                                                const UnicodeString& aData) {
-  return CreateProcessingInstruction(FNames->GetID(aTarget), aData);
-}
-IPtr<IQZTXmlProcessingInstruction> TQZTXmlDocument::CreateProcessingInstruction(Integer aTargetID,
-                                                                                const UnicodeString& aData) {
-  return new TQZTXmlProcessingInstruction(FNames.get(), aTargetID, aData);
-}
-
-void TQZTXmlDocument::AdoptContent(TQZTXmlDocument& aFrom) {
-  RemoveAllChilds();
-  ClearAllAttrs();
-  if (aFrom.FNames.get() != FNames.get()) FNames = aFrom.FNames;
-  if (aFrom.FChilds) GetChilds()->TakeAll(*aFrom.FChilds);
-  for (Integer i = 0; i < aFrom.FAttrCount; ++i) AddAttrData(aFrom.FAttrs[i].NameID, aFrom.FAttrs[i].Value());
-}
-
-// ---------------------------------------------------------------------------
-// Entry functions
-
-IPtr<IQZTXmlDocument> QZTCreateXmlDocument(std::u16string_view aRootName, const UnicodeString& aVersion,
-                                           const UnicodeString& anEncoding, bool aCaseSensitive,
-                                           const IPtr<IQZTXmlNameTable>& aNames) {
-  IPtr<TQZTXmlNameTable> names;
-  if (aNames) names = dynamic_cast<TQZTXmlNameTable*>(aNames->GetObject());
-  if (!names) {
-    names = QZTXmlDefaultNames();
-    if (aCaseSensitive != QZTXmlDefaultCaseSensitive) {
-      // The shared table keeps its mode; this document gets a copy in the other one.
-      names = names->Clone();
-      names->SetCaseSensitive(aCaseSensitive);
-    }
-  }
-  IPtr<TQZTXmlDocument> doc(new TQZTXmlDocument(names.get()));
-  doc->FCaseSensitive = names->CaseSensitive();
-  if (!aRootName.empty())
-    doc->NewDocument(aVersion, anEncoding.empty() ? UnicodeString(QZTXmlDefaultEncoding) : anEncoding, aRootName);
-  return doc.get();
-}
-
-IPtr<IQZTXmlDocument> QZTLoadXmlDocument(TStream& aStream) {
-  IPtr<TQZTXmlDocument> doc(new TQZTXmlDocument(QZTXmlDefaultNames()));
-  doc->Load(aStream);
-  return doc.get();
 }
 
 }  // namespace kestrane

@@ -16,6 +16,7 @@
 #include "core/QZTUnicode.h"
 #include "platform/rtl/Text.h"
 #include "xml/QZTXmlNodes.h"
+#include "xml/QZTXmlParser.h"
 
 namespace kestrane {
 
