@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "xml/QZTXML.h"
 
@@ -22,6 +23,12 @@ namespace kestrane {
 // nothing less, so a tree the parser accepts passes all of them.
 inline void QZTXmlCheckLevel(Integer aLevel) {
   if (aLevel > QZTXmlMaxDepth) QZTXmlDepthError();
+}
+
+// A new counted object of the library, holding its first reference.
+template <class T, class... TArgs>
+IPtr<T> QZTXmlNew(TArgs&&... anArgs) {
+  return IPtr<T>(new T(std::forward<TArgs>(anArgs)...));
 }
 
 class TQZTXmlBase : public TInterfacedObject, public virtual IQZTXmlBase {

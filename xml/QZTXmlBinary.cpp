@@ -246,30 +246,28 @@ void TQZTBinXmlReader::ReadChilds(TQZTXmlNode* n, TQZTXmlNameTable* aNames, Inte
     Byte type = ReadByte();
     switch (type) {
       case QZT_ELEMENT_NODE: {
-        auto* e = new TQZTXmlElement(aNames, ReadNameID());
-        list->AppendNew(e);
+        auto* e = list->AppendNewOf<TQZTXmlElement>(aNames, ReadNameID());
         e->SetData(ReadVariant());
         ReadAttrs(e);
         ReadChilds(e, aNames, aLevel + 1);
         break;
       }
       case QZT_TEXT_NODE:
-        list->AppendNew(new TQZTXmlText(aNames, ReadVariant()));
+        list->AppendNew(QZTXmlNew<TQZTXmlText>(aNames, ReadVariant()));
         break;
       case QZT_CDATA_SECTION_NODE:
-        list->AppendNew(new TQZTXmlCDATASection(aNames, ReadXmlString()));
+        list->AppendNew(QZTXmlNew<TQZTXmlCDATASection>(aNames, ReadXmlString()));
         break;
       case QZT_PROCESSING_INSTRUCTION_NODE: {
         Integer target = ReadNameID();
-        auto* pi = new TQZTXmlProcessingInstruction(aNames, target, UnicodeString());
-        list->AppendNew(pi);
+        auto* pi = list->AppendNewOf<TQZTXmlProcessingInstruction>(aNames, target, UnicodeString());
         pi->FData = ReadXmlString();
         ReadAttrs(pi);
         ReadChilds(pi, aNames, aLevel + 1);
         break;
       }
       case QZT_COMMENT_NODE:
-        list->AppendNew(new TQZTXmlComment(aNames, ReadXmlString()));
+        list->AppendNew(QZTXmlNew<TQZTXmlComment>(aNames, ReadXmlString()));
         break;
       default:
         QZTXmlError(SQZTBinaryXmlReadNodeType);
@@ -313,7 +311,7 @@ IPtr<TQZTXmlNameTable> TQZTBinXmlReader::ReadHead() {
   char header[14];
   Read(header, sizeof header);
   FOptions = static_cast<Integer>(ReadRaw32());
-  IPtr<TQZTXmlNameTable> names(new TQZTXmlNameTable(4096, true));
+  IPtr<TQZTXmlNameTable> names(QZTXmlNew<TQZTXmlNameTable>(4096, true));
   names->LoadBinXml(*this);
   FNameCount = names->Count();
   return names;

@@ -62,21 +62,21 @@ IPtr<IQZTXmlDocument> TQZTXmlNode::OwnerDocument() { return GetOwnerDocument(); 
 
 TQZTXmlDocument::TQZTXmlDocument(TQZTXmlNameTable* aNames) : TQZTXmlNode(aNames, QZT_DOCUMENT_NODE) {}
 
-TQZTXmlNode* TQZTXmlDocument::DoClone(bool aDeep, Integer aDepth) {
-  IPtr<TQZTXmlDocument> d(new TQZTXmlDocument(FNames.get()));
-  if (aDeep) CloneChildrenInto(d.get(), aDepth);
-  return Unown(d);
+IPtr<TQZTXmlNode> TQZTXmlDocument::DoClone(bool aDeep, Integer aLevel) {
+  IPtr<TQZTXmlDocument> d = QZTXmlNew<TQZTXmlDocument>(FNames.get());
+  if (aDeep) CloneChildrenInto(d.get(), aLevel);
+  return d;
 }
 
 void TQZTXmlDocument::SetText(const UnicodeString& aText) {
   RemoveAllChilds();
-  GetChilds()->Insert(new TQZTXmlText(FNames.get(), Variant(aText)), 0);
+  GetChilds()->Insert(QZTXmlNew<TQZTXmlText>(FNames.get(), Variant(aText)).get(), 0);
 }
 
 IPtr<IQZTXmlElement> TQZTXmlDocument::DocumentElement() {
   if (FChilds)
-    for (TQZTXmlNode* c : FChilds->FItems)
-      if (c->Kind() == QZT_ELEMENT_NODE) return static_cast<TQZTXmlElement*>(c);
+    for (const IPtr<TQZTXmlNode>& c : FChilds->FItems)
+      if (c->Kind() == QZT_ELEMENT_NODE) return static_cast<TQZTXmlElement*>(c.get());
   return nullptr;
 }
 
@@ -93,7 +93,7 @@ void TQZTXmlDocument::RenumberNames(TQZTXmlNameTable* aNames, TQZTXmlUsedNames& 
     for (Integer i = 0; i < n->FAttrCount; ++i) n->FAttrs[i].NameID = anIDs.Use(n->FAttrs[i].NameID);
     n->FNames = aNames;
     if (n->FChilds)
-      for (TQZTXmlNode* c : n->FChilds->FItems) stack.push_back(c);
+      for (const IPtr<TQZTXmlNode>& c : n->FChilds->FItems) stack.push_back(c.get());
   }
 }
 
@@ -126,29 +126,29 @@ IPtr<IQZTXmlElement> TQZTXmlDocument::NewDocument(const UnicodeString& aVersion,
   else if (upper == u"UTF-16" || upper == u"UTF-16LE")
     FBOM = bomUTF16LE;
   TQZTXmlNodeList* list = GetChilds();
-  list->Insert(new TQZTXmlProcessingInstruction(FNames.get(), FNames->FXmlID,
-                                                u"version=\"" + aVersion + u"\" encoding=\"" + encoding + u"\""),
+  list->Insert(QZTXmlNew<TQZTXmlProcessingInstruction>(FNames.get(), FNames->FXmlID,
+                                                       u"version=\"" + aVersion + u"\" encoding=\"" + encoding + u"\"")
+                   .get(),
                0);
-  auto* root = new TQZTXmlElement(FNames.get(), aRootNameID);
-  IPtr<IQZTXmlElement> r(root);
-  list->Insert(root, 1);
-  return r;
+  IPtr<TQZTXmlElement> root = QZTXmlNew<TQZTXmlElement>(FNames.get(), aRootNameID);
+  list->Insert(root.get(), 1);
+  return root;
 }
 
 IPtr<IQZTXmlElement> TQZTXmlDocument::CreateElement(Integer aNameID) {
-  return new TQZTXmlElement(FNames.get(), aNameID);
+  return QZTXmlNew<TQZTXmlElement>(FNames.get(), aNameID);
 }
 IPtr<IQZTXmlElement> TQZTXmlDocument::CreateElement(std::u16string_view aName) {
   return CreateElement(FNames->GetID(aName));
 }
 IPtr<IQZTXmlText> TQZTXmlDocument::CreateText(const UnicodeString& aText) {
-  return new TQZTXmlText(FNames.get(), Variant(aText));
+  return QZTXmlNew<TQZTXmlText>(FNames.get(), Variant(aText));
 }
 IPtr<IQZTXmlCDATASection> TQZTXmlDocument::CreateCDATASection(const UnicodeString& aText) {
-  return new TQZTXmlCDATASection(FNames.get(), aText);
+  return QZTXmlNew<TQZTXmlCDATASection>(FNames.get(), aText);
 }
 IPtr<IQZTXmlComment> TQZTXmlDocument::CreateComment(const UnicodeString& aText) {
-  return new TQZTXmlComment(FNames.get(), aText);
+  return QZTXmlNew<TQZTXmlComment>(FNames.get(), aText);
 }
 IPtr<IQZTXmlProcessingInstruction> TQZTXmlDocument::CreateProcessingInstruction(std::u16string_view aTarget,
                                                                                 const UnicodeString& aData) {
@@ -156,7 +156,7 @@ IPtr<IQZTXmlProcessingInstruction> TQZTXmlDocument::CreateProcessingInstruction(
 }
 IPtr<IQZTXmlProcessingInstruction> TQZTXmlDocument::CreateProcessingInstruction(Integer aTargetID,
                                                                                 const UnicodeString& aData) {
-  return new TQZTXmlProcessingInstruction(FNames.get(), aTargetID, aData);
+  return QZTXmlNew<TQZTXmlProcessingInstruction>(FNames.get(), aTargetID, aData);
 }
 
 void TQZTXmlDocument::AdoptContent(TQZTXmlDocument& aFrom) {
@@ -218,7 +218,7 @@ void TQZTXmlDocument::LoadFromBytes(std::string_view aBytes) {
   std::string_view body = aBytes.substr(skip);
   // Parsed aside and taken over only when complete: a failed load leaves
   // the document as it was.
-  IPtr<TQZTXmlDocument> parsed(new TQZTXmlDocument(FNames.get()));
+  IPtr<TQZTXmlDocument> parsed(QZTXmlNew<TQZTXmlDocument>(FNames.get()));
   TQZTXmlNodeList* list = parsed->GetChilds();
   if (bom == bomUTF16LE) {
     list->ParseXML(Utf16LeToString(body), FNames.get(), FPreserveWhiteSpace);
@@ -259,7 +259,7 @@ void TQZTXmlDocument::LoadXML(const UnicodeString& aXML) {
     LoadBinaryXML(aXML);
     return;
   }
-  IPtr<TQZTXmlDocument> parsed(new TQZTXmlDocument(FNames.get()));
+  IPtr<TQZTXmlDocument> parsed(QZTXmlNew<TQZTXmlDocument>(FNames.get()));
   parsed->GetChilds()->ParseXML(aXML, FNames.get(), FPreserveWhiteSpace);
   AdoptContent(*parsed);
   if (FBOM == bomNone) {
@@ -294,7 +294,7 @@ void TQZTXmlDocument::LoadBinaryFromBytes(std::string_view aBytes) {
   // Built aside on a fresh table and taken over only when complete.
   TQZTBinXmlReader r(aBytes);
   IPtr<TQZTXmlNameTable> names = r.ReadHead();
-  IPtr<TQZTXmlDocument> parsed(new TQZTXmlDocument(names.get()));
+  IPtr<TQZTXmlDocument> parsed(QZTXmlNew<TQZTXmlDocument>(names.get()));
   r.ReadBody(parsed.get());
   AdoptContent(*parsed);
 }
@@ -321,9 +321,9 @@ IPtr<IQZTXmlDocument> QZTCreateXmlDocument(std::u16string_view aRootName, const 
     if (aCaseSensitive == QZTXmlDefaultCaseSensitive)
       names = QZTXmlDefaultNames();
     else
-      names = new TQZTXmlNameTable(4096, aCaseSensitive);
+      names = QZTXmlNew<TQZTXmlNameTable>(4096, aCaseSensitive);
   }
-  IPtr<TQZTXmlDocument> doc(new TQZTXmlDocument(names.get()));
+  IPtr<TQZTXmlDocument> doc(QZTXmlNew<TQZTXmlDocument>(names.get()));
   doc->FCaseSensitive = names->CaseSensitive();
   if (!aRootName.empty())
     doc->NewDocument(aVersion, anEncoding.empty() ? UnicodeString(QZTXmlDefaultEncoding) : anEncoding, aRootName);
@@ -333,8 +333,8 @@ IPtr<IQZTXmlDocument> QZTCreateXmlDocument(std::u16string_view aRootName, const 
 IPtr<IQZTXmlDocument> QZTLoadXmlDocument(TStream& aStream) {
   // Read from outside, so on a table of its own: whatever names the stream
   // holds go when the document goes, and the shared table stays as it was.
-  IPtr<TQZTXmlNameTable> names(new TQZTXmlNameTable(4096, QZTXmlDefaultCaseSensitive));
-  IPtr<TQZTXmlDocument> doc(new TQZTXmlDocument(names.get()));
+  IPtr<TQZTXmlNameTable> names(QZTXmlNew<TQZTXmlNameTable>(4096, QZTXmlDefaultCaseSensitive));
+  IPtr<TQZTXmlDocument> doc(QZTXmlNew<TQZTXmlDocument>(names.get()));
   doc->Load(aStream);
   return doc.get();
 }

@@ -14,8 +14,8 @@ class TQZTXmlDocument : public TQZTXmlNode, public virtual IQZTXmlDocument {
  public:
   explicit TQZTXmlDocument(TQZTXmlNameTable* aNames);
 
-  TQZTXmlNode* DoClone(bool aDeep, Integer aDepth) override;
-  UnicodeString DoGetText(Integer aDepth) override { return ChildrenText(aDepth); }
+  IPtr<TQZTXmlNode> DoClone(bool aDeep, Integer aLevel) override;
+  UnicodeString DoGetText(Integer aLevel) override { return ChildrenText(aLevel); }
   Integer NodeNameID() override { return FNames->FXmlDocumentNameID; }
   Integer NodeType() override { return QZT_DOCUMENT_NODE; }
   void SetText(const UnicodeString& aText) override;

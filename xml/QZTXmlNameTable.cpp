@@ -187,7 +187,7 @@ void TQZTXmlNameTable::SetEntries(std::vector<std::pair<Cardinal, Integer>>&& an
 }
 
 IPtr<TQZTXmlNameTable> TQZTXmlNameTable::Subset(const std::vector<Integer>& anIDs) const {
-  IPtr<TQZTXmlNameTable> t(new TQZTXmlNameTable(static_cast<Integer>(FBucketCount), FCaseSensitive));
+  IPtr<TQZTXmlNameTable> t(QZTXmlNew<TQZTXmlNameTable>(static_cast<Integer>(FBucketCount), FCaseSensitive));
   TSpellings names;
   names.reserve(anIDs.size());
   std::vector<bool> breaks;
@@ -214,7 +214,7 @@ IPtr<TQZTXmlNameTable> TQZTXmlNameTable::Subset(const std::vector<Integer>& anID
 
 namespace {
 IPtr<TQZTXmlNameTable>& DefaultTableRef() {
-  static IPtr<TQZTXmlNameTable> table(new TQZTXmlNameTable(4096, QZTXmlDefaultCaseSensitive));
+  static IPtr<TQZTXmlNameTable> table(QZTXmlNew<TQZTXmlNameTable>(4096, QZTXmlDefaultCaseSensitive));
   return table;
 }
 }  // namespace
@@ -222,7 +222,7 @@ IPtr<TQZTXmlNameTable>& DefaultTableRef() {
 TQZTXmlNameTable* QZTXmlDefaultNames() { return DefaultTableRef().get(); }
 IPtr<IQZTXmlNameTable> QZTXmlDefaultNameTable() { return DefaultTableRef().get(); }
 IPtr<IQZTXmlNameTable> QZTCreateXmlNameTable(Integer aHashTableSize, bool aCaseSensitive) {
-  return new TQZTXmlNameTable(aHashTableSize, aCaseSensitive);
+  return QZTXmlNew<TQZTXmlNameTable>(aHashTableSize, aCaseSensitive);
 }
 
 namespace {

@@ -21,7 +21,7 @@ namespace {
 // made in and lie in memory. The nodes next on the stack are fetched ahead,
 // and a node is first touched when its turn comes.
 struct TBuried {
-  TQZTXmlNode* Node;
+  IPtr<TQZTXmlNode> Node;
   bool ParentGone;  // it came from its parent's child list: it loses its parent
 };
 struct TGraveyard {
@@ -35,21 +35,23 @@ void DrainGraveyard() {
   if (g.Draining) return;
   g.Draining = true;
   while (!g.Stack.empty()) {
-    const TBuried b = g.Stack.back();
+    TBuried b = std::move(g.Stack.back());
     g.Stack.pop_back();
     const size_t left = g.Stack.size();
-    if (left > 8) QZTXmlPrefetch(g.Stack[left - 9].Node, sizeof(TQZTXmlElement));
+    if (left > 8) QZTXmlPrefetch(g.Stack[left - 9].Node.get(), sizeof(TQZTXmlElement));
     if (left > 4) g.Stack[left - 5].Node->PrefetchParts();
     if (b.ParentGone) b.Node->FParentNode = nullptr;
-    b.Node->_Release();
+    b.Node.reset();  // may bury its children in turn
   }
   g.Draining = false;
 }
 
-// Hands a list's nodes to the graveyard. The nodes of a child list (one
-// with an owner) all have that owner as their parent, and lose it.
-void Bury(const TQZTXmlNodeList::TItems& anItems, bool aChildList) {
-  for (auto it = anItems.rbegin(); it != anItems.rend(); ++it) tGraveyard.Stack.push_back({*it, aChildList});
+// Hands a list's nodes (and their references) to the graveyard, leaving the
+// list empty. The nodes of a child list (one with an owner) all have that
+// owner as their parent, and lose it.
+void Bury(TQZTXmlNodeList::TItems& anItems, bool aChildList) {
+  for (auto it = anItems.rbegin(); it != anItems.rend(); ++it) tGraveyard.Stack.push_back({std::move(*it), aChildList});
+  anItems.clear();
 }
 }  // namespace
 
@@ -58,7 +60,6 @@ void Bury(const TQZTXmlNodeList::TItems& anItems, bool aChildList) {
 
 TQZTXmlNodeList::~TQZTXmlNodeList() {
   Bury(FItems, FOwnerNode != nullptr);
-  FItems.clear();
   DrainGraveyard();
 }
 
@@ -73,18 +74,17 @@ void TQZTXmlNodeList::Grow() {
   FItems.reserve(cap + delta);
 }
 
-void TQZTXmlNodeList::AppendNew(TQZTXmlNode* aNode) {
+void TQZTXmlNodeList::AppendNew(IPtr<TQZTXmlNode> aNode) {
   if (FItems.size() == FItems.capacity()) Grow();
-  aNode->_AddRef();
-  FItems.push_back(aNode);
   if (FOwnerNode) aNode->FParentNode = FOwnerNode;
+  FItems.push_back(std::move(aNode));
 }
 
 void TQZTXmlNodeList::TakeAll(TQZTXmlNodeList& aSource) {
-  for (TQZTXmlNode* n : aSource.FItems) {
+  for (IPtr<TQZTXmlNode>& n : aSource.FItems) {
     if (FItems.size() == FItems.capacity()) Grow();
-    FItems.push_back(n);
     n->FParentNode = FOwnerNode;
+    FItems.push_back(std::move(n));
   }
   aSource.FItems.clear();
 }
@@ -106,24 +106,18 @@ void TQZTXmlNodeList::Insert(TQZTXmlNode* aNode, Integer anIndex) {
   }
   if (FItems.size() == FItems.capacity()) Grow();
   if (anIndex < 0 || anIndex > GetCount()) anIndex = GetCount();
-  aNode->_AddRef();
-  FItems.insert(FItems.begin() + anIndex, aNode);
+  FItems.insert(FItems.begin() + anIndex, std::move(keep));
   if (FOwnerNode) {
     aNode->FParentNode = FOwnerNode;
     if (aNode->FNames.get() != FOwnerNode->FNames.get()) aNode->MoveToNames(FOwnerNode->FNames.get());
   }
 }
 
-void TQZTXmlNodeList::Detach(TQZTXmlNode* aNode) {
-  if (FOwnerNode && aNode->FParentNode == FOwnerNode) aNode->FParentNode = nullptr;
-  aNode->_Release();
-}
-
 void TQZTXmlNodeList::Delete(Integer anIndex) {
   if (anIndex < 0 || anIndex >= GetCount()) QZTXmlError(SQZTIndexOutOfRange);
-  TQZTXmlNode* n = FItems[anIndex];
+  IPtr<TQZTXmlNode> n = std::move(FItems[anIndex]);
   FItems.erase(FItems.begin() + anIndex);
-  Detach(n);
+  if (FOwnerNode && n->FParentNode == FOwnerNode) n->FParentNode = nullptr;
 }
 
 Integer TQZTXmlNodeList::Remove(TQZTXmlNode* aNode) {
@@ -135,10 +129,9 @@ Integer TQZTXmlNodeList::Remove(TQZTXmlNode* aNode) {
 void TQZTXmlNodeList::Replace(Integer anIndex, TQZTXmlNode* aNode) {
   if (anIndex < 0 || anIndex >= GetCount() || FItems[anIndex] == aNode || !aNode) return;
   // Insert first (it may detach aNode from this very list), then drop the old one.
-  TQZTXmlNode* old = FItems[anIndex];
-  IPtr<TQZTXmlNode> keepOld(old);
+  IPtr<TQZTXmlNode> old = FItems[anIndex];
   Insert(aNode, anIndex);
-  Remove(old);
+  Remove(old.get());
 }
 
 void TQZTXmlNodeList::Clear() {
@@ -150,7 +143,8 @@ void TQZTXmlNodeList::Clear() {
 }
 
 Integer TQZTXmlNodeList::IndexOf(const TQZTXmlNode* aNode) const {
-  auto it = std::find(FItems.begin(), FItems.end(), aNode);
+  auto it =
+      std::find_if(FItems.begin(), FItems.end(), [aNode](const IPtr<TQZTXmlNode>& n) { return n.get() == aNode; });
   return it == FItems.end() ? -1 : static_cast<Integer>(it - FItems.begin());
 }
 
@@ -167,10 +161,9 @@ TQZTXmlNode::~TQZTXmlNode() {
   if (FChilds) {
     if (FChilds->RefCount() == 1) {
       Bury(FChilds->FItems, true);
-      FChilds->FItems.clear();
     } else {
       // Someone still holds the list: it keeps its items, which lose their parent.
-      for (TQZTXmlNode* n : FChilds->FItems)
+      for (const IPtr<TQZTXmlNode>& n : FChilds->FItems)
         if (n->FParentNode == this) n->FParentNode = nullptr;
       FChilds->FOwnerNode = nullptr;
     }
@@ -180,7 +173,7 @@ TQZTXmlNode::~TQZTXmlNode() {
 }
 
 TQZTXmlNodeList* TQZTXmlNode::GetChilds() {
-  if (!FChilds) FChilds = new TQZTXmlNodeList(this);
+  if (!FChilds) FChilds = QZTXmlNew<TQZTXmlNodeList>(this);
   return FChilds.get();
 }
 
@@ -233,7 +226,7 @@ void TQZTXmlNode::MoveToNames(TQZTXmlNameTable* aNames) {
     for (Integer i = 0; i < n->FAttrCount; ++i) n->FAttrs[i].NameID = translate(n->FAttrs[i].NameID);
     n->FNames = aNames;
     if (n->FChilds)
-      for (TQZTXmlNode* c : n->FChilds->FItems) stack.push_back(c);
+      for (const IPtr<TQZTXmlNode>& c : n->FChilds->FItems) stack.push_back(c.get());
   }
 }
 
@@ -246,7 +239,7 @@ void TQZTXmlNode::UseNames(TQZTXmlUsedNames& aNames) {
       aNames.Use(n->NodeNameID());
     for (Integer i = 0; i < n->FAttrCount; ++i) aNames.Use(n->FAttrs[i].NameID);
     if (n->FChilds)
-      for (auto it = n->FChilds->FItems.rbegin(); it != n->FChilds->FItems.rend(); ++it) stack.push_back(*it);
+      for (auto it = n->FChilds->FItems.rbegin(); it != n->FChilds->FItems.rend(); ++it) stack.push_back(it->get());
   }
 }
 
@@ -261,21 +254,21 @@ void TQZTXmlNode::CopyAttrsTo(TQZTXmlNode* aTarget) const {
   for (Integer i = 0; i < FAttrCount; ++i) aTarget->AddAttrData(FAttrs[i].NameID, FAttrs[i].Value());
 }
 
-void TQZTXmlNode::CloneChildrenInto(TQZTXmlNode* aTarget, Integer aDepth) {
+void TQZTXmlNode::CloneChildrenInto(TQZTXmlNode* aTarget, Integer aLevel) {
   if (!HasChildren()) return;
-  QZTXmlCheckLevel(aDepth);
+  QZTXmlCheckLevel(aLevel);
   TQZTXmlNodeList* list = aTarget->GetChilds();
-  for (TQZTXmlNode* c : FChilds->FItems) list->AppendNew(c->DoClone(true, aDepth + 1));
+  for (const IPtr<TQZTXmlNode>& c : FChilds->FItems) list->AppendNew(c->DoClone(true, aLevel + 1));
 }
 
-UnicodeString TQZTXmlNode::ChildrenText(Integer aDepth) {
+UnicodeString TQZTXmlNode::ChildrenText(Integer aLevel) {
   UnicodeString s;
   if (!FChilds) return s;
-  QZTXmlCheckLevel(aDepth);
-  for (TQZTXmlNode* c : FChilds->FItems) {
+  QZTXmlCheckLevel(aLevel);
+  for (const IPtr<TQZTXmlNode>& c : FChilds->FItems) {
     if (c->FNodeType != QZT_ELEMENT_NODE && c->FNodeType != QZT_TEXT_NODE && c->FNodeType != QZT_CDATA_SECTION_NODE)
       continue;
-    UnicodeString t = c->DoGetText(aDepth + 1);
+    UnicodeString t = c->DoGetText(aLevel + 1);
     if (t.empty()) continue;
     if (!s.empty()) s += u' ';
     s += t;
@@ -304,10 +297,7 @@ IPtr<IQZTXmlNode> TQZTXmlNode::ReplaceChild(const IPtr<IQZTXmlNode>& aNewNode, c
 Integer TQZTXmlNode::RemoveChild(const IPtr<IQZTXmlNode>& aNode) { return GetChilds()->Remove(QZTXmlNodeOf(aNode)); }
 
 IPtr<IQZTXmlElement> TQZTXmlNode::AppendElement(Integer aNameID) {
-  auto* e = new TQZTXmlElement(FNames.get(), aNameID);
-  IPtr<IQZTXmlElement> r(e);
-  GetChilds()->AppendNew(e);
-  return r;
+  return GetChilds()->AppendNewOf<TQZTXmlElement>(FNames.get(), aNameID);
 }
 
 IPtr<IQZTXmlElement> TQZTXmlNode::AppendElement(std::u16string_view aName) {
@@ -315,32 +305,20 @@ IPtr<IQZTXmlElement> TQZTXmlNode::AppendElement(std::u16string_view aName) {
 }
 
 IPtr<IQZTXmlText> TQZTXmlNode::AppendText(const UnicodeString& aText) {
-  auto* t = new TQZTXmlText(FNames.get(), Variant(aText));
-  IPtr<IQZTXmlText> r(t);
-  GetChilds()->AppendNew(t);
-  return r;
+  return GetChilds()->AppendNewOf<TQZTXmlText>(FNames.get(), Variant(aText));
 }
 
 IPtr<IQZTXmlCDATASection> TQZTXmlNode::AppendCDATA(const UnicodeString& aText) {
-  auto* t = new TQZTXmlCDATASection(FNames.get(), aText);
-  IPtr<IQZTXmlCDATASection> r(t);
-  GetChilds()->AppendNew(t);
-  return r;
+  return GetChilds()->AppendNewOf<TQZTXmlCDATASection>(FNames.get(), aText);
 }
 
 IPtr<IQZTXmlComment> TQZTXmlNode::AppendComment(const UnicodeString& aText) {
-  auto* t = new TQZTXmlComment(FNames.get(), aText);
-  IPtr<IQZTXmlComment> r(t);
-  GetChilds()->AppendNew(t);
-  return r;
+  return GetChilds()->AppendNewOf<TQZTXmlComment>(FNames.get(), aText);
 }
 
 IPtr<IQZTXmlProcessingInstruction> TQZTXmlNode::AppendProcessingInstruction(Integer aTargetID,
                                                                             const UnicodeString& aData) {
-  auto* t = new TQZTXmlProcessingInstruction(FNames.get(), aTargetID, aData);
-  IPtr<IQZTXmlProcessingInstruction> r(t);
-  GetChilds()->AppendNew(t);
-  return r;
+  return GetChilds()->AppendNewOf<TQZTXmlProcessingInstruction>(FNames.get(), aTargetID, aData);
 }
 
 IPtr<IQZTXmlProcessingInstruction> TQZTXmlNode::AppendProcessingInstruction(std::u16string_view aTarget,
@@ -350,8 +328,8 @@ IPtr<IQZTXmlProcessingInstruction> TQZTXmlNode::AppendProcessingInstruction(std:
 
 TQZTXmlNode* TQZTXmlNode::FirstChildWithName(Integer aNameID) {
   TQZTXmlNodeList* list = GetChilds();
-  for (TQZTXmlNode* c : list->FItems)
-    if (c->NodeNameID() == aNameID) return c;
+  for (const IPtr<TQZTXmlNode>& c : list->FItems)
+    if (c->NodeNameID() == aNameID) return c.get();
   return nullptr;
 }
 
@@ -409,8 +387,8 @@ bool IsPlainXmlName(std::u16string_view s) {
 IPtr<IQZTXmlNodeList> TQZTXmlNode::SelectNodes(std::u16string_view aName) {
   if (!IsPlainXmlName(aName)) QZTXmlError(SQZTNotImplemented);
   Integer id = FNames->GetID(aName);
-  IPtr<TQZTXmlNodeList> r(new TQZTXmlNodeList(nullptr));
-  for (TQZTXmlNode* c : GetChilds()->FItems)
+  IPtr<TQZTXmlNodeList> r(QZTXmlNew<TQZTXmlNodeList>(nullptr));
+  for (const IPtr<TQZTXmlNode>& c : GetChilds()->FItems)
     if (c->FNodeType == QZT_ELEMENT_NODE && c->NodeNameID() == id) r->AppendNew(c);
   return r;
 }
@@ -418,14 +396,14 @@ IPtr<IQZTXmlNodeList> TQZTXmlNode::SelectNodes(std::u16string_view aName) {
 IPtr<IQZTXmlNode> TQZTXmlNode::SelectSingleNode(std::u16string_view aName) {
   if (!IsPlainXmlName(aName)) QZTXmlError(SQZTNotImplemented);
   Integer id = FNames->GetID(aName);
-  for (TQZTXmlNode* c : GetChilds()->FItems)
+  for (const IPtr<TQZTXmlNode>& c : GetChilds()->FItems)
     if (c->FNodeType == QZT_ELEMENT_NODE && c->NodeNameID() == id) return c;
   return nullptr;
 }
 
 IPtr<IQZTXmlNodeList> TQZTXmlNode::GetElementsByTagName(std::u16string_view aName) {
   Integer id = FNames->GetID(aName);
-  IPtr<TQZTXmlNodeList> r(new TQZTXmlNodeList(nullptr));
+  IPtr<TQZTXmlNodeList> r(QZTXmlNew<TQZTXmlNodeList>(nullptr));
   // Depth-first over elements of that name only.
   std::vector<std::pair<TQZTXmlNode*, Integer>> stack{{this, 0}};
   while (!stack.empty()) {
@@ -478,21 +456,21 @@ TQZTXmlNodeList* TQZTXmlElement::GetChilds() {
   TQZTXmlNodeList* list = TQZTXmlNode::GetChilds();
   if (FData && !FData->IsNull()) {
     // The own value becomes the first text child.
-    list->AppendNew(new TQZTXmlText(FNames.get(), std::move(*FData)));
+    list->AppendNew(QZTXmlNew<TQZTXmlText>(FNames.get(), std::move(*FData)));
     FData.reset();
   }
   return list;
 }
 
-TQZTXmlNode* TQZTXmlElement::DoClone(bool aDeep, Integer aDepth) {
-  IPtr<TQZTXmlElement> e(new TQZTXmlElement(FNames.get(), FNameID));
+IPtr<TQZTXmlNode> TQZTXmlElement::DoClone(bool aDeep, Integer aLevel) {
+  IPtr<TQZTXmlElement> e = QZTXmlNew<TQZTXmlElement>(FNames.get(), FNameID);
   CopyAttrsTo(e.get());
-  if (aDeep) CloneChildrenInto(e.get(), aDepth);
-  return Unown(e);
+  if (aDeep) CloneChildrenInto(e.get(), aLevel);
+  return e;
 }
 
-UnicodeString TQZTXmlElement::DoGetText(Integer aDepth) {
-  if (HasChildren()) return ChildrenText(aDepth);
+UnicodeString TQZTXmlElement::DoGetText(Integer aLevel) {
+  if (HasChildren()) return ChildrenText(aLevel);
   return FData ? QZTXmlValueText(*FData) : UnicodeString();
 }
 
@@ -524,10 +502,10 @@ void TQZTXmlElement::ReplaceTextByCDATASection(const UnicodeString& aText) {
   }
   std::u16string_view rest = aText;
   for (size_t at; (at = rest.find(u"]]>")) != std::u16string_view::npos;) {
-    list->AppendNew(new TQZTXmlCDATASection(FNames.get(), UnicodeString(rest.substr(0, at + 1))));
+    list->AppendNew(QZTXmlNew<TQZTXmlCDATASection>(FNames.get(), UnicodeString(rest.substr(0, at + 1))));
     rest = rest.substr(at + 1);
   }
-  list->AppendNew(new TQZTXmlCDATASection(FNames.get(), UnicodeString(rest)));
+  list->AppendNew(QZTXmlNew<TQZTXmlCDATASection>(FNames.get(), UnicodeString(rest)));
 }
 
 void TQZTXmlElement::ReplaceTextByBinaryData(const void* aBuf, Integer aSize, Integer aLineLength) {
@@ -538,7 +516,7 @@ void TQZTXmlElement::ReplaceTextByBinaryData(const void* aBuf, Integer aSize, In
   }
   UnicodeString text =
       EncodeBase64(static_cast<const Byte*>(aBuf), aSize > 0 ? static_cast<size_t>(aSize) : 0, aLineLength);
-  list->AppendNew(new TQZTXmlText(FNames.get(), Variant(std::move(text))));
+  list->AppendNew(QZTXmlNew<TQZTXmlText>(FNames.get(), Variant(std::move(text))));
 }
 
 std::vector<Byte> TQZTXmlElement::GetTextAsBinaryData() { return DecodeBase64(Text()); }
@@ -546,7 +524,7 @@ std::vector<Byte> TQZTXmlElement::GetTextAsBinaryData() { return DecodeBase64(Te
 // ---------------------------------------------------------------------------
 // Character data
 
-TQZTXmlNode* TQZTXmlText::DoClone(bool, Integer) { return new TQZTXmlText(FNames.get(), FData); }
+IPtr<TQZTXmlNode> TQZTXmlText::DoClone(bool, Integer) { return QZTXmlNew<TQZTXmlText>(FNames.get(), FData); }
 
 UnicodeString TQZTXmlText::DoGetText(Integer) { return QZTXmlValueText(FData); }
 
@@ -558,11 +536,13 @@ UnicodeString TQZTXmlCharacterData::DoGetText(Integer) {
   return FData.substr(b, e - b);
 }
 
-TQZTXmlNode* TQZTXmlCDATASection::DoClone(bool, Integer) { return new TQZTXmlCDATASection(FNames.get(), FData); }
-TQZTXmlNode* TQZTXmlComment::DoClone(bool, Integer) { return new TQZTXmlComment(FNames.get(), FData); }
-TQZTXmlNode* TQZTXmlProcessingInstruction::DoClone(bool, Integer) {
-  auto* p = new TQZTXmlProcessingInstruction(FNames.get(), FTargetID, FData);
-  CopyAttrsTo(p);
+IPtr<TQZTXmlNode> TQZTXmlCDATASection::DoClone(bool, Integer) {
+  return QZTXmlNew<TQZTXmlCDATASection>(FNames.get(), FData);
+}
+IPtr<TQZTXmlNode> TQZTXmlComment::DoClone(bool, Integer) { return QZTXmlNew<TQZTXmlComment>(FNames.get(), FData); }
+IPtr<TQZTXmlNode> TQZTXmlProcessingInstruction::DoClone(bool, Integer) {
+  IPtr<TQZTXmlProcessingInstruction> p = QZTXmlNew<TQZTXmlProcessingInstruction>(FNames.get(), FTargetID, FData);
+  CopyAttrsTo(p.get());
   return p;
 }
 

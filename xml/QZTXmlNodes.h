@@ -20,34 +20,34 @@ class TQZTXmlDocument;
 class TQZTXmlAttrData {
  public:
   TQZTXmlAttrData(Integer aNameID, Variant aValue) : NameID(aNameID) {
-    new (&FText) UnicodeString();
+    std::construct_at(&FText);
     Assign(std::move(aValue));
   }
   // A string value made in place (the parser's path: no Variant to move).
-  TQZTXmlAttrData(Integer aNameID, std::u16string_view aText) : NameID(aNameID) { new (&FText) UnicodeString(aText); }
+  TQZTXmlAttrData(Integer aNameID, std::u16string_view aText) : NameID(aNameID) { std::construct_at(&FText, aText); }
   TQZTXmlAttrData(Integer aNameID, UnicodeString&& aText) : NameID(aNameID) {
-    new (&FText) UnicodeString(std::move(aText));
+    std::construct_at(&FText, std::move(aText));
   }
   // A string value of ASCII bytes, widened in place.
   TQZTXmlAttrData(Integer aNameID, const Byte* aFirst, const Byte* aLast) : NameID(aNameID) {
-    new (&FText) UnicodeString(aFirst, aLast);
+    std::construct_at(&FText, aFirst, aLast);
   }
   TQZTXmlAttrData(const TQZTXmlAttrData& aOther) : TQZTXmlAttrData(aOther.NameID, aOther.Value()) {}
   TQZTXmlAttrData(TQZTXmlAttrData&& aOther) noexcept : NameID(aOther.NameID), FIsText(aOther.FIsText) {
     if (FIsText)
-      new (&FText) UnicodeString(std::move(aOther.FText));
+      std::construct_at(&FText, std::move(aOther.FText));
     else
-      FOther = std::exchange(aOther.FOther, nullptr);
+      std::construct_at(&FOther, std::move(aOther.FOther));
   }
   TQZTXmlAttrData& operator=(TQZTXmlAttrData aOther) noexcept {
-    this->~TQZTXmlAttrData();
-    return *new (this) TQZTXmlAttrData(std::move(aOther));
+    std::destroy_at(this);
+    return *std::construct_at(this, std::move(aOther));
   }
   ~TQZTXmlAttrData() {
     if (FIsText)
-      FText.~UnicodeString();
+      std::destroy_at(&FText);
     else
-      delete FOther;
+      std::destroy_at(&FOther);
   }
 
   bool IsText() const { return FIsText; }
@@ -62,15 +62,15 @@ class TQZTXmlAttrData {
   void Assign(Variant aValue) {
     if (aValue.VType() == varUString) {
       if (!FIsText) {
-        delete FOther;
-        new (&FText) UnicodeString();
+        std::destroy_at(&FOther);
+        std::construct_at(&FText);
         FIsText = true;
       }
       FText = aValue.RawStr();
     } else if (FIsText) {
-      auto* other = new Variant(std::move(aValue));
-      FText.~UnicodeString();
-      FOther = other;
+      auto other = std::make_unique<Variant>(std::move(aValue));
+      std::destroy_at(&FText);
+      std::construct_at(&FOther, std::move(other));
       FIsText = false;
     } else {
       *FOther = std::move(aValue);
@@ -81,9 +81,10 @@ class TQZTXmlAttrData {
 
  private:
   bool FIsText = true;
+  // Which member lives is FIsText's to say; each is built and destroyed by hand.
   union {
     UnicodeString FText;
-    Variant* FOther;
+    std::unique_ptr<Variant> FOther;
   };
 };
 
@@ -102,7 +103,7 @@ class TQZTXmlNodeList : public TQZTXmlBase, public virtual IQZTXmlNodeList {
   UnicodeString XML() override;
 
   Integer GetCount() const { return static_cast<Integer>(FItems.size()); }
-  TQZTXmlNode* Get(Integer anIndex) const { return FItems[anIndex]; }
+  TQZTXmlNode* Get(Integer anIndex) const { return FItems[anIndex].get(); }
   Integer Capacity() const { return static_cast<Integer>(FItems.capacity()); }
   // -1 appends. With an owner, the node is first taken out of its old parent
   // and moved to the owner's name table.
@@ -113,7 +114,16 @@ class TQZTXmlNodeList : public TQZTXmlBase, public virtual IQZTXmlNodeList {
   void Clear();
   Integer IndexOf(const TQZTXmlNode* aNode) const;
   // Fast append of a fresh node (no parent, same table): parser and readers.
-  void AppendNew(TQZTXmlNode* aNode);
+  // The list takes the reference.
+  void AppendNew(IPtr<TQZTXmlNode> aNode);
+  // Makes a node of class T and appends it the same way; the list holds it.
+  template <class T, class... TArgs>
+  T* AppendNewOf(TArgs&&... anArgs) {
+    IPtr<T> node = QZTXmlNew<T>(std::forward<TArgs>(anArgs)...);
+    T* made = node.get();
+    AppendNew(std::move(node));
+    return made;
+  }
   // Moves every item of aSource to the end of this list.
   void TakeAll(TQZTXmlNodeList& aSource);
 
@@ -126,11 +136,10 @@ class TQZTXmlNodeList : public TQZTXmlBase, public virtual IQZTXmlNodeList {
 
  private:
   void Grow();
-  void Detach(TQZTXmlNode* aNode);
 
  public:
-  using TItems = std::vector<TQZTXmlNode*, TQZTXmlPoolAllocator<TQZTXmlNode*>>;
-  TItems FItems;  // each holds one reference
+  using TItems = std::vector<IPtr<TQZTXmlNode>, TQZTXmlPoolAllocator<IPtr<TQZTXmlNode>>>;
+  TItems FItems;
 };
 
 // ---------------------------------------------------------------------------
@@ -149,9 +158,9 @@ class TQZTXmlNode : public TQZTXmlBase, public virtual IQZTXmlNode {
   // --- virtual operations of the node classes ---
   virtual TQZTXmlNodeList* GetChilds();
   virtual void SetNameID(Integer) {}
-  // A new unattached copy (no reference taken yet).
-  virtual TQZTXmlNode* DoClone(bool aDeep, Integer aDepth) = 0;
-  virtual UnicodeString DoGetText(Integer aDepth) = 0;
+  // A new unattached copy of the node at level aLevel of a walk.
+  virtual IPtr<TQZTXmlNode> DoClone(bool aDeep, Integer aLevel) = 0;
+  virtual UnicodeString DoGetText(Integer aLevel) = 0;
 
   Integer Kind() const { return FNodeType; }
   TQZTXmlNameTable* Names() const { return FNames.get(); }
@@ -280,17 +289,10 @@ class TQZTXmlNode : public TQZTXmlBase, public virtual IQZTXmlNode {
 
  protected:
   friend class TQZTXmlNodeList;
-  // Gives up a reference held while a node was being built, without freeing it.
-  template <class T>
-  static T* Unown(IPtr<T>& aPtr) {
-    T* raw = aPtr.Detach();
-    --raw->FRefCount;
-    return raw;
-  }
   void CopyAttrsTo(TQZTXmlNode* aTarget) const;
-  void CloneChildrenInto(TQZTXmlNode* aTarget, Integer aDepth);
+  void CloneChildrenInto(TQZTXmlNode* aTarget, Integer aLevel);
   // Joined texts of element, text and CDATA children.
-  UnicodeString ChildrenText(Integer aDepth);
+  UnicodeString ChildrenText(Integer aLevel);
   TQZTXmlNode* FirstChildWithName(Integer aNameID);
 
  public:
@@ -312,8 +314,8 @@ class TQZTXmlElement : public TQZTXmlNode, public virtual IQZTXmlElement {
 
   TQZTXmlNodeList* GetChilds() override;
   void SetNameID(Integer anID) override { FNameID = anID; }
-  TQZTXmlNode* DoClone(bool aDeep, Integer aDepth) override;
-  UnicodeString DoGetText(Integer aDepth) override;
+  IPtr<TQZTXmlNode> DoClone(bool aDeep, Integer aLevel) override;
+  UnicodeString DoGetText(Integer aLevel) override;
   Integer NodeNameID() override { return FNameID; }
   Integer NodeType() override { return QZT_ELEMENT_NODE; }
   void SetText(const UnicodeString& aText) override;
@@ -343,12 +345,12 @@ class TQZTXmlText : public TQZTXmlNode, public virtual IQZTXmlText {
 
  public:
   TQZTXmlText(TQZTXmlNameTable* aNames, Variant aData) : TQZTXmlNode(aNames, QZT_TEXT_NODE), FData(std::move(aData)) {}
-  static TQZTXmlText* FromText(TQZTXmlNameTable* aNames, UnicodeString aText) {
-    return new TQZTXmlText(aNames, Variant(std::move(aText)));
+  static IPtr<TQZTXmlText> FromText(TQZTXmlNameTable* aNames, UnicodeString aText) {
+    return QZTXmlNew<TQZTXmlText>(aNames, Variant(std::move(aText)));
   }
 
-  TQZTXmlNode* DoClone(bool aDeep, Integer aDepth) override;
-  UnicodeString DoGetText(Integer aDepth) override;
+  IPtr<TQZTXmlNode> DoClone(bool aDeep, Integer aLevel) override;
+  UnicodeString DoGetText(Integer aLevel) override;
   Integer NodeNameID() override { return FNames->FXmlTextNameID; }
   Integer NodeType() override { return QZT_TEXT_NODE; }
   void SetText(const UnicodeString& aText) override { FData = Variant(aText); }
@@ -367,7 +369,7 @@ class TQZTXmlCharacterData : public TQZTXmlNode {
   TQZTXmlCharacterData(TQZTXmlNameTable* aNames, Integer aNodeType, UnicodeString aData)
       : TQZTXmlNode(aNames, aNodeType), FData(std::move(aData)) {}
 
-  UnicodeString DoGetText(Integer aDepth) override;
+  UnicodeString DoGetText(Integer aLevel) override;
   void SetText(const UnicodeString& aText) override { FData = aText; }
 
   UnicodeString FData;
@@ -379,7 +381,7 @@ class TQZTXmlCDATASection : public TQZTXmlCharacterData, public virtual IQZTXmlC
  public:
   TQZTXmlCDATASection(TQZTXmlNameTable* aNames, UnicodeString aData)
       : TQZTXmlCharacterData(aNames, QZT_CDATA_SECTION_NODE, std::move(aData)) {}
-  TQZTXmlNode* DoClone(bool aDeep, Integer aDepth) override;
+  IPtr<TQZTXmlNode> DoClone(bool aDeep, Integer aLevel) override;
   Integer NodeNameID() override { return FNames->FXmlCDATASectionNameID; }
   Integer NodeType() override { return QZT_CDATA_SECTION_NODE; }
   IPtr<IQZTXmlCDATASection> AsCDATASection() override { return this; }
@@ -391,7 +393,7 @@ class TQZTXmlComment : public TQZTXmlCharacterData, public virtual IQZTXmlCommen
  public:
   TQZTXmlComment(TQZTXmlNameTable* aNames, UnicodeString aData)
       : TQZTXmlCharacterData(aNames, QZT_COMMENT_NODE, std::move(aData)) {}
-  TQZTXmlNode* DoClone(bool aDeep, Integer aDepth) override;
+  IPtr<TQZTXmlNode> DoClone(bool aDeep, Integer aLevel) override;
   Integer NodeNameID() override { return FNames->FXmlCommentNameID; }
   Integer NodeType() override { return QZT_COMMENT_NODE; }
   IPtr<IQZTXmlComment> AsComment() override { return this; }
@@ -405,7 +407,7 @@ class TQZTXmlProcessingInstruction : public TQZTXmlNode, public virtual IQZTXmlP
       : TQZTXmlNode(aNames, QZT_PROCESSING_INSTRUCTION_NODE), FTargetID(aTargetID), FData(std::move(aData)) {}
 
   void SetNameID(Integer anID) override { FTargetID = anID; }
-  TQZTXmlNode* DoClone(bool aDeep, Integer aDepth) override;
+  IPtr<TQZTXmlNode> DoClone(bool aDeep, Integer aLevel) override;
   UnicodeString DoGetText(Integer) override { return FData; }
   Integer NodeNameID() override { return FTargetID; }
   Integer NodeType() override { return QZT_PROCESSING_INSTRUCTION_NODE; }

@@ -305,7 +305,7 @@ class TQZTXmlWriter {
     if constexpr (requires { FSink.Short(nullptr, 0); }) {
       if (!FNames) {
         FNames = names;
-        FEncoded.reset(new TEncodedName[kEncodedNames]);
+        FEncoded = std::make_unique_for_overwrite<TEncodedName[]>(kEncodedNames);
       }
       if (names == FNames && id >= 0) {
         TEncodedName& name = FEncoded[static_cast<size_t>(id) % kEncodedNames];
@@ -444,9 +444,9 @@ void TQZTXmlWriter<TSink>::WriteElement(TQZTXmlElement* e, Integer depth) {
     for (size_t i = 0, n = items.size(); i < n; ++i) {
       // The tree may be larger than the caches: fetch the next siblings and
       // their records meanwhile.
-      if (i + 2 < n) QZTXmlPrefetch(items[i + 2], sizeof(TQZTXmlElement));
+      if (i + 2 < n) QZTXmlPrefetch(items[i + 2].get(), sizeof(TQZTXmlElement));
       if (i + 1 < n) items[i + 1]->PrefetchParts();
-      WriteNode(items[i], depth + 1);
+      WriteNode(items[i].get(), depth + 1);
     }
   } else if (!e->Data().IsEmpty()) {
     Value(e->Data());
@@ -510,7 +510,7 @@ void TQZTXmlWriter<TSink>::WriteNode(TQZTXmlNode* n, Integer depth) {
     case QZT_DOCUMENT_NODE:
       if (TQZTXmlNodeList* list = n->ChildsIfAny()) {
         QZTXmlCheckLevel(depth);
-        for (TQZTXmlNode* c : list->FItems) WriteNode(c, depth);
+        for (const IPtr<TQZTXmlNode>& c : list->FItems) WriteNode(c.get(), depth);
       }
       break;
     default:
@@ -544,7 +544,7 @@ UnicodeString TQZTXmlNode::XML() { return QZTXmlNodeXML(this); }
 
 UnicodeString TQZTXmlNodeList::XML() {
   UnicodeString s;
-  for (TQZTXmlNode* n : FItems) s += QZTXmlNodeXML(n);
+  for (const IPtr<TQZTXmlNode>& n : FItems) s += QZTXmlNodeXML(n.get());
   return s;
 }
 
