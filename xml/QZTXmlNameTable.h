@@ -14,11 +14,10 @@ namespace kestrane {
 class TQZTBinXmlWriter;
 class TQZTBinXmlReader;
 
-// IDs are indexes into FNames and never change. Which ID a name
-// gets follows the bucket rule (hash h*33+c, first match in bucket order);
-// lookups themselves go through a seeded open-addressing index keyed by
-// (bucket, key), so names that share a bucket cost nothing extra.
-
+// IDs are indexes into FNames and never change. Which ID a name gets follows
+// the bucket rule (hash h*33+c, first match in bucket order); lookups
+// themselves go through a seeded open-addressing index keyed by (bucket, key),
+// so names that share a bucket cost nothing extra.
 class TQZTXmlNameTable : public TQZTXmlBase, public virtual IQZTXmlNameTable {
   KESTRANE_CLASS(TQZTXmlNameTable, TQZTXmlBase)
 

@@ -74,12 +74,6 @@ void TQZTXmlNodeList::Grow() {
   FItems.reserve(cap + delta);
 }
 
-void TQZTXmlNodeList::AppendNew(IPtr<TQZTXmlNode> aNode) {
-  if (FItems.size() == FItems.capacity()) Grow();
-  if (FOwnerNode) aNode->FParentNode = FOwnerNode;
-  FItems.push_back(std::move(aNode));
-}
-
 void TQZTXmlNodeList::TakeAll(TQZTXmlNodeList& aSource) {
   for (IPtr<TQZTXmlNode>& n : aSource.FItems) {
     if (FItems.size() == FItems.capacity()) Grow();
@@ -389,7 +383,7 @@ IPtr<IQZTXmlNodeList> TQZTXmlNode::SelectNodes(std::u16string_view aName) {
   Integer id = FNames->GetID(aName);
   IPtr<TQZTXmlNodeList> r(QZTXmlNew<TQZTXmlNodeList>(nullptr));
   for (const IPtr<TQZTXmlNode>& c : GetChilds()->FItems)
-    if (c->FNodeType == QZT_ELEMENT_NODE && c->NodeNameID() == id) r->AppendNew(c);
+    if (c->FNodeType == QZT_ELEMENT_NODE && c->NodeNameID() == id) r->AppendNew(IPtr<TQZTXmlNode>(c));
   return r;
 }
 

@@ -113,9 +113,10 @@ class TQZTXmlNodeList : public TQZTXmlBase, public virtual IQZTXmlNodeList {
   void Replace(Integer anIndex, TQZTXmlNode* aNode);
   void Clear();
   Integer IndexOf(const TQZTXmlNode* aNode) const;
-  // Fast append of a fresh node (no parent, same table): parser and readers.
-  // The list takes the reference.
-  void AppendNew(IPtr<TQZTXmlNode> aNode);
+  // Append without Insert's checks: a fresh node on the list's table (parser,
+  // readers), or any node to a list without owner (search results). The list
+  // takes the reference.
+  void AppendNew(IPtr<TQZTXmlNode>&& aNode);
   // Makes a node of class T and appends it the same way; the list holds it.
   template <class T, class... TArgs>
   T* AppendNewOf(TArgs&&... anArgs) {
@@ -417,6 +418,12 @@ class TQZTXmlProcessingInstruction : public TQZTXmlNode, public virtual IQZTXmlP
   Integer FTargetID;
   UnicodeString FData;
 };
+
+inline void TQZTXmlNodeList::AppendNew(IPtr<TQZTXmlNode>&& aNode) {
+  if (FItems.size() == FItems.capacity()) Grow();
+  if (FOwnerNode) aNode->FParentNode = FOwnerNode;
+  FItems.push_back(std::move(aNode));
+}
 
 inline void TQZTXmlNode::PrefetchParts() const {
   __builtin_prefetch(FChilds.get());
