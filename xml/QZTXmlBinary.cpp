@@ -1,6 +1,7 @@
 // The binary form: header, option word, name table, then the node tree with
 // typed values. The reader checks every count, index and size against what
-// is left of the input before it allocates or indexes.
+// is left of the input before it allocates or indexes, and every name ID
+// against the table it loaded.
 
 #include "xml/QZTXmlBinary.h"
 

@@ -16,6 +16,8 @@ namespace kestrane {
 
 inline constexpr std::string_view QZTBinXmlHeader = "< binary-xml >";
 
+// Writes into FData. A writer of a tree's blocks numbers its names through
+// aNames (see QZTXmlBinaryOf); one that writes no names needs none.
 class TQZTBinXmlWriter {
  public:
   explicit TQZTBinXmlWriter(Integer anOptions, TQZTXmlUsedNames* aNames = nullptr)
