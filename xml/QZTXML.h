@@ -200,7 +200,8 @@ class IQZTXmlDocument : public virtual IQZTXmlNode {
   virtual void SetPreserveWhiteSpace(bool aValue) = 0;
   virtual bool CaseSensitive() = 0;
   // Switching gives this document a name table of its own in the new mode,
-  // so documents sharing its former table keep their lookups.
+  // holding only the names it uses (renumbered), so documents sharing its
+  // former table keep their lookups.
   virtual void SetCaseSensitive(bool aValue) = 0;
   // Removes all children, adds the "xml" declaration and the root; returns the root.
   virtual IPtr<IQZTXmlElement> NewDocument(const UnicodeString& aVersion, const UnicodeString& anEncoding,
@@ -230,16 +231,20 @@ class IQZTXmlDocument : public virtual IQZTXmlNode {
   virtual void SaveBinaryToFile(const UnicodeString& aFileName, Integer anOptions = 0) = 0;
 };
 
-// A new document on aNames, or on the process-wide default table (a copy of
-// it in the other mode when aCaseSensitive is false). An empty encoding is
-// "windows-1251". A non-empty root name makes the declaration and the root.
+// A new document on aNames, or on the process-wide default table (a new
+// table of its own when aCaseSensitive is false, as the shared table keeps
+// its mode). An empty encoding is "windows-1251". A non-empty root name makes
+// the declaration and the root.
 IPtr<IQZTXmlDocument> QZTCreateXmlDocument(std::u16string_view aRootName = u"", const UnicodeString& aVersion = u"1.0",
                                            const UnicodeString& anEncoding = u"", bool aCaseSensitive = true,
                                            const IPtr<IQZTXmlNameTable>& aNames = nullptr);
-// A new document on the default table, loaded from the stream.
+// A new document loaded from the stream, on a name table of its own: what an
+// outside file holds never grows the process-wide table.
 IPtr<IQZTXmlDocument> QZTLoadXmlDocument(TStream& aStream);
 
-// The process-wide default name table (4096 buckets, case-sensitive).
+// The process-wide default name table (4096 buckets, case-sensitive). Every
+// name interned there stays for the life of the process; a binary save holds
+// only the names its own document uses.
 IPtr<IQZTXmlNameTable> QZTXmlDefaultNameTable();
 // A new name table.
 IPtr<IQZTXmlNameTable> QZTCreateXmlNameTable(Integer aHashTableSize = 4096, bool aCaseSensitive = true);

@@ -1,73 +1,27 @@
 // The binary form: header, option word, name table, then the node tree with
 // typed values. The reader checks every count, index and size against what
-// is left of the input before it allocates or indexes.
+// is left of the input before it allocates or indexes, and every name ID
+// against the table it loaded.
+
+#include "xml/QZTXmlBinary.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "core/QZTRTLConst.h"
-#include "platform/rtl/Streams.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
-#include "xml/QZTXmlNodes.h"
 
 namespace kestrane {
 
-void QZTXmlWriteFile(const UnicodeString& aFileName, std::string_view aBytes);
-
-namespace {
-constexpr std::string_view kHeader = "< binary-xml >";
-}
-
 // --- writer -------------------------------------------------------------------------
 
-class TQZTBinXmlWriter {
- public:
-  explicit TQZTBinXmlWriter(Integer anOptions) : FOptions(anOptions) {}
-
-  void Write(const void* aBuf, size_t aSize) { FData.append(static_cast<const char*>(aBuf), aSize); }
-  void WriteByte(Byte b) { FData.push_back(static_cast<char>(b)); }
-  void WriteLongint(Integer v) {
-    if (v >= 0 && v <= 127) {
-      WriteByte(static_cast<Byte>(v));
-    } else if (v >= 128 && v <= 0x7EFF) {
-      WriteByte(static_cast<Byte>((v >> 8) | 0x80));
-      WriteByte(static_cast<Byte>(v & 0xFF));
-    } else {
-      WriteByte(0xFF);
-      WriteRaw32(static_cast<uint32_t>(v));
-    }
-  }
-  void WriteRaw32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) WriteByte(static_cast<Byte>(v >> (8 * i)));
-  }
-  void WriteRaw64(uint64_t v) {
-    for (int i = 0; i < 8; ++i) WriteByte(static_cast<Byte>(v >> (8 * i)));
-  }
-  void WriteAnsiString(std::string_view bytes) {
-    WriteLongint(static_cast<Integer>(bytes.size()));
-    Write(bytes.data(), bytes.size());
-  }
-  void WriteWideString(std::u16string_view s) {
-    WriteLongint(static_cast<Integer>(s.size()));
-    for (char16_t c : s) {
-      WriteByte(static_cast<Byte>(c & 0xFF));
-      WriteByte(static_cast<Byte>(c >> 8));
-    }
-  }
-  void WriteXmlString(std::u16string_view s) {
-    if (FOptions & 1)
-      WriteWideString(s);
-    else
-      WriteAnsiString(StringToAnsi(s));
-  }
-  void WriteVariant(const Variant& v);
-  void WriteAttrs(const TQZTXmlNode* n);
-  void WriteChilds(TQZTXmlNode* n, Integer depth);
-  void WriteNode(TQZTXmlNode* n, Integer depth);
-
-  RawByteString FData;
-  const Integer FOptions;
-};
+void TQZTBinXmlWriter::WriteNameID(Integer anID) {
+  const Integer id = FNames->Use(anID);
+  // A file that names nothing there would not load again.
+  if (id < 0) throw Exception(Format(u"XML name ID %d is not in the document's name table", {anID}));
+  WriteLongint(id);
+}
 
 void TQZTBinXmlWriter::WriteVariant(const Variant& v) {
   TVarType t = v.VType();
@@ -131,28 +85,28 @@ void TQZTBinXmlWriter::WriteVariant(const Variant& v) {
 void TQZTBinXmlWriter::WriteAttrs(const TQZTXmlNode* n) {
   WriteLongint(const_cast<TQZTXmlNode*>(n)->AttrCount());
   for (Integer i = 0; i < const_cast<TQZTXmlNode*>(n)->AttrCount(); ++i) {
-    WriteLongint(n->AttrData(i).NameID);
+    WriteNameID(n->AttrData(i).NameID);
     WriteVariant(n->AttrData(i).Value());
   }
 }
 
-void TQZTBinXmlWriter::WriteChilds(TQZTXmlNode* n, Integer depth) {
+void TQZTBinXmlWriter::WriteChilds(TQZTXmlNode* n, Integer aLevel) {
   TQZTXmlNodeList* list = n->ChildsIfAny();
   Integer count = list ? list->GetCount() : 0;
   WriteLongint(count);
-  if (count && depth >= QZTXmlMaxDepth) QZTXmlDepthError();
-  for (Integer i = 0; i < count; ++i) WriteNode(list->Get(i), depth + 1);
+  if (count) QZTXmlCheckLevel(aLevel);
+  for (Integer i = 0; i < count; ++i) WriteNode(list->Get(i), aLevel + 1);
 }
 
-void TQZTBinXmlWriter::WriteNode(TQZTXmlNode* n, Integer depth) {
+void TQZTBinXmlWriter::WriteNode(TQZTXmlNode* n, Integer aLevel) {
   WriteByte(static_cast<Byte>(n->Kind()));
   switch (n->Kind()) {
     case QZT_ELEMENT_NODE: {
       auto* e = static_cast<TQZTXmlElement*>(n);
-      WriteLongint(e->FNameID);
+      WriteNameID(e->FNameID);
       WriteVariant(e->HasChildren() ? Variant() : e->Data());
       WriteAttrs(e);
-      WriteChilds(e, depth);
+      WriteChilds(e, aLevel);
       break;
     }
     case QZT_TEXT_NODE:
@@ -164,10 +118,10 @@ void TQZTBinXmlWriter::WriteNode(TQZTXmlNode* n, Integer depth) {
       break;
     case QZT_PROCESSING_INSTRUCTION_NODE: {
       auto* pi = static_cast<TQZTXmlProcessingInstruction*>(n);
-      WriteLongint(pi->FTargetID);
+      WriteNameID(pi->FTargetID);
       WriteXmlString(pi->FData);
       WriteAttrs(pi);
-      WriteChilds(pi, depth);
+      WriteChilds(pi, aLevel);
       break;
     }
     default:
@@ -195,97 +149,23 @@ void TQZTXmlNameTable::SaveBinXml(TQZTBinXmlWriter& aWriter) const {
   }
 }
 
-RawByteString TQZTXmlDocument::SaveBinaryToBytes(Integer anOptions) {
+RawByteString QZTXmlBinaryOf(TQZTXmlNode* aDocument, Integer anOptions) {
+  // The body first, numbering the names it uses; then the file: header,
+  // options, a table of those names alone, the body. So the file holds
+  // nothing of what other documents on a shared table interned.
+  TQZTXmlUsedNames used(*aDocument->Names());
+  TQZTBinXmlWriter body(anOptions, &used);
+  body.WriteAttrs(aDocument);
+  body.WriteChilds(aDocument, 0);
   TQZTBinXmlWriter w(anOptions);
-  w.Write(kHeader.data(), kHeader.size());
+  w.Write(QZTBinXmlHeader.data(), QZTBinXmlHeader.size());
   w.WriteRaw32(static_cast<uint32_t>(anOptions));
-  FNames->SaveBinXml(w);
-  w.WriteAttrs(this);
-  w.WriteChilds(this, 0);
+  aDocument->Names()->Subset(used.OldIDs())->SaveBinXml(w);
+  w.Write(body.FData.data(), body.FData.size());
   return std::move(w.FData);
 }
 
-UnicodeString TQZTXmlDocument::BinaryXML() {
-  RawByteString bytes = SaveBinaryToBytes(0);
-  UnicodeString s(bytes.size(), u'\0');
-  for (size_t i = 0; i < bytes.size(); ++i) s[i] = static_cast<Byte>(bytes[i]);
-  return s;
-}
-
-void TQZTXmlDocument::SaveBinary(TStream& aStream, Integer anOptions) {
-  RawByteString bytes = SaveBinaryToBytes(anOptions);
-  aStream.WriteBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
-}
-
-void TQZTXmlDocument::SaveBinaryToFile(const UnicodeString& aFileName, Integer anOptions) {
-  QZTXmlWriteFile(aFileName, SaveBinaryToBytes(anOptions));
-}
-
 // --- reader -------------------------------------------------------------------------
-
-class TQZTBinXmlReader {
- public:
-  explicit TQZTBinXmlReader(std::string_view aData) : FData(aData) {}
-
-  size_t Rest() const { return FData.size() - FPos; }
-  void Read(void* aBuf, size_t aSize) {
-    if (aSize > Rest()) QZTXmlError(SQZTReadDataError);
-    if (aSize == 0) return;
-    std::memcpy(aBuf, FData.data() + FPos, aSize);
-    FPos += aSize;
-  }
-  Byte ReadByte() {
-    if (Rest() < 1) QZTXmlError(SQZTReadDataError);
-    return static_cast<Byte>(FData[FPos++]);
-  }
-  uint32_t ReadRaw32() {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(ReadByte()) << (8 * i);
-    return v;
-  }
-  uint64_t ReadRaw64() {
-    uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(ReadByte()) << (8 * i);
-    return v;
-  }
-  Integer ReadLongint() {
-    Byte b = ReadByte();
-    if (b < 128) return b;
-    if (b == 0xFF) return static_cast<Integer>(ReadRaw32());
-    return (b & 0x7F) * 256 + ReadByte();
-  }
-  // A count of items of at least aItemSize bytes each that must fit in the rest.
-  size_t ReadCount(size_t aItemSize) {
-    Integer n = ReadLongint();
-    if (n < 0 || static_cast<size_t>(n) > Rest() / aItemSize) QZTXmlError(SQZTReadDataError);
-    return static_cast<size_t>(n);
-  }
-  AnsiString ReadAnsiString() {
-    size_t n = ReadCount(1);
-    AnsiString s(FData.substr(FPos, n));
-    FPos += n;
-    return s;
-  }
-  UnicodeString ReadWideString() {
-    size_t n = ReadCount(2);
-    UnicodeString s(n, u'\0');
-    for (size_t i = 0; i < n; ++i)
-      s[i] = static_cast<char16_t>(static_cast<Byte>(FData[FPos + 2 * i]) |
-                                   (static_cast<Byte>(FData[FPos + 2 * i + 1]) << 8));
-    FPos += 2 * n;
-    return s;
-  }
-  UnicodeString ReadXmlString() { return (FOptions & 1) ? ReadWideString() : AnsiToString(ReadAnsiString()); }
-  Variant ReadVariant();
-  void ReadAttrs(TQZTXmlNode* n);
-  void ReadChilds(TQZTXmlNode* n, TQZTXmlNameTable* aNames, Integer depth);
-
-  Integer FOptions = 0;
-
- private:
-  std::string_view FData;
-  size_t FPos = 0;
-};
 
 Variant TQZTBinXmlReader::ReadVariant() {
   Integer t = ReadLongint();
@@ -352,45 +232,43 @@ Variant TQZTBinXmlReader::ReadVariant() {
 void TQZTBinXmlReader::ReadAttrs(TQZTXmlNode* n) {
   size_t count = ReadCount(2);
   for (size_t i = 0; i < count; ++i) {
-    Integer id = ReadLongint();
+    Integer id = ReadNameID();
     n->AddAttrData(id, ReadVariant());
   }
 }
 
-void TQZTBinXmlReader::ReadChilds(TQZTXmlNode* n, TQZTXmlNameTable* aNames, Integer depth) {
+void TQZTBinXmlReader::ReadChilds(TQZTXmlNode* n, TQZTXmlNameTable* aNames, Integer aLevel) {
   size_t count = ReadCount(2);
   if (count == 0) return;
-  if (depth >= QZTXmlMaxDepth) QZTXmlDepthError();
+  QZTXmlCheckLevel(aLevel);
   TQZTXmlNodeList* list = n->GetChilds();
   list->Clear();
   for (size_t i = 0; i < count; ++i) {
     Byte type = ReadByte();
     switch (type) {
       case QZT_ELEMENT_NODE: {
-        auto* e = new TQZTXmlElement(aNames, ReadLongint());
-        list->AppendNew(e);
+        auto* e = list->AppendNewOf<TQZTXmlElement>(aNames, ReadNameID());
         e->SetData(ReadVariant());
         ReadAttrs(e);
-        ReadChilds(e, aNames, depth + 1);
+        ReadChilds(e, aNames, aLevel + 1);
         break;
       }
       case QZT_TEXT_NODE:
-        list->AppendNew(new TQZTXmlText(aNames, ReadVariant()));
+        list->AppendNew(QZTXmlNew<TQZTXmlText>(aNames, ReadVariant()));
         break;
       case QZT_CDATA_SECTION_NODE:
-        list->AppendNew(new TQZTXmlCDATASection(aNames, ReadXmlString()));
+        list->AppendNew(QZTXmlNew<TQZTXmlCDATASection>(aNames, ReadXmlString()));
         break;
       case QZT_PROCESSING_INSTRUCTION_NODE: {
-        Integer target = ReadLongint();
-        auto* pi = new TQZTXmlProcessingInstruction(aNames, target, UnicodeString());
-        list->AppendNew(pi);
+        Integer target = ReadNameID();
+        auto* pi = list->AppendNewOf<TQZTXmlProcessingInstruction>(aNames, target, UnicodeString());
         pi->FData = ReadXmlString();
         ReadAttrs(pi);
-        ReadChilds(pi, aNames, depth + 1);
+        ReadChilds(pi, aNames, aLevel + 1);
         break;
       }
       case QZT_COMMENT_NODE:
-        list->AppendNew(new TQZTXmlComment(aNames, ReadXmlString()));
+        list->AppendNew(QZTXmlNew<TQZTXmlComment>(aNames, ReadXmlString()));
         break;
       default:
         QZTXmlError(SQZTBinaryXmlReadNodeType);
@@ -418,34 +296,31 @@ void TQZTXmlNameTable::LoadBinXml(TQZTBinXmlReader& aReader) {
       entries.emplace_back(static_cast<Cardinal>(bucket), id);
     }
   }
+  // IDs 0 to 4 are the reserved names in every table: without them a name
+  // read from the file could take the ID of the text nodes.
+  if (n < static_cast<size_t>(kReservedCount)) QZTXmlError(SQZTReadDataError);
+  for (Integer i = 0; i < kReservedCount; ++i)
+    if (names[static_cast<size_t>(i)] != kReservedNames[i]) QZTXmlError(SQZTReadDataError);
   FNames = std::move(names);
   NoteBreaks();
   FBucketCount = static_cast<Cardinal>(buckets);
-  FBucketEntries = std::move(entries);
+  SetEntries(std::move(entries));
   RebuildIndex();
 }
 
-void TQZTXmlDocument::LoadBinaryFromBytes(std::string_view aBytes) {
-  TQZTBinXmlReader r(aBytes);
+IPtr<TQZTXmlNameTable> TQZTBinXmlReader::ReadHead() {
   char header[14];
-  r.Read(header, sizeof header);
-  r.FOptions = static_cast<Integer>(r.ReadRaw32());
-  // Built aside on a fresh table and taken over only when complete.
-  IPtr<TQZTXmlNameTable> names(new TQZTXmlNameTable(4096, true));
-  names->LoadBinXml(r);
-  IPtr<TQZTXmlDocument> parsed(new TQZTXmlDocument(names.get()));
-  r.ReadAttrs(parsed.get());
-  r.ReadChilds(parsed.get(), names.get(), 0);
-  AdoptContent(*parsed);
+  Read(header, sizeof header);
+  FOptions = static_cast<Integer>(ReadRaw32());
+  IPtr<TQZTXmlNameTable> names(QZTXmlNew<TQZTXmlNameTable>(4096, true));
+  names->LoadBinXml(*this);
+  FNameCount = names->Count();
+  return names;
 }
 
-void TQZTXmlDocument::LoadBinaryXML(const UnicodeString& aXML) {
-  RawByteString bytes(aXML.size(), '\0');
-  for (size_t i = 0; i < aXML.size(); ++i) {
-    if (aXML[i] > 0xFF) QZTXmlError(SQZTReadDataError);
-    bytes[i] = static_cast<char>(aXML[i]);
-  }
-  LoadBinaryFromBytes(bytes);
+void TQZTBinXmlReader::ReadBody(TQZTXmlNode* aDocument) {
+  ReadAttrs(aDocument);
+  ReadChilds(aDocument, aDocument->Names(), 0);
 }
 
 }  // namespace kestrane

@@ -1,136 +1,18 @@
 #pragma once
-// The classes behind the XML interfaces: name table, node lists and nodes.
-// Library code (parser, writer, binary form) works on these directly; other
-// subsystems see only the interfaces of QZTXML.h.
+// The nodes: attribute records, child lists and the node classes. Their
+// parsing lives in QZTXmlParser.cpp, their text in QZTXmlWriter.cpp, their
+// typed attribute access in QZTXmlValues.cpp; the document in QZTXmlDocument.h.
 
-#include <algorithm>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
-#include "xml/QZTXML.h"
+#include "xml/QZTXmlNameTable.h"
 #include "xml/QZTXmlPool.h"
 
 namespace kestrane {
 
 class TQZTXmlNode;
 class TQZTXmlDocument;
-class TQZTBinXmlWriter;
-class TQZTBinXmlReader;
-
-// Raises the library's message `id` as a plain Exception.
-[[noreturn]] void QZTXmlError(Integer id);
-[[noreturn]] void QZTXmlError(Integer id, std::u16string_view arg);
-[[noreturn]] void QZTXmlDepthError();
-
-class TQZTXmlBase : public TInterfacedObject, public virtual IQZTXmlBase {
-  KESTRANE_CLASS(TQZTXmlBase, TInterfacedObject)
-
- public:
-  TObject* GetObject() override { return this; }
-};
-
-// ---------------------------------------------------------------------------
-// Name table: IDs are indexes into FNames and never change. Which ID a name
-// gets follows the bucket rule (hash h*33+c, first match in bucket order);
-// lookups themselves go through a seeded open-addressing index keyed by
-// (bucket, key), so names that share a bucket cost nothing extra.
-
-class TQZTXmlNameTable : public TQZTXmlBase, public virtual IQZTXmlNameTable {
-  KESTRANE_CLASS(TQZTXmlNameTable, TQZTXmlBase)
-
- public:
-  TQZTXmlNameTable(Integer aHashTableSize, bool aCaseSensitive);
-
-  Integer GetID(std::u16string_view aName) override;
-  // Starts fetching the index entry where GetID(aName) will look, so that
-  // several lookups in a row overlap their waits for memory.
-  void PrefetchID(std::u16string_view aName);
-  UnicodeString GetName(Integer anID) override { return UnicodeString(NameOf(anID)); }
-
-  std::u16string_view NameOf(Integer anID) const;
-  // Whether the name holds a CR or LF (only names made through the API can).
-  bool NameHasBreak(Integer anID) const { return anID >= 0 && anID < Count() && FBreaks[static_cast<size_t>(anID)]; }
-  Integer Count() const { return static_cast<Integer>(FNames.size()); }
-  bool CaseSensitive() const { return FCaseSensitive; }
-  void SetCaseSensitive(bool aValue);
-  Cardinal BucketCount() const { return FBucketCount; }
-  // A table with the same names, IDs and buckets.
-  IPtr<TQZTXmlNameTable> Clone() const;
-
-  void SaveBinXml(TQZTBinXmlWriter& aWriter) const;
-  void LoadBinXml(TQZTBinXmlReader& aReader);
-
-  const Integer FXmlTextNameID = 0;
-  const Integer FXmlCDATASectionNameID = 1;
-  const Integer FXmlCommentNameID = 2;
-  const Integer FXmlDocumentNameID = 3;
-  const Integer FXmlID = 4;
-
- private:
-  // An index entry: eight bytes, so that looking up a name not yet in a big
-  // table touches as little memory as can be. Its bucket is kept by ID.
-  struct TSlot {
-    uint32_t Hash;  // the low half of the index hash
-    Integer ID;     // -1: free
-  };
-
-  void Key(std::u16string_view aName, std::u16string_view& aKey);
-  // The bucket a key falls in, and its hash in the index for a bucket.
-  Cardinal BucketOf(std::u16string_view aKey) const;
-  static uint64_t IndexHash(std::u16string_view aKey, Cardinal aBucket);
-  std::u16string_view StoredKey(Integer anID) const;
-  Integer Find(Cardinal aBucket, std::u16string_view aKey, uint64_t aHash) const;
-  void IndexAdd(Cardinal aBucket, Integer anID, uint64_t aHash);
-  void IndexPlace(TSlot aSlot);
-  bool InBucket(Integer anID, Cardinal aBucket) const;
-  void RebuildIndex();
-
-  void NoteBreaks();
-
-  // Spellings one after another in one buffer: a table of a million names is
-  // two blocks rather than a million, and fills and frees without a call to
-  // the allocator per name.
-  class TSpellings {
-   public:
-    std::u16string_view operator[](size_t i) const { return {FChars.data() + FBounds[i], FBounds[i + 1] - FBounds[i]}; }
-    size_t size() const { return FBounds.size() - 1; }
-    void push_back(std::u16string_view aName) {
-      FChars.append(aName);
-      FBounds.push_back(FChars.size());
-    }
-    void clear() {
-      FChars.clear();
-      FBounds.assign(1, 0);
-    }
-    void reserve(size_t aCount) { FBounds.reserve(aCount + 1); }
-
-   private:
-    UnicodeString FChars;
-    std::vector<size_t> FBounds{0};  // spelling i is FChars[FBounds[i], FBounds[i + 1])
-  };
-
-  TSpellings FNames;
-  std::vector<bool> FBreaks;
-  Cardinal FBucketCount;
-  // (bucket, ID) in the order the IDs joined their buckets.
-  std::vector<std::pair<Cardinal, Integer>> FBucketEntries;
-  bool FCaseSensitive = false;
-
-  std::vector<TSlot> FIndex;
-  size_t FIndexUsed = 0;
-  // The bucket of each ID's index entry. Only a binary file can give an ID
-  // entries in several buckets: such an ID has kSeveralBuckets here and its
-  // (ID, bucket) pairs are in FSeveralBuckets, as ID << 32 | bucket.
-  static constexpr Cardinal kNoBucket = 0xFFFFFFFE;
-  static constexpr Cardinal kSeveralBuckets = 0xFFFFFFFF;
-  std::vector<Cardinal> FIDBuckets;
-  std::unordered_set<uint64_t> FSeveralBuckets;
-  TSpellings FKeys;  // upper-cased names while case-insensitive
-  UnicodeString FScratch;
-};
-
-// ---------------------------------------------------------------------------
 
 // A string value (the parser's kind, varUString) is kept as a plain string:
 // big trees hold many, and a string is cheaper to free than a Variant. Any
@@ -138,34 +20,34 @@ class TQZTXmlNameTable : public TQZTXmlBase, public virtual IQZTXmlNameTable {
 class TQZTXmlAttrData {
  public:
   TQZTXmlAttrData(Integer aNameID, Variant aValue) : NameID(aNameID) {
-    new (&FText) UnicodeString();
+    std::construct_at(&FText);
     Assign(std::move(aValue));
   }
   // A string value made in place (the parser's path: no Variant to move).
-  TQZTXmlAttrData(Integer aNameID, std::u16string_view aText) : NameID(aNameID) { new (&FText) UnicodeString(aText); }
+  TQZTXmlAttrData(Integer aNameID, std::u16string_view aText) : NameID(aNameID) { std::construct_at(&FText, aText); }
   TQZTXmlAttrData(Integer aNameID, UnicodeString&& aText) : NameID(aNameID) {
-    new (&FText) UnicodeString(std::move(aText));
+    std::construct_at(&FText, std::move(aText));
   }
   // A string value of ASCII bytes, widened in place.
   TQZTXmlAttrData(Integer aNameID, const Byte* aFirst, const Byte* aLast) : NameID(aNameID) {
-    new (&FText) UnicodeString(aFirst, aLast);
+    std::construct_at(&FText, aFirst, aLast);
   }
   TQZTXmlAttrData(const TQZTXmlAttrData& aOther) : TQZTXmlAttrData(aOther.NameID, aOther.Value()) {}
   TQZTXmlAttrData(TQZTXmlAttrData&& aOther) noexcept : NameID(aOther.NameID), FIsText(aOther.FIsText) {
     if (FIsText)
-      new (&FText) UnicodeString(std::move(aOther.FText));
+      std::construct_at(&FText, std::move(aOther.FText));
     else
-      FOther = std::exchange(aOther.FOther, nullptr);
+      std::construct_at(&FOther, std::move(aOther.FOther));
   }
   TQZTXmlAttrData& operator=(TQZTXmlAttrData aOther) noexcept {
-    this->~TQZTXmlAttrData();
-    return *new (this) TQZTXmlAttrData(std::move(aOther));
+    std::destroy_at(this);
+    return *std::construct_at(this, std::move(aOther));
   }
   ~TQZTXmlAttrData() {
     if (FIsText)
-      FText.~UnicodeString();
+      std::destroy_at(&FText);
     else
-      delete FOther;
+      std::destroy_at(&FOther);
   }
 
   bool IsText() const { return FIsText; }
@@ -180,15 +62,15 @@ class TQZTXmlAttrData {
   void Assign(Variant aValue) {
     if (aValue.VType() == varUString) {
       if (!FIsText) {
-        delete FOther;
-        new (&FText) UnicodeString();
+        std::destroy_at(&FOther);
+        std::construct_at(&FText);
         FIsText = true;
       }
       FText = aValue.RawStr();
     } else if (FIsText) {
-      auto* other = new Variant(std::move(aValue));
-      FText.~UnicodeString();
-      FOther = other;
+      auto other = std::make_unique<Variant>(std::move(aValue));
+      std::destroy_at(&FText);
+      std::construct_at(&FOther, std::move(other));
       FIsText = false;
     } else {
       *FOther = std::move(aValue);
@@ -199,9 +81,10 @@ class TQZTXmlAttrData {
 
  private:
   bool FIsText = true;
+  // Which member lives is FIsText's to say; each is built and destroyed by hand.
   union {
     UnicodeString FText;
-    Variant* FOther;
+    std::unique_ptr<Variant> FOther;
   };
 };
 
@@ -220,7 +103,7 @@ class TQZTXmlNodeList : public TQZTXmlBase, public virtual IQZTXmlNodeList {
   UnicodeString XML() override;
 
   Integer GetCount() const { return static_cast<Integer>(FItems.size()); }
-  TQZTXmlNode* Get(Integer anIndex) const { return FItems[anIndex]; }
+  TQZTXmlNode* Get(Integer anIndex) const { return FItems[anIndex].get(); }
   Integer Capacity() const { return static_cast<Integer>(FItems.capacity()); }
   // -1 appends. With an owner, the node is first taken out of its old parent
   // and moved to the owner's name table.
@@ -230,8 +113,18 @@ class TQZTXmlNodeList : public TQZTXmlBase, public virtual IQZTXmlNodeList {
   void Replace(Integer anIndex, TQZTXmlNode* aNode);
   void Clear();
   Integer IndexOf(const TQZTXmlNode* aNode) const;
-  // Fast append of a fresh node (no parent, same table): parser and readers.
-  void AppendNew(TQZTXmlNode* aNode);
+  // Append without Insert's checks: a fresh node on the list's table (parser,
+  // readers), or any node to a list without owner (search results). The list
+  // takes the reference.
+  void AppendNew(IPtr<TQZTXmlNode>&& aNode);
+  // Makes a node of class T and appends it the same way; the list holds it.
+  template <class T, class... TArgs>
+  T* AppendNewOf(TArgs&&... anArgs) {
+    IPtr<T> node = QZTXmlNew<T>(std::forward<TArgs>(anArgs)...);
+    T* made = node.get();
+    AppendNew(std::move(node));
+    return made;
+  }
   // Moves every item of aSource to the end of this list.
   void TakeAll(TQZTXmlNodeList& aSource);
 
@@ -244,11 +137,10 @@ class TQZTXmlNodeList : public TQZTXmlBase, public virtual IQZTXmlNodeList {
 
  private:
   void Grow();
-  void Detach(TQZTXmlNode* aNode);
 
  public:
-  using TItems = std::vector<TQZTXmlNode*, TQZTXmlPoolAllocator<TQZTXmlNode*>>;
-  TItems FItems;  // each holds one reference
+  using TItems = std::vector<IPtr<TQZTXmlNode>, TQZTXmlPoolAllocator<IPtr<TQZTXmlNode>>>;
+  TItems FItems;
 };
 
 // ---------------------------------------------------------------------------
@@ -267,9 +159,9 @@ class TQZTXmlNode : public TQZTXmlBase, public virtual IQZTXmlNode {
   // --- virtual operations of the node classes ---
   virtual TQZTXmlNodeList* GetChilds();
   virtual void SetNameID(Integer) {}
-  // A new unattached copy (no reference taken yet).
-  virtual TQZTXmlNode* DoClone(bool aDeep, Integer aDepth) = 0;
-  virtual UnicodeString DoGetText(Integer aDepth) = 0;
+  // A new unattached copy of the node at level aLevel of a walk.
+  virtual IPtr<TQZTXmlNode> DoClone(bool aDeep, Integer aLevel) = 0;
+  virtual UnicodeString DoGetText(Integer aLevel) = 0;
 
   Integer Kind() const { return FNodeType; }
   TQZTXmlNameTable* Names() const { return FNames.get(); }
@@ -280,6 +172,8 @@ class TQZTXmlNode : public TQZTXmlBase, public virtual IQZTXmlNode {
   bool HasChildren() const { return FChilds && FChilds->GetCount() > 0; }
   TQZTXmlDocument* GetOwnerDocument();
   TQZTXmlNode* Parent() const { return FParentNode; }
+  // The level a walk from this node starts at.
+  Integer WalkLevel() const { return FNodeType == QZT_DOCUMENT_NODE ? 0 : 1; }
   // Whether documents' flags apply: the owner document's, else the defaults.
   bool EffectivePreserveWhiteSpace();
 
@@ -296,11 +190,13 @@ class TQZTXmlNode : public TQZTXmlBase, public virtual IQZTXmlNode {
   }
   // Puts the node and its subtree on another table, translating the IDs.
   void MoveToNames(TQZTXmlNameTable* aNames);
+  // Numbers every name of the subtree, in document order.
+  void UseNames(TQZTXmlUsedNames& aNames);
 
   // --- IQZTXmlNode ---
   IPtr<IQZTXmlNameTable> NameTable() override;
   UnicodeString NodeName() override;
-  UnicodeString Text() override { return DoGetText(0); }
+  UnicodeString Text() override { return DoGetText(WalkLevel()); }
   TVarType DataType() override { return varOleStr; }
   Variant NodeValue() override { return Variant(Text()); }
   void SetNodeValue(const Variant& aValue) override { SetText(VarToStr(aValue)); }
@@ -394,17 +290,10 @@ class TQZTXmlNode : public TQZTXmlBase, public virtual IQZTXmlNode {
 
  protected:
   friend class TQZTXmlNodeList;
-  // Gives up a reference held while a node was being built, without freeing it.
-  template <class T>
-  static T* Unown(IPtr<T>& aPtr) {
-    T* raw = aPtr.Detach();
-    --raw->FRefCount;
-    return raw;
-  }
   void CopyAttrsTo(TQZTXmlNode* aTarget) const;
-  void CloneChildrenInto(TQZTXmlNode* aTarget, Integer aDepth);
+  void CloneChildrenInto(TQZTXmlNode* aTarget, Integer aLevel);
   // Joined texts of element, text and CDATA children.
-  UnicodeString ChildrenText(Integer aDepth);
+  UnicodeString ChildrenText(Integer aLevel);
   TQZTXmlNode* FirstChildWithName(Integer aNameID);
 
  public:
@@ -426,8 +315,8 @@ class TQZTXmlElement : public TQZTXmlNode, public virtual IQZTXmlElement {
 
   TQZTXmlNodeList* GetChilds() override;
   void SetNameID(Integer anID) override { FNameID = anID; }
-  TQZTXmlNode* DoClone(bool aDeep, Integer aDepth) override;
-  UnicodeString DoGetText(Integer aDepth) override;
+  IPtr<TQZTXmlNode> DoClone(bool aDeep, Integer aLevel) override;
+  UnicodeString DoGetText(Integer aLevel) override;
   Integer NodeNameID() override { return FNameID; }
   Integer NodeType() override { return QZT_ELEMENT_NODE; }
   void SetText(const UnicodeString& aText) override;
@@ -457,12 +346,12 @@ class TQZTXmlText : public TQZTXmlNode, public virtual IQZTXmlText {
 
  public:
   TQZTXmlText(TQZTXmlNameTable* aNames, Variant aData) : TQZTXmlNode(aNames, QZT_TEXT_NODE), FData(std::move(aData)) {}
-  static TQZTXmlText* FromText(TQZTXmlNameTable* aNames, UnicodeString aText) {
-    return new TQZTXmlText(aNames, Variant(std::move(aText)));
+  static IPtr<TQZTXmlText> FromText(TQZTXmlNameTable* aNames, UnicodeString aText) {
+    return QZTXmlNew<TQZTXmlText>(aNames, Variant(std::move(aText)));
   }
 
-  TQZTXmlNode* DoClone(bool aDeep, Integer aDepth) override;
-  UnicodeString DoGetText(Integer aDepth) override;
+  IPtr<TQZTXmlNode> DoClone(bool aDeep, Integer aLevel) override;
+  UnicodeString DoGetText(Integer aLevel) override;
   Integer NodeNameID() override { return FNames->FXmlTextNameID; }
   Integer NodeType() override { return QZT_TEXT_NODE; }
   void SetText(const UnicodeString& aText) override { FData = Variant(aText); }
@@ -481,7 +370,7 @@ class TQZTXmlCharacterData : public TQZTXmlNode {
   TQZTXmlCharacterData(TQZTXmlNameTable* aNames, Integer aNodeType, UnicodeString aData)
       : TQZTXmlNode(aNames, aNodeType), FData(std::move(aData)) {}
 
-  UnicodeString DoGetText(Integer aDepth) override;
+  UnicodeString DoGetText(Integer aLevel) override;
   void SetText(const UnicodeString& aText) override { FData = aText; }
 
   UnicodeString FData;
@@ -493,7 +382,7 @@ class TQZTXmlCDATASection : public TQZTXmlCharacterData, public virtual IQZTXmlC
  public:
   TQZTXmlCDATASection(TQZTXmlNameTable* aNames, UnicodeString aData)
       : TQZTXmlCharacterData(aNames, QZT_CDATA_SECTION_NODE, std::move(aData)) {}
-  TQZTXmlNode* DoClone(bool aDeep, Integer aDepth) override;
+  IPtr<TQZTXmlNode> DoClone(bool aDeep, Integer aLevel) override;
   Integer NodeNameID() override { return FNames->FXmlCDATASectionNameID; }
   Integer NodeType() override { return QZT_CDATA_SECTION_NODE; }
   IPtr<IQZTXmlCDATASection> AsCDATASection() override { return this; }
@@ -505,7 +394,7 @@ class TQZTXmlComment : public TQZTXmlCharacterData, public virtual IQZTXmlCommen
  public:
   TQZTXmlComment(TQZTXmlNameTable* aNames, UnicodeString aData)
       : TQZTXmlCharacterData(aNames, QZT_COMMENT_NODE, std::move(aData)) {}
-  TQZTXmlNode* DoClone(bool aDeep, Integer aDepth) override;
+  IPtr<TQZTXmlNode> DoClone(bool aDeep, Integer aLevel) override;
   Integer NodeNameID() override { return FNames->FXmlCommentNameID; }
   Integer NodeType() override { return QZT_COMMENT_NODE; }
   IPtr<IQZTXmlComment> AsComment() override { return this; }
@@ -519,7 +408,7 @@ class TQZTXmlProcessingInstruction : public TQZTXmlNode, public virtual IQZTXmlP
       : TQZTXmlNode(aNames, QZT_PROCESSING_INSTRUCTION_NODE), FTargetID(aTargetID), FData(std::move(aData)) {}
 
   void SetNameID(Integer anID) override { FTargetID = anID; }
-  TQZTXmlNode* DoClone(bool aDeep, Integer aDepth) override;
+  IPtr<TQZTXmlNode> DoClone(bool aDeep, Integer aLevel) override;
   UnicodeString DoGetText(Integer) override { return FData; }
   Integer NodeNameID() override { return FTargetID; }
   Integer NodeType() override { return QZT_PROCESSING_INSTRUCTION_NODE; }
@@ -530,72 +419,10 @@ class TQZTXmlProcessingInstruction : public TQZTXmlNode, public virtual IQZTXmlP
   UnicodeString FData;
 };
 
-class TQZTXmlDocument : public TQZTXmlNode, public virtual IQZTXmlDocument {
-  KESTRANE_CLASS(TQZTXmlDocument, TQZTXmlNode)
-
- public:
-  explicit TQZTXmlDocument(TQZTXmlNameTable* aNames);
-
-  TQZTXmlNode* DoClone(bool aDeep, Integer aDepth) override;
-  UnicodeString DoGetText(Integer aDepth) override { return ChildrenText(aDepth); }
-  Integer NodeNameID() override { return FNames->FXmlDocumentNameID; }
-  Integer NodeType() override { return QZT_DOCUMENT_NODE; }
-  void SetText(const UnicodeString& aText) override;
-
-  IPtr<IQZTXmlElement> DocumentElement() override;
-  UnicodeString BinaryXML() override;
-  bool PreserveWhiteSpace() override { return FPreserveWhiteSpace; }
-  void SetPreserveWhiteSpace(bool aValue) override { FPreserveWhiteSpace = aValue; }
-  bool CaseSensitive() override { return FCaseSensitive; }
-  void SetCaseSensitive(bool aValue) override;
-  IPtr<IQZTXmlElement> NewDocument(const UnicodeString& aVersion, const UnicodeString& anEncoding,
-                                   Integer aRootNameID) override;
-  IPtr<IQZTXmlElement> NewDocument(const UnicodeString& aVersion, const UnicodeString& anEncoding,
-                                   std::u16string_view aRootName) override;
-  IPtr<IQZTXmlElement> CreateElement(Integer aNameID) override;
-  IPtr<IQZTXmlElement> CreateElement(std::u16string_view aName) override;
-  IPtr<IQZTXmlText> CreateText(const UnicodeString& aText) override;
-  IPtr<IQZTXmlCDATASection> CreateCDATASection(const UnicodeString& aText) override;
-  IPtr<IQZTXmlComment> CreateComment(const UnicodeString& aText) override;
-  IPtr<IQZTXmlProcessingInstruction> CreateProcessingInstruction(std::u16string_view aTarget,
-                                                                 const UnicodeString& aData) override;
-  IPtr<IQZTXmlProcessingInstruction> CreateProcessingInstruction(Integer aTargetID,
-                                                                 const UnicodeString& aData) override;
-  void LoadXML(const UnicodeString& aXML) override;
-  void LoadBinaryXML(const UnicodeString& aXML) override;
-  void Load(TStream& aStream) override;
-  void LoadFromFile(const UnicodeString& aFileName) override;
-  void LoadResource(const UnicodeString& aName, const UnicodeString& aType) override;
-  void Save(TStream& aStream) override;
-  void SaveToFile(const UnicodeString& aFileName) override;
-  void SaveBinary(TStream& aStream, Integer anOptions) override;
-  void SaveBinaryToFile(const UnicodeString& aFileName, Integer anOptions) override;
-
-  // The saved bytes: mark and encoded text.
-  RawByteString SaveToBytes();
-  // The binary form as bytes.
-  RawByteString SaveBinaryToBytes(Integer anOptions);
-  // Loads text or binary bytes as Load does with a stream holding them.
-  void LoadFromBytes(std::string_view aBytes);
-  void LoadBinaryFromBytes(std::string_view aBytes);
-  // Takes the parsed children (and attributes) of aFrom in place of its own.
-  void AdoptContent(TQZTXmlDocument& aFrom);
-  // Gives the document (and its subtree) another name table with the same IDs.
-  void SwitchNames(TQZTXmlNameTable* aNames);
-
-  bool FPreserveWhiteSpace = QZTXmlDefaultPreserveWhiteSpace;
-  bool FCaseSensitive = QZTXmlDefaultCaseSensitive;
-  TQZTBOM FBOM = bomNone;
-  size_t FSizeHint = 0;  // bytes of the last load, to size the save buffer
-};
-
-// Starts fetching the cache lines of the bytes at p (at most 512 bytes):
-// walks over a big tree ask for what comes next ahead of time.
-inline void QZTXmlPrefetch(const void* p, size_t aBytes) {
-  const auto* at = static_cast<const char*>(p);
-  const size_t n = std::min<size_t>(aBytes, 512);
-  for (size_t k = 0; k < n; k += 64) __builtin_prefetch(at + k);
-  if (n) __builtin_prefetch(at + n - 1);
+inline void TQZTXmlNodeList::AppendNew(IPtr<TQZTXmlNode>&& aNode) {
+  if (FItems.size() == FItems.capacity()) Grow();
+  if (FOwnerNode) aNode->FParentNode = FOwnerNode;
+  FItems.push_back(std::move(aNode));
 }
 
 inline void TQZTXmlNode::PrefetchParts() const {
@@ -607,19 +434,5 @@ inline void TQZTXmlNode::PrefetchParts() const {
 // missing node.
 TQZTXmlNode* QZTXmlNodeOf(IQZTXmlNode* aNode);
 inline TQZTXmlNode* QZTXmlNodeOf(const IPtr<IQZTXmlNode>& aNode) { return QZTXmlNodeOf(aNode.get()); }
-
-// Text form of a value as written to XML (Null "{{null}}", Booleans "0"/"1",
-// floats with "." always, dates "yyyy-mm-ddThh-nn-ss", byte arrays Base64).
-UnicodeString QZTXmlValueText(const Variant& aValue);
-
-// The writer (QZTXmlWriter.cpp).
-UnicodeString QZTXmlNodeXML(TQZTXmlNode* aNode);
-
-// UTF-8 to text as the parser reads it: a byte that starts no valid sequence
-// is taken as its ANSI character (QZTXmlParser.cpp).
-UnicodeString QZTXmlDecodeUtf8(std::string_view aBytes);
-
-// The process-wide default table as its class.
-TQZTXmlNameTable* QZTXmlDefaultNames();
 
 }  // namespace kestrane

@@ -16,6 +16,7 @@
 #include "core/QZTUnicode.h"
 #include "platform/rtl/Text.h"
 #include "xml/QZTXmlNodes.h"
+#include "xml/QZTXmlParser.h"
 
 namespace kestrane {
 
@@ -612,8 +613,7 @@ void TQZTXmlParser<TInput>::Parse(TQZTXmlNodeList* aTop) {
     if (c == u'?') {
       ++p;
       Integer id = ExpectNameID();
-      auto* pi = new TQZTXmlProcessingInstruction(FNames, id, UnicodeString());
-      target()->AppendNew(pi);
+      auto* pi = Target()->template AppendNewOf<TQZTXmlProcessingInstruction>(FNames, id, UnicodeString());
       if (id == FNames->FXmlID) {
         ParseAttrs(pi);
         ExpectText(u"?>");
@@ -628,10 +628,10 @@ void TQZTXmlParser<TInput>::Parse(TQZTXmlNodeList* aTop) {
       if (p >= end) break;
       if (*p == u'-') {
         ExpectText(u"--");
-        target()->AppendNew(new TQZTXmlComment(FNames, Str(ParseTo(u"-->"))));
+        target()->AppendNew(QZTXmlNew<TQZTXmlComment>(FNames, Str(ParseTo(u"-->"))));
       } else if (*p == u'[') {
         ExpectText(u"[CDATA[");
-        target()->AppendNew(new TQZTXmlCDATASection(FNames, Str(ParseTo(u"]]>"))));
+        target()->AppendNew(QZTXmlNew<TQZTXmlCDATASection>(FNames, Str(ParseTo(u"]]>"))));
       } else {
         ExpectText(u"DOCTYPE");
         ParseTo(u">");
@@ -642,8 +642,7 @@ void TQZTXmlParser<TInput>::Parse(TQZTXmlNodeList* aTop) {
     Integer id = ExpectNameID();
     if (p >= end) Fail(SQZTElementNotFinished);
     if (*p > 32 && *p != u'/' && *p != u'>') Fail(SQZTInvalidSymbolInName);
-    auto* e = new TQZTXmlElement(FNames, id);
-    target()->AppendNew(e);
+    auto* e = Target()->template AppendNewOf<TQZTXmlElement>(FNames, id);
     ParseAttrs(e);
     if (p < end && *p == u'/') {
       ExpectText(u"/>");

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -91,16 +92,20 @@ struct TThreadPool {
 };
 
 // Pools and their slabs live as long as the process: a block may be freed
-// after the thread that made it has ended.
+// after the thread that made it has ended, or by a static object's
+// destructor after this unit's statics are gone. So the list that owns the
+// pools is built in static storage and never destroyed.
+using TPools = std::vector<std::unique_ptr<TThreadPool>>;
 std::mutex gPoolsLock;
-std::vector<TThreadPool*>* gPools = nullptr;
+alignas(TPools) unsigned char gPoolsRoom[sizeof(TPools)];
+TPools* gPools = nullptr;
 
 TThreadPool* NewPool() {
-  auto* pool = new TThreadPool;
+  auto pool = std::make_unique<TThreadPool>();
   std::lock_guard<std::mutex> lock(gPoolsLock);
-  if (!gPools) gPools = new std::vector<TThreadPool*>;
-  gPools->push_back(pool);
-  return pool;
+  if (!gPools) gPools = std::construct_at(reinterpret_cast<TPools*>(gPoolsRoom));
+  gPools->push_back(std::move(pool));
+  return gPools->back().get();
 }
 
 thread_local TThreadPool* tPool = nullptr;

@@ -1,5 +1,7 @@
 // Typed attribute access and the text forms of values.
 
+#include "xml/QZTXmlValues.h"
+
 #include "core/QZTRTLConst.h"
 #include "core/QZTUnicode.h"
 #include "platform/rtl/Base64.h"

@@ -1,28 +1,21 @@
-// The writer (tab-indented or compact XML text) and text load and save.
+// The writer: nodes as tab-indented or compact XML text, as a string or as
+// bytes in the document's encoding. Loading and files are the document's.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
-#include "core/QZTFiles.h"
 #include "core/QZTRTLConst.h"
 #include "core/QZTUnicode.h"
-#include "platform/rtl/Resources.h"
-#include "platform/rtl/SafeWrite.h"
 #include "platform/rtl/Streams.h"
-#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
-#include "xml/QZTXmlNodes.h"
+#include "xml/QZTXmlValues.h"
+#include "xml/QZTXmlWriter.h"
 
 namespace kestrane {
 
@@ -312,7 +305,7 @@ class TQZTXmlWriter {
     if constexpr (requires { FSink.Short(nullptr, 0); }) {
       if (!FNames) {
         FNames = names;
-        FEncoded.reset(new TEncodedName[kEncodedNames]);
+        FEncoded = std::make_unique_for_overwrite<TEncodedName[]>(kEncodedNames);
       }
       if (names == FNames && id >= 0) {
         TEncodedName& name = FEncoded[static_cast<size_t>(id) % kEncodedNames];
@@ -445,15 +438,15 @@ void TQZTXmlWriter<TSink>::WriteElement(TQZTXmlElement* e, Integer depth) {
   FSink.Put('>');
   const size_t content = FSink.Size();
   if (e->HasChildren()) {
-    if (depth >= QZTXmlMaxDepth) QZTXmlDepthError();
+    QZTXmlCheckLevel(depth + 1);
     TQZTXmlNodeList* list = e->ChildsIfAny();
     const auto& items = list->FItems;
     for (size_t i = 0, n = items.size(); i < n; ++i) {
       // The tree may be larger than the caches: fetch the next siblings and
       // their records meanwhile.
-      if (i + 2 < n) QZTXmlPrefetch(items[i + 2], sizeof(TQZTXmlElement));
+      if (i + 2 < n) QZTXmlPrefetch(items[i + 2].get(), sizeof(TQZTXmlElement));
       if (i + 1 < n) items[i + 1]->PrefetchParts();
-      WriteNode(items[i], depth + 1);
+      WriteNode(items[i].get(), depth + 1);
     }
   } else if (!e->Data().IsEmpty()) {
     Value(e->Data());
@@ -516,8 +509,8 @@ void TQZTXmlWriter<TSink>::WriteNode(TQZTXmlNode* n, Integer depth) {
     }
     case QZT_DOCUMENT_NODE:
       if (TQZTXmlNodeList* list = n->ChildsIfAny()) {
-        if (depth >= QZTXmlMaxDepth) QZTXmlDepthError();
-        for (TQZTXmlNode* c : list->FItems) WriteNode(c, depth);
+        QZTXmlCheckLevel(depth);
+        for (const IPtr<TQZTXmlNode>& c : list->FItems) WriteNode(c.get(), depth);
       }
       break;
     default:
@@ -533,46 +526,40 @@ auto WriteAll(TQZTXmlNode* aNode, size_t aReserve = 0) {
   return w.FSink.Take();
 }
 
-constexpr std::string_view kBinaryHeader = "< binary-xml >";
-
-RawByteString ReadRest(TStream& aStream) {
-  RawByteString bytes;
-  Int64 rest = aStream.Size() - aStream.Position();
-  if (rest > 0) bytes.reserve(static_cast<size_t>(rest));
-  char buf[65536];
-  for (;;) {
-    Integer n = aStream.Read(buf, sizeof buf);
-    if (n <= 0) break;
-    bytes.append(buf, static_cast<size_t>(n));
-  }
-  return bytes;
-}
-
-void WriteFileWhole(const UnicodeString& aFileName, std::string_view aBytes) {
-  if (aFileName.empty() || TryWriteFileSafely(aFileName, aBytes) != ERROR_SUCCESS)
-    throw EFCreateError(Format(QZTLoadResString(SQZTCannotCreateFile), {aFileName}));
+template <class TSink>
+void StreamAll(TQZTXmlNode* aNode, TStream& aStream, std::string_view aMark, size_t aHint) {
+  TQZTXmlWriter<TSink> w(!aNode->EffectivePreserveWhiteSpace());
+  w.FSink.FStream = &aStream;
+  w.FSink.Reserve(std::min(aHint + aHint / 8, 2 * kFlushBytes));
+  w.FSink.Bytes(aMark);
+  w.WriteNode(aNode, 0);
+  w.FSink.Flush();
 }
 
 }  // namespace
 
-void QZTXmlWriteFile(const UnicodeString& aFileName, std::string_view aBytes) { WriteFileWhole(aFileName, aBytes); }
-
 UnicodeString QZTXmlNodeXML(TQZTXmlNode* aNode) { return WriteAll<TWideSink>(aNode); }
 
-// --- document load and save -------------------------------------------------------
+UnicodeString TQZTXmlNode::XML() { return QZTXmlNodeXML(this); }
 
-RawByteString TQZTXmlDocument::SaveToBytes() {
-  // The mark, then the text written straight in the document's encoding.
-  switch (FBOM) {
+UnicodeString TQZTXmlNodeList::XML() {
+  UnicodeString s;
+  for (const IPtr<TQZTXmlNode>& n : FItems) s += QZTXmlNodeXML(n.get());
+  return s;
+}
+
+RawByteString QZTXmlEncodeXML(TQZTXmlNode* aNode, TQZTBOM anEncoding, size_t aSizeHint) {
+  // The mark, then the text written straight in the encoding.
+  switch (anEncoding) {
     case bomNone:
-      return WriteAll<TAnsiSink>(this, FSizeHint);
+      return WriteAll<TAnsiSink>(aNode, aSizeHint);
     case bomUTF16LE:
-      return "\xFF\xFE" + WriteAll<TUtf16Sink>(this, FSizeHint);
+      return "\xFF\xFE" + WriteAll<TUtf16Sink>(aNode, aSizeHint);
     case bomUTF8: {
-      TQZTXmlWriter<TUtf8Sink> w(!EffectivePreserveWhiteSpace());
-      w.FSink.Reserve(FSizeHint + FSizeHint / 8);
+      TQZTXmlWriter<TUtf8Sink> w(!aNode->EffectivePreserveWhiteSpace());
+      w.FSink.Reserve(aSizeHint + aSizeHint / 8);
       w.FSink.Bytes("\xEF\xBB\xBF");
-      w.WriteNode(this, 0);
+      w.WriteNode(aNode, 0);
       return w.FSink.Take();
     }
     default:
@@ -580,125 +567,16 @@ RawByteString TQZTXmlDocument::SaveToBytes() {
   }
 }
 
-namespace {
-template <class TSink>
-void StreamAll(TQZTXmlDocument* aDoc, TStream& aStream, std::string_view aMark, size_t aHint) {
-  TQZTXmlWriter<TSink> w(!aDoc->EffectivePreserveWhiteSpace());
-  w.FSink.FStream = &aStream;
-  w.FSink.Reserve(std::min(aHint + aHint / 8, 2 * kFlushBytes));
-  w.FSink.Bytes(aMark);
-  w.WriteNode(aDoc, 0);
-  w.FSink.Flush();
-}
-}  // namespace
-
-void TQZTXmlDocument::Save(TStream& aStream) {
-  switch (FBOM) {
+void QZTXmlStreamXML(TQZTXmlNode* aNode, TQZTBOM anEncoding, TStream& aStream, size_t aSizeHint) {
+  switch (anEncoding) {
     case bomNone:
-      return StreamAll<TAnsiSink>(this, aStream, "", FSizeHint);
+      return StreamAll<TAnsiSink>(aNode, aStream, "", aSizeHint);
     case bomUTF16LE:
-      return StreamAll<TUtf16Sink>(this, aStream, "\xFF\xFE", 2 * FSizeHint);
+      return StreamAll<TUtf16Sink>(aNode, aStream, "\xFF\xFE", 2 * aSizeHint);
     case bomUTF8:
-      return StreamAll<TUtf8Sink>(this, aStream, "\xEF\xBB\xBF", FSizeHint);
+      return StreamAll<TUtf8Sink>(aNode, aStream, "\xEF\xBB\xBF", aSizeHint);
     default:
       QZTXmlError(SQZTEncodingNotSupported);
-  }
-}
-
-void TQZTXmlDocument::SaveToFile(const UnicodeString& aFileName) { WriteFileWhole(aFileName, SaveToBytes()); }
-
-void TQZTXmlDocument::LoadFromBytes(std::string_view aBytes) {
-  if (aBytes.size() >= 15 && aBytes.substr(0, 14) == kBinaryHeader) {
-    LoadBinaryFromBytes(aBytes);
-    return;
-  }
-  TQZTBOM bom = bomNone;
-  size_t skip = 0;
-  if (aBytes.size() >= 4 && aBytes.substr(0, 4) == std::string_view("\0\0\xFE\xFF", 4))
-    bom = bomUTF32BE;
-  else if (aBytes.size() >= 4 && aBytes.substr(0, 4) == std::string_view("\xFF\xFE\0\0", 4))
-    bom = bomUTF32LE;
-  else if (aBytes.substr(0, 2) == "\xFE\xFF")
-    bom = bomUTF16BE;
-  else if (aBytes.substr(0, 2) == "\xFF\xFE")
-    bom = bomUTF16LE, skip = 2;
-  else if (aBytes.substr(0, 3) == "\xEF\xBB\xBF")
-    bom = bomUTF8, skip = 3;
-  else if (aBytes.substr(0, 3) == "\x2B\x2F\x76")
-    bom = bomUTF7;
-  if (bom != bomNone && bom != bomUTF16LE && bom != bomUTF8) QZTXmlError(SQZTEncodingNotSupported);
-  std::string_view body = aBytes.substr(skip);
-  // Parsed aside and taken over only when complete: a failed load leaves
-  // the document as it was.
-  IPtr<TQZTXmlDocument> parsed(new TQZTXmlDocument(FNames.get()));
-  TQZTXmlNodeList* list = parsed->GetChilds();
-  if (bom == bomUTF16LE) {
-    list->ParseXML(Utf16LeToString(body), FNames.get(), FPreserveWhiteSpace);
-  } else {
-    list->ParseXML(body, bom == bomUTF8, FNames.get(), FPreserveWhiteSpace);
-  }
-  if (bom == bomNone) {
-    UnicodeString def = LowerCase(QZTXmlDefaultEncoding);
-    if (def == u"utf-8")
-      bom = bomUTF8;
-    else if (def == u"utf-16le")
-      bom = bomUTF16LE;
-  }
-  AdoptContent(*parsed);
-  FBOM = bom;
-  FSizeHint = aBytes.size();
-}
-
-void TQZTXmlDocument::Load(TStream& aStream) {
-  if (auto* m = dynamic_cast<TCustomMemoryStream*>(&aStream)) {
-    // Parsed in place, without a copy.
-    Int64 pos = m->Position();
-    std::string_view bytes(static_cast<const char*>(m->Memory()) + pos, static_cast<size_t>(m->Size() - pos));
-    m->Seek(0, soEnd);
-    LoadFromBytes(bytes);
-    return;
-  }
-  LoadFromBytes(ReadRest(aStream));
-}
-
-void TQZTXmlDocument::LoadFromFile(const UnicodeString& aFileName) {
-  TQZTFileStream stream(aFileName, 0);
-  Load(stream);
-}
-
-void TQZTXmlDocument::LoadXML(const UnicodeString& aXML) {
-  if (aXML.size() >= 14 && std::equal(kBinaryHeader.begin(), kBinaryHeader.end(), aXML.begin())) {
-    LoadBinaryXML(aXML);
-    return;
-  }
-  IPtr<TQZTXmlDocument> parsed(new TQZTXmlDocument(FNames.get()));
-  parsed->GetChilds()->ParseXML(aXML, FNames.get(), FPreserveWhiteSpace);
-  AdoptContent(*parsed);
-  if (FBOM == bomNone) {
-    UnicodeString def = LowerCase(QZTXmlDefaultEncoding);
-    if (def == u"utf-8")
-      FBOM = bomUTF8;
-    else if (def == u"utf-16le")
-      FBOM = bomUTF16LE;
-  }
-}
-
-void TQZTXmlDocument::LoadResource(const UnicodeString& aName, const UnicodeString& aType) {
-  HRSRC res = FindResourceW(HInstance, aName.c_str(), aType.c_str());
-  if (!res) return;
-  HGLOBAL h = kestrane::LoadResource(HInstance, res);
-  DWORD size = SizeofResource(HInstance, res);
-  const void* data = h ? LockResource(h) : nullptr;
-  if (!data || size == 0) return;
-  std::string_view bytes(static_cast<const char*>(data), size);
-  // A resource that starts with a UTF-8 or UTF-16LE mark is decoded as such;
-  // read through the ANSI code page its mark would become text.
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-    LoadXML(QZTXmlDecodeUtf8(bytes.substr(3)));
-  } else if (bytes.substr(0, 2) == "\xFF\xFE" && bytes.substr(0, 4) != std::string_view("\xFF\xFE\0\0", 4)) {
-    LoadXML(Utf16LeToString(bytes.substr(2)));
-  } else {
-    LoadXML(AnsiToString(bytes));
   }
 }
 

@@ -236,6 +236,81 @@ size_t PeakBytes(const Lib& lib, const Doc& d) {
   return gHeapPeak - before + pool;
 }
 
+// --- the shared name table ------------------------------------------------------------
+
+// Seconds for the best of five rounds of aWork.
+double BestOfFive(const std::function<void()>& aWork) {
+  double best = 1e9;
+  for (int round = 0; round < 5; ++round) {
+    const auto t0 = std::chrono::steady_clock::now();
+    aWork();
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  return best;
+}
+
+struct SharedTableFigures {
+  double MakeInsensitive;  // 200 documents made case-insensitive
+  double SwitchCase;       // 200 documents switched after they were built
+  double SaveSmall;        // 200 binary saves of <b/>
+  size_t SmallBytes;       // the binary form of <b/>
+};
+
+SharedTableFigures MeasureSharedTable() {
+  SharedTableFigures f{};
+  f.MakeInsensitive = BestOfFive([] {
+    for (int i = 0; i < 200; ++i) {
+      auto doc = QZTCreateXmlDocument(u"Root", u"1.0", u"", false);
+      doc->DocumentElement()->AppendElement(u"Item");
+    }
+  });
+  f.SwitchCase = BestOfFive([] {
+    for (int i = 0; i < 200; ++i) {
+      auto doc = QZTCreateXmlDocument(u"Root");
+      doc->DocumentElement()->AppendElement(u"Item");
+      doc->SetCaseSensitive(false);
+    }
+  });
+  auto small = QZTCreateXmlDocument();
+  small->LoadXML(u"<b/>");
+  f.SaveSmall = BestOfFive([&small] {
+    for (int i = 0; i < 200; ++i) {
+      TMemoryStream out;
+      small->SaveBinary(out);
+    }
+  });
+  TMemoryStream out;
+  small->SaveBinary(out);
+  f.SmallBytes = static_cast<size_t>(out.Size());
+  return f;
+}
+
+// Documents on the process-wide table must not pay for names that other
+// documents interned there: the same work timed on a fresh table and after
+// 100,000 names were loaded into it elsewhere.
+void ReportSharedTable() {
+  const SharedTableFigures fresh = MeasureSharedTable();
+  {
+    std::string many = "<r>";
+    for (int i = 0; i < 100000; ++i) many += "<name_" + std::to_string(i) + "/>";
+    many += "</r>";
+    auto elsewhere = QZTCreateXmlDocument();
+    TInputStream src(many);
+    elsewhere->Load(src);
+  }
+  const SharedTableFigures crowded = MeasureSharedTable();
+  std::printf("\nshared name table, before and after 100,000 names were loaded elsewhere (goal: ~1x):\n");
+  std::printf("  %-36s %10s %10s %8s\n", "", "fresh", "crowded", "growth");
+  auto row = [](const char* what, double a, double b) {
+    std::printf("  %-36s %8.2fms %8.2fms %7.1fx\n", what, a * 1e3, b * 1e3, b / a);
+  };
+  row("200 case-insensitive documents", fresh.MakeInsensitive, crowded.MakeInsensitive);
+  row("200 documents switched to it", fresh.SwitchCase, crowded.SwitchCase);
+  row("200 binary saves of <b/>", fresh.SaveSmall, crowded.SaveSmall);
+  std::printf("  %-36s %9zuB %9zuB %7.1fx\n", "binary form of <b/>", fresh.SmallBytes, crowded.SmallBytes,
+              static_cast<double>(crowded.SmallBytes) / static_cast<double>(fresh.SmallBytes));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -362,5 +437,6 @@ int main(int argc, char** argv) {
   std::printf(
       "\n(each size of a pair timed in turns with the other, best of seven; runs in a row: a document\n"
       " that fits in the caches stays there from one run to the next; cold caches: emptied before each run)\n");
+  ReportSharedTable();
   return 0;
 }

@@ -12,7 +12,9 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
 #include "xml/QZTXML.h"
-#include "xml/QZTXmlNodes.h"
+#include "xml/QZTXmlBinary.h"
+#include "xml/QZTXmlDocument.h"
+#include "xml/QZTXmlParser.h"
 
 namespace kestrane {
 namespace {
@@ -47,6 +49,19 @@ IPtr<IQZTXmlDocument> LoadBytes(std::string_view bytes) {
   s.SetPosition(0);
   return QZTLoadXmlDocument(s);
 }
+
+// The reserved names as a binary file's table lists them first (8-bit strings).
+const std::string kReservedNameBytes =
+    "\x05"
+    "#text"
+    "\x0E"
+    "#cdata-section"
+    "\x08"
+    "#comment"
+    "\x09"
+    "#document"
+    "\x03"
+    "xml";
 
 // --- name table -----------------------------------------------------------------
 
@@ -765,18 +780,25 @@ TEST(XmlBinary, LongintBoundaries) {
                {32512, std::string("\xFF\x00\x7F\x00\x00", 5)},
                {-1, "\xFF\xFF\xFF\xFF\xFF"}};
   for (const auto& c : cases) {
-    // An attribute-name ID is stored as one Longint right after the counts.
-    auto doc = QZTCreateXmlDocument(u"", u"", u"", true, QZTCreateXmlNameTable(1, true));
-    auto* d = static_cast<TQZTXmlDocument*>(QZTXmlNodeOf(IPtr<IQZTXmlNode>(doc)));
-    d->AddAttrData(c.value, Variant());
-    RawByteString bin = d->SaveBinaryToBytes(0);
-    // ... names, buckets, then: attr count 1, the ID, Variant code 0, child count 0.
-    std::string tail = "\x01" + c.bytes + std::string("\0\0", 2);
-    EXPECT_EQ(bin.substr(bin.size() - tail.size()), tail) << c.value;
-    auto back = QZTCreateXmlDocument();
-    back->LoadXML(d->BinaryXML());
-    EXPECT_EQ(back->AttrNameIDs(0), c.value);
+    TQZTBinXmlWriter w(0);
+    w.WriteLongint(c.value);
+    EXPECT_EQ(w.FData, c.bytes) << c.value;
+    TQZTBinXmlReader r(w.FData);
+    EXPECT_EQ(r.ReadLongint(), c.value);
+    EXPECT_EQ(r.Rest(), 0u);
   }
+  // In a file: an attribute name numbered 128 is stored as "\x80\x80".
+  UnicodeString xml = u"<r";
+  for (int i = 0; i < 123; ++i) xml += u" a" + IntToStr(i) + u"=\"\"";
+  auto doc = NewDoc();
+  doc->LoadXML(xml + u"/>");
+  RawByteString bin = static_cast<TQZTXmlDocument*>(QZTXmlNodeOf(IPtr<IQZTXmlNode>(doc)))->SaveBinaryToBytes(0);
+  // ... the last attribute: its name ID, an empty OLE string; then no children.
+  const std::string tail("\x80\x80\x08\x00\x00", 5);
+  EXPECT_EQ(bin.substr(bin.size() - tail.size()), tail);
+  auto back = NewDoc();
+  back->LoadXML(doc->BinaryXML());
+  EXPECT_EQ(back->XML(), doc->XML());
 }
 
 TEST(XmlBinary, RoundTripEqualsText) {
@@ -804,10 +826,13 @@ TEST(XmlBinary, RoundTripEqualsText) {
 }
 
 TEST(XmlBinary, DeepInputIsRefused) {
-  // Names: none; one bucket, none used; no document attributes; then 2000
-  // elements, each the only child of the one before.
-  std::string bytes = std::string("< binary-xml >") + std::string(4, '\0') + std::string("\0\x01\0\0\x01", 5);
-  for (int i = 0; i < 2000; ++i) bytes += std::string("\x01\0\0\0\x01", 5);
+  // Names: the reserved ones and "d"; one bucket, none used; no document
+  // attributes; then 2000 elements, each the only child of the one before.
+  std::string bytes = std::string("< binary-xml >") + std::string(4, '\0') + "\x06" + kReservedNameBytes +
+                      "\x01"
+                      "d" +
+                      std::string("\x01\0\0\x01", 4);
+  for (int i = 0; i < 2000; ++i) bytes += std::string("\x01\x05\0\0\x01", 5);
   try {
     LoadBytes(bytes);
     FAIL();
@@ -836,20 +861,22 @@ TEST(XmlBinary, HostileInputIsRefused) {
       {std::string("\x00\x00\x01\x00", 4), u"Read data error"},                            // zero buckets
       {std::string("\x01\x01x\x02\x01\x05\x01", 7), u"Read data error"},                   // bucket index out of range
       {std::string("\x01\x01x\x02\x01\x01\x01\x09\x00\x00\x00", 11), u"Read data error"},  // ID out of range
-      {std::string("\x00\x01\x00\x00\x01\x02\x00", 7), u"BinaryXML read error: incorrect node type"},
-      {std::string("\x00\x01\x00\x00\x01\x03\x63", 7), u"Read value error: Invalid type"},
+      {"\x05" + kReservedNameBytes + std::string("\x01\x00\x00\x01\x02\x00", 6),
+       u"BinaryXML read error: incorrect node type"},
+      {"\x05" + kReservedNameBytes + std::string("\x01\x00\x00\x01\x03\x63", 6), u"Read value error: Invalid type"},
   };
   // A name listed in two buckets (and one in a bucket not its own) is
   // indexed under each and loads.
-  const std::string twoBuckets(
-      "\x02\x01x\x01y\x02\x02"
-      "\x00\x02\x00\x00\x00\x00\x01\x00\x00\x00"
-      "\x01\x01\x00\x00\x00\x00"
-      "\x00\x00",
-      25);
+  const std::string twoBuckets = "\x07" + kReservedNameBytes +
+                                 std::string(
+                                     "\x01x\x01y\x02\x02"
+                                     "\x00\x02\x05\x00\x00\x00\x06\x00\x00\x00"
+                                     "\x01\x01\x05\x00\x00\x00"
+                                     "\x00\x00",
+                                     24);
   EXPECT_NO_THROW(LoadBytes(std::string("< binary-xml >") + std::string(4, '\0') + twoBuckets));
   // ... and in thirty thousand buckets.
-  std::string manyBuckets("\x01\x01x", 3);
+  std::string manyBuckets = "\x06" + kReservedNameBytes + "\x01x";
   auto raw32 = [&](uint32_t v) {
     for (int k = 0; k < 4; ++k) manyBuckets += static_cast<char>(v >> (8 * k));
   };
@@ -859,7 +886,7 @@ TEST(XmlBinary, HostileInputIsRefused) {
   }
   for (int bucket = 0; bucket < 30000; ++bucket) {
     manyBuckets += {static_cast<char>(0x80 | (bucket >> 8)), static_cast<char>(bucket & 0xFF), '\x01'};
-    raw32(0);
+    raw32(5);
   }
   manyBuckets += std::string(2, '\0');
   EXPECT_NO_THROW(LoadBytes(std::string("< binary-xml >") + std::string(4, '\0') + manyBuckets));
@@ -872,6 +899,170 @@ TEST(XmlBinary, HostileInputIsRefused) {
       EXPECT_EQ(Utf8(e.Message()), Utf8(c.message));
     }
   }
+}
+
+TEST(XmlBinary, NameIDsAreRangeChecked) {
+  // Names: the reserved ones and "r" (ID 5); one bucket, none used.
+  const std::string table = "\x06" + kReservedNameBytes + "\x01r" + std::string("\x01\x00", 2);
+  const std::string minus1("\xFF\xFF\xFF\xFF\xFF", 5);
+  struct Case {
+    const char* what;
+    std::string bytes;  // after header and options
+  } cases[] = {
+      {"element -1", table + std::string("\x00\x01\x01", 3) + minus1 + std::string("\x00\x00\x00", 3)},
+      {"element past the table", table + std::string("\x00\x01\x01\x06\x00\x00\x00", 7)},
+      {"target -1", table + std::string("\x00\x01\x07", 3) + minus1 + std::string("\x00\x00\x00", 3)},
+      {"target past the table", table + std::string("\x00\x01\x07\x06\x00\x00\x00", 7)},
+      {"attribute -1", table + std::string("\x00\x01\x01\x05\x00\x01", 6) + minus1 + std::string("\x00\x00", 2)},
+      {"attribute past the table", table + std::string("\x00\x01\x01\x05\x00\x01\x06\x00\x00", 9)},
+      {"document attribute past the table", table + std::string("\x01\x06\x00\x00", 4)},
+      // Tables without the reserved names at IDs 0 to 4.
+      {"no reserved names", std::string("\x01\x01x\x01\x00\x00\x00", 7)},
+      {"four reserved names",
+       "\x04" + kReservedNameBytes.substr(1, kReservedNameBytes.size() - 5) + std::string("\x01\x00\x00\x00", 4)},
+      {"reserved names out of order",
+       "\x05" + kReservedNameBytes.substr(7) + kReservedNameBytes.substr(1, 6) + std::string("\x01\x00\x00\x00", 4)},
+  };
+  const std::string header = std::string("< binary-xml >") + std::string(4, '\0');
+  // The same bytes with a name in range load.
+  EXPECT_EQ(LoadBytes(header + table + std::string("\x00\x01\x01\x05\x00\x01\x05\x00\x00", 9))->XML(),
+            u"\r\n<r r=\"\"/>");
+  auto target = QZTCreateXmlDocument(u"keep");
+  for (const auto& c : cases) {
+    TMemoryStream s;
+    s.WriteBuffer((header + c.bytes).data(), static_cast<Integer>(header.size() + c.bytes.size()));
+    s.SetPosition(0);
+    try {
+      target->Load(s);
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const Exception& e) {
+      EXPECT_EQ(Utf8(e.Message()), "Read data error") << c.what;
+    }
+    EXPECT_EQ(target->XML(), u"<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<keep/>") << c.what;
+  }
+  // A tree holding a name that is in no table is refused when saved, rather
+  // than written as a file that would not load.
+  auto doc = QZTCreateXmlDocument(u"r");
+  doc->DocumentElement()->SetAttr(u"", u"v");
+  EXPECT_THROW(doc->BinaryXML(), Exception);
+}
+
+// --- names shared between documents ---------------------------------------------------------
+
+TEST(XmlNames, BinaryFormHoldsOnlyTheDocumentsNames) {
+  auto binaryOfB = [] {
+    auto d = QZTCreateXmlDocument();
+    d->LoadXML(u"<b/>");
+    return d->BinaryXML();
+  };
+  const UnicodeString before = binaryOfB();
+  {
+    auto other = QZTCreateXmlDocument();
+    other->LoadXML(u"<password_of_alice secret_of_bob=\"1\"/>");
+  }
+  const UnicodeString after = binaryOfB();
+  EXPECT_EQ(Utf8(after), Utf8(before));
+  EXPECT_EQ(after.find(u"password_of_alice"), UnicodeString::npos);
+  // The names are the reserved ones and "b", whatever the shared table holds.
+  auto back = NewDoc();
+  back->LoadXML(after);
+  EXPECT_EQ(back->XML(), u"\r\n<b/>");
+  EXPECT_EQ(dynamic_cast<TQZTXmlNameTable*>(back->NameTable()->GetObject())->Count(), 6);
+}
+
+TEST(XmlNames, CaseInsensitiveDocumentsTakeOnlyTheirOwnNames) {
+  UnicodeString many = u"<r>";
+  for (int i = 0; i < 1000; ++i) many += u"<elsewhere_" + IntToStr(i) + u"/>";
+  auto other = QZTCreateXmlDocument();
+  other->LoadXML(many + u"</r>");
+  auto tableOf = [](const IPtr<IQZTXmlDocument>& d) {
+    return dynamic_cast<TQZTXmlNameTable*>(d->NameTable()->GetObject());
+  };
+  // Made case-insensitive: a table of its own, without the shared names.
+  auto fresh = QZTCreateXmlDocument(u"Root", u"1.0", u"", false);
+  EXPECT_LT(tableOf(fresh)->Count(), 10);
+  EXPECT_FALSE(tableOf(fresh)->CaseSensitive());
+  fresh->DocumentElement()->AppendElement(u"Pane");
+  EXPECT_TRUE(fresh->DocumentElement()->SelectSingleNode(u"PANE"));
+  // Switched after it was built: the same, and every node keeps its names.
+  auto switched = QZTCreateXmlDocument(u"Root");
+  switched->DocumentElement()->AppendElement(u"Item")->SetAttr(u"Key", u"v");
+  switched->DocumentElement()->AppendProcessingInstruction(u"target", u"data");
+  const UnicodeString text = switched->XML();
+  switched->SetCaseSensitive(false);
+  EXPECT_LT(tableOf(switched)->Count(), 10);
+  EXPECT_EQ(switched->XML(), text);
+  EXPECT_EQ(switched->DocumentElement()->ChildNodes()->Item(0)->AttrNames(0), u"Key");
+  switched->DocumentElement()->AppendElement(u"Pane");
+  EXPECT_TRUE(switched->DocumentElement()->SelectSingleNode(u"pane"));
+  EXPECT_TRUE(tableOf(other)->CaseSensitive());
+}
+
+TEST(XmlNames, LoadedDocumentsLeaveTheSharedTable) {
+  std::string xml = "<r>";
+  for (int i = 0; i < 500; ++i) xml += "<loaded_only_" + std::to_string(i) + " v=\"1\"/>";
+  xml += "</r>";
+  const Integer before = QZTXmlDefaultNames()->Count();
+  IPtr<IQZTXmlNode> kept;
+  {
+    auto doc = LoadBytes(xml);
+    ASSERT_EQ(doc->DocumentElement()->ChildNodes()->Count(), 500);
+    kept = doc->DocumentElement()->ChildNodes()->Item(7);
+  }
+  EXPECT_EQ(QZTXmlDefaultNames()->Count(), before);
+  // A node taken into a document on the shared table brings its own names only.
+  auto target = QZTCreateXmlDocument(u"target");
+  target->DocumentElement()->AppendChild(kept);
+  EXPECT_EQ(kept->NodeName(), u"loaded_only_7");
+  EXPECT_EQ(kept->GetAttr(u"v"), u"1");
+  EXPECT_LE(QZTXmlDefaultNames()->Count(), before + 3);
+}
+
+// --- nesting ------------------------------------------------------------------------------
+
+TEST(XmlModel, TreesTheParserAcceptsPassEveryWalk) {
+  // The deepest nesting the parser opens, with text inside; and with one more
+  // (empty) element inside.
+  for (const UnicodeString inner : {u"text", u"<x/>"}) {
+    UnicodeString xml;
+    for (int i = 0; i < QZTXmlMaxDepth; ++i) xml += u"<d>";
+    xml += inner;
+    for (int i = 0; i < QZTXmlMaxDepth; ++i) xml += u"</d>";
+    auto doc = NewDoc();
+    doc->LoadXML(xml);
+    const UnicodeString text = doc->XML();
+    EXPECT_EQ(doc->Text(), inner == u"text" ? u"text" : u"");
+    EXPECT_EQ(doc->CloneNode(true)->XML(), text);
+    EXPECT_EQ(doc->DocumentElement()->CloneNode(true)->XML(), doc->DocumentElement()->XML());
+    EXPECT_EQ(doc->GetElementsByTagName(u"d")->Count(), QZTXmlMaxDepth);
+    for (Integer options : {0, 1}) {
+      TMemoryStream s;
+      doc->SaveBinary(s, options);
+      s.SetPosition(0);
+      EXPECT_EQ(QZTLoadXmlDocument(s)->XML(), text);
+    }
+    auto fromString = NewDoc();
+    fromString->LoadXML(doc->BinaryXML());
+    EXPECT_EQ(fromString->XML(), text);
+    auto again = NewDoc();
+    again->LoadXML(text);
+    EXPECT_EQ(again->XML(), text);
+  }
+  // One element more is refused, by the parser and by every walk over a tree
+  // built that deep.
+  UnicodeString xml;
+  for (int i = 0; i <= QZTXmlMaxDepth; ++i) xml += u"<d>";
+  xml += u"text";
+  for (int i = 0; i <= QZTXmlMaxDepth; ++i) xml += u"</d>";
+  EXPECT_EQ(ErrorOf(xml), u"XML nesting is deeper than 1024 levels");
+  auto doc = NewDoc();
+  IPtr<IQZTXmlNode> n = doc;
+  for (int i = 0; i <= QZTXmlMaxDepth; ++i) n = n->AppendElement(u"d");
+  n->AppendText(u"text");
+  EXPECT_THROW(doc->XML(), Exception);
+  EXPECT_THROW(doc->Text(), Exception);
+  EXPECT_THROW(doc->CloneNode(true), Exception);
+  EXPECT_THROW(doc->BinaryXML(), Exception);
 }
 
 }  // namespace
