@@ -110,6 +110,70 @@ bool ReadIniFileLines(const UnicodeString& AFileName, TStrings* ALines) {
 }
 
 // ---------------------------------------------------------------------------
+// Values that would not survive a line of their own
+
+namespace {
+
+bool NeedsQuotes(std::u16string_view v) {
+  if (v.empty()) return false;
+  if (v.front() <= u' ' || v.back() <= u' ' || v.front() == u'"') return true;
+  for (WideChar c : v)
+    if (c < u' ') return true;
+  return false;
+}
+
+UnicodeString QuoteValue(std::u16string_view v) {
+  static const char16_t kHex[] = u"0123456789ABCDEF";
+  UnicodeString out = u"\"";
+  for (WideChar c : v) {
+    if (c == u'"' || c == u'\\') {
+      out += u'\\';
+      out += c;
+    } else if (c < u' ') {
+      out += u"\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out + u"\"";
+}
+
+int HexValue(WideChar c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  return -1;
+}
+
+// A value in double quotes loses them (as the system's profile calls do);
+// inside, \\, \" and \xHH stand for the character.
+UnicodeString UnquoteValue(std::u16string_view v) {
+  if (v.size() < 2 || v.front() != u'"' || v.back() != u'"') return UnicodeString(v);
+  v = v.substr(1, v.size() - 2);
+  UnicodeString out;
+  out.reserve(v.size());
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (v[i] == u'\\' && i + 1 < v.size()) {
+      if (v[i + 1] == u'x' && i + 3 < v.size() && HexValue(v[i + 2]) >= 0 && HexValue(v[i + 3]) >= 0) {
+        out += static_cast<WideChar>(HexValue(v[i + 2]) * 16 + HexValue(v[i + 3]));
+        i += 3;
+        continue;
+      }
+      if (v[i + 1] == u'"' || v[i + 1] == u'\\') {
+        out += v[++i];
+        continue;
+      }
+    }
+    out += v[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
 // TMemIniFile
 
 TMemIniFile::TMemIniFile(const UnicodeString& AFileName) : TCustomIniFile(AFileName) { LoadValues(); }
@@ -151,19 +215,19 @@ UnicodeString TMemIniFile::ReadString(const UnicodeString& Section, const Unicod
   const Integer i = IndexOfName(*s, Ident);
   if (i < 0) return Default;
   const UnicodeString& line = s->Lines[static_cast<size_t>(i)];
-  return line.substr(line.find(u'=') + 1);
+  return UnquoteValue(std::u16string_view(line).substr(line.find(u'=') + 1));
 }
 
 void TMemIniFile::WriteString(const UnicodeString& Section, const UnicodeString& Ident, const UnicodeString& Value) {
-  // A name with "=" or a line break, or a value with a line break, would come
-  // back as something else; refuse it rather than write a different entry.
+  // A name with "=" or a line break would come back as something else; refuse
+  // it rather than write a different entry. Values are quoted when needed.
   auto breaks = [](const UnicodeString& s) { return s.find_first_of(u"\r\n") != UnicodeString::npos; };
-  if (Ident.empty() || Ident.find(u'=') != UnicodeString::npos || breaks(Ident) || breaks(Section) || breaks(Value) ||
-      Section.find(u']') != UnicodeString::npos)
+  if (Ident.empty() || Ident.find(u'=') != UnicodeString::npos || breaks(Ident) || breaks(Section) ||
+      Section.find(u']') != UnicodeString::npos || Trim(Ident) != Ident || Trim(Section) != Section)
     throw EIniFileException(u"Invalid ini file entry \"" + Section + u"\", \"" + Ident + u"\"");
   TSection& s = AddSection(Section);
   const Integer i = IndexOfName(s, Ident);
-  const UnicodeString line = Ident + u"=" + Value;
+  const UnicodeString line = Ident + u"=" + (NeedsQuotes(Value) ? QuoteValue(Value) : Value);
   if (i >= 0)
     s.Lines[static_cast<size_t>(i)] = line;
   else
