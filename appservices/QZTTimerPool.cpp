@@ -55,7 +55,8 @@ void TQZTTimerItem::SetInterval(Word AValue) {
 void TQZTTimerItem::Timer() {
   if (!FEnabled) return;
   FCounter = NextCount(FCounter);
-  if (FCounter == FCallCount) SetEnabled(false);
+  // Runs out: disabled, keeping its count (the setter would reset it).
+  if (FCounter == FCallCount) FEnabled = false;
   // Copies: the handler may remove this very item.
   if (FOnTimer) {
     TNotifyEvent handler = FOnTimer;
