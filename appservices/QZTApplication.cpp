@@ -150,16 +150,19 @@ void TQZTApplication::LogWrite(const TQZTString& AText) {
   // An entry from inside another one (a handler, a timer while a backup lets
   // messages through) waits for it, so neither overwrites the other.
   if (FWriting) {
-    FPending.push_back(AText);
+    // Handlers that log on every call must not keep the writer busy for ever.
+    if (FPending.size() < 1000) FPending.push_back(AText);
     return;
   }
   FWriting = true;
   try {
-    WriteEntry(AText);
+    WriteEntry(AText, true);
+    // The size was checked for the entry that brought these; checking again
+    // would call the handler that logged them once more.
     while (!FPending.empty()) {
       const TQZTString next = FPending.front();
       FPending.erase(FPending.begin());
-      WriteEntry(next);
+      WriteEntry(next, false);
     }
   } catch (...) {
     FWriting = false;
@@ -169,9 +172,9 @@ void TQZTApplication::LogWrite(const TQZTString& AText) {
   FWriting = false;
 }
 
-void TQZTApplication::WriteEntry(const TQZTString& AText) {
+void TQZTApplication::WriteEntry(const TQZTString& AText, bool ACheckSize) {
   bool rewrite = false;
-  if (FLogMaxSize > 100 && QZTFileSize(FLogName) > FLogMaxSize) {
+  if (ACheckSize && FLogMaxSize > 100 && QZTFileSize(FLogName) > FLogMaxSize) {
     bool cancel = false;
     if (FOnMaxLogSize) {
       TQZTMaxLogSizeEvent handler = FOnMaxLogSize;

@@ -160,7 +160,7 @@ class TQZTApplication : public TComponent {
  private:
   void CheckPreviousInstance();
   Word TakeTimerSlot(const std::function<Integer(Word)>& AAdd);
-  void WriteEntry(const TQZTString& AText);
+  void WriteEntry(const TQZTString& AText, bool ACheckSize);
   void AppendHeader(std::vector<TQZTString>& ALines);
 
   struct TFreeComponent {
