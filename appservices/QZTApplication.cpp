@@ -1,5 +1,7 @@
 #include "appservices/QZTApplication.h"
 
+#include <fstream>
+
 #include "appservices/QZTSysIn.h"
 #include "appservices/QZTSystem.h"
 #include "core/QZTStrings.h"
@@ -15,8 +17,6 @@
 #include "platform/win/Desktop.h"
 #include "platform/win/SystemServices.h"
 #include "platform/win/Windows.h"
-
-#include <fstream>
 
 namespace kestrane {
 
@@ -251,8 +251,7 @@ void TQZTApplication::LogException(TObject* ASender) {
   const std::exception_ptr current = std::current_exception();
   if (!current) return;
   // No code address is known for an exception here; the address logged is 0.
-  const TQZTString message =
-      Format(u"%s, Address: %p", {ExceptionMessage(current), static_cast<const void*>(nullptr)});
+  const TQZTString message = Format(u"%s, Address: %p", {ExceptionMessage(current), static_cast<const void*>(nullptr)});
   TQZTString entry;
   auto* component = dynamic_cast<TComponent*>(ASender);
   if (!ASender)
@@ -347,9 +346,8 @@ Word TQZTApplication::AddTimer(Word AInterval, TNotifyEvent ACallProc) {
 }
 
 Word TQZTApplication::AddTimerExt(Word AInterval, Integer ACallCount, bool AEnabled, TNotifyEvent ACallProc) {
-  return TakeTimerSlot([&](Word AIdent) {
-    return FTimerPool->AddTimerExt(AIdent, AInterval, ACallCount, AEnabled, ACallProc);
-  });
+  return TakeTimerSlot(
+      [&](Word AIdent) { return FTimerPool->AddTimerExt(AIdent, AInterval, ACallCount, AEnabled, ACallProc); });
 }
 
 void TQZTApplication::RemoveTimer(Word AIdent) {

@@ -19,7 +19,8 @@ Word gDefaultEncKey = 58203;
 // path, values are the key's own typed values.
 class TRegBackend : public TCustomIniFile {
  public:
-  TRegBackend(HKEY ARoot, bool AReadOnly, const TQZTString& APath) : TCustomIniFile(APath), FReg(ARoot, AReadOnly, APath) {}
+  TRegBackend(HKEY ARoot, bool AReadOnly, const TQZTString& APath)
+      : TCustomIniFile(APath), FReg(ARoot, AReadOnly, APath) {}
 
   UnicodeString ReadString(const UnicodeString& Section, const UnicodeString& Ident,
                            const UnicodeString& Default) override {
@@ -277,8 +278,7 @@ void TQZTIniCtrl::WriteEffective(TCustomIniFile& AIni, const TQZTString& ASectio
   AIni.WriteString(ASection, AIdent, coded);
 }
 
-TQZTString TQZTIniCtrl::ReadString(const TQZTString& ASection, const TQZTString& AIdent,
-                                   const TQZTString& ADefault) {
+TQZTString TQZTIniCtrl::ReadString(const TQZTString& ASection, const TQZTString& AIdent, const TQZTString& ADefault) {
   const TQZTString section = GetSectionName(ASection);
   TQZTString result;
   WithBackend(true, [&](TCustomIniFile& ini) { result = ReadEffective(ini, section, AIdent, ADefault); });
@@ -456,8 +456,7 @@ void WriteProperties(TCustomIniFile& AIni, const TQZTString& ASection, TObject* 
     const TTypeKind kind = p->Kind();
     if (IsOrdinalKind(kind)) {
       const Int64 value = GetOrdProp(AObject, p);
-      if (!(p->HasDefault && value == p->Default))
-        AIni.WriteInteger(ASection, p->Name, static_cast<Integer>(value));
+      if (!(p->HasDefault && value == p->Default)) AIni.WriteInteger(ASection, p->Name, static_cast<Integer>(value));
     } else if (kind == tkFloat) {
       const double value = GetFloatProp(AObject, p);
       if (value != 0) AIni.WriteFloat(ASection, p->Name, value);

@@ -144,8 +144,7 @@ class TQZTIniCtrl : public TQZTCustomComponent {
   void WriteRect(const TQZTString& ASection, const TQZTString& AIdent, const TRect& AValue);
   void ReadStrings(const TQZTString& ASection, const TQZTString& AIdentPrefix, TStrings* AStrings);
   void WriteStrings(const TQZTString& ASection, const TQZTString& AIdentPrefix, TStrings* AStrings);
-  void ReadStringsExt(const TQZTString& ASection, const TQZTString& AIdentPrefix, TStrings* AStrings,
-                      Byte AMaxEntries);
+  void ReadStringsExt(const TQZTString& ASection, const TQZTString& AIdentPrefix, TStrings* AStrings, Byte AMaxEntries);
   void WriteStringsExt(const TQZTString& ASection, const TQZTString& AIdentPrefix, TStrings* AStrings,
                        Byte AMaxEntries);
   void ReadObject(const TQZTString& ASection, TObject* AObject);

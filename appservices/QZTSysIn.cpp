@@ -6,16 +6,23 @@ namespace kestrane {
 
 Byte QZTOSVersionIndex = 0;
 
-const TQZTString QZTOSVersionNames[QZTOSVersionCount] = {
-    u"Windows 95",          u"Windows 98",
-    u"Windows ME",          u"Windows NT",
-    u"Windows 2000",        u"Windows XP",
-    u"Windows 2003 Server", u"Windows Vista",
-    u"Windows 2008 Server", u"Windows 7",
-    u"Windows 2008R2 Server", u"Windows 8",
-    u"Windows 2012 Server", u"Windows 8.1",
-    u"Windows Server 2012 R2", u"Windows 10",
-    u"Windows Server 2016"};
+const TQZTString QZTOSVersionNames[QZTOSVersionCount] = {u"Windows 95",
+                                                         u"Windows 98",
+                                                         u"Windows ME",
+                                                         u"Windows NT",
+                                                         u"Windows 2000",
+                                                         u"Windows XP",
+                                                         u"Windows 2003 Server",
+                                                         u"Windows Vista",
+                                                         u"Windows 2008 Server",
+                                                         u"Windows 7",
+                                                         u"Windows 2008R2 Server",
+                                                         u"Windows 8",
+                                                         u"Windows 2012 Server",
+                                                         u"Windows 8.1",
+                                                         u"Windows Server 2012 R2",
+                                                         u"Windows 10",
+                                                         u"Windows Server 2016"};
 
 bool QZTOSDetected = false;
 bool QZTOSWin95 = false, QZTOSWin98 = false, QZTOSWinME = false, QZTOSWindowsExtension = false;
@@ -82,8 +89,7 @@ bool QZTIsWin10ProductName() {
     // Detection never fails: an unreadable key is no match.
     name.clear();
   }
-  return name.find(QZTOSVersionNames[15]) != TQZTString::npos ||
-         name.find(QZTOSVersionNames[16]) != TQZTString::npos;
+  return name.find(QZTOSVersionNames[15]) != TQZTString::npos || name.find(QZTOSVersionNames[16]) != TQZTString::npos;
 }
 
 TQZTString QZTGetUserName() {
@@ -98,12 +104,12 @@ namespace {
 void ClearFlags() {
   QZTOSVersionIndex = 0;
   for (bool* flag :
-       {&QZTOSDetected, &QZTOSWin95, &QZTOSWin98, &QZTOSWinME, &QZTOSWindowsExtension, &QZTOSWinNT, &QZTOSWin2000,
-        &QZTOSWin2000Suite2, &QZTOSWinXPFamily, &QZTOSServicePack2, &QZTOSServicePack3, &QZTOSWin2003,
-        &QZTOSWin2003Suite2, &QZTOSWinXPSuite3, &QZTOSWinXPMediaCenter, &QZTOSWinXPTabletPC, &QZTOSWinXPOther,
-        &QZTOSWinVista, &QZTOSWin7, &QZTOSWin8, &QZTOSWin81, &QZTOSWin10, &QZTOSNTFamily, &QZTOSWin2000OrLater,
-        &QZTOSVistaOrLater, &QZTOSWinXPOrLater, &QZTOSWin7OrLater, &QZTOSWin8OrLater, &QZTOSWin2003OrLater,
-        &QZTOSServicePack2OrLater})
+       {&QZTOSDetected,      &QZTOSWin95,       &QZTOSWin98,         &QZTOSWinME,          &QZTOSWindowsExtension,
+        &QZTOSWinNT,         &QZTOSWin2000,     &QZTOSWin2000Suite2, &QZTOSWinXPFamily,    &QZTOSServicePack2,
+        &QZTOSServicePack3,  &QZTOSWin2003,     &QZTOSWin2003Suite2, &QZTOSWinXPSuite3,    &QZTOSWinXPMediaCenter,
+        &QZTOSWinXPTabletPC, &QZTOSWinXPOther,  &QZTOSWinVista,      &QZTOSWin7,           &QZTOSWin8,
+        &QZTOSWin81,         &QZTOSWin10,       &QZTOSNTFamily,      &QZTOSWin2000OrLater, &QZTOSVistaOrLater,
+        &QZTOSWinXPOrLater,  &QZTOSWin7OrLater, &QZTOSWin8OrLater,   &QZTOSWin2003OrLater, &QZTOSServicePack2OrLater})
     *flag = false;
 }
 

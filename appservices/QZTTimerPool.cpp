@@ -107,8 +107,7 @@ Integer TQZTTimerPool::AddTimer(Word Ident, Word Interval, TNotifyEvent CallProc
   return index;
 }
 
-Integer TQZTTimerPool::AddTimerExt(Word Ident, Word Interval, Integer CallCount, bool Enabled,
-                                   TNotifyEvent CallProc) {
+Integer TQZTTimerPool::AddTimerExt(Word Ident, Word Interval, Integer CallCount, bool Enabled, TNotifyEvent CallProc) {
   const Integer index = AddTimer(Ident, Interval, std::move(CallProc));
   if (index != -1) {
     TQZTTimerItem* item = Items(index);
@@ -186,8 +185,8 @@ void TQZTTimerPool::Tick() {
   FPCounter = NextCount(FPCounter);
 }
 
-KESTRANE_PUBLISH(TQZTTimerPool, Prop(u"MinInterval", &TQZTTimerPool::MinInterval, &TQZTTimerPool::SetMinInterval)
-                                    .Default(1000),
+KESTRANE_PUBLISH(TQZTTimerPool,
+                 Prop(u"MinInterval", &TQZTTimerPool::MinInterval, &TQZTTimerPool::SetMinInterval).Default(1000),
                  Prop(u"OnTimer", &TQZTTimerPool::OnTimer, &TQZTTimerPool::SetOnTimer))
 
 }  // namespace kestrane

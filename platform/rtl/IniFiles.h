@@ -10,10 +10,9 @@
 // but whole lines. A value in double quotes loses them; values that would not
 // survive a line of their own (control characters, blanks at either end, a
 // leading quote) are written quoted, with \\, \" and \xHH inside. Names with
-// "=", line breaks or blanks at either end are refused (EIniFileException). Files are decoded by their byte-order mark (UTF-8 or
-// UTF-16), else as "ANSI", and written "ANSI" when every character fits, else
-// UTF-8 with its mark, always through the safe write (a failed write leaves the
-// old file whole).
+// "=", line breaks or blanks at either end are refused (EIniFileException). Files are decoded by their byte-order mark
+// (UTF-8 or UTF-16), else as "ANSI", and written "ANSI" when every character fits, else UTF-8 with its mark, always
+// through the safe write (a failed write leaves the old file whole).
 
 #include <memory>
 #include <vector>

@@ -168,8 +168,8 @@ BOOL VerifyVersionInfoW(OSVERSIONINFOEXW* AInfo, DWORD ATypeMask, ULONGLONG ACon
     return 0;
   }
   return Verify(AInfo->dwMajorVersion, AInfo->dwMinorVersion, AInfo->dwBuildNumber, AInfo->dwPlatformId,
-                AInfo->wServicePackMajor, AInfo->wServicePackMinor, AInfo->wSuiteMask, AInfo->wProductType,
-                ATypeMask, AConditionMask);
+                AInfo->wServicePackMajor, AInfo->wServicePackMinor, AInfo->wSuiteMask, AInfo->wProductType, ATypeMask,
+                AConditionMask);
 }
 
 BOOL VerifyVersionInfoW(OSVERSIONINFOW* AInfo, DWORD ATypeMask, ULONGLONG AConditionMask) {

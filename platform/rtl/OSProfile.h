@@ -39,9 +39,9 @@ struct TOSProfile {
   // "SOFTWARE\Microsoft\Windows NT\CurrentVersion" of HKEY_LOCAL_MACHINE;
   // empty: no such value.
   UnicodeString ProductName;
-  bool WindowsExtension = false;  // SystemParametersInfoW(SPI_GETWINDOWSEXTENSION)
-  bool MediaCenter = false;       // GetSystemMetrics(SM_MEDIACENTER)
-  bool TabletPC = false;          // GetSystemMetrics(SM_TABLETPC)
+  bool WindowsExtension = false;   // SystemParametersInfoW(SPI_GETWINDOWSEXTENSION)
+  bool MediaCenter = false;        // GetSystemMetrics(SM_MEDIACENTER)
+  bool TabletPC = false;           // GetSystemMetrics(SM_TABLETPC)
   bool VersionQueryFails = false;  // GetVersionExW fails
   // GetUserNameW's answer; empty: the account running the process.
   UnicodeString UserName;

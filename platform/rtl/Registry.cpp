@@ -981,9 +981,11 @@ Integer TRegistryIniFile::ReadInteger(const UnicodeString& Section, const Unicod
 void TRegistryIniFile::WriteInteger(const UnicodeString& Section, const UnicodeString& Ident, Integer Value) {
   // A value kept as text stays text.
   bool asText = false;
-  if (FRegIniFile->InSectionRead(Section, [&] {
-        asText = FRegIniFile->GetDataType(Ident) == rdString || FRegIniFile->GetDataType(Ident) == rdExpandString;
-      }) &&
+  if (FRegIniFile->InSectionRead(Section,
+                                 [&] {
+                                   asText = FRegIniFile->GetDataType(Ident) == rdString ||
+                                            FRegIniFile->GetDataType(Ident) == rdExpandString;
+                                 }) &&
       asText) {
     FRegIniFile->WriteString(Section, Ident, IntToStr(Value));
     return;
@@ -1021,8 +1023,7 @@ void TRegistryIniFile::WriteFloat(const UnicodeString& Section, const UnicodeStr
 TDateTime TRegistryIniFile::ReadDate(const UnicodeString& Section, const UnicodeString& Ident, TDateTime Default) {
   return ReadDouble(Section, Ident, Default);
 }
-TDateTime TRegistryIniFile::ReadDateTime(const UnicodeString& Section, const UnicodeString& Ident,
-                                         TDateTime Default) {
+TDateTime TRegistryIniFile::ReadDateTime(const UnicodeString& Section, const UnicodeString& Ident, TDateTime Default) {
   return ReadDouble(Section, Ident, Default);
 }
 TDateTime TRegistryIniFile::ReadTime(const UnicodeString& Section, const UnicodeString& Ident, TDateTime Default) {

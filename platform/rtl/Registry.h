@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "platform/rtl/Classes.h"
-#include "platform/rtl/FileApi.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/FileApi.h"
 #include "platform/rtl/IniFiles.h"
 
 namespace kestrane {

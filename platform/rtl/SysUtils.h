@@ -19,8 +19,8 @@ namespace kestrane {
 struct TFormatSettings {
   WideChar DecimalSeparator = u'.';
   WideChar ThousandSeparator = u',';
-  WideChar DateSeparator = u'/';  // "/" in FormatDateTime
-  WideChar TimeSeparator = u':';  // ":" in FormatDateTime
+  WideChar DateSeparator = u'/';                  // "/" in FormatDateTime
+  WideChar TimeSeparator = u':';                  // ":" in FormatDateTime
   UnicodeString ShortDateFormat = u"dd/mm/yyyy";  // DateToStr, StrToDate
   UnicodeString LongTimeFormat = u"hh:nn:ss";     // TimeToStr, StrToTime
 

@@ -36,8 +36,8 @@ constexpr uint64_t MaxMappingSize = uint64_t(64) << 20;
 // Only memory mappings (AFile = INVALID_HANDLE_VALUE) of a size from 1 byte
 // to MaxMappingSize. An existing name gives a handle to that mapping with the
 // last error ERROR_ALREADY_EXISTS (ERROR_SUCCESS for a new one); 0 on failure.
-HANDLE CreateFileMappingW(HANDLE AFile, void* ASecurity, DWORD AProtect, DWORD AMaximumSizeHigh,
-                          DWORD AMaximumSizeLow, LPCWSTR AName);
+HANDLE CreateFileMappingW(HANDLE AFile, void* ASecurity, DWORD AProtect, DWORD AMaximumSizeHigh, DWORD AMaximumSizeLow,
+                          LPCWSTR AName);
 // A view of the whole mapping from the offset, or of ABytes bytes; nullptr on
 // failure. FILE_MAP_WRITE or FILE_MAP_ALL_ACCESS on a PAGE_READONLY mapping
 // fails with ERROR_ACCESS_DENIED.

@@ -1,11 +1,10 @@
-#include "appservices/QZTApplication.h"
-
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <regex>
 
 #include "AppTestKit.h"
+#include "appservices/QZTApplication.h"
 #include "appservices/QZTSysIn.h"
 #include "core/QZTProcs.h"
 #include "platform/rtl/Paths.h"
@@ -51,7 +50,9 @@ class AppObject : public AppTest {
     replace(Application()->Title(), "<title>");
     return text;
   }
-  static std::string Golden(const char* name) { return SlurpPath(std::filesystem::path(KESTRANE_APPSERVICES_GOLDEN) / name); }
+  static std::string Golden(const char* name) {
+    return SlurpPath(std::filesystem::path(KESTRANE_APPSERVICES_GOLDEN) / name);
+  }
   TAppPtr FApp;
   TShowMessageProc FOldShow = SetShowExceptionProc(nullptr);
 };
@@ -177,8 +178,7 @@ TEST_F(AppObject, EntriesFromInsideAnEntryAreKept) {
   for (int i = 0; i < 5; ++i) FApp->LogWrite(u"more text to pass the limit");
   log = Slurp("app.log");
   EXPECT_NE(log.find("from the size check"), std::string::npos);
-  EXPECT_NE(log.find("00007: more text to pass the limit\r\n00008: from the size check\r\n"), std::string::npos)
-      << log;
+  EXPECT_NE(log.find("00007: more text to pass the limit\r\n00008: from the size check\r\n"), std::string::npos) << log;
 }
 
 TEST_F(AppObject, AnUnopenableLogDropsTheEntrySilently) {
@@ -220,9 +220,8 @@ TEST_F(AppObject, ExceptionsAreLoggedAndShown) {
   }
   FApp->LogException(nullptr);  // nothing in flight: nothing logged
   const std::string address = ", Address: " + std::string(sizeof(void*) * 2, '0');
-  EXPECT_EQ(Slurp("app.log"), "00001: bad value" + address + "\r\n" +
-                                  "00002: TQZTTimerPool (Name: Pool1): bad value" + address + "\r\n" +
-                                  "00003: TQZTTimerPool: bad value" + address + "\r\n" +
+  EXPECT_EQ(Slurp("app.log"), "00001: bad value" + address + "\r\n" + "00002: TQZTTimerPool (Name: Pool1): bad value" +
+                                  address + "\r\n" + "00003: TQZTTimerPool: bad value" + address + "\r\n" +
                                   "00004: TQZTTimerPool (Name: Pool1): bad value" + address + "\r\n");
   EXPECT_EQ(shown.size(), 1u) << "the cancelled one is not shown";
 }

@@ -1,10 +1,9 @@
-#include "appservices/QZTIniCtrl.h"
-
 #include <cmath>
 #include <tuple>
 
 #include "AppTestKit.h"
 #include "appservices/QZTApplication.h"
+#include "appservices/QZTIniCtrl.h"
 #include "core/QZTStrings.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/SysUtils.h"

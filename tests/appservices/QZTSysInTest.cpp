@@ -1,6 +1,5 @@
-#include "appservices/QZTSysIn.h"
-
 #include "AppTestKit.h"
+#include "appservices/QZTSysIn.h"
 #include "appservices/QZTSystem.h"
 
 namespace kestrane {
@@ -10,22 +9,35 @@ using SysIn = AppTest;
 
 // Every flag by name, to compare a whole set at once.
 std::string TrueFlags() {
-  const std::pair<const char*, bool*> flags[] = {
-      {"95", &QZTOSWin95},          {"98", &QZTOSWin98},
-      {"ME", &QZTOSWinME},          {"Ext", &QZTOSWindowsExtension},
-      {"NT", &QZTOSWinNT},          {"2000", &QZTOSWin2000},
-      {"2000S2", &QZTOSWin2000Suite2}, {"XPFam", &QZTOSWinXPFamily},
-      {"SP2", &QZTOSServicePack2},  {"SP3", &QZTOSServicePack3},
-      {"2003", &QZTOSWin2003},      {"2003S2", &QZTOSWin2003Suite2},
-      {"XPS3", &QZTOSWinXPSuite3},  {"XPMC", &QZTOSWinXPMediaCenter},
-      {"XPTab", &QZTOSWinXPTabletPC}, {"XPOther", &QZTOSWinXPOther},
-      {"Vista", &QZTOSWinVista},    {"7", &QZTOSWin7},
-      {"8", &QZTOSWin8},            {"81", &QZTOSWin81},
-      {"10", &QZTOSWin10},          {"NTFam", &QZTOSNTFamily},
-      {"2000+", &QZTOSWin2000OrLater}, {"Vista+", &QZTOSVistaOrLater},
-      {"XP+", &QZTOSWinXPOrLater},  {"7+", &QZTOSWin7OrLater},
-      {"8+", &QZTOSWin8OrLater},    {"2003+", &QZTOSWin2003OrLater},
-      {"SP2+", &QZTOSServicePack2OrLater}};
+  const std::pair<const char*, bool*> flags[] = {{"95", &QZTOSWin95},
+                                                 {"98", &QZTOSWin98},
+                                                 {"ME", &QZTOSWinME},
+                                                 {"Ext", &QZTOSWindowsExtension},
+                                                 {"NT", &QZTOSWinNT},
+                                                 {"2000", &QZTOSWin2000},
+                                                 {"2000S2", &QZTOSWin2000Suite2},
+                                                 {"XPFam", &QZTOSWinXPFamily},
+                                                 {"SP2", &QZTOSServicePack2},
+                                                 {"SP3", &QZTOSServicePack3},
+                                                 {"2003", &QZTOSWin2003},
+                                                 {"2003S2", &QZTOSWin2003Suite2},
+                                                 {"XPS3", &QZTOSWinXPSuite3},
+                                                 {"XPMC", &QZTOSWinXPMediaCenter},
+                                                 {"XPTab", &QZTOSWinXPTabletPC},
+                                                 {"XPOther", &QZTOSWinXPOther},
+                                                 {"Vista", &QZTOSWinVista},
+                                                 {"7", &QZTOSWin7},
+                                                 {"8", &QZTOSWin8},
+                                                 {"81", &QZTOSWin81},
+                                                 {"10", &QZTOSWin10},
+                                                 {"NTFam", &QZTOSNTFamily},
+                                                 {"2000+", &QZTOSWin2000OrLater},
+                                                 {"Vista+", &QZTOSVistaOrLater},
+                                                 {"XP+", &QZTOSWinXPOrLater},
+                                                 {"7+", &QZTOSWin7OrLater},
+                                                 {"8+", &QZTOSWin8OrLater},
+                                                 {"2003+", &QZTOSWin2003OrLater},
+                                                 {"SP2+", &QZTOSServicePack2OrLater}};
   std::string out;
   for (const auto& [name, flag] : flags)
     if (*flag) out += std::string(out.empty() ? "" : " ") + name;
@@ -58,8 +70,7 @@ TEST_F(SysIn, DetectionOverEveryName) {
        "Ext NT XPFam SP2 SP3 XPS3 NTFam 2000+ XP+ SP2+"},
       {2, 5, 1, u"service pack 3", 0, 1, -1, u"", false, true, true, 5, "Ext NT XPFam XPMC NTFam 2000+ XP+"},
       {2, 5, 1, u"", 0, 1, -1, u"", false, false, true, 5, "Ext NT XPFam XPTab NTFam 2000+ XP+"},
-      {2, 5, 2, u"", 2, 3, -1, u"", false, false, false, 6,
-       "Ext NT XPFam 2003 2003S2 NTFam 2000+ XP+ 2003+ SP2+"},
+      {2, 5, 2, u"", 2, 3, -1, u"", false, false, false, 6, "Ext NT XPFam 2003 2003S2 NTFam 2000+ XP+ 2003+ SP2+"},
       {2, 6, 0, u"", 0, 1, -1, u"", false, false, false, 7, "Ext NT Vista NTFam 2000+ Vista+ XP+ 2003+ SP2+"},
       {2, 6, 0, u"", 0, 3, -1, u"", false, false, false, 8, "Ext NT Vista NTFam 2000+ Vista+ XP+ 2003+ SP2+"},
       {2, 6, 1, u"", 0, 1, -1, u"", false, false, false, 9, "Ext NT 7 NTFam 2000+ Vista+ XP+ 7+ 2003+ SP2+"},

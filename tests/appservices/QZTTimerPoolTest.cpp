@@ -1,6 +1,5 @@
-#include "appservices/QZTTimerPool.h"
-
 #include "AppTestKit.h"
+#include "appservices/QZTTimerPool.h"
 #include "platform/vcl/Forms.h"
 
 namespace kestrane {

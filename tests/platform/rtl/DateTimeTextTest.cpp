@@ -38,7 +38,8 @@ TEST(DateTimeText, ParsersFollowTheOrderAndSeparators) {
       {u"07/03/99", u"dd/mm/yyyy", u'/', EncodeDate(1999, 3, 7)},
       {u"07/03/26", u"dd/mm/yyyy", u'/', EncodeDate(2026, 3, 7)},
   };
-  for (const auto& c : cases) EXPECT_EQ(StrToDate(c.text, Settings(c.format, c.sep)), c.expected) << StringToUtf8(c.text);
+  for (const auto& c : cases)
+    EXPECT_EQ(StrToDate(c.text, Settings(c.format, c.sep)), c.expected) << StringToUtf8(c.text);
   TDateTime v;
   for (const char16_t* bad : {u"", u"7", u"31/02/2026", u"07/03/2026x", u"07-03-2026", u"1/2/3/4"})
     EXPECT_FALSE(TryStrToDate(bad, v, TFormatSettings())) << StringToUtf8(bad);

@@ -81,8 +81,9 @@ TEST_F(IniFiles, TypedValuesRoundTripThroughTheFile) {
 }
 
 TEST_F(IniFiles, ValuesThatWouldNotSurviveALineAreQuoted) {
-  const UnicodeString values[] = {u" lead", u"trail ", u"two\r\nlines", u"\"quoted\"", UnicodeString(1, u'\0') + u"x",
-                                  u"tab\there", u"back\\slash"};
+  const UnicodeString values[] = {
+      u" lead",     u"trail ",     u"two\r\nlines", u"\"quoted\"", UnicodeString(1, u'\0') + u"x",
+      u"tab\there", u"back\\slash"};
   {
     TIniFile ini(Path("q.ini"));
     for (size_t i = 0; i < std::size(values); ++i) ini.WriteString(u"Q", IntToStr(Integer(i)), values[i]);
@@ -156,8 +157,9 @@ TEST_F(IniFiles, UnreadableFilesGiveAClearError) {
 }
 
 TEST_F(IniFiles, HostileBytesReadWithoutHarm) {
-  const std::string inputs[] = {std::string("\0\0\0[\0]\n", 7), "[", "]", "[]\n=\n==\n[=]\n=x", "\xFF\xFE\x00",
-                                std::string(10000, '['), "[a]\n" + std::string(5000, '=') + "\n"};
+  const std::string inputs[] = {
+      std::string("\0\0\0[\0]\n", 7),         "[", "]", "[]\n=\n==\n[=]\n=x", "\xFF\xFE\x00", std::string(10000, '['),
+      "[a]\n" + std::string(5000, '=') + "\n"};
   for (const auto& bytes : inputs) {
     TStringList lines;
     IniBytesToLines(bytes, &lines);

@@ -143,7 +143,8 @@ TEST_F(SystemObjects, ShutdownIsRefused) {
   EXPECT_FALSE(AdjustTokenPrivileges(token, 0, &tp, 0, nullptr, nullptr));
   EXPECT_EQ(GetLastError(), ERROR_PRIVILEGE_NOT_HELD);
   EXPECT_TRUE(CloseHandle(token));
-  for (UINT flags : {EWX_LOGOFF, EWX_SHUTDOWN | EWX_FORCE, EWX_REBOOT | EWX_FORCE}) EXPECT_FALSE(ExitWindowsEx(flags, 0));
+  for (UINT flags : {EWX_LOGOFF, EWX_SHUTDOWN | EWX_FORCE, EWX_REBOOT | EWX_FORCE})
+    EXPECT_FALSE(ExitWindowsEx(flags, 0));
 }
 
 TEST(OSProfile, VersionRecordsFollowTheProfile) {
