@@ -48,6 +48,9 @@ class TQZTTimerItem : public TObject {
 
   // One firing (only while enabled).
   void Timer();
+  TQZTTimerPool* Owner() const { return FOwner; }
+  // The owning pool's list.
+  TQZTTimerList* List() const { return FList; }
 
  private:
   Integer FCallCount = -1;

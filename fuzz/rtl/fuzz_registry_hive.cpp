@@ -16,14 +16,24 @@ using namespace kestrane;
 
 namespace {
 
-std::filesystem::path Folder() {
-  static const std::filesystem::path folder = [] {
+// A folder of our own for the run, removed at exit.
+struct TScratch {
+  std::filesystem::path Path;
+  TScratch() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "kestrane-fuzz-hive-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) __builtin_trap();
+    Path = tmpl;
     testing_hooks::SetRegistryFolder(Utf8ToString(tmpl));
-    return std::filesystem::path(tmpl);
-  }();
-  return folder;
+  }
+  ~TScratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(Path, ignored);
+  }
+};
+
+std::filesystem::path Folder() {
+  static const TScratch scratch;
+  return scratch.Path;
 }
 
 void Walk(TRegistry& AReg, int ADepth) {

@@ -288,6 +288,29 @@ TEST_F(IniCtrl, RootSectionOfTheRegistryIsTheKeyItself) {
   EXPECT_FALSE(reg.HasSubKeys()) << "no user suffix and no subkey";
 }
 
+TEST_F(IniCtrl, ObjectsUnderAnotherRoot) {
+  UseStore(itRegistry);
+  FIni->SetRegRoot(rpUsers);
+  TSampleSettings object;
+  object.SetWidth(3);
+  object.SetRatio(0.5);
+  FIni->WriteObject(u"Obj", &object);
+  TRegistry users(KEY_READ);
+  users.SetRootKey(HKEY_USERS);
+  ASSERT_TRUE(users.OpenKey(u"Software\\KestraneTest\\Obj", false));
+  EXPECT_EQ(users.ReadInteger(u"Width"), 3);
+  EXPECT_EQ(users.ReadFloat(u"Ratio"), 0.5);
+  TSampleSettings back;
+  FIni->ReadObject(u"Obj", &back);
+  EXPECT_EQ(back.Width(), 3);
+  EXPECT_EQ(back.Ratio(), 0.5);
+  FIni->SetRegRoot(rpLocalMachine);
+  TSampleSettings untouched;
+  FIni->ReadObject(u"Obj", &untouched);
+  EXPECT_EQ(untouched.Width(), 10) << "nothing under the read-only root";
+  EXPECT_THROW(FIni->WriteString(u"S", u"x", u"y"), ERegistryException);
+}
+
 TEST_F(IniCtrl, NumberedStringLists) {
   UseStore(itMemIniFile);
   TStringList many;
