@@ -148,7 +148,8 @@ Integer TQZTTimerPool::IndexOf(Word Ident) const {
 
 void TQZTTimerPool::UpdateTimer(bool AEnable) {
   if (ComponentState().Contains(csDesigning)) return;
-  if (AEnable && !FHWND) FHWND = AllocateHWnd([this](TMessage& Message) { WndProc(Message); });
+  // A window lost with a reset of the window system is made again.
+  if (AEnable && (!FHWND || !IsWindow(FHWND))) FHWND = AllocateHWnd([this](TMessage& Message) { WndProc(Message); });
   FActive = false;
   if (FHWND) KillTimer(FHWND, 1);
   if (AEnable && ActiveTimers() > 0) {

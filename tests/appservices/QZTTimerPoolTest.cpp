@@ -192,6 +192,15 @@ TEST_F(TimerPool, ItemsNeedOwnerAndList) {
   EXPECT_EQ(item.CallCount(), -1);
 }
 
+TEST_F(TimerPool, AWindowLostWithTheDesktopIsMadeAgain) {
+  int fired = 0;
+  FPool->AddTimer(1, 50, [&](TObject*) { ++fired; });
+  TDesktop::Instance().Reset();
+  FPool->AddTimer(2, 50, nullptr);
+  Ticks(2);
+  EXPECT_EQ(fired, 2);
+}
+
 TEST_F(TimerPool, ClearingStopsEverything) {
   int fired = 0;
   FPool->AddTimer(1, 50, [&](TObject*) { ++fired; });
