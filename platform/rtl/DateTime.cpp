@@ -247,13 +247,18 @@ UnicodeString FormatDateTime(std::u16string_view format, TDateTime value, const 
 // ---------------------------------------------------------------------------
 // Date and time text
 
+namespace {
+std::u16string_view ShortDateFormatOf(const TFormatSettings& settings) { return settings.ShortDateFormat; }
+std::u16string_view LongTimeFormatOf(const TFormatSettings& settings) { return settings.LongTimeFormat; }
+}  // namespace
+
 UnicodeString DateToStr(TDateTime value) { return DateToStr(value, FormatSettings); }
 UnicodeString DateToStr(TDateTime value, const TFormatSettings& settings) {
-  return FormatDateTime(settings.ShortDateFormat, value, settings);
+  return FormatDateTime(ShortDateFormatOf(settings), value, settings);
 }
 UnicodeString TimeToStr(TDateTime value) { return TimeToStr(value, FormatSettings); }
 UnicodeString TimeToStr(TDateTime value, const TFormatSettings& settings) {
-  return FormatDateTime(settings.LongTimeFormat, value, settings);
+  return FormatDateTime(LongTimeFormatOf(settings), value, settings);
 }
 UnicodeString DateTimeToStr(TDateTime value) { return DateTimeToStr(value, FormatSettings); }
 UnicodeString DateTimeToStr(TDateTime value, const TFormatSettings& settings) {
@@ -353,11 +358,11 @@ class TDateScanner {
  private:
   std::u16string_view Order() const {
     static const char16_t* const kOrders[] = {u"DMY", u"MDY", u"YMD"};
-    const UnicodeString& f = FSettings.ShortDateFormat;
+    const std::u16string_view f = ShortDateFormatOf(FSettings);
+    constexpr size_t npos = std::u16string_view::npos;
     size_t pd = f.find_first_of(u"dD"), pm = f.find_first_of(u"mM"), py = f.find_first_of(u"yY");
-    if (py != UnicodeString::npos && (pd == UnicodeString::npos || py < pd) && (pm == UnicodeString::npos || py < pm))
-      return kOrders[2];
-    if (pm != UnicodeString::npos && (pd == UnicodeString::npos || pm < pd)) return kOrders[1];
+    if (py != npos && (pd == npos || py < pd) && (pm == npos || py < pm)) return kOrders[2];
+    if (pm != npos && (pd == npos || pm < pd)) return kOrders[1];
     return kOrders[0];
   }
   static Integer CurrentYear() {

@@ -19,10 +19,13 @@ namespace kestrane {
 struct TFormatSettings {
   WideChar DecimalSeparator = u'.';
   WideChar ThousandSeparator = u',';
-  WideChar DateSeparator = u'/';                  // "/" in FormatDateTime
-  WideChar TimeSeparator = u':';                  // ":" in FormatDateTime
-  UnicodeString ShortDateFormat = u"dd/mm/yyyy";  // DateToStr, StrToDate
-  UnicodeString LongTimeFormat = u"hh:nn:ss";     // TimeToStr, StrToTime
+  WideChar DateSeparator = u'/';  // "/" in FormatDateTime
+  WideChar TimeSeparator = u':';  // ":" in FormatDateTime
+  // Patterns of DateToStr/StrToDate and TimeToStr/StrToTime. Views, so that
+  // FormatSettings needs no start-up code (other start-up code may use it): a
+  // pattern set here must outlive its use (a literal, or text kept for good).
+  std::u16string_view ShortDateFormat = u"dd/mm/yyyy";
+  std::u16string_view LongTimeFormat = u"hh:nn:ss";
 
   // Fixed settings independent of FormatSettings ("." and ",").
   static TFormatSettings Invariant() { return {}; }
