@@ -31,10 +31,24 @@ struct TSystemObject {
 
 struct TMapping : TSystemObject {
   int Fd = -1;  // -1: private memory
+  std::string Path;
   uint64_t Size = 0;
   bool ReadOnly = false;
   ~TMapping() override {
-    if (Fd >= 0) ::close(Fd);  // lets go of the shared lock
+    if (Fd < 0) return;
+    // The last holder removes the file. Creators take the guard lock first,
+    // so nobody opens the file between the test and the removal.
+    const int guard = ::open((Path + ".lock").c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (guard >= 0) {
+      while (::flock(guard, LOCK_EX) != 0 && errno == EINTR) {
+      }
+      if (::flock(Fd, LOCK_EX | LOCK_NB) == 0) ::unlink(Path.c_str());
+    }
+    ::close(Fd);  // lets go of the shared lock
+    if (guard >= 0) {
+      ::flock(guard, LOCK_UN);
+      ::close(guard);
+    }
   }
 };
 
@@ -222,6 +236,7 @@ HANDLE CreateFileMappingW(HANDLE AFile, void*, DWORD AProtect, DWORD AMaximumSiz
       return 0;
     }
     mapping->Fd = fd;
+    mapping->Path = path;
   }
   HANDLE h = AddObject(std::move(mapping));
   SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);

@@ -72,6 +72,9 @@ TEST_F(SystemObjects, NamedMemoryIsSharedWithAnotherProcess) {
   EXPECT_EQ(p[1], 0u);
   UnmapViewOfFile(p);
   CloseHandle(h);
+  int dataFiles = 0;
+  for (auto& e : fs::directory_iterator(FDir / "mappings")) dataFiles += e.path().extension() != ".lock";
+  EXPECT_EQ(dataFiles, 0) << "the last holder removes the memory's file";
   // The name became no path: only encoded file names in the private folder.
   for (auto& e : fs::directory_iterator(FDir / "mappings")) EXPECT_EQ(e.path().filename().string().rfind("m-", 0), 0u);
   EXPECT_EQ(fs::status(FDir / "mappings").permissions() & fs::perms::others_all, fs::perms::none);
