@@ -244,4 +244,197 @@ UnicodeString FormatDateTime(std::u16string_view format, TDateTime value, const 
   return out;
 }
 
+// ---------------------------------------------------------------------------
+// Date and time text
+
+namespace {
+std::u16string_view ShortDateFormatOf(const TFormatSettings& settings) { return settings.ShortDateFormat; }
+std::u16string_view LongTimeFormatOf(const TFormatSettings& settings) { return settings.LongTimeFormat; }
+}  // namespace
+
+UnicodeString DateToStr(TDateTime value) { return DateToStr(value, FormatSettings); }
+UnicodeString DateToStr(TDateTime value, const TFormatSettings& settings) {
+  return FormatDateTime(ShortDateFormatOf(settings), value, settings);
+}
+UnicodeString TimeToStr(TDateTime value) { return TimeToStr(value, FormatSettings); }
+UnicodeString TimeToStr(TDateTime value, const TFormatSettings& settings) {
+  return FormatDateTime(LongTimeFormatOf(settings), value, settings);
+}
+UnicodeString DateTimeToStr(TDateTime value) { return DateTimeToStr(value, FormatSettings); }
+UnicodeString DateTimeToStr(TDateTime value, const TFormatSettings& settings) {
+  UnicodeString text = DateToStr(value, settings);
+  Word h, mi, sec, ms;
+  DecodeTime(value, h, mi, sec, ms);
+  if (h || mi || sec || ms) text += u' ' + TimeToStr(value, settings);
+  return text;
+}
+
+namespace {
+
+// Reads numbers and separators of date and time text from left to right.
+class TDateScanner {
+ public:
+  TDateScanner(std::u16string_view s, const TFormatSettings& settings) : FText(s), FSettings(settings) {}
+
+  void SkipBlanks() {
+    while (FPos < FText.size() && FText[FPos] == u' ') ++FPos;
+  }
+  bool AtEnd() {
+    SkipBlanks();
+    return FPos == FText.size();
+  }
+  // Up to 9 decimal digits; ADigits receives how many were read.
+  bool Number(Integer& AValue, size_t& ADigits) {
+    SkipBlanks();
+    AValue = 0;
+    ADigits = 0;
+    while (FPos < FText.size() && FText[FPos] >= u'0' && FText[FPos] <= u'9' && ADigits < 9) {
+      AValue = AValue * 10 + (FText[FPos] - u'0');
+      ++FPos;
+      ++ADigits;
+    }
+    return ADigits > 0 && !(FPos < FText.size() && FText[FPos] >= u'0' && FText[FPos] <= u'9');
+  }
+  bool Char(WideChar c) {
+    SkipBlanks();
+    if (FPos < FText.size() && FText[FPos] == c) {
+      ++FPos;
+      return true;
+    }
+    return false;
+  }
+
+  bool Date(TDateTime& AValue) {
+    Integer n[3] = {0, 0, 0};
+    size_t digits[3] = {0, 0, 0};
+    int count = 0;
+    while (count < 3) {
+      if (count > 0 && !Char(FSettings.DateSeparator)) break;
+      if (!Number(n[count], digits[count])) return false;
+      ++count;
+    }
+    if (count < 2) return false;
+    // Order of day, month and year in the short date format.
+    std::u16string_view order = Order();
+    Integer y = 0, m = 0, d = 0;
+    const Integer thisYear = CurrentYear();
+    if (count == 2) {
+      y = thisYear;
+      int k = 0;
+      for (WideChar c : order) {
+        if (c == u'Y') continue;
+        (c == u'D' ? d : m) = n[k++];
+      }
+    } else {
+      for (int k = 0; k < 3; ++k) {
+        if (order[k] == u'Y') {
+          y = n[k];
+          if (digits[k] <= 2) y = WindowYear(y, thisYear);
+        } else {
+          (order[k] == u'D' ? d : m) = n[k];
+        }
+      }
+    }
+    return TryEncodeDate(y, m, d, AValue);
+  }
+
+  bool Time(TDateTime& AValue) {
+    Integer h = 0, mi = 0, sec = 0, ms = 0;
+    size_t digits = 0;
+    if (!Number(h, digits) || !Char(FSettings.TimeSeparator) || !Number(mi, digits)) return false;
+    if (Char(FSettings.TimeSeparator)) {
+      if (!Number(sec, digits)) return false;
+      if (Char(u'.') || (FSettings.DecimalSeparator != u'.' && Char(FSettings.DecimalSeparator))) {
+        if (!Number(ms, digits) || digits > 3) return false;
+        for (; digits < 3; ++digits) ms *= 10;
+      }
+    }
+    return TryEncodeTime(h, mi, sec, ms, AValue);
+  }
+
+  size_t Pos() const { return FPos; }
+  void SetPos(size_t APos) { FPos = APos; }
+
+ private:
+  std::u16string_view Order() const {
+    static const char16_t* const kOrders[] = {u"DMY", u"MDY", u"YMD"};
+    const std::u16string_view f = ShortDateFormatOf(FSettings);
+    constexpr size_t npos = std::u16string_view::npos;
+    size_t pd = f.find_first_of(u"dD"), pm = f.find_first_of(u"mM"), py = f.find_first_of(u"yY");
+    if (py != npos && (pd == npos || py < pd) && (pm == npos || py < pm)) return kOrders[2];
+    if (pm != npos && (pd == npos || pm < pd)) return kOrders[1];
+    return kOrders[0];
+  }
+  static Integer CurrentYear() {
+    Word y, m, d;
+    DecodeDate(::kestrane::Date(), y, m, d);
+    return y;
+  }
+  // A short year lies within 50 years of the current one.
+  static Integer WindowYear(Integer AYear, Integer AThisYear) {
+    const Integer pivot = AThisYear - 50;
+    Integer y = AYear + pivot / 100 * 100;
+    if (y < pivot) y += 100;
+    return y;
+  }
+
+  std::u16string_view FText;
+  const TFormatSettings& FSettings;
+  size_t FPos = 0;
+};
+
+[[noreturn]] void NotValid(std::u16string_view s, const char16_t* what) {
+  throw EConvertError(u"'" + UnicodeString(s) + u"' is not a valid " + what);
+}
+
+}  // namespace
+
+bool TryStrToDate(std::u16string_view s, TDateTime& value) { return TryStrToDate(s, value, FormatSettings); }
+bool TryStrToDate(std::u16string_view s, TDateTime& value, const TFormatSettings& settings) {
+  TDateScanner scan(s, settings);
+  TDateTime v;
+  if (!scan.Date(v) || !scan.AtEnd()) return false;
+  value = v;
+  return true;
+}
+TDateTime StrToDate(std::u16string_view s) { return StrToDate(s, FormatSettings); }
+TDateTime StrToDate(std::u16string_view s, const TFormatSettings& settings) {
+  TDateTime v;
+  if (!TryStrToDate(s, v, settings)) NotValid(s, u"date");
+  return v;
+}
+
+bool TryStrToTime(std::u16string_view s, TDateTime& value) { return TryStrToTime(s, value, FormatSettings); }
+bool TryStrToTime(std::u16string_view s, TDateTime& value, const TFormatSettings& settings) {
+  TDateScanner scan(s, settings);
+  TDateTime v;
+  if (!scan.Time(v) || !scan.AtEnd()) return false;
+  value = v;
+  return true;
+}
+TDateTime StrToTime(std::u16string_view s) { return StrToTime(s, FormatSettings); }
+TDateTime StrToTime(std::u16string_view s, const TFormatSettings& settings) {
+  TDateTime v;
+  if (!TryStrToTime(s, v, settings)) NotValid(s, u"time");
+  return v;
+}
+
+bool TryStrToDateTime(std::u16string_view s, TDateTime& value) { return TryStrToDateTime(s, value, FormatSettings); }
+bool TryStrToDateTime(std::u16string_view s, TDateTime& value, const TFormatSettings& settings) {
+  TDateScanner scan(s, settings);
+  TDateTime date, time = 0;
+  if (scan.Date(date)) {
+    if (!scan.AtEnd() && (!scan.Time(time) || !scan.AtEnd())) return false;
+    value = date >= 0 ? date + time : date - time;
+    return true;
+  }
+  return TryStrToTime(s, value, settings);
+}
+TDateTime StrToDateTime(std::u16string_view s) { return StrToDateTime(s, FormatSettings); }
+TDateTime StrToDateTime(std::u16string_view s, const TFormatSettings& settings) {
+  TDateTime v;
+  if (!TryStrToDateTime(s, v, settings)) NotValid(s, u"date and time");
+  return v;
+}
+
 }  // namespace kestrane

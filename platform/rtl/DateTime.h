@@ -61,4 +61,34 @@ TDateTime Date();
 UnicodeString FormatDateTime(std::u16string_view format, TDateTime value);
 UnicodeString FormatDateTime(std::u16string_view format, TDateTime value, const TFormatSettings& settings);
 
+// Date and time text of the format settings: DateToStr uses ShortDateFormat,
+// TimeToStr LongTimeFormat, DateTimeToStr both with a blank between (the time
+// left out at midnight).
+UnicodeString DateToStr(TDateTime value);
+UnicodeString DateToStr(TDateTime value, const TFormatSettings& settings);
+UnicodeString TimeToStr(TDateTime value);
+UnicodeString TimeToStr(TDateTime value, const TFormatSettings& settings);
+UnicodeString DateTimeToStr(TDateTime value);
+UnicodeString DateTimeToStr(TDateTime value, const TFormatSettings& settings);
+
+// The parsers read numbers split by the settings' separators, blanks allowed
+// around them. A date has day, month and year in the order of ShortDateFormat
+// (two numbers: day and month of the current year); a year of one or two
+// digits lies within 50 years of the current one. A time is h:n, h:n:s or
+// h:n:s.z. A date and time is a date, optionally followed by a time, or a
+// time alone. Nothing else may follow. Errors: EConvertError "'<s>' is not a
+// valid date" / "... valid time" / "... valid date and time".
+TDateTime StrToDate(std::u16string_view s);
+TDateTime StrToDate(std::u16string_view s, const TFormatSettings& settings);
+bool TryStrToDate(std::u16string_view s, TDateTime& value);
+bool TryStrToDate(std::u16string_view s, TDateTime& value, const TFormatSettings& settings);
+TDateTime StrToTime(std::u16string_view s);
+TDateTime StrToTime(std::u16string_view s, const TFormatSettings& settings);
+bool TryStrToTime(std::u16string_view s, TDateTime& value);
+bool TryStrToTime(std::u16string_view s, TDateTime& value, const TFormatSettings& settings);
+TDateTime StrToDateTime(std::u16string_view s);
+TDateTime StrToDateTime(std::u16string_view s, const TFormatSettings& settings);
+bool TryStrToDateTime(std::u16string_view s, TDateTime& value);
+bool TryStrToDateTime(std::u16string_view s, TDateTime& value, const TFormatSettings& settings);
+
 }  // namespace kestrane

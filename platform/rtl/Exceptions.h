@@ -43,6 +43,7 @@ KESTRANE_EXCEPTION(EInvalidPointer, Exception)
 KESTRANE_EXCEPTION(EComponentError, Exception)
 KESTRANE_EXCEPTION(EPropertyError, Exception)
 KESTRANE_EXCEPTION(EVariantError, Exception)
+KESTRANE_EXCEPTION(EInOutError, Exception)
 
 // Raised by internal consistency checks: "Assertion failure (<file>, line <n>)".
 class EAssertionFailed : public Exception {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/rtl/SystemObjects.h"
 #include "platform/rtl/Text.h"
 
 namespace kestrane {
@@ -193,7 +194,7 @@ BOOL CloseHandle(HANDLE hObject) {
   {
     std::lock_guard<std::mutex> guard(table.lock);
     auto it = table.files.find(hObject);
-    if (it == table.files.end()) return Fail(ERROR_INVALID_HANDLE);
+    if (it == table.files.end()) return CloseSystemObject(hObject) ? 1 : Fail(ERROR_INVALID_HANDLE);
     fd = it->second.fd;
     table.files.erase(it);
   }

@@ -304,6 +304,10 @@ class TFormatter {
       case u'X':
         if (!IsInt(a)) break;
         return Ascii(PadDigits(HexDigits(Bits(a)), minDigits));
+      case u'p':
+      case u'P':
+        if (a.Kind() != TVarRec::vtPointer) break;
+        return Ascii(PadDigits(HexDigits(a.AsUInt()), sizeof(void*) * 2));
       case u's':
       case u'S': {
         std::u16string_view s;

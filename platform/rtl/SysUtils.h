@@ -21,6 +21,11 @@ struct TFormatSettings {
   WideChar ThousandSeparator = u',';
   WideChar DateSeparator = u'/';  // "/" in FormatDateTime
   WideChar TimeSeparator = u':';  // ":" in FormatDateTime
+  // Patterns of DateToStr/StrToDate and TimeToStr/StrToTime. Views, so that
+  // FormatSettings needs no start-up code (other start-up code may use it): a
+  // pattern set here must outlive its use (a literal, or text kept for good).
+  std::u16string_view ShortDateFormat = u"dd/mm/yyyy";
+  std::u16string_view LongTimeFormat = u"hh:nn:ss";
 
   // Fixed settings independent of FormatSettings ("." and ",").
   static TFormatSettings Invariant() { return {}; }
@@ -39,7 +44,7 @@ extern TFormatSettings FormatSettings;
 // temporary in the call's full expression does).
 class TVarRec {
  public:
-  enum TKind { vtInteger, vtInt64, vtUnsigned, vtChar, vtString, vtFloat };
+  enum TKind { vtInteger, vtInt64, vtUnsigned, vtChar, vtString, vtFloat, vtPointer };
 
   TVarRec(int v) : FKind(vtInteger), FInt(v) {}
   TVarRec(long v) : FKind(sizeof(long) > 4 ? vtInt64 : vtInteger), FInt(v) {}
@@ -57,6 +62,7 @@ class TVarRec {
   TVarRec(const UnicodeString& v) : FKind(vtString), FStr(v) {}
   TVarRec(std::u16string_view v) : FKind(vtString), FStr(v) {}
   TVarRec(const char16_t* v) : FKind(vtString), FStr(v ? std::u16string_view(v) : std::u16string_view()) {}
+  TVarRec(const void* v) : FKind(vtPointer), FUInt(reinterpret_cast<uintptr_t>(v)), FWide(true) {}
   // Narrow text and Booleans have no Format meaning; refuse them at compile time.
   TVarRec(bool) = delete;
   TVarRec(char) = delete;
@@ -93,6 +99,7 @@ class TVarRec {
 //   c  one character
 //   f  fixed, precision decimals (default 2)      n  as f with thousand separators
 //   e  scientific, precision digits (default 15)  g  as FloatToStr, precision digits (default 15)
+//   p  pointer: the address in upper-case hexadecimal, two digits per byte of a pointer
 // "%%" is a percent sign. Width pads with blanks on the left ("-": on the right).
 // A bad specifier, a missing argument or a wrong argument type raises
 // EConvertError naming the whole format string.

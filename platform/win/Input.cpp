@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/rtl/OSProfile.h"
 #include "platform/win/WinInternal.h"
 
 namespace kestrane {
@@ -356,7 +357,7 @@ int GetSystemMetrics(int index) {
     case SM_CMONITORS:
       return int(mons.size());
     default:
-      return 0;
+      return OSProfileSystemMetric(index);
   }
 }
 
