@@ -8,6 +8,7 @@
 #include "appservices/QZTSysIn.h"
 #include "core/QZTProcs.h"
 #include "platform/rtl/Paths.h"
+#include "platform/vcl/Application.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/UxTheme.h"
 #include "platform/win/Windows.h"
