@@ -3,7 +3,6 @@
 #include "core/QZTRTLConst.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/vcl/Application.h"
-#include "platform/vcl/Forms.h"
 #include "platform/win/Windows.h"
 
 namespace kestrane {

@@ -1,7 +1,6 @@
 #include "AppTestKit.h"
 #include "appservices/QZTTimerPool.h"
 #include "platform/vcl/Application.h"
-#include "platform/vcl/Forms.h"
 
 namespace kestrane {
 namespace {
