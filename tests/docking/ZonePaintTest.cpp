@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "platform/gfx/Codecs.h"
-#include "platform/rtl/SafeWrite.h"
 #include "tests/docking/ZoneTestKit.h"
+#include "tests/support/GoldenPng.h"
 
 namespace kestrane::zonetest {
 
@@ -42,35 +42,8 @@ TEST_P(ZonePaint, DemoLayoutMatchesItsGolden) {
   TFakeSite site(Utf8ToString(style));
   TQZTBuffer buf(806, 496, bf32bit);
   PaintDemo(site, buf);
-  const char* upd = std::getenv("KESTRANE_UPDATE_GOLDEN");
-  if (upd && *upd) {
-    WriteFileSafely(Utf8ToString(GoldenPath(style)), WritePng(buf.DIB()));
-    return;
-  }
-  std::ifstream in(GoldenPath(style), std::ios::binary);
-  ASSERT_TRUE(in.good()) << "missing " << GoldenPath(style) << " (KESTRANE_UPDATE_GOLDEN=1 writes it)";
-  std::stringstream golden;
-  golden << in.rdbuf();
-  TDecodedImage img = ReadPng(golden.str());
-  BITMAP bm;
-  ASSERT_EQ(GetObject(img.Bitmap, sizeof bm, &bm), int(sizeof bm));
-  ASSERT_EQ(bm.bmWidth, 806);
-  ASSERT_EQ(bm.bmHeight, 496);
   // Captions are antialiased text: a few pixels may differ a little.
-  Integer off = 0, far = 0;
-  for (Integer y = 0; y < 496; ++y) {
-    const auto* g = static_cast<const uint8_t*>(bm.bmBits) + size_t(y) * bm.bmWidthBytes;
-    const auto* p = reinterpret_cast<const uint8_t*>(buf.ScanLine(y));
-    for (Integer x = 0; x < 806; ++x)
-      for (Integer c = 0; c < 3; ++c) {
-        Integer d = std::abs(Integer(g[4 * x + c]) - Integer(p[4 * x + c]));
-        if (d) ++off;
-        if (d > 64) ++far;
-      }
-  }
-  DeleteObject(img.Bitmap);
-  EXPECT_LE(far, 200) << "pixels unlike " << GoldenPath(style);
-  EXPECT_LE(off, 2000) << "pixels unlike " << GoldenPath(style);
+  EXPECT_TRUE(testkit::MatchesGolden(buf.DIB(), GoldenPath(style), {{{0, 2000}, {64, 200}}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, ZonePaint,

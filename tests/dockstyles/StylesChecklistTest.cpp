@@ -21,6 +21,7 @@
 #include "platform/rtl/Resources.h"
 #include "platform/rtl/Text.h"
 #include "tests/dockstyles/StylesScene.h"
+#include "tests/support/GoldenPng.h"
 
 namespace kestrane {
 namespace {
@@ -620,8 +621,6 @@ std::string GoldenPath(const UnicodeString& AStyle) {
 TEST(StylesChecklist, NoTwoStylesAlikeAndEachMatchesItsGolden) {
   std::map<UnicodeString, UnicodeString> props;
   std::map<UnicodeString, std::vector<Cardinal>> scenes;
-  const char* upd = std::getenv("KESTRANE_UPDATE_GOLDEN");
-  bool update = upd && *upd;
   for (const UnicodeString& style : kStyles) {
     SCOPED_TRACE(Narrow(style));
     TQZTDockStyle* st = LoadStyle(style);
@@ -634,29 +633,7 @@ TEST(StylesChecklist, NoTwoStylesAlikeAndEachMatchesItsGolden) {
     TQZTBuffer buf(kSceneW, kSceneH, bf32bit);
     PaintScene(elems, buf.Canvas(), Rect(0, 0, kSceneW, kSceneH));
     GdiFlush();
-    std::string png = WritePng(buf.DIB());
-    if (update) {
-      std::ofstream(GoldenPath(style), std::ios::binary) << png;
-      continue;
-    }
-    std::ifstream in(GoldenPath(style), std::ios::binary);
-    ASSERT_TRUE(in.good()) << "missing " << GoldenPath(style) << " (KESTRANE_UPDATE_GOLDEN=1 writes it)";
-    std::stringstream golden;
-    golden << in.rdbuf();
-    TDecodedImage img = ReadPng(golden.str());
-    BITMAP bm;
-    ASSERT_EQ(GetObject(img.Bitmap, sizeof bm, &bm), int(sizeof bm));
-    ASSERT_EQ(bm.bmWidth, kSceneW);
-    ASSERT_EQ(bm.bmHeight, kSceneH);
-    Integer diffs = 0;
-    for (Integer y = 0; y < kSceneH; ++y) {
-      const auto* g = static_cast<const uint8_t*>(bm.bmBits) + size_t(y) * bm.bmWidthBytes;
-      const auto* p = reinterpret_cast<const uint8_t*>(buf.ScanLine(y));
-      for (Integer x = 0; x < kSceneW; ++x)
-        diffs += g[4 * x] != p[4 * x] || g[4 * x + 1] != p[4 * x + 1] || g[4 * x + 2] != p[4 * x + 2];
-    }
-    DeleteObject(img.Bitmap);
-    EXPECT_EQ(diffs, 0) << "pixels unlike " << GoldenPath(style);
+    EXPECT_TRUE(testkit::MatchesGolden(buf.DIB(), GoldenPath(style)));
   }
   for (size_t i = 0; i < kStyles.size(); ++i)
     for (size_t j = 0; j < i; ++j) {

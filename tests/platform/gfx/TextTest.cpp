@@ -6,6 +6,7 @@
 
 #include "platform/gfx/Codecs.h"
 #include "platform/gfx/Graphics.h"
+#include "tests/support/GoldenPng.h"
 
 namespace kestrane {
 namespace {
@@ -142,13 +143,6 @@ TEST(Text, TurnedTextReadsDownward) {
   EXPECT_LT(dots.Right, 30 - h / 2);
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
 // The sample page compared with its golden image. Antialiasing may differ by
 // a small amount between FreeType builds; layout may not.
 TEST(Text, GoldenSample) {
@@ -177,31 +171,8 @@ TEST(Text, GoldenSample) {
   c->Font()->SetColor(clBlack);
   c->TextOut(236, 4, u"Turned");
   std::string path = std::string(KESTRANE_GFX_GOLDEN_DIR) + "/text_sample.png";
-  if (const char* upd = std::getenv("KESTRANE_UPDATE_GOLDEN"); upd && *upd) {
-    std::ofstream(path, std::ios::binary) << WritePng(p.Bmp.Handle());
-    GTEST_SKIP() << "golden image written to " << path;
-  }
-  std::string data = ReadFile(path);
-  ASSERT_FALSE(data.empty()) << "missing " << path << " (set KESTRANE_UPDATE_GOLDEN=1 to create it)";
-  TDecodedImage golden = ReadPng(data);
-  BITMAP bm;
-  GetObject(golden.Bitmap, sizeof bm, &bm);
-  ASSERT_EQ(bm.bmWidth, 240);
-  ASSERT_EQ(bm.bmHeight, 110);
-  int differing = 0, worst = 0;
-  for (Integer yy = 0; yy < 110; ++yy) {
-    auto* a = static_cast<uint8_t*>(p.Bmp.ScanLine(yy));
-    auto* b = static_cast<uint8_t*>(bm.bmBits) + yy * bm.bmWidthBytes;
-    for (Integer x = 0; x < 240; ++x) {
-      int d = 0;
-      for (int ch = 0; ch < 3; ++ch) d = std::max(d, std::abs(int(a[x * 3 + ch]) - int(b[x * 4 + ch])));
-      worst = std::max(worst, d);
-      if (d > 24) ++differing;
-    }
-  }
-  DeleteObject(golden.Bitmap);
-  EXPECT_LE(worst, 96);
-  EXPECT_LE(differing, 240 * 110 / 200);  // at most 0.5 % of the pixels noticeably off
+  // At most 0.5 % of the pixels noticeably off, none far off.
+  EXPECT_TRUE(testkit::MatchesGolden(p.Bmp.Handle(), path, {{{24, 240 * 110 / 200}}, 96}));
 }
 
 TEST(Text, OpaqueBackgroundFillsTheCell) {
