@@ -8,30 +8,19 @@
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/SafeWrite.h"
 #include "platform/rtl/Text.h"
+#include "tests/support/TempDir.h"
 
 namespace kestrane {
 namespace {
 
 namespace fs = std::filesystem;
 
-class IniFiles : public ::testing::Test {
+class IniFiles : public testkit::TTempDir {
  protected:
-  void SetUp() override {
-    std::string tmpl = ::testing::TempDir() + "kestrane-ini-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    FDir = tmpl;
-  }
   void TearDown() override {
     testing_hooks::FailSafeWriteRenameAt(-1);
-    fs::remove_all(FDir);
+    TTempDir::TearDown();
   }
-  UnicodeString Path(const char* name) const { return Utf8ToString((FDir / name).string()); }
-  std::string Slurp(const char* name) const {
-    std::ifstream in(FDir / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  void Put(const char* name, const std::string& bytes) const { std::ofstream(FDir / name, std::ios::binary) << bytes; }
-  fs::path FDir;
 };
 
 TEST_F(IniFiles, ReadsSectionsAndValuesOfAFile) {

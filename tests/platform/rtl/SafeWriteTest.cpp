@@ -7,37 +7,19 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SafeWrite.h"
 #include "platform/rtl/Text.h"
+#include "tests/support/TempDir.h"
 
 namespace kestrane {
 namespace {
 
 namespace fs = std::filesystem;
 
-class SafeWrite : public ::testing::Test {
+class SafeWrite : public testkit::TTempDir {
  protected:
-  void SetUp() override {
-    std::string tmpl = ::testing::TempDir() + "kestrane-safewrite-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    FDir = tmpl;
-  }
   void TearDown() override {
     testing_hooks::FailSafeWriteRenameAt(-1);
-    fs::remove_all(FDir);
+    TTempDir::TearDown();
   }
-  UnicodeString Path(const char* name) const { return Utf8ToString((FDir / name).string()); }
-  std::string Slurp(const char* name) const {
-    std::ifstream in(FDir / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  void Put(const char* name, const std::string& bytes) const { std::ofstream(FDir / name, std::ios::binary) << bytes; }
-  // Names in the folder, so a test sees any temporary left behind.
-  std::vector<std::string> Listing() const {
-    std::vector<std::string> names;
-    for (auto& e : fs::directory_iterator(FDir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  fs::path FDir;
 };
 
 TEST_F(SafeWrite, ReplacesOneFileAndKeepsTheOldOneOnFailure) {

@@ -8,28 +8,12 @@
 
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Text.h"
+#include "tests/support/TempDir.h"
 
 namespace kestrane {
 namespace {
 
-class TempDir : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string tmpl = ::testing::TempDir() + "kestrane-streams-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    FDir = tmpl;
-  }
-  void TearDown() override { std::filesystem::remove_all(FDir); }
-  UnicodeString Path(const char* name) const { return Utf8ToString(FDir + "/" + name); }
-  std::string Slurp(const char* name) const {
-    std::ifstream in(FDir + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  void Put(const char* name, const std::string& bytes) const {
-    std::ofstream(FDir + "/" + name, std::ios::binary) << bytes;
-  }
-  std::string FDir;
-};
+using TempDir = testkit::TTempDir;
 
 template <class E, class F>
 void ExpectError(F&& f, const UnicodeString& message) {
@@ -117,8 +101,8 @@ TEST_F(TempDir, OpenAndCreateErrorsCarryTheReason) {
   EXPECT_THROW(TFileStream(Path("x.txt"), fmOpenRead | 0x50), EFOpenError);
   EXPECT_EQ(Slurp("x.txt"), "keep");
   // A folder is not a file.
-  ExpectError<EFOpenError>([&] { TFileStream s(Utf8ToString(FDir), fmOpenRead); },
-                           u"Cannot open file \"" + Utf8ToString(FDir) + u"\". Access is denied");
+  ExpectError<EFOpenError>([&] { TFileStream s(Utf8ToString(FDir.string()), fmOpenRead); },
+                           u"Cannot open file \"" + Utf8ToString(FDir.string()) + u"\". Access is denied");
 }
 
 TEST_F(TempDir, SharingConflictsAsOnWindows) {
