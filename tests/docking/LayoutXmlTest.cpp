@@ -3,8 +3,10 @@
 // nothing, id fix-up, the order ids are asked for, and floating geometry.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -193,6 +195,24 @@ TEST(LayoutXmlWrite, APanelWithoutIdWritesOnlyItsZone) {
   f.Site.Tree->UpdateLayout(nullptr);
   const std::string bytes = f.Write();
   EXPECT_NE(bytes.find("\t\t\t<zone kind=\"PANEL\" size=\"393\" dsize=\"0.5\"/>\r\n"), std::string::npos) << bytes;
+}
+
+TEST(LayoutXmlWrite, AFailedFileSaveLeavesTheOldFile) {
+  auto dir = std::filesystem::temp_directory_path() / ("kestrane-layout-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "current.xml").string();
+  TDemoFixture f;
+  BuildDemoLayout(f.Site);
+  IPtr<IQZTXmlDocument> doc = TSiteStreamer::NewDocument();
+  TSiteStreamer::Save(f.Host, &f.SiteToken, doc->DocumentElement(), false, f.Ids);
+  doc->SaveToFile(Utf8ToString(path));
+  const std::string saved = ReadFileBytes(path);
+  EXPECT_EQ(saved, DocumentBytes(doc));
+  testing_hooks::FailSafeWriteRenameAt(0);
+  EXPECT_THROW(TSiteStreamer::NewDocument()->SaveToFile(Utf8ToString(path)), Exception);
+  testing_hooks::FailSafeWriteRenameAt(-1);
+  EXPECT_EQ(ReadFileBytes(path), saved);
+  std::filesystem::remove_all(dir);
 }
 
 // --- Defaults on read ------------------------------------------------------------------
