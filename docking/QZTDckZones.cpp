@@ -187,6 +187,11 @@ void TQZTDockZone::LoadSize(Integer AWidth, Integer AHeight, double ADSize) {
 
 void TQZTDockZone::SetDSize(double AValue) { FDSize = std::isfinite(AValue) && AValue > 0 ? AValue : 0; }
 
+void TQZTDockZone::LoadSelectedPage(TQZTDockZone* AValue) {
+  if (AValue && AValue->FParent != this) return;
+  FSelectedPage = AValue;
+}
+
 void TQZTDockZone::SetWidth(Integer AValue) {
   if (AValue == FWidth) return;
   FWidth = AValue;
@@ -450,6 +455,12 @@ TQZTDockZone* TQZTDockZoneTree::FindZoneById(uint64_t AId) const {
     for (auto& c : z->FZones) stack.push_back(c.get());
   }
   return nullptr;
+}
+
+void TQZTDockZoneTree::LoadSpace(TQZTDockZone* AZone) {
+  if (AZone && AZone->FTree != this) return;
+  FSpaceZone = AZone;
+  if (AZone) AZone->FFixed = false;
 }
 
 void TQZTDockZoneTree::ZoneDestroying(TQZTDockZone* AZone) {

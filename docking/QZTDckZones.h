@@ -134,6 +134,10 @@ class TQZTDockZone : public TObject {
   // Proportional coefficient; a value that is not finite or is negative is
   // taken as 0 (no coefficient yet).
   void SetDSize(double AValue);
+  // The auto-hide flag and the selected page (a child or nil) as a saved
+  // layout gives them; no relayout.
+  void LoadAutoHide(bool AValue) { FAutoHide = AValue; }
+  void LoadSelectedPage(TQZTDockZone* AValue);
 
   bool IsEmpty() const { return FPanel == nullptr && FZones.empty(); }
   bool IsEmptySpace() const { return IsEmpty() && ResizeKind() == zrkSpace; }
@@ -359,6 +363,9 @@ class TQZTDockZoneTree : public TObject {
   void NormalizeZones();
   // The zone of this tree with that id, nil when it is gone.
   TQZTDockZone* FindZoneById(uint64_t AId) const;
+  // The space zone as a saved layout gives it (a zone of this tree or nil);
+  // no relayout, and the site's UseSpace stays as it is.
+  void LoadSpace(TQZTDockZone* AZone);
 
   // Layout.
   void UpdateLayout(IQZTZonePanel* AActivate);

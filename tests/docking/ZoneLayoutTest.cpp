@@ -13,26 +13,11 @@ namespace kestrane::zonetest {
 
 // --- The demo's design layout ----------------------------------------------------------
 
-// Builds the demo's design layout (three auto-hidden tool panels on the
-// left, the start page as the space, site structure beside it, output
-// below) into a site of the demo's client size.
+// The demo's design layout (BuildDemoTree) laid out in a site of the demo's
+// client size.
 void BuildDemoLayout(TFakeSite& ASite) {
-  ASite.Hold = true;
-  ReadTree(ASite,
-           "H[T![Panel 2,Panel 4,Panel 3],V[H[T*[Start page],T[Site Structure,Panel 1]],T[Output,Call "
-           "Stack,Watches]]]");
-  TQZTDockZone* root = ASite.Tree->Root();
-  root->Zones(0)->LoadSize(217, 0, 0);
-  TQZTDockZone* v = root->Zones(1);
-  v->LoadSize(769, 0, 1);
-  v->Zones(0)->LoadSize(0, 376, 0.786610878661088);
-  v->Zones(0)->Zones(0)->LoadSize(546, 0, 0.715596330275229);
-  v->Zones(0)->Zones(1)->LoadSize(217, 0, 0.284403669724771);
-  v->Zones(1)->LoadSize(0, 102, 0.213389121338912);
-  for (TQZTDockZone* g : {root->Zones(0), v->Zones(0)->Zones(0), v->Zones(0)->Zones(1), v->Zones(1)})
-    g->SetSelectedPage(g->Zones(0));
+  BuildDemoTree(ASite);
   ASite.Client = Rect(0, 0, 806, 496);
-  ASite.Hold = false;
   ASite.Tree->UpdateLayout(nullptr);
 }
 
