@@ -8,6 +8,7 @@
 #include "core/QZTUnicode.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Paths.h"
+#include "platform/rtl/ProcessState.h"
 #include "platform/rtl/SafeWrite.h"
 #include "platform/rtl/SystemObjects.h"
 #include "platform/rtl/Text.h"
@@ -530,6 +531,9 @@ void QZTRecreateApplication() {
 namespace {
 // Created at start-up, before any main form exists.
 [[maybe_unused]] const bool gCreated = (QZTApplication(), true);
+// Made afresh after the window system it lives on.
+const TProcessStateEntry kApplicationState(
+    u"Application", TStateLayer::AppServices, [] { Global().App.reset(); }, [] { QZTApplication(); });
 }  // namespace
 
 }  // namespace kestrane

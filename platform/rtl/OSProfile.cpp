@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/rtl/ProcessState.h"
 #include "platform/rtl/Text.h"
 
 namespace kestrane {
@@ -47,6 +48,10 @@ void SetOSProfile(const TOSProfile& AProfile) {
 }
 
 void ResetOSProfile() { SetOSProfile(TOSProfile()); }
+
+namespace {
+const TProcessStateEntry kOSProfileState(u"OSProfile", TStateLayer::Rtl, &ResetOSProfile);
+}  // namespace
 
 BOOL GetVersionExW(OSVERSIONINFOW* AInfo) {
   if (!AInfo || AInfo->dwOSVersionInfoSize != sizeof(OSVERSIONINFOW) || Profile().VersionQueryFails) {

@@ -11,6 +11,8 @@
 // lowest layer first (the application hooks itself into the fresh desktop).
 //
 // Entries (layer, name: what a reset does):
+//   AppServices Application       the application object freed (its log,
+//                                 timers and settings); restart: made afresh
 //   Docking     Animator          made afresh: every animation stopped
 //               ZOrderer          made afresh: no registered window
 //   DockStyles  DockStyles        freed; made again on next use with the
@@ -29,6 +31,7 @@
 //   Win         Desktop           every window, class, timer, hook and message
 //                                 gone; virtual clock at 10000; one monitor
 //   Rtl         FormatSettings    the invariant settings
+//               OSProfile         the neutral operating-system profile
 //               SafeWriteFault    no rename made to fail
 //
 // Kept, being filled once at start-up, caches, or following live objects:
@@ -53,7 +56,7 @@
 namespace kestrane {
 
 // Lowest first; a reset goes from the highest down.
-enum class TStateLayer : uint8_t { Rtl, Gfx, Win, Vcl, Forms, Menus, Core, Xml, DockStyles, Docking };
+enum class TStateLayer : uint8_t { Rtl, Gfx, Win, Vcl, Forms, Menus, Core, Xml, DockStyles, Docking, AppServices };
 
 using TStateProc = void (*)();
 

@@ -26,8 +26,9 @@ TEST(ProcessState, HighestLayerResetsFirstThenTheRestartsRunLowestFirst) {
 }
 
 TEST(ProcessState, ListsEveryEntryOfTheProgramInResetOrder) {
-  EXPECT_EQ(ProcessStateNames(), (std::vector<UnicodeString>{u"Docking/TopA", u"Docking/TopB", u"Core/Low",
-                                                             u"Rtl/FormatSettings", u"Rtl/SafeWriteFault"}));
+  EXPECT_EQ(ProcessStateNames(),
+            (std::vector<UnicodeString>{u"Docking/TopA", u"Docking/TopB", u"Core/Low", u"Rtl/FormatSettings",
+                                        u"Rtl/OSProfile", u"Rtl/SafeWriteFault"}));
 }
 
 TEST(ProcessState, FormatSettingsGoBackToTheInvariantOnes) {
