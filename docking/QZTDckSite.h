@@ -140,6 +140,13 @@ class TQZTDockSite : public TCustomControl, public virtual IQZTComponent {
   // The manager's elements changed.
   void ElemsChanged();
 
+  // Drag and dock protocol.
+  bool IsDockTargetFor(TControl*) override { return true; }
+  void GetSiteInfo(TControl* Client, TRect& InfluenceRect, TPoint MousePos, bool& CanDock) override;
+  void DockOver(TDragDockObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) override;
+  bool DoUnDock(TWinControl* NewTarget, TControl* Client) override;
+  void DockDrop(TDragDockObject* Source, Integer X, Integer Y) override;
+
   // --- Virtual operations
   virtual void GetClientImages(TControl* AClient, TCustomImageList*& AImages, Integer& AImageIndex);
   virtual void DoChange();
@@ -187,13 +194,8 @@ class TQZTDockSite : public TCustomControl, public virtual IQZTComponent {
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
-  void GetSiteInfo(TControl* Client, TRect& InfluenceRect, TPoint MousePos, bool& CanDock) override;
-  bool IsDockTargetFor(TControl*) override { return true; }
-  void DockOver(TDragDockObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) override;
   void DoAddDockClient(TControl* Client, const TRect& ARect) override;
   void DoRemoveDockClient(TControl* Client) override;
-  bool DoUnDock(TWinControl* NewTarget, TControl* Client) override;
-  void DockDrop(TDragDockObject* Source, Integer X, Integer Y) override;
 
   void WMEraseBkgnd(TMessage& Message);
   void WMNCHitTest(TMessage& Message);
