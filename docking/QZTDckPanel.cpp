@@ -180,6 +180,7 @@ TQZTDockPanel::TQZTDockPanel(TComponent* AOwner) : TCustomControl(AOwner) {
 }
 
 TQZTDockPanel::~TQZTDockPanel() {
+  Destroying();
   *FAlive = false;
   FAlive.reset();
   if (FTimerOn && HandleAllocated()) KillTimer(WindowHandle(), kHoverTimer);

@@ -408,11 +408,13 @@ void TQZTDockSite::PanelChanged(TQZTDockPanel* APanel) {
   PanelsChanged();
 }
 
-void TQZTDockSite::FreeWrapperPanel(TQZTDockPanel* APanel) {
-  // A wrapper never takes its client with it: a client still inside goes out first.
-  TControl* client = APanel->FClientControl;
+void TQZTDockSite::FreeWrapperPanel(TQZTDockPanel* APanel, TControl* AClient) {
+  // A wrapper never takes its client with it: a client still inside goes out
+  // first. Only pointers are compared: a handler may have freed the client.
+  TControl* client = AClient ? AClient : APanel->FClientControl;
   APanel->FClientControl = nullptr;
-  if (client && client->Parent() == APanel) client->SetParent(nullptr);
+  for (Integer i = APanel->ControlCount() - 1; i >= 0; --i)
+    if (TControl* c = APanel->Controls(i); c == client) c->SetParent(nullptr);
   delete APanel;
 }
 
@@ -497,8 +499,10 @@ bool TQZTDockSite::TryCustomInsert(TControl* AClient, TQZTDockZone* AZone, TAlig
     DoCustomInsert(AClient, AZone, AAlign);
   }
   if (TQZTDockPanel* p = FUndockPanel) {
+    TControl* client = FUndockClient;
     FUndockPanel = nullptr;
-    FreeWrapperPanel(p);
+    FUndockClient = nullptr;
+    FreeWrapperPanel(p, client);
   }
   return true;
 }
@@ -560,6 +564,7 @@ void TQZTDockSite::DoRemoveDockClient(TControl* Client) {
     if (FState.Contains(dssCustomInsert)) {
       wrapper->FClientControl = nullptr;
       FUndockPanel = wrapper;
+      FUndockClient = Client;
     } else {
       FreeWrapperPanel(wrapper);
     }

@@ -257,7 +257,7 @@ class TQZTDockSite : public TCustomControl, public virtual IQZTComponent {
   bool TryCustomInsert(TControl* AClient, TQZTDockZone* AZone, TAlign AAlign);
   std::unique_ptr<TDockTask> CreateDockTask(const TDockTarget& ATarget, TControl* AClient, Integer AWidth,
                                             Integer AHeight);
-  void FreeWrapperPanel(TQZTDockPanel* APanel);
+  void FreeWrapperPanel(TQZTDockPanel* APanel, TControl* AClient = nullptr);
   void CheckDockClient(TControl* AClient, TQZTDockZone* AZone);
   void UpdateHotTab();
   void RunLayoutPass(bool AFull, TQZTDockPanel* AActivatePanel);
@@ -278,6 +278,7 @@ class TQZTDockSite : public TCustomControl, public virtual IQZTComponent {
   bool FInDragMsg = false;
   std::unique_ptr<TDockTask> FDockTask;
   TQZTDockPanel* FUndockPanel = nullptr;
+  TControl* FUndockClient = nullptr;
   TZoneLink FZoneLink{this};
   std::unique_ptr<TQZTDockZoneTree> FZoneTree;
   TQZTDockPanel* FShiftingPanel = nullptr;
