@@ -184,6 +184,8 @@ class TQZTDockSite : public TCustomControl, public virtual IQZTComponent {
   virtual void StartSplitterDrag(TQZTDockPanel*, TPoint) {}
 
  protected:
+  // The framework's dock-over step stays reachable beside the zone-level one.
+  using TCustomControl::DoDockOver;
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation AOperation) override;
   void AlignControls(TControl* AControl, TRect& ARect) override;
