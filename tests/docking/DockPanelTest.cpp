@@ -329,3 +329,72 @@ TEST_F(DockPanelTest, PinButtonBesideTheDocumentSpaceUnlessLocked) {
 
 }  // namespace
 }  // namespace kestrane::sitetest
+
+namespace kestrane::sitetest {
+namespace {
+
+// Stands in for a form designer: takes every mouse message offered to it.
+class TTestDesigner : public IDesignerHook {
+ public:
+  Integer Modifications = 0;
+  void Modified() override { ++Modifications; }
+  bool IsDesignMsg(TControl*, TMessage& Message) override {
+    return Message.Msg >= WM_MOUSEFIRST && Message.Msg <= WM_MOUSELAST;
+  }
+};
+
+// A site that logs the design-time drag steps drag tracking will serve.
+class TDesignLogSite : public TQZTDockSite {
+  KESTRANE_CLASS(TDesignLogSite, TQZTDockSite)
+
+ public:
+  using TQZTDockSite::TQZTDockSite;
+  bool DesignDrag(TQZTDockPanel* APanel, Integer ACode, TPoint, TRect&) override {
+    if (Codes.empty() || Codes.back() != ACode) Codes.push_back(ACode);
+    Panel = APanel;
+    return false;
+  }
+  std::vector<Integer> Codes;
+  TQZTDockPanel* Panel = nullptr;
+};
+
+class DockPanelDesignTest : public SiteFixture {};
+
+TEST_F(DockPanelDesignTest, HeaderDragAtDesignTimeGoesThroughTheSite) {
+  auto* site = new TDesignLogSite(Form);
+  site->SetUseSpace(false);
+  site->SetBoundsRect(Bounds(500, 0, 300, 600));
+  site->SetParent(Form);
+  TQZTDockPanel* p = NewPanel("P");
+  TQZTDockPanel* q = NewPanel("Q");
+  site->DockControl(p, nullptr, alClient);
+  site->DockControl(q, p->Zone(), alBottom);
+  Pump();
+  TTestDesigner designer;
+  Form->SetDesigner(&designer);
+  Form->SetDesigning(true);
+  ASSERT_TRUE(p->ComponentState().Contains(csDesigning));
+  const TPoint h = HeaderCenter(p);
+  Press(h);
+  EXPECT_TRUE(p->State().Contains(psDesignDragPending));
+  EXPECT_TRUE(p->MouseCapture());
+  MoveTo({h.X + 2, h.Y});  // within the threshold
+  EXPECT_TRUE(site->Codes.empty());
+  MoveTo({h.X + 30, h.Y + 40});
+  EXPECT_TRUE(p->State().Contains(psDesignDrag));
+  MoveTo({h.X + 35, h.Y + 60});
+  Release();
+  EXPECT_EQ(site->Codes, (std::vector<Integer>{2, 3}));
+  EXPECT_EQ(site->Panel, p);
+  EXPECT_FALSE(p->State().Contains(psDesignDrag));
+  EXPECT_FALSE(p->MouseCapture());
+  // Closing at design time tells the designer.
+  const Integer before = designer.Modifications;
+  q->Close();
+  EXPECT_GT(designer.Modifications, before);
+  Form->SetDesigning(false);
+  Form->SetDesigner(nullptr);
+}
+
+}  // namespace
+}  // namespace kestrane::sitetest
