@@ -199,6 +199,16 @@ TQZTDockPanel* TQZTDockPanel::FromZonePanel(IQZTZonePanel* APanel) {
   return link ? link->P : nullptr;
 }
 
+void TQZTDockPanel::TZoneLink::SetZone(TQZTDockZone* AZone) {
+  if (AZone == P->FZone) return;
+  // With a zone the panel paints its frame and content, without one nothing:
+  // what it showed before is stale either way.
+  const bool painted = P->FZone != nullptr;
+  P->FZone = AZone;
+  if (P->HandleAllocated() && (painted != (AZone != nullptr)))
+    ::kestrane::InvalidateRect(P->WindowHandle(), nullptr, false);
+}
+
 void TQZTDockPanel::TZoneLink::PlaceOnSite() {
   TQZTDockSite* site = P->FSite;
   if (site && P->Parent() != site) P->SetParent(site);

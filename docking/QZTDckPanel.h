@@ -260,7 +260,7 @@ class TQZTDockPanel : public TCustomControl, public virtual IQZTComponent {
    public:
     explicit TZoneLink(TQZTDockPanel* AOwner) : P(AOwner) {}
     TQZTDockZone* Zone() override { return P->FZone; }
-    void SetZone(TQZTDockZone* AZone) override { P->FZone = AZone; }
+    void SetZone(TQZTDockZone* AZone) override;
     UnicodeString Caption() override { return P->Caption(); }
     bool PanelVisible() override { return P->FPanelVisible; }
     TQZTZoneImages* Images() override { return P->FImages ? &P->FImagesAdapter : nullptr; }

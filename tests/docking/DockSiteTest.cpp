@@ -79,6 +79,17 @@ TEST_F(DockSiteTest, PaintsHeadersTabsAndSplitters) {
   TPoint c = p1->ClientToScreen(Center(p1->ContentArea()));
   uint32_t content = d.PixelAt(c.X, c.Y);
   EXPECT_NE(header, content);
+  // Every shown panel's content is filled with its colour, also where the
+  // window lay before the layout moved it.
+  for (TQZTDockPanel* p : {p1, p2, p3}) {
+    if (!p->Visible()) continue;
+    const uint32_t rgb = uint32_t(ColorToRGB(p->Color()));
+    const uint32_t want = (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
+    for (TPoint q : {TPoint{20, 60}, Center(p->ContentArea())}) {
+      TPoint s = p->ClientToScreen(q);
+      EXPECT_EQ(d.PixelAt(s.X, s.Y) & 0xFFFFFF, want) << NameOf(p);
+    }
+  }
   // The tab strip is painted by the site.
   TQZTDockZone* tabs = A->RootZone()->Zones(1);
   TPoint t = A->ClientToScreen(Center(tabs->TabArea()));
