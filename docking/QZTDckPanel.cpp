@@ -7,6 +7,7 @@
 #include "docking/QZTDckSite.h"
 #include "dockstyles/QZTDckColors.h"
 #include "platform/rtl/ProcessState.h"
+#include "platform/rtl/Streaming.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/DragDock.h"
 #include "platform/vcl/Screen.h"
@@ -474,6 +475,12 @@ void TQZTDockPanel::SetParent(TWinControl* AParent) {
 void TQZTDockPanel::Loaded() {
   TCustomControl::Loaded();
   UpdateStyleColors();
+}
+
+void TQZTDockPanel::ReadState(TReader* Reader) {
+  // Streamed inside a site: the site's layout adopts it once loaded.
+  if (auto* site = dynamic_cast<TQZTDockSite*>(Reader->Parent())) SetLoadingSite(site);
+  TCustomControl::ReadState(Reader);
 }
 
 void TQZTDockPanel::Notification(TComponent* AComponent, TOperation AOperation) {

@@ -215,6 +215,7 @@ class TQZTDockPanel : public TCustomControl, public virtual IQZTComponent {
   virtual bool CloseQuery();
 
   void Notification(TComponent* AComponent, TOperation AOperation) override;
+  void ReadState(TReader* Reader) override;
   void ConstrainedResize(Integer&, Integer&, Integer&, Integer&) override {}
   bool GetFloating() const override;
   void WndProc(TMessage& Message) override;

@@ -161,8 +161,17 @@ void TQZTDockSite::Notification(TComponent* AComponent, TOperation AOperation) {
 
 void TQZTDockSite::Loaded() {
   TCustomControl::Loaded();
-  // The design layout is applied by the manager's unit when it comes.
+  if (FLoadDesignLayout || ComponentState().Contains(csDesigning)) ApplyDesignLayout();
   UpdateLayout(false, nullptr);
+}
+
+void TQZTDockSite::GetChildren(const TGetChildProc& Proc, TComponent*) {
+  std::vector<TQZTDockPanel*> all = FPanels;
+  for (TQZTDockPanel* p : FLoadingPanels)
+    if (std::find(all.begin(), all.end(), p) == all.end()) all.push_back(p);
+  std::stable_sort(all.begin(), all.end(),
+                   [](TQZTDockPanel* a, TQZTDockPanel* b) { return CompareText(a->Name(), b->Name()) < 0; });
+  for (TQZTDockPanel* p : all) Proc(p);
 }
 
 void TQZTDockSite::CreateHandle() {

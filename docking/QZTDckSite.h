@@ -130,6 +130,8 @@ class TQZTDockSite : public TCustomControl, public virtual IQZTComponent {
   void RemovePanel(TQZTDockPanel* APanel);
   void PanelChanged(TQZTDockPanel* APanel);
   void ShowControl(TControl* AControl) override;
+  // Panels and panels waiting for the layout, each once, by name.
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
   void ShowTabsMenu(TQZTDockZone* AZone);
   TPopupMenu* TabsMenu() const { return FTabsMenu.get(); }
   void ResetTabHot();
@@ -187,6 +189,8 @@ class TQZTDockSite : public TCustomControl, public virtual IQZTComponent {
   // The framework's dock-over step stays reachable beside the zone-level one.
   using TCustomControl::DoDockOver;
   void Loaded() override;
+  // Applies the layout stored with the form (the manager's unit provides it).
+  virtual void ApplyDesignLayout() {}
   void Notification(TComponent* AComponent, TOperation AOperation) override;
   void AlignControls(TControl* AControl, TRect& ARect) override;
   void CreateHandle() override;

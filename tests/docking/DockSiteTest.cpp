@@ -330,3 +330,28 @@ TEST_F(DockSiteTest, SingleVisiblePanelOnlyForFloatingSites) {
 
 }  // namespace
 }  // namespace kestrane::sitetest
+
+namespace kestrane::sitetest {
+namespace {
+
+class DockSiteStreamTest : public SiteFixture {};
+
+TEST_F(DockSiteStreamTest, ChildrenAreThePanelsByNameEachOnce) {
+  TQZTDockPanel* b = NewPanel("b");
+  TQZTDockPanel* a = NewPanel("Alpha");
+  TQZTDockPanel* c = NewPanel("c");
+  A->DockControl(b, nullptr, alClient);
+  A->DockControl(a, b->Zone(), alLeft);
+  c->SetLoadingSite(A);
+  std::vector<std::string> names;
+  A->GetChildren([&](TComponent* C) { names.push_back(NameOf(C)); }, Form);
+  EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "b", "c"}));
+  // A panel that goes leaves the waiting list.
+  delete c;
+  names.clear();
+  A->GetChildren([&](TComponent* C) { names.push_back(NameOf(C)); }, Form);
+  EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "b"}));
+}
+
+}  // namespace
+}  // namespace kestrane::sitetest
