@@ -468,7 +468,8 @@ void TQZTDockPanel::CreateParams(TCreateParams& Params) {
 }
 
 void TQZTDockPanel::SetParent(TWinControl* AParent) {
-  if (!AParent && HandleAllocated()) DestroyHandle();
+  // A floating (parentless) window is not carried into a parent.
+  if (!Parent() && AParent && HandleAllocated()) DestroyHandle();
   TCustomControl::SetParent(AParent);
 }
 

@@ -384,7 +384,9 @@ void TQZTDockSite::InsertPanel(TQZTDockPanel* APanel, TDockTask* ATask) {
   }
   if (ATask) {
     // A zone the tree let go of since the task was made is not used.
-    if (ATask->Zone && !FZoneTree->FindZoneById(ATask->Zone->Id())) ATask->Zone = nullptr;
+    // A target zone that a pass let go of since the task was made is not
+    // used (the id is compared: the zone itself may be freed).
+    if (ATask == FTaskInFlight && ATask->Zone && !FZoneTree->FindZoneById(FTaskZoneId)) ATask->Zone = nullptr;
     FZoneTree->InsertPanel(APanel->ZonePanel(), *ATask);
   } else {
     TDockTask t;
@@ -457,6 +459,7 @@ void TQZTDockSite::DoDockControl(TControl* AClient, TQZTDockZone* AZone, TAlign 
   task->SelectPage = ASelectPage;
   task->Width = AClient->Width();
   task->Height = AClient->Height();
+  FDockTaskZoneId = task->Zone->Id();
   FDockTask = std::move(task);
   if (TWinControl* host = AClient->HostDockSite()) host->Perform(CM_UNDOCKCLIENT, 0, LPARAM(AClient));
   AClient->Dock(this, AClient->BoundsRect());
@@ -467,6 +470,16 @@ void TQZTDockSite::DoDockControl(TControl* AClient, TQZTDockZone* AZone, TAlign 
 void TQZTDockSite::CreatePanelForClient() {
   std::unique_ptr<TDockTask> task = std::move(FDockTask);
   if (!task) return;
+  // Marks the task InsertPanel checks its zone for; undone on every way out.
+  struct TInFlight {
+    TQZTDockSite* S;
+    ~TInFlight() {
+      S->FTaskInFlight = nullptr;
+      S->FTaskZoneId = 0;
+    }
+  } inFlight{this};
+  FTaskInFlight = task.get();
+  FTaskZoneId = FDockTaskZoneId;
   HideHotSpots(false);
   auto* client = static_cast<TControl*>(task->Client);
   TQZTDockPanel* panel = dynamic_cast<TQZTDockPanel*>(client);
@@ -608,8 +621,10 @@ void TQZTDockSite::DockDrop(TDragDockObject* Source, Integer X, Integer Y) {
   const TRect dockRect = Source->DockRect();
   std::unique_ptr<TDockTask> task = CreateDockTask(target, control, dockRect.Width(), dockRect.Height());
   TQZTDockZone* zone = task->Zone;
+  const uint64_t zoneId = zone->Id();
   const TAlign align = TAlign(task->Align);
   if (TryCustomInsert(control, zone, align)) return;
+  FDockTaskZoneId = zoneId;
   FDockTask = std::move(task);
   DisableAlign();
   try {
@@ -626,7 +641,7 @@ void TQZTDockSite::DockDrop(TDragDockObject* Source, Integer X, Integer Y) {
   if (TCustomForm* f = GetParentForm(this)) f->BringToFront();
   if (TQZTDockPanel* p = FindPanelByClient(control)) p->Activate(true);
   // The zone may have gone with a relayout: the event gets it only while it lives.
-  DoDockDrop(Source, FZoneTree->FindZoneById(zone->Id()) ? zone : nullptr, align);
+  DoDockDrop(Source, FZoneTree->FindZoneById(zoneId) ? zone : nullptr, align);
 }
 
 void TQZTDockSite::CMDrag(TMessage& Message) {

@@ -283,6 +283,10 @@ class TQZTDockSite : public TCustomControl, public virtual IQZTComponent {
   std::vector<TQZTDockPanel*> FPanels;
   bool FInDragMsg = false;
   std::unique_ptr<TDockTask> FDockTask;
+  uint64_t FDockTaskZoneId = 0;
+  // The task CreatePanelForClient is inserting and the id of its zone.
+  const TDockTask* FTaskInFlight = nullptr;
+  uint64_t FTaskZoneId = 0;
   TQZTDockPanel* FUndockPanel = nullptr;
   TControl* FUndockClient = nullptr;
   TZoneLink FZoneLink{this};

@@ -227,6 +227,33 @@ TEST_F(DockSiteTest, RedockingAPanelInsideItsOwnSite) {
   }
 }
 
+// The panel leaves site B on its way into A; B's OnChange runs A's layout
+// pass, which frees the empty zone the task aims at. The insert then uses
+// the root instead of the freed zone.
+TEST_F(DockSiteTest, TargetZoneFreedOnTheWayIsNotUsed) {
+  TQZTDockSite* b = NewSite("B", Bounds(500, 0, 300, 600));
+  TQZTDockPanel* p1 = NewPanel("P1");
+  TQZTDockPanel* p = NewPanel("P");
+  A->DockControl(p1, nullptr, alClient);
+  b->DockControl(p, nullptr, alClient);
+  Pump();
+  // An empty zone beside P1 and Q, as the tree may hold between passes.
+  TQZTDockZone* empty = nullptr;
+  {
+    A->DockControl(NewPanel("Q"), p1->Zone(), alRight);
+    TQZTDockZone* split = A->RootZone();
+    ASSERT_EQ(split->Kind(), zkHorz);
+    empty = split->Zones(split->AddZone(std::make_unique<TQZTDockZone>(A->ZoneTree())));
+  }
+  b->SetOnChange([this](TObject*) { A->UpdateLayout(true, nullptr); });
+  A->DockControl(p, empty, alBottom);
+  Pump();
+  EXPECT_EQ(p->Site(), A);
+  ASSERT_NE(p->Zone(), nullptr);
+  EXPECT_EQ(p->Zone()->Tree(), A->ZoneTree());
+  EXPECT_TRUE(p->Visible());
+}
+
 TEST_F(DockSiteTest, ChangeEventFiresOncePerLayoutRequest) {
   TQZTDockPanel* p = NewPanel("P");
   A->DockControl(p, nullptr, alClient);
