@@ -135,6 +135,8 @@ void TQZTDockSite::SetManager(TComponent* AValue) {
 }
 
 void TQZTDockSite::ElemsChanged() {
+  // Other elements: headers, buttons and colours of every panel follow.
+  for (TQZTDockPanel* p : std::vector<TQZTDockPanel*>(FPanels)) p->UpdateLayout();
   UpdateLayout(true, nullptr);
   PanelsChanged();
 }

@@ -267,6 +267,10 @@ TEST_F(DockPanelTest, ParentFontIsColouredByTheStyleOnce) {
   EXPECT_GE(changes, 1);
   EXPECT_LE(changes, 4);
   EXPECT_EQ(P1->Font()->Size(), 13);
+  // The parent's font, in the style's colour, not the parent's.
+  Form->Font()->SetColor(clRed);
+  EXPECT_EQ(P1->Font()->Color(), A->GetDockElems()->Panel()->DefaultFontColor());
+  EXPECT_NE(P1->Font()->Color(), clRed);
   EXPECT_TRUE(P1->DefaultFontColor());
   EXPECT_FALSE(P1->State().Contains(psUpdatingParentFont));
 }

@@ -174,5 +174,29 @@ TEST_F(DockSiteInsertTest, SitesBindToTheFormsOnlyManager) {
   ManagerHooks() = saved;
 }
 
+// A manager's element set in another style recolours the panels; leaving
+// the manager brings the default style back.
+TEST_F(DockSiteInsertTest, PanelColoursFollowTheManagersStyle) {
+  TQZTManagerHooks saved = ManagerHooks();
+  static TQZTDockElems* dark = nullptr;
+  dark = new TQZTDockElems(DockStyles()->GetByName(u"VS2012Dark"));
+  ManagerHooks().Elems = [](TComponent*) { return dark; };
+  TQZTDockPanel* p = NewPanel("P");
+  A->DockControl(p, nullptr, alClient);
+  const TColor light = p->Color();
+  EXPECT_EQ(light, DockElemsOf(nullptr)->Panel()->DefaultColor());
+  auto* m = new TFakeManager(Form);
+  A->SetManager(m);
+  EXPECT_EQ(p->Color(), dark->Panel()->DefaultColor());
+  EXPECT_EQ(p->Font()->Color(), dark->Panel()->DefaultFontColor());
+  EXPECT_NE(p->Color(), light);
+  A->SetManager(nullptr);
+  EXPECT_EQ(p->Color(), light);
+  delete m;
+  delete dark;
+  dark = nullptr;
+  ManagerHooks() = saved;
+}
+
 }  // namespace
 }  // namespace kestrane::sitetest
