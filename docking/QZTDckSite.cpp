@@ -322,16 +322,24 @@ void TQZTDockSite::PanelButtonClick(TQZTDockPanel* APanel, TQZTPanelBtnKind ABut
     case pbPin: {
       TQZTDockZone* z = APanel->Zone();
       if (!z || z->AutoHideSide() == alNone) break;
+      // The zone changes run one pass, after them.
       if (z->IsAutoHidden()) {
-        for (TQZTDockZone* c = z; c; c = c->Parent()) {
-          c->SetAutoHide(false);
-          if (TQZTDockZone* p = c->Parent(); p && p->Kind() == zkTabs && p->SelectedPage() != c) p->SetSelectedPage(c);
+        {
+          TLayoutHold hold(this);
+          for (TQZTDockZone* c = z; c; c = c->Parent()) {
+            c->SetAutoHide(false);
+            if (TQZTDockZone* p = c->Parent(); p && p->Kind() == zkTabs && p->SelectedPage() != c)
+              p->SetSelectedPage(c);
+          }
         }
         UpdateLayout(true, nullptr);
       } else {
         TQZTDockZone* target = z->Parent() && z->Parent()->Kind() == zkTabs ? z->Parent() : z;
         const TAlign side = z->AutoHideSide();
-        target->SetAutoHide(true);
+        {
+          TLayoutHold hold(this);
+          target->SetAutoHide(true);
+        }
         APanel->Deactivate();
         UpdateLayout(true, nullptr);
         ShowAutoHidePanel(APanel, side, false, false, true);

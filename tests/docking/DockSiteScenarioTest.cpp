@@ -174,6 +174,76 @@ TEST_F(DockSiteScenarioTest, TabStripButtonPressedAndReleasedElsewhereDoesNothin
   EXPECT_EQ(ActiveMenu(), nullptr);
 }
 
+// Document tabs carry a close button; pressing and releasing it closes the
+// tab's panel. Hovering a tab makes it the hot tab until the mouse leaves.
+TEST_F(DockSiteScenarioTest, DocumentTabCloseButtonAndHotTab) {
+  TQZTDockSite* b = NewSite("B", Bounds(500, 0, 300, 600), true);
+  TQZTDockPanel* d1 = NewPanel("D1");
+  TQZTDockPanel* d2 = NewPanel("D2");
+  b->DockControl(d1, nullptr, alClient);
+  b->DockControl(d2, d1->Zone(), alClient);
+  Pump();
+  TQZTDockZone* group = d1->Zone()->Parent();
+  Integer tab = -1;
+  for (Integer i = 0; i < group->TabCount(); ++i)
+    if (group->Tabs(i).Zone == d1->Zone()) tab = i;
+  ASSERT_GE(tab, 0);
+  MoveTo(b->ClientToScreen(Center(group->Tabs(tab).Bounds)));
+  EXPECT_EQ(b->ZoneTree()->HotTabZone(), group);
+  EXPECT_EQ(b->ZoneTree()->HotTabIndex(), tab);
+  MoveTo({1500, 900});  // off the form
+  EXPECT_EQ(b->ZoneTree()->HotTabZone(), nullptr);
+  const TRect close = group->Tabs(tab).CloseBtn;
+  if (close.IsEmpty()) GTEST_SKIP() << "the style shows no close button on this tab";
+  Click(b->ClientToScreen(Center(close)));
+  EXPECT_FALSE(d1->PanelVisible());
+  EXPECT_TRUE(d2->Visible());
+}
+
+TEST_F(DockSiteScenarioTest, ContextRequestOnATabOpensItsPanelsHeaderMenu) {
+  Layout();
+  auto* menu = new TPopupMenu(Form);
+  auto* item = new TMenuItem(Form);
+  item->SetCaption(u"Item");
+  menu->Items()->Add(item);
+  P3->SetHeaderMenu(menu);
+  Click(TabCenter(A, Tabs, TabOf(P3)), TMouseButton::mbRight);
+  EXPECT_EQ(ActiveMenu(), menu);
+  EXPECT_EQ(menu->PopupComponent(), P3);
+  TDesktop::Instance().KeyDown(VK_ESCAPE);
+  TDesktop::Instance().KeyUp(VK_ESCAPE);
+}
+
+// Pinning a tool beside the document space hides it away to its side;
+// unpinning brings it back.
+TEST_F(DockSiteScenarioTest, PinAndUnpin) {
+  TQZTDockSite* b = NewSite("B", Bounds(500, 0, 300, 600), true);
+  TQZTDockPanel* doc = NewPanel("Doc");
+  TQZTDockPanel* tool = NewPanel("Tool");
+  b->DockControl(doc, nullptr, alClient);
+  b->DockControl(tool, b->RootZone(), alLeft);
+  b->SetOnAutoHide([this](TObject*, TControl* C, TQZTAutoHideState S) {
+    Log(NameOf(C) + (S == ahsClosed ? " closed" : " opened"));
+  });
+  Pump();
+  const TAlign side = tool->Zone()->AutoHideSide();
+  ASSERT_EQ(side, alLeft);
+  Events.clear();
+  Click(ButtonCenter(tool, pbPin));
+  EXPECT_TRUE(tool->Zone()->AutoHide());
+  EXPECT_TRUE(tool->Zone()->IsAutoHidden());
+  EXPECT_EQ(b->ShiftingPanel(), tool);
+  const auto& hidden = b->ZoneTree()->AutoHideZones(side);
+  EXPECT_NE(std::find(hidden.begin(), hidden.end(), tool->Zone()), hidden.end());
+  EXPECT_EQ(Events, TLog{"B OnChange"});
+  // Unpinning (the button of the slid-out panel).
+  b->PanelButtonClick(tool, pbPin);
+  EXPECT_FALSE(tool->Zone()->IsAutoHidden());
+  Pump();
+  EXPECT_TRUE(tool->Visible());
+  EXPECT_TRUE(b->ZoneTree()->AutoHideZones(side).empty());
+}
+
 // P2 is dragged by its header from site A into site B.
 TEST_F(DockSiteScenarioTest, DragAPanelFromOneSiteToAnother) {
   Layout();
