@@ -558,8 +558,7 @@ TDockTarget TQZTDockSite::GetDockTarget(TControl* AClient, TPoint APoint) {
   TQZTDockZone* z = FZoneTree->FindZoneAt(APoint);
   if (!z && RootZone()->IsEmpty()) z = RootZone();
   if (!z) return t;
-  // The client's own zone as a lone tab would land where it is.
-  if (TQZTDockZone* own = FindZoneByClient(AClient); own && own == z) return t;
+  // Over its own zone a panel lands where it is.
   t.Zone = z;
   t.Align = alClient;
   t.Rect = FZoneTree->GetInsertingRect(z, alClient, AClient);
@@ -772,6 +771,7 @@ bool TQZTDockSite::ReleasePanelFocus(const std::vector<TQZTDockPanel*>& AOnly,
     if (!(p == active || p->ContainsControl(active))) continue;
     if (!AOnly.empty() && std::find(AOnly.begin(), AOnly.end(), p) == AOnly.end()) continue;
     if (std::find(AExcept.begin(), AExcept.end(), p) != AExcept.end()) continue;
+    if (!p->CanFocus()) return false;
     form->SetActiveControl(p);
     return form->ActiveControl() == p;
   }

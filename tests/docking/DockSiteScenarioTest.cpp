@@ -281,6 +281,22 @@ TEST_F(DockSiteScenarioTest, DragAPanelFromOneSiteToAnother) {
   EXPECT_TRUE(left->Visible());
 }
 
+// Dropped back on its own zone, a panel stays where it was.
+TEST_F(DockSiteScenarioTest, DropOnItsOwnZoneChangesNothing) {
+  Layout();
+  const TRect before = P1->BoundsRect();
+  const TPoint h = HeaderCenter(P1);
+  Press(h);
+  MoveTo({h.X + 10, h.Y + 10});
+  MoveTo({h.X + 30, h.Y + 80});
+  Release();
+  Pump();
+  EXPECT_EQ(P1->Site(), A);
+  EXPECT_EQ(P1->Parent(), A);
+  EXPECT_EQ(P1->BoundsRect(), before);
+  EXPECT_EQ(A->RootZone()->Zones(0)->Panel(), P1->ZonePanel());
+}
+
 // Freeing the dropped panel from OnDockDrop is safe.
 TEST_F(DockSiteScenarioTest, FreeingThePanelInOnDockDrop) {
   Layout();
