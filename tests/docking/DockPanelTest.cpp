@@ -294,6 +294,14 @@ TEST_F(DockPanelTest, LockModeMatrix) {
   A->GetSiteInfo(P1, influence, {0, 0}, canDock);
   EXPECT_FALSE(canDock);
   EXPECT_EQ(A->GetDockTarget(NewPanel("X"), {10, 10}).Zone, nullptr);
+  // Without automatic drag docking a press on the header starts no drag.
+  A->SetLockMode({});
+  Application()->SetAutoDragDocking(false);
+  Press(HeaderCenter(P1));
+  EXPECT_FALSE(P1->Dragging());
+  Release();
+  Application()->SetAutoDragDocking(true);
+  TDesktop::Instance().Advance(1000);
   // Undock: a press on the header starts no drag.
   A->SetLockMode({dlmUndockFrom});
   Press(HeaderCenter(P1));

@@ -236,6 +236,12 @@ TEST_F(DockSiteScenarioTest, PinAndUnpin) {
   const auto& hidden = b->ZoneTree()->AutoHideZones(side);
   EXPECT_NE(std::find(hidden.begin(), hidden.end(), tool->Zone()), hidden.end());
   EXPECT_EQ(Events, TLog{"B OnChange"});
+  // Hidden, the sliding panel stops sliding at once; shown again it slides.
+  tool->SetPanelVisible(false);
+  EXPECT_EQ(b->ShiftingPanel(), nullptr);
+  tool->SetPanelVisible(true);
+  b->ShowControl(tool);
+  EXPECT_EQ(b->ShiftingPanel(), tool);
   // Unpinning (the button of the slid-out panel).
   b->PanelButtonClick(tool, pbPin);
   EXPECT_FALSE(tool->Zone()->IsAutoHidden());
