@@ -347,6 +347,37 @@ TEST_F(DockSiteTest, SiteChainHoldsLiveSitesNewestFirst) {
   EXPECT_EQ(FirstDockSite(), A);
 }
 
+// A site that calls itself floating, as the floating forms' site will.
+class TFloatingTestSite : public TQZTDockSite {
+  KESTRANE_CLASS(TFloatingTestSite, TQZTDockSite)
+
+ public:
+  using TQZTDockSite::TQZTDockSite;
+  bool IsFloating() override { return true; }
+};
+
+TEST_F(DockSiteTest, SingleVisiblePanelOfAFloatingSite) {
+  auto* f = new TFloatingTestSite(Form);
+  f->SetUseSpace(false);
+  f->SetBoundsRect(Bounds(500, 0, 300, 600));
+  f->SetParent(Form);
+  TQZTDockPanel* out = nullptr;
+  EXPECT_FALSE(GetSingleVisiblePanel(f, out));  // none
+  EXPECT_EQ(out, nullptr);
+  TQZTDockPanel* p = NewPanel("P");
+  TQZTDockPanel* q = NewPanel("Q");
+  f->DockControl(p, nullptr, alClient);
+  EXPECT_TRUE(GetSingleVisiblePanel(f, out));
+  EXPECT_EQ(out, p);
+  f->DockControl(q, p->Zone(), alRight);
+  out = q;
+  EXPECT_FALSE(GetSingleVisiblePanel(f, out));  // two: nil
+  EXPECT_EQ(out, nullptr);
+  p->SetPanelVisible(false);
+  EXPECT_TRUE(GetSingleVisiblePanel(f, out));
+  EXPECT_EQ(out, q);
+}
+
 TEST_F(DockSiteTest, SingleVisiblePanelOnlyForFloatingSites) {
   TQZTDockPanel* p = NewPanel("P");
   A->DockControl(p, nullptr, alClient);
