@@ -14,6 +14,9 @@
 //   AppServices Application       the application object freed (its log,
 //                                 timers and settings); restart: made afresh
 //   Docking     Animator          made afresh: every animation stopped
+//               DefaultDockElems  the default element set freed; the panels'
+//                                 active-state hook forgotten (the desktop's
+//                                 reset removes it)
 //               ZOrderer          made afresh: no registered window
 //   DockStyles  DockStyles        freed; made again on next use with the
 //                                 built-in element set and styles
