@@ -158,6 +158,39 @@ void FillSse2(uint32_t* d, size_t n, uint32_t v) {
   for (; i < n; ++i) d[i] = v;
 }
 
+// memmove's contract (the ranges may overlap) in 16-byte steps, four to a
+// round: the copy of the equal-width variant, where the C library's would use
+// the widest registers the machine has.
+void CopySse2(uint32_t* d, const uint32_t* s, size_t n) {
+  if (d == s || n == 0) return;
+  if (d < s || d >= s + n) {
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+      const __m128i* p = reinterpret_cast<const __m128i*>(s + i);
+      __m128i a = _mm_loadu_si128(p), b = _mm_loadu_si128(p + 1), c = _mm_loadu_si128(p + 2),
+              e = _mm_loadu_si128(p + 3);
+      __m128i* q = reinterpret_cast<__m128i*>(d + i);
+      _mm_storeu_si128(q, a);
+      _mm_storeu_si128(q + 1, b);
+      _mm_storeu_si128(q + 2, c);
+      _mm_storeu_si128(q + 3, e);
+    }
+    for (; i + 4 <= n; i += 4)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+    for (; i < n; ++i) d[i] = s[i];
+    return;
+  }
+  // The destination overlaps the source from above: back to front.
+  size_t i = n;
+  for (; i >= 4; i -= 4)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i - 4),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i - 4)));
+  while (i > 0) {
+    --i;
+    d[i] = s[i];
+  }
+}
+
 void XorSse2(uint32_t* d, size_t n, uint32_t v) {
   size_t i = 0;
   __m128i vv = _mm_set1_epi32(int(v));
@@ -327,8 +360,11 @@ struct Kernels {
   void (*Expand24)(uint32_t*, const uint8_t*, size_t, uint32_t);
   void (*Pack24)(uint8_t*, const uint32_t*, size_t);
   void (*Premultiply)(uint32_t*, const uint32_t*, size_t);
+  void (*Copy)(uint32_t*, const uint32_t*, size_t);
   const char* Name;
 };
+
+void CopyMemmove(uint32_t* d, const uint32_t* s, size_t n) { std::memmove(d, s, n * sizeof(uint32_t)); }
 
 const Kernels& Pick() {
   static const Kernels k = [] {
@@ -336,9 +372,10 @@ const Kernels& Pick() {
     const char* force = std::getenv("KESTRANE_PIXELS");
     bool avx2 = __builtin_cpu_supports("avx2") && !(force && std::strcmp(force, "sse2") == 0);
     if (avx2)
-      return Kernels{OverAvx2, OverConstAvx2, ConstAvx2, FillAvx2, Expand24Avx2, Pack24Avx2, PremultiplyAvx2, "avx2"};
-    return Kernels{OverSse2,       OverConstSse2, ConstSse2,         FillSse2,
-                   Expand24Scalar, Pack24Scalar,  PremultiplyScalar, "sse2"};
+      return Kernels{OverAvx2,   OverConstAvx2,   ConstAvx2,   FillAvx2, Expand24Avx2,
+                     Pack24Avx2, PremultiplyAvx2, CopyMemmove, "avx2"};
+    return Kernels{OverSse2,     OverConstSse2,     ConstSse2, FillSse2, Expand24Scalar,
+                   Pack24Scalar, PremultiplyScalar, CopySse2,  "sse2"};
   }();
   return k;
 }
@@ -373,6 +410,7 @@ void Xor(uint32_t* dst, size_t n, uint32_t value) { XorSse2(dst, n, value); }
 void Expand24(uint32_t* dst, const uint8_t* src, size_t n, uint32_t alpha) { Pick().Expand24(dst, src, n, alpha); }
 void Pack24(uint8_t* dst, const uint32_t* src, size_t n) { Pick().Pack24(dst, src, n); }
 void Premultiply(uint32_t* dst, const uint32_t* src, size_t n) { Pick().Premultiply(dst, src, n); }
+void Copy(uint32_t* dst, const uint32_t* src, size_t n) { Pick().Copy(dst, src, n); }
 const char* Variant() { return Pick().Name; }
 
 #else
@@ -397,10 +435,9 @@ void Xor(uint32_t* dst, size_t n, uint32_t value) {
 void Expand24(uint32_t* dst, const uint8_t* src, size_t n, uint32_t alpha) { Expand24Scalar(dst, src, n, alpha); }
 void Pack24(uint8_t* dst, const uint32_t* src, size_t n) { Pack24Scalar(dst, src, n); }
 void Premultiply(uint32_t* dst, const uint32_t* src, size_t n) { PremultiplyScalar(dst, src, n); }
+void Copy(uint32_t* dst, const uint32_t* src, size_t n) { std::memmove(dst, src, n * sizeof(uint32_t)); }
 const char* Variant() { return "scalar"; }
 
 #endif
-
-void Copy(uint32_t* dst, const uint32_t* src, size_t n) { std::memmove(dst, src, n * sizeof(uint32_t)); }
 
 }  // namespace kestrane::pixels
