@@ -73,9 +73,10 @@ void OverScalar(uint32_t* d, const uint32_t* s, size_t n) {
 
 // --- SSE2 ---------------------------------------------------------------------
 
+// Div255 on eight 16-bit lanes: with u = t + 128 (below 65536),
+// (u + (u >> 8)) >> 8 equals (u * 257) >> 16, one high multiply.
 inline __m128i Div255x8(__m128i t) {
-  __m128i u = _mm_add_epi16(t, _mm_set1_epi16(128));
-  return _mm_srli_epi16(_mm_add_epi16(u, _mm_srli_epi16(u, 8)), 8);
+  return _mm_mulhi_epu16(_mm_add_epi16(t, _mm_set1_epi16(128)), _mm_set1_epi16(257));
 }
 
 // 255 - alpha of each pixel, spread over its four 16-bit channel lanes.
@@ -206,8 +207,7 @@ void XorSse2(uint32_t* d, size_t n, uint32_t v) {
 #define KESTRANE_AVX2 __attribute__((target("avx2")))
 
 KESTRANE_AVX2 inline __m256i Div255x16(__m256i t) {
-  __m256i u = _mm256_add_epi16(t, _mm256_set1_epi16(128));
-  return _mm256_srli_epi16(_mm256_add_epi16(u, _mm256_srli_epi16(u, 8)), 8);
+  return _mm256_mulhi_epu16(_mm256_add_epi16(t, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
 
 KESTRANE_AVX2 inline __m256i Over8(__m256i d, __m256i s) {
