@@ -402,10 +402,9 @@ int main(int argc, char** argv) {
   std::printf("(peers: %s)\n", KESTRANE_PEERS_BUILT);
   std::printf(
       "(large heap blocks are reused between runs (no mmap/trim) and each library keeps its output\n"
-      " buffer from run to run; ours parses the input in place, the peers' loads copy it first; hostile\n"
-      " documents (deep, attrs1e*,\n"
-      " names) run ours with a name table of its own per run, not the process-wide default one, and not\n"
-      " tinyxml2, which refuses nesting deeper than 100 levels)\n");
+      " buffer from run to run; ours parses the input in place, the peers' loads copy it first;\n"
+      " hostile documents (deep, attrs1e*, names) run ours with a name table of its own per run, not\n"
+      " the process-wide default one, and not tinyxml2, which refuses nesting deeper than 100 levels)\n");
   std::printf("\ngrowth for 10x input (goal <= 12x time):\n");
   const std::pair<const char*, const char*> pairs[] = {{"layout-1M", "layout-10M"}, {"attrs-1M", "attrs-10M"},
                                                        {"text-1M", "text-10M"},     {"deep-100K", "deep-1M"},
