@@ -308,6 +308,17 @@ KESTRANE_AVX2 void PremultiplyAvx2(uint32_t* d, const uint32_t* s, size_t n) {
   const __m256i z = _mm256_setzero_si256(), alpha = _mm256_set1_epi32(int(0xFF000000u));
   for (; i + 8 <= n; i += 8) {
     __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    // Sheets are mostly opaque or clear: alpha 255 keeps a pixel as it is,
+    // alpha 0 makes it 0, as the formula gives.
+    const __m256i av = _mm256_and_si256(v, alpha);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(av, alpha)) == -1) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), v);
+      continue;
+    }
+    if (_mm256_testz_si256(v, alpha)) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), z);
+      continue;
+    }
     __m256i a = _mm256_srli_epi32(v, 24);
     a = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
     __m256i lo = Premultiply16(_mm256_unpacklo_epi8(v, z), _mm256_unpacklo_epi32(a, a));
