@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 
 #include "core/QZTHashTable.h"
 #include "platform/rtl/SysUtils.h"
@@ -377,7 +378,33 @@ TQZTColorVal TQZTColor::Make(TThemedElement AElem, Integer APart, TElementColor 
   return MakeCode({4, Byte(AElem), Byte(p), Byte(p >> 8), Byte(p >> 16), Byte(p >> 24), Byte(C)});
 }
 
+struct TQZTColorParseScope::TMemo {
+  std::unordered_map<UnicodeString, TQZTColorVal> Parsed;
+};
+
+namespace {
+// The memo of the outermost scope alive on this thread.
+thread_local TQZTColorParseScope::TMemo* tParseMemo = nullptr;
+// Texts remembered at most in one scope: descriptions come from outside.
+constexpr size_t kMaxParsedTexts = 4096;
+}  // namespace
+
+TQZTColorParseScope::TQZTColorParseScope() {
+  if (tParseMemo) return;
+  FMemo = std::make_unique<TMemo>();
+  tParseMemo = FMemo.get();
+}
+
+TQZTColorParseScope::~TQZTColorParseScope() {
+  if (FMemo) tParseMemo = nullptr;
+}
+
 TQZTColorVal TQZTColor::Parse(const UnicodeString& S) {
+  TQZTColorParseScope::TMemo* memo = tParseMemo;
+  if (memo) {
+    auto it = memo->Parsed.find(S);
+    if (it != memo->Parsed.end()) return it->second;
+  }
   IPtr<TQZTColor> obj(new TQZTColor);  // freed on any error
   if (S.empty()) TQZTColorCompiler::Error();
   TQZTColorCompiler c(S, obj->FByteCode);
@@ -391,6 +418,7 @@ TQZTColorVal TQZTColor::Parse(const UnicodeString& S) {
   } else {
     v.Complex = obj.get();
   }
+  if (memo && memo->Parsed.size() < kMaxParsedTexts) memo->Parsed.emplace(S, v);
   return v;
 }
 

@@ -5,6 +5,7 @@
 // theme switch without being reloaded. Also the colour arithmetic and the
 // small drawing helpers that the docking code uses beside the colours.
 
+#include <memory>
 #include <vector>
 
 #include "platform/gfx/Graphics.h"
@@ -91,6 +92,22 @@ class TQZTColorPropScope {
   ~TQZTColorPropScope() { TQZTColor::EndSetProp(); }
   TQZTColorPropScope(const TQZTColorPropScope&) = delete;
   TQZTColorPropScope& operator=(const TQZTColorPropScope&) = delete;
+};
+
+// While one lives, TQZTColor::Parse on this thread hands out one compiled
+// expression for each text (a compiled expression never changes, so the
+// properties of one style may share it): a style description repeats a few
+// colour texts many times. For one load of one style; nests.
+class TQZTColorParseScope {
+ public:
+  TQZTColorParseScope();
+  ~TQZTColorParseScope();
+  TQZTColorParseScope(const TQZTColorParseScope&) = delete;
+  TQZTColorParseScope& operator=(const TQZTColorParseScope&) = delete;
+  struct TMemo;
+
+ private:
+  std::unique_ptr<TMemo> FMemo;  // nullptr in a nested scope
 };
 
 // One colour of an element's colour list.

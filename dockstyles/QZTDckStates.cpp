@@ -190,7 +190,8 @@ void TQZTElemState::ReadLayer(TQZTElemState* AState, const IPtr<IQZTXmlElement>&
   TQZTStateLayerClass cls = TQZTStateLayer::GetClass(ANode->GetAttr(u"LayerType"));
   // Joins the state only once read whole.
   std::unique_ptr<TQZTStateLayer> l = cls->Make(AState);
-  TXmlUtils::ReadProps(l.get(), ANode, [](const TQZTString& AName) { return QZTSameText(AName, u"LayerType"); });
+  static const UnicodeString kLayerType = u"LayerType";
+  TXmlUtils::ReadProps(l.get(), ANode, kLayerType);
   AState->Adopt(std::move(l));
 }
 
@@ -297,12 +298,17 @@ void TQZTStateLayer::GetLayerClasses(const std::function<void(TQZTStateLayerClas
 }
 
 TQZTStateLayerClass TQZTStateLayer::GetClass(const UnicodeString& AType) {
-  TQZTStateLayerClass found = nullptr;
-  GetLayerClasses([&](TQZTStateLayerClass C) {
-    if (!found && QZTSameText(C->GetType(), AType)) found = C;
-  });
-  if (!found) throw EQZTDockStyles(Format(u"Unknown state layer type: %s.", {AType}));
-  return found;
+  // The layer classes and their type names, worked out once.
+  static const std::vector<std::pair<UnicodeString, TQZTStateLayerClass>> kTypes = [] {
+    std::vector<std::pair<UnicodeString, TQZTStateLayerClass>> types;
+    GetLayerClasses([&](TQZTStateLayerClass C) { types.emplace_back(C->GetType(), C); });
+    return types;
+  }();
+  for (const auto& [type, cls] : kTypes)  // as written, mostly
+    if (type == AType) return cls;
+  for (const auto& [type, cls] : kTypes)
+    if (QZTDckSameName(type, AType)) return cls;
+  throw EQZTDockStyles(Format(u"Unknown state layer type: %s.", {AType}));
 }
 
 // --- Colour layer ---------------------------------------------------------------------------

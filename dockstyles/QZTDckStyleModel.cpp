@@ -314,8 +314,11 @@ void TQZTDockStyle::Load(TQZTStyleSource* ASource) {
         KESTRANE_ASSERT(false);
     });
     if (!xml) throw EQZTDockStyles(u"Invalid value");
-    if (FStyles)
+    if (FStyles) {
+      TQZTColorParseScope sharedColors;  // a description repeats a few colour texts many times
+      elems.reserve(size_t(FStyles->FDefinedElems.Count()));
       for (TQZTStyleElemClass c : FStyles->FDefinedElems) elems.push_back(BuildElem(this, c, xml));
+    }
     done = true;
   }
   FElems = std::move(elems);

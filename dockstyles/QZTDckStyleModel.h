@@ -219,6 +219,8 @@ class TQZTDockStyle : public TObject {
   TQZTBuffer* GetMaster() const { return FMaster.get(); }
   TQZTStyleElem* GetElem(TQZTStyleElemClass AClass);
   TQZTStyleElem* GetElem(TClass AClass);
+  // Elements built so far (a load builds every defined one).
+  Integer ElemCount() const { return Integer(FElems.size()); }
   template <class E>
   E* Elem() {
     return static_cast<E*>(GetElem(E::StaticClass()));

@@ -1,6 +1,11 @@
 #include "dockstyles/QZTDckValues.h"
 
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
 #include "core/QZTStrings.h"
+#include "core/QZTUnicode.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -152,14 +157,74 @@ bool IsStringKind(TTypeKind K) {
 }  // namespace
 
 Integer TXmlUtils::ParseInts(const UnicodeString& AText, Integer ABuffSize, Integer* ABuff) {
-  TStringList list;
-  list.SetDelimiter(u',');
-  list.SetStrictDelimiter(false);
-  list.SetDelimitedText(AText);
-  Integer n = list.Count();
-  if (n == 0 || n > ABuffSize) return 0;
-  for (Integer i = 0; i < n; ++i) ABuff[i] = StrToInt(Trim(list[i]));
-  return n;
+  // The items a comma-delimited string list (not strict, quote '"') would
+  // split AText into, without making the list: unquoted ones are read in
+  // place (they hold no blank, so trimming leaves them as they are).
+  constexpr Integer kRoom = 16;
+  if (ABuffSize > kRoom) {
+    TStringList list;
+    list.SetDelimiter(u',');
+    list.SetStrictDelimiter(false);
+    list.SetDelimitedText(AText);
+    Integer n = list.Count();
+    if (n == 0 || n > ABuffSize) return 0;
+    for (Integer i = 0; i < n; ++i) ABuff[i] = StrToInt(Trim(list[i]));
+    return n;
+  }
+  struct TItem {
+    std::u16string_view Text;
+    Integer Quoted = -1;  // else the index of its text in quoted
+  };
+  TItem items[kRoom];
+  std::vector<UnicodeString> quoted;
+  Integer count = 0;
+  std::u16string_view text(AText);
+  text = text.substr(0, text.find(u'\0'));  // a NUL ends the text
+  const size_t n = text.size();
+  auto blank = [&](size_t at) { return at < n && text[at] >= 1 && text[at] <= u' '; };
+  size_t p = 0;
+  while (blank(p)) ++p;
+  while (p < n) {
+    if (count >= ABuffSize) return 0;  // one more item than room
+    TItem& item = items[count++];
+    if (text[p] == u'"') {
+      UnicodeString s;
+      ++p;
+      while (p < n) {
+        if (text[p] == u'"') {
+          if (p + 1 < n && text[p + 1] == u'"') {
+            s += u'"';
+            p += 2;
+            continue;
+          }
+          ++p;
+          break;
+        }
+        s += text[p++];
+      }
+      item.Quoted = Integer(quoted.size());
+      quoted.push_back(std::move(s));
+    } else {
+      size_t start = p;
+      while (p < n && text[p] > u' ' && text[p] != u',') ++p;
+      item.Text = text.substr(start, p - start);
+    }
+    while (blank(p)) ++p;
+    if (p < n && text[p] == u',') {
+      if (p + 1 == n) {
+        if (count >= ABuffSize) return 0;
+        items[count++] = TItem();
+      }
+      do {
+        ++p;
+      } while (blank(p));
+    }
+  }
+  for (Integer i = 0; i < count; ++i) {
+    const TItem& item = items[i];
+    ABuff[i] = item.Quoted < 0 ? StrToInt(item.Text) : StrToInt(Trim(quoted[size_t(item.Quoted)]));
+  }
+  return count;
 }
 
 UnicodeString TXmlUtils::ValToStr(TQZTValType AType, const TQZTValue& AValue) {
@@ -220,16 +285,84 @@ void TXmlUtils::WriteProps(TObject* AInstance, const IPtr<IQZTXmlElement>& ANode
 
 namespace {
 
-void ReadProp(TObject* AInstance, const std::vector<PPropInfo>& AProps, const UnicodeString& AName, TQZTValType AType,
-              const TQZTValue& AValue, const TXmlUtils::TFilterProc& AFilter) {
-  if (AFilter && AFilter(AName)) return;
+// QZTSameText compares the upper-case forms of its operands up to the first
+// NUL; that prefix is the comparison form (the key) of a name.
+UnicodeString NameKey(std::u16string_view AName) {
+  UnicodeString key = QZTWideUpperCase(AName);
+  size_t nul = key.find(u'\0');
+  if (nul != UnicodeString::npos) key.resize(nul);
+  return key;
+}
+
+// Spellings remembered at most, per table: descriptions come from outside,
+// and a hostile one must not make the process keep every name it holds.
+constexpr size_t kMaxSpellings = 4096;
+
+std::mutex gNamesLock;
+
+// The keys of spellings met so far (guarded by gNamesLock).
+std::unordered_map<UnicodeString, UnicodeString>& KeyCache() {
+  static auto* cache = new std::unordered_map<UnicodeString, UnicodeString>;  // lives as long as the process
+  return *cache;
+}
+
+// The key of AName, remembered; under gNamesLock. Past the limit the key is
+// made in AScratch instead.
+const UnicodeString& CachedKey(const UnicodeString& AName, UnicodeString& AScratch) {
+  auto& cache = KeyCache();
+  auto it = cache.find(AName);
+  if (it != cache.end()) return it->second;
+  if (cache.size() >= kMaxSpellings) return AScratch = NameKey(AName);
+  return cache.emplace(AName, NameKey(AName)).first->second;
+}
+
+// A class's published properties and an index of them by name, made once per
+// class: looking a name up costs a hash, not a case-folded comparison with
+// every property. The first property in list order wins, as with a walk of
+// the list.
+struct TPropIndex {
+  Cardinal Version = 0;
+  std::vector<PPropInfo> List;
+  std::unordered_map<UnicodeString, PPropInfo> ByKey;
+  std::unordered_map<UnicodeString, PPropInfo> BySpelling;  // spellings met, resolved
+};
+
+std::unordered_map<TClass, std::unique_ptr<TPropIndex>>& PropIndexes() {
+  static auto* indexes = new std::unordered_map<TClass, std::unique_ptr<TPropIndex>>;  // as KeyCache
+  return *indexes;
+}
+
+// The index of AClass; under gNamesLock. Made again after a registration
+// added properties anywhere.
+TPropIndex& PropIndexOf(TClass AClass) {
+  std::unique_ptr<TPropIndex>& slot = PropIndexes()[AClass];
+  const Cardinal version = PropRegistryVersion();
+  if (!slot || slot->Version != version) {
+    auto index = std::make_unique<TPropIndex>();
+    index->Version = version;
+    index->List = GetPropList(AClass);
+    for (PPropInfo p : index->List) index->ByKey.emplace(NameKey(p->Name), p);
+    slot = std::move(index);
+  }
+  return *slot;
+}
+
+// The property of AIndex that AName names, ignoring case; nullptr if none.
+PPropInfo FindProp(TPropIndex& AIndex, const UnicodeString& AName) {
+  auto spelled = AIndex.BySpelling.find(AName);
+  if (spelled != AIndex.BySpelling.end()) return spelled->second;
+  UnicodeString scratch;
+  auto it = AIndex.ByKey.find(CachedKey(AName, scratch));
+  PPropInfo p = it == AIndex.ByKey.end() ? nullptr : it->second;
+  if (p && AIndex.BySpelling.size() < kMaxSpellings) AIndex.BySpelling.emplace(AName, p);
+  return p;
+}
+
+// Reads AValue into AProp, the property named by ANameOf() (nullptr: none is).
+template <class FName>
+void ReadProp(TObject* AInstance, PPropInfo AProp, const FName& ANameOf, TQZTValType AType, const TQZTValue& AValue) {
   try {
-    PPropInfo p = nullptr;
-    for (PPropInfo q : AProps)
-      if (QZTSameText(q->Name, AName)) {
-        p = q;
-        break;
-      }
+    PPropInfo p = AProp;
     if (!p) throw EQZTDockStyles(u"Property not found.");
     PTypeInfo type = p->PropType;
     switch (p->Kind()) {
@@ -279,19 +412,131 @@ void ReadProp(TObject* AInstance, const std::vector<PPropInfo>& AProps, const Un
         throw EQZTDockStyles(Format(u"%s.%s: Property type is not supported.", {AInstance->ClassName(), p->Name}));
     }
   } catch (const Exception& e) {
-    throw EQZTDockStyles(Format(u"%s.%s: %s", {AInstance->ClassName(), AName, e.Message()}));
+    throw EQZTDockStyles(Format(u"%s.%s: %s", {AInstance->ClassName(), ANameOf(), e.Message()}));
   }
 }
 
-}  // namespace
+// The names of the descriptions read on this thread: each spelling's key,
+// and the property it names in each class, worked out once, and found for a
+// node by the name's ID in its document's name table, so a node costs no
+// string and no hash. Each thread holds the last table it read from (so its
+// IDs keep naming what they name; a table only ever adds names); another
+// table starts its IDs afresh but keeps what was learnt of the spellings.
+struct TNameMemo {
+  struct TEntry {
+    UnicodeString Key;
+    std::vector<std::pair<TClass, PPropInfo>> Props;
+  };
+  IPtr<IQZTXmlNameTable> Table;
+  Cardinal Version = 0;
+  std::vector<TEntry*> ById;                                         // of Table
+  std::unordered_map<UnicodeString, std::unique_ptr<TEntry>> Known;  // by spelling, kMaxSpellings at most
+  std::vector<std::unique_ptr<TEntry>> Extra;                        // of Table, once Known is full
+  UnicodeString SkipName, SkipKey;                                   // the last name asked to be skipped
+};
 
-void TXmlUtils::ReadProps(TObject* AInstance, const IPtr<IQZTXmlElement>& ANode, const TFilterProc& AFilter) {
-  std::vector<PPropInfo> props = GetPropList(AInstance->ClassType());
+thread_local TNameMemo tMemo;
+
+// The memo of ATable's names (nullptr: a node without a table).
+TNameMemo* MemoFor(const IPtr<IQZTXmlNameTable>& ATable) {
+  if (!ATable) return nullptr;
+  TNameMemo& memo = tMemo;
+  const Cardinal version = PropRegistryVersion();
+  if (memo.Version != version) {
+    memo.Known.clear();
+    memo.Table = nullptr;
+    memo.Version = version;
+  }
+  if (memo.Table.get() != ATable.get()) {
+    memo.Table = ATable;
+    memo.ById.clear();
+    memo.Extra.clear();
+  }
+  return &memo;
+}
+
+// The entry of name AId of the memo's table.
+TNameMemo::TEntry& EntryOf(TNameMemo& AMemo, Integer AId) {
+  if (size_t(AId) >= AMemo.ById.size()) AMemo.ById.resize(size_t(AId) + 1);
+  TNameMemo::TEntry*& e = AMemo.ById[size_t(AId)];
+  if (!e) {
+    UnicodeString name = AMemo.Table->GetName(AId);
+    auto it = AMemo.Known.find(name);
+    if (it != AMemo.Known.end()) {
+      e = it->second.get();
+    } else {
+      auto made = std::make_unique<TNameMemo::TEntry>();
+      made->Key = NameKey(name);
+      e = made.get();
+      if (AMemo.Known.size() < kMaxSpellings)
+        AMemo.Known.emplace(std::move(name), std::move(made));
+      else
+        AMemo.Extra.push_back(std::move(made));
+    }
+  }
+  return *e;
+}
+
+// The property of AClass that the entry's name names; nullptr if none.
+PPropInfo PropOf(TNameMemo::TEntry& AEntry, TClass AClass) {
+  for (const auto& [cls, prop] : AEntry.Props)
+    if (cls == AClass) return prop;
+  PPropInfo p;
+  {
+    std::lock_guard<std::mutex> lock(gNamesLock);
+    TPropIndex& index = PropIndexOf(AClass);
+    auto it = index.ByKey.find(AEntry.Key);
+    p = it == index.ByKey.end() ? nullptr : it->second;
+  }
+  AEntry.Props.emplace_back(AClass, p);
+  return p;
+}
+
+// Reads the attributes and element children of ANode into AInstance's
+// properties of those names, but for those AFilter takes out or that
+// ASkip (when given) names.
+void ReadNodeProps(TObject* AInstance, const IPtr<IQZTXmlElement>& ANode, const TXmlUtils::TFilterProc& AFilter,
+                   const UnicodeString* ASkip) {
+  // A value read below may read another node in turn, and that may be of
+  // another table or skip another name: the memo is asked again each time.
+  const IPtr<IQZTXmlNameTable> table = ANode->NameTable();
+  auto memoSkips = [ASkip](TNameMemo& AMemo, const TNameMemo::TEntry& AEntry) {
+    if (!ASkip) return false;
+    if (AMemo.SkipName != *ASkip) {
+      AMemo.SkipName = *ASkip;
+      AMemo.SkipKey = NameKey(*ASkip);
+    }
+    return AEntry.Key == AMemo.SkipKey;
+  };
+  const TClass cls = AInstance->ClassType();
+  // The property a name names: by the memo where the name has an ID there,
+  // else by its text. Each lookup under the lock, the reading outside it: a
+  // value may read properties of another object in turn.
+  auto byText = [cls](const UnicodeString& AName) {
+    std::lock_guard<std::mutex> lock(gNamesLock);
+    return FindProp(PropIndexOf(cls), AName);
+  };
+  auto skipText = [&](const UnicodeString& AName) {
+    return (AFilter && AFilter(AName)) || (ASkip && QZTDckSameName(AName, *ASkip));
+  };
   Integer n = ANode->AttrCount();
   for (Integer i = 0; i < n; ++i) {
+    auto nameOf = [&ANode, i] { return ANode->AttrNames(i); };
+    TNameMemo* memo = AFilter ? nullptr : MemoFor(table);
+    const Integer id = memo ? ANode->AttrNameIDs(i) : -1;
+    PPropInfo p;
+    if (id >= 0) {
+      TNameMemo::TEntry& e = EntryOf(*memo, id);
+      if (memoSkips(*memo, e)) continue;
+      p = PropOf(e, cls);
+    } else {
+      const UnicodeString name = nameOf();
+      if (skipText(name)) continue;
+      p = byText(name);
+    }
     TQZTValue v;
     v.Text = ANode->AttrValue(i);
-    ReadProp(AInstance, props, ANode->AttrNames(i), vtString, v, AFilter);
+    ReadProp(AInstance, p, nameOf, vtString, v);
   }
   // Only element children name properties; comments and the like are skipped.
   IPtr<IQZTXmlNodeList> children = ANode->ChildNodes();
@@ -299,11 +544,41 @@ void TXmlUtils::ReadProps(TObject* AInstance, const IPtr<IQZTXmlElement>& ANode,
   for (Integer i = 0; i < count; ++i) {
     IPtr<IQZTXmlNode> child = children->Item(i);
     if (child->NodeType() != QZT_ELEMENT_NODE) continue;
+    auto nameOf = [&child] { return child->NodeName(); };
+    TNameMemo* memo = AFilter ? nullptr : MemoFor(table);
+    const Integer id = memo ? child->NodeNameID() : -1;
+    PPropInfo p;
+    if (id >= 0) {
+      TNameMemo::TEntry& e = EntryOf(*memo, id);
+      if (memoSkips(*memo, e)) continue;
+      p = PropOf(e, cls);
+    } else {
+      const UnicodeString name = nameOf();
+      if (skipText(name)) continue;
+      p = byText(name);
+    }
     IPtr<IQZTXmlElement> element = child->AsElement();
     TQZTValue v;
     v.Node = [element]() { return element; };
-    ReadProp(AInstance, props, child->NodeName(), vtNode, v, AFilter);
+    ReadProp(AInstance, p, nameOf, vtNode, v);
   }
+}
+
+}  // namespace
+
+void TXmlUtils::ReadProps(TObject* AInstance, const IPtr<IQZTXmlElement>& ANode, const TFilterProc& AFilter) {
+  ReadNodeProps(AInstance, ANode, AFilter, nullptr);
+}
+
+void TXmlUtils::ReadProps(TObject* AInstance, const IPtr<IQZTXmlElement>& ANode, const UnicodeString& ASkipName) {
+  ReadNodeProps(AInstance, ANode, nullptr, &ASkipName);
+}
+
+bool QZTDckSameName(const UnicodeString& A, const UnicodeString& B) {
+  if (A == B) return true;
+  std::lock_guard<std::mutex> lock(gNamesLock);
+  UnicodeString scratchA, scratchB;
+  return CachedKey(A, scratchA) == CachedKey(B, scratchB);
 }
 
 }  // namespace kestrane

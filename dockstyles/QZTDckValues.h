@@ -116,10 +116,16 @@ class TXmlUtils {
   // Unknown names, bad values and conversion errors raise EQZTDockStyles
   // "<class>.<name>: <message>".
   static void ReadProps(TObject* AInstance, const IPtr<IQZTXmlElement>& ANode, const TFilterProc& AFilter = nullptr);
+  // The same, leaving out what ASkipName names (ignoring case).
+  static void ReadProps(TObject* AInstance, const IPtr<IQZTXmlElement>& ANode, const UnicodeString& ASkipName);
   static UnicodeString ValToStr(TQZTValType AType, const TQZTValue& AValue);
   // Items of a comma (or blank) separated list as integers; 0 when there
   // are none or more than ABuffSize.
   static Integer ParseInts(const UnicodeString& AText, Integer ABuffSize, Integer* ABuff);
 };
+
+// QZTSameText for the names in style descriptions, which repeat a few
+// spellings many times: each spelling's comparison form is worked out once.
+bool QZTDckSameName(const UnicodeString& A, const UnicodeString& B);
 
 }  // namespace kestrane

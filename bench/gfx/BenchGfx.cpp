@@ -1,14 +1,23 @@
 // Pixel loops of the graphics layer against pixman on 1920 x 1080 32-bit
 // surfaces (source-over blend, solid fill, copy), plus nearest-neighbour
 // stretching and drawing 10,000 short captions. Prints Mpixel/s and, for
-// the operations pixman also has, our speed as a ratio of pixman's.
+// the operations pixman also has, our speed as a ratio of pixman's: once
+// with our loops as dispatched for this processor, and once more (the
+// program runs itself again with KESTRANE_PIXELS=sse2) at pixman's width,
+// since pixman has no x86 code wider than SSE2 for these operations.
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "bench/BenchTimes.h"
 #include "platform/gfx/Gdi.h"
@@ -123,19 +132,57 @@ BENCHMARK(Kestrane_Captions)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
+extern char** environ;
+
+namespace {
+
+// What each side's loops use for an operation.
+std::string OurIsa(const char* op) {
+  const std::string v = pixels::Variant();
+  if (std::strcmp(op, "Copy") == 0) return v == "sse2" ? "sse2 loop" : "memmove (C library: its widest)";
+  return v;
+}
+
+// Runs this program again with KESTRANE_PIXELS=sse2 and the same arguments;
+// false when it could not.
+bool RunAtSse2(char** argv) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "KESTRANE_PIXELS=", 16) != 0) env.emplace_back(*e);
+  env.emplace_back("KESTRANE_PIXELS=sse2");
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid;
+  std::fflush(stdout);
+  if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, envp.data()) != 0) return false;
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  const bool forced = std::getenv("KESTRANE_PIXELS") != nullptr;
   bench::Initialize(argc, argv);
   bench::BestTimes reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nPixel loops: %s\n", pixels::Variant());
-  std::printf("%-8s %12s %12s %10s\n", "op", "ours Mpx/s", "pixman Mpx/s", "ours/pixman");
+  std::printf("\nPixel loops: %s%s; pixman %s: SSE2 (its x86 code for these operations is MMX/SSE2 only)\n",
+              pixels::Variant(), forced ? " (forced by KESTRANE_PIXELS)" : " (dispatched for this processor)",
+              pixman_version_string());
+  std::printf("%-8s %12s %12s %10s   %s\n", "op", "ours Mpx/s", "pixman Mpx/s", "ours/pixman", "ours uses");
   for (const char* op : {"Blend", "Fill", "Copy"}) {
     const std::string a = std::string("Kestrane_") + op, b = std::string("Pixman_") + op;
     if (!reporter.Ran(a) || !reporter.Ran(b)) continue;
     // Seconds per frame of W x H pixels.
     double ours = W * H / (reporter.Seconds(a) * 1e6), theirs = W * H / (reporter.Seconds(b) * 1e6);
-    std::printf("%-8s %12.0f %12.0f %10.2f\n", op, ours, theirs, ours / theirs);
+    std::printf("%-8s %12.0f %12.0f %10.2f   %s\n", op, ours, theirs, ours / theirs, OurIsa(op).c_str());
   }
+  std::printf("goal: ours/pixman >= 1 at equal width (sse2)\n");
   benchmark::Shutdown();
+  if (!forced && std::strcmp(pixels::Variant(), "sse2") != 0) {
+    std::printf("\n=== again at equal width: KESTRANE_PIXELS=sse2 ===\n");
+    if (!RunAtSse2(argv)) std::printf("(the run at sse2 failed)\n");
+  }
   return 0;
 }

@@ -1,8 +1,15 @@
 // Each built-in dock style: loading it (XML parse, sheet decode,
-// premultiply) against a plain XML parse of its description plus a plain
-// decode of its sheet, and a warm paint of the reference scene against one
-// plain blend of the scene's area. Goals: a load costs at most 2x the plain
-// parse and decode, a warm paint at most 1.5x the plain blend.
+// premultiply, every element of the dock element set built) against a plain
+// XML parse of its description plus a plain decode of its sheet, and a warm
+// paint of the reference scene against one plain blend of the scene's area.
+// Goals: a load costs at most 2x the plain parse and decode, a warm paint at
+// most 1.5x the plain blend.
+//
+// The load is the one a program makes: the process-wide registry's style
+// (the dock element set defined) loaded from the source it was registered
+// with. The plain parse reads the same resource by the same route, its bytes
+// in place through a resource stream, and the sheet is decoded in place as
+// the load decodes it.
 
 #include <benchmark/benchmark.h>
 
@@ -31,18 +38,18 @@ UnicodeString ResBase(const std::string& AStyle) {
 }
 
 void Load(benchmark::State& state, std::string style) {
-  TQZTDockStyles styles;
-  TQZTDockStyle* st = styles.Add(Utf8ToString(style));
-  TQZTResourceSource source(ResBase(style));
-  for (auto _ : state) st->Load(&source);
+  TSceneLoad load = SceneLoad(Utf8ToString(style));
+  for (auto _ : state) load.Style->Load(load.Source);
+  state.counters["elements"] = double(load.Style->ElemCount());
 }
 
 void PlainParseAndDecode(benchmark::State& state, std::string style) {
-  const TResourceData* bmp = FindResource(ResBase(style) + u"_BMP", u"RCDATA");
+  const UnicodeString base = ResBase(style);
   for (auto _ : state) {
-    IPtr<IQZTXmlDocument> doc = QZTCreateXmlDocument();
-    doc->LoadResource(ResBase(style) + u"_XML", u"RCDATA");
-    TDecodedImage img = ReadBmp(std::string_view(reinterpret_cast<const char*>(bmp->Data), bmp->Size));
+    TResourceStream xml(HInstance, base + u"_XML", u"RCDATA");
+    IPtr<IQZTXmlDocument> doc = QZTLoadXmlDocument(xml);
+    TResourceStream bmp(HInstance, base + u"_BMP", u"RCDATA");
+    TDecodedImage img = ReadBmp(std::string_view(static_cast<const char*>(bmp.Memory()), size_t(bmp.Size())));
     DeleteObject(img.Bitmap);
     benchmark::DoNotOptimize(doc);
   }
@@ -82,13 +89,14 @@ int main(int argc, char** argv) {
   bench::BestTimes reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto time = [&](const std::string& name) { return reporter.Seconds(name) * 1e6; };  // microseconds
-  std::printf("\n%-12s %10s %10s %8s %10s %10s %8s\n", "style", "load us", "plain us", "ratio", "paint us", "blend us",
-              "ratio");
+  std::printf("\n%-12s %8s %10s %10s %8s %10s %10s %8s\n", "style", "elements", "load us", "plain us", "ratio",
+              "paint us", "blend us", "ratio");
   double blend = time("PlainBlend");
   for (const char* s : kStyles) {
     double load = time(std::string("Load/") + s), plain = time(std::string("PlainParseAndDecode/") + s);
     double paint = time(std::string("Paint/") + s);
-    std::printf("%-12s %10.1f %10.1f %8.2f %10.1f %10.1f %8.2f\n", s, load, plain, plain > 0 ? load / plain : 0.0,
+    std::printf("%-12s %8d %10.1f %10.1f %8.2f %10.1f %10.1f %8.2f\n", s,
+                int(DockStyles()->GetByName(Utf8ToString(s))->ElemCount()), load, plain, plain > 0 ? load / plain : 0.0,
                 paint, blend, blend > 0 ? paint / blend : 0.0);
   }
   std::printf("goals: load ratio <= 2.00, paint ratio <= 1.50\n");

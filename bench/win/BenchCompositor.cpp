@@ -2,11 +2,17 @@
 // layered with per-pixel alpha, composed full-frame and after a 50 x 50
 // change; the same full frame composed with pixman in the same run. Prints
 // our full frame against pixman's and the small change against the full frame.
+//
+// Pixman gets the same culling our compositor does, by its own region
+// clipping: each layer (the background first) is composited only where no
+// opaque window lies above it, so no pixel is written that a later layer
+// covers. Its frame is checked to be pixel-identical to ours before timing.
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,6 +24,7 @@ namespace kestrane {
 namespace {
 
 constexpr int W = 1920, H = 1080;
+constexpr uint32_t kBackground = 0x3A6EA5;
 
 struct WindowSpec {
   TRect R;
@@ -42,6 +49,7 @@ struct OurScene {
   OurScene() {
     auto& d = TDesktop::Instance();
     d.Reset({{{0, 0, W, H}, {0, 0, W, H - 40}}});
+    d.SetBackground(kBackground);
     WNDCLASSW wc;
     wc.lpszClassName = u"Bench";
     RegisterClassW(wc);
@@ -111,7 +119,9 @@ struct PixmanScene {
   PixmanScene() {
     Desk.resize(size_t(W) * H);
     Target = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, Desk.data(), W * 4);
-    pixman_color_t bg{0x3A3A, 0x6E6E, 0xA5A5, 0xFFFF};
+    auto wide = [](uint32_t c) { return uint16_t(c * 0x101); };
+    pixman_color_t bg{wide((kBackground >> 16) & 0xFF), wide((kBackground >> 8) & 0xFF), wide(kBackground & 0xFF),
+                      0xFFFF};
     Background = pixman_image_create_solid_fill(&bg);
     for (const auto& s : Scene()) {
       Pixels.emplace_back(size_t(s.R.Width()) * size_t(s.R.Height()), s.Color);
@@ -124,20 +134,70 @@ struct PixmanScene {
     pixman_image_unref(Background);
     pixman_image_unref(Target);
   }
-};
 
-void Pixman_ComposeFull(benchmark::State& state) {
-  static PixmanScene s;
-  for (auto _ : state) {
-    pixman_image_composite32(PIXMAN_OP_SRC, s.Background, nullptr, s.Target, 0, 0, 0, 0, 0, 0, W, H);
-    for (size_t i = 0; i < s.Images.size(); ++i) {
-      const auto& w = Scene()[i];
-      pixman_image_composite32(w.Layered ? PIXMAN_OP_OVER : PIXMAN_OP_SRC, s.Images[i], nullptr, s.Target, 0, 0, 0, 0,
+  // One full frame: every layer, bottom to top, clipped to where no opaque
+  // window above hides it.
+  void Compose() {
+    const auto& scene = Scene();
+    const size_t n = scene.size();
+    // Where each layer shows, found top-down (regions[0] the background,
+    // regions[k + 1] window k), then painted bottom-up.
+    std::vector<pixman_region32_t> regions(n + 1);
+    pixman_region32_t covered;
+    pixman_region32_init(&covered);
+    for (size_t k = n; k-- > 0;) {
+      const auto& w = scene[k];
+      pixman_region32_init_rect(&regions[k + 1], w.R.Left, w.R.Top, unsigned(w.R.Width()), unsigned(w.R.Height()));
+      pixman_region32_subtract(&regions[k + 1], &regions[k + 1], &covered);
+      if (!w.Layered)
+        pixman_region32_union_rect(&covered, &covered, w.R.Left, w.R.Top, unsigned(w.R.Width()),
+                                   unsigned(w.R.Height()));
+    }
+    pixman_region32_init_rect(&regions[0], 0, 0, W, H);
+    pixman_region32_subtract(&regions[0], &regions[0], &covered);
+    pixman_region32_fini(&covered);
+    pixman_image_set_clip_region32(Target, &regions[0]);
+    pixman_image_composite32(PIXMAN_OP_SRC, Background, nullptr, Target, 0, 0, 0, 0, 0, 0, W, H);
+    for (size_t k = 0; k < n; ++k) {
+      const auto& w = scene[k];
+      pixman_image_set_clip_region32(Target, &regions[k + 1]);
+      pixman_image_composite32(w.Layered ? PIXMAN_OP_OVER : PIXMAN_OP_SRC, Images[k], nullptr, Target, 0, 0, 0, 0,
                                w.R.Left, w.R.Top, w.R.Width(), w.R.Height());
     }
+    pixman_image_set_clip_region32(Target, nullptr);
+    for (auto& r : regions) pixman_region32_fini(&r);
+  }
+};
+
+PixmanScene& Pixmans() {
+  static PixmanScene s;
+  return s;
+}
+
+void Pixman_ComposeFull(benchmark::State& state) {
+  PixmanScene& s = Pixmans();
+  for (auto _ : state) {
+    s.Compose();
     benchmark::DoNotOptimize(s.Desk.data());
   }
   state.counters["pixels/s"] = benchmark::Counter(double(state.iterations()) * W * H, benchmark::Counter::kIsRate);
+}
+
+// Pixels where the two full frames differ (0: the comparison is like with like).
+size_t FrameDifferences() {
+  auto& d = TDesktop::Instance();
+  Ours();
+  d.Damage({0, 0, W, H});
+  d.Compose();
+  PixmanScene& s = Pixmans();
+  s.Compose();
+  size_t diff = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x)
+      if ((d.Pixels()[size_t(y) * size_t(d.Width()) + size_t(x)] | 0xFF000000u) !=
+          (s.Desk[size_t(y) * W + size_t(x)] | 0xFF000000u))
+        ++diff;
+  return diff;
 }
 
 BENCHMARK(Kestrane_ComposeFull)->Unit(benchmark::kMillisecond);
@@ -150,13 +210,16 @@ BENCHMARK(Pixman_ComposeFull)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   namespace bench = kestrane::bench;
   bench::Initialize(argc, argv);
+  const size_t diff = kestrane::FrameDifferences();
+  std::printf("frames: %zu pixels differ between ours and pixman's (culled by region clipping)\n", diff);
   bench::BestTimes reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double full = reporter.Seconds("Kestrane_ComposeFull"), dmg = reporter.Seconds("Kestrane_ComposeDamage50"),
                pix = reporter.Seconds("Pixman_ComposeFull");
   if (full > 0 && pix > 0)
-    std::printf("\nfull frame: ours %.3f ms, pixman %.3f ms, pixman/ours %.2f (goal >= 1)\n", full * 1e3, pix * 1e3,
-                pix / full);
+    std::printf(
+        "\nfull frame: ours %.3f ms, pixman %.3f ms, pixman/ours %.2f (goal >= 1; pixman culled by region clipping)\n",
+        full * 1e3, pix * 1e3, pix / full);
   if (full > 0 && dmg > 0)
     std::printf("50x50 change: %.1f us, %.5f of the full frame (goal < 0.01)\n", dmg * 1e6, dmg / full);
   benchmark::Shutdown();

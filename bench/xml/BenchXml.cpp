@@ -17,11 +17,11 @@
 #include <map>
 #include <pugixml.hpp>
 #include <string>
+#include <thread>
 
 #include "bench/BenchTimes.h"
 #include "platform/rtl/Streams.h"
 #include "xml/QZTXML.h"
-#include "xml/QZTXmlPool.h"
 
 // --- heap accounting: every allocation of the process goes through here ------------
 
@@ -29,6 +29,7 @@ extern "C" void* __libc_malloc(size_t);
 extern "C" void __libc_free(void*);
 extern "C" void* __libc_calloc(size_t, size_t);
 extern "C" void* __libc_realloc(void*, size_t);
+extern "C" void* __libc_memalign(size_t, size_t);
 
 namespace {
 size_t gHeapNow = 0;
@@ -65,6 +66,26 @@ extern "C" void* realloc(void* old, size_t n) {
   Account(p ? p : (n ? nullptr : nullptr), true);
   if (!p && n) Account(old, true);
   return p;
+}
+
+// The aligned forms too: our tree's pool takes its slabs from aligned_alloc.
+extern "C" void* aligned_alloc(size_t align, size_t n) {
+  void* p = __libc_memalign(align, n);
+  Account(p, true);
+  return p;
+}
+extern "C" void* memalign(size_t align, size_t n) {
+  void* p = __libc_memalign(align, n);
+  Account(p, true);
+  return p;
+}
+extern "C" int posix_memalign(void** out, size_t align, size_t n) {
+  if (align < sizeof(void*) || (align & (align - 1)) != 0) return 22;  // EINVAL
+  void* p = __libc_memalign(align, n);
+  if (!p) return 12;  // ENOMEM
+  Account(p, true);
+  *out = p;
+  return 0;
 }
 
 using namespace kestrane;
@@ -140,8 +161,11 @@ std::string CollidingNamesDoc(size_t count) {
 
 // --- the three libraries ----------------------------------------------------------
 
-// The input as a read-only memory stream over the caller's bytes: the peers
-// parse from in.data() as well, so no copy is timed for any of them.
+// The input as a read-only memory stream over the caller's bytes, which our
+// library parses in place. The peers' ordinary loads (pugixml's load_buffer,
+// tinyxml2's Parse) copy the bytes into a buffer of their own first, so their
+// times include one copy of the input; pugixml's in-place parse would need a
+// writable copy from the caller all the same, as it rewrites the buffer.
 class TInputStream : public TCustomMemoryStream {
  public:
   explicit TInputStream(const std::string& in) { SetPointer(in.data(), static_cast<Int64>(in.size())); }
@@ -224,16 +248,19 @@ std::string Cell(double v, int width, int digits, const char* suffix = "") {
   return buf;
 }
 
+// Peak heap growth of one run. Each run is measured on a thread of its own:
+// our pool keeps its slabs per thread for reuse, so a fresh thread makes
+// every slab its tree needs through aligned_alloc, seen by the hook at full
+// size (not only the blocks in use). The peers run the same way.
 size_t PeakBytes(const Lib& lib, const Doc& d) {
-  size_t before = gHeapNow;
-  gHeapPeak = gHeapNow;
-  // Our tree's blocks come from slabs kept from earlier runs: those in use
-  // count too (a slab made during this run is counted twice, erring high).
-  const size_t poolBefore = QZTXmlPoolInUse();
-  QZTXmlPoolResetPeak();
-  d.RunWith(lib)(d.text);
-  const size_t pool = &lib == &kLibs[0] ? QZTXmlPoolPeak() - poolBefore : 0;
-  return gHeapPeak - before + pool;
+  size_t grown = 0;
+  std::thread([&] {
+    const size_t before = gHeapNow;
+    gHeapPeak = gHeapNow;
+    d.RunWith(lib)(d.text);
+    grown = gHeapPeak - before;
+  }).join();
+  return grown;
 }
 
 // --- the shared name table ------------------------------------------------------------
@@ -369,12 +396,15 @@ int main(int argc, char** argv) {
                 Cell(peak(kLibs[0]), 12, 1).c_str(), Cell(peak(kLibs[1]), 12, 1).c_str(),
                 Cell(peak(kLibs[2]), 12, 1).c_str());
   }
-  std::printf("\n(x pugi, x tiny: our time / their time; B/B: peak heap bytes per input byte)\n");
+  std::printf(
+      "\n(x pugi, x tiny: our time / their time; B/B: peak heap bytes per input byte, our pool's\n"
+      " slabs counted at full size)\n");
+  std::printf("(peers: %s)\n", KESTRANE_PEERS_BUILT);
   std::printf(
       "(large heap blocks are reused between runs (no mmap/trim) and each library keeps its output\n"
-      " buffer from run to run; every library reads the input in place; hostile documents (deep, attrs1e*,\n"
-      " names) run ours with a name table of its own per run, not the process-wide default one, and not\n"
-      " tinyxml2, which refuses nesting deeper than 100 levels)\n");
+      " buffer from run to run; ours parses the input in place, the peers' loads copy it first;\n"
+      " hostile documents (deep, attrs1e*, names) run ours with a name table of its own per run, not\n"
+      " the process-wide default one, and not tinyxml2, which refuses nesting deeper than 100 levels)\n");
   std::printf("\ngrowth for 10x input (goal <= 12x time):\n");
   const std::pair<const char*, const char*> pairs[] = {{"layout-1M", "layout-10M"}, {"attrs-1M", "attrs-10M"},
                                                        {"text-1M", "text-10M"},     {"deep-100K", "deep-1M"},

@@ -73,9 +73,10 @@ void OverScalar(uint32_t* d, const uint32_t* s, size_t n) {
 
 // --- SSE2 ---------------------------------------------------------------------
 
+// Div255 on eight 16-bit lanes: with u = t + 128 (below 65536),
+// (u + (u >> 8)) >> 8 equals (u * 257) >> 16, one high multiply.
 inline __m128i Div255x8(__m128i t) {
-  __m128i u = _mm_add_epi16(t, _mm_set1_epi16(128));
-  return _mm_srli_epi16(_mm_add_epi16(u, _mm_srli_epi16(u, 8)), 8);
+  return _mm_mulhi_epu16(_mm_add_epi16(t, _mm_set1_epi16(128)), _mm_set1_epi16(257));
 }
 
 // 255 - alpha of each pixel, spread over its four 16-bit channel lanes.
@@ -158,6 +159,39 @@ void FillSse2(uint32_t* d, size_t n, uint32_t v) {
   for (; i < n; ++i) d[i] = v;
 }
 
+// memmove's contract (the ranges may overlap) in 16-byte steps, four to a
+// round: the copy of the equal-width variant, where the C library's would use
+// the widest registers the machine has.
+void CopySse2(uint32_t* d, const uint32_t* s, size_t n) {
+  if (d == s || n == 0) return;
+  if (d < s || d >= s + n) {
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+      const __m128i* p = reinterpret_cast<const __m128i*>(s + i);
+      __m128i a = _mm_loadu_si128(p), b = _mm_loadu_si128(p + 1), c = _mm_loadu_si128(p + 2),
+              e = _mm_loadu_si128(p + 3);
+      __m128i* q = reinterpret_cast<__m128i*>(d + i);
+      _mm_storeu_si128(q, a);
+      _mm_storeu_si128(q + 1, b);
+      _mm_storeu_si128(q + 2, c);
+      _mm_storeu_si128(q + 3, e);
+    }
+    for (; i + 4 <= n; i += 4)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+    for (; i < n; ++i) d[i] = s[i];
+    return;
+  }
+  // The destination overlaps the source from above: back to front.
+  size_t i = n;
+  for (; i >= 4; i -= 4)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i - 4),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i - 4)));
+  while (i > 0) {
+    --i;
+    d[i] = s[i];
+  }
+}
+
 void XorSse2(uint32_t* d, size_t n, uint32_t v) {
   size_t i = 0;
   __m128i vv = _mm_set1_epi32(int(v));
@@ -173,8 +207,7 @@ void XorSse2(uint32_t* d, size_t n, uint32_t v) {
 #define KESTRANE_AVX2 __attribute__((target("avx2")))
 
 KESTRANE_AVX2 inline __m256i Div255x16(__m256i t) {
-  __m256i u = _mm256_add_epi16(t, _mm256_set1_epi16(128));
-  return _mm256_srli_epi16(_mm256_add_epi16(u, _mm256_srli_epi16(u, 8)), 8);
+  return _mm256_mulhi_epu16(_mm256_add_epi16(t, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
 
 KESTRANE_AVX2 inline __m256i Over8(__m256i d, __m256i s) {
@@ -275,6 +308,17 @@ KESTRANE_AVX2 void PremultiplyAvx2(uint32_t* d, const uint32_t* s, size_t n) {
   const __m256i z = _mm256_setzero_si256(), alpha = _mm256_set1_epi32(int(0xFF000000u));
   for (; i + 8 <= n; i += 8) {
     __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    // Sheets are mostly opaque or clear: alpha 255 keeps a pixel as it is,
+    // alpha 0 makes it 0, as the formula gives.
+    const __m256i av = _mm256_and_si256(v, alpha);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(av, alpha)) == -1) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), v);
+      continue;
+    }
+    if (_mm256_testz_si256(v, alpha)) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), z);
+      continue;
+    }
     __m256i a = _mm256_srli_epi32(v, 24);
     a = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
     __m256i lo = Premultiply16(_mm256_unpacklo_epi8(v, z), _mm256_unpacklo_epi32(a, a));
@@ -327,8 +371,11 @@ struct Kernels {
   void (*Expand24)(uint32_t*, const uint8_t*, size_t, uint32_t);
   void (*Pack24)(uint8_t*, const uint32_t*, size_t);
   void (*Premultiply)(uint32_t*, const uint32_t*, size_t);
+  void (*Copy)(uint32_t*, const uint32_t*, size_t);
   const char* Name;
 };
+
+void CopyMemmove(uint32_t* d, const uint32_t* s, size_t n) { std::memmove(d, s, n * sizeof(uint32_t)); }
 
 const Kernels& Pick() {
   static const Kernels k = [] {
@@ -336,9 +383,10 @@ const Kernels& Pick() {
     const char* force = std::getenv("KESTRANE_PIXELS");
     bool avx2 = __builtin_cpu_supports("avx2") && !(force && std::strcmp(force, "sse2") == 0);
     if (avx2)
-      return Kernels{OverAvx2, OverConstAvx2, ConstAvx2, FillAvx2, Expand24Avx2, Pack24Avx2, PremultiplyAvx2, "avx2"};
-    return Kernels{OverSse2,       OverConstSse2, ConstSse2,         FillSse2,
-                   Expand24Scalar, Pack24Scalar,  PremultiplyScalar, "sse2"};
+      return Kernels{OverAvx2,   OverConstAvx2,   ConstAvx2,   FillAvx2, Expand24Avx2,
+                     Pack24Avx2, PremultiplyAvx2, CopyMemmove, "avx2"};
+    return Kernels{OverSse2,     OverConstSse2,     ConstSse2, FillSse2, Expand24Scalar,
+                   Pack24Scalar, PremultiplyScalar, CopySse2,  "sse2"};
   }();
   return k;
 }
@@ -373,6 +421,7 @@ void Xor(uint32_t* dst, size_t n, uint32_t value) { XorSse2(dst, n, value); }
 void Expand24(uint32_t* dst, const uint8_t* src, size_t n, uint32_t alpha) { Pick().Expand24(dst, src, n, alpha); }
 void Pack24(uint8_t* dst, const uint32_t* src, size_t n) { Pick().Pack24(dst, src, n); }
 void Premultiply(uint32_t* dst, const uint32_t* src, size_t n) { Pick().Premultiply(dst, src, n); }
+void Copy(uint32_t* dst, const uint32_t* src, size_t n) { Pick().Copy(dst, src, n); }
 const char* Variant() { return Pick().Name; }
 
 #else
@@ -397,10 +446,9 @@ void Xor(uint32_t* dst, size_t n, uint32_t value) {
 void Expand24(uint32_t* dst, const uint8_t* src, size_t n, uint32_t alpha) { Expand24Scalar(dst, src, n, alpha); }
 void Pack24(uint8_t* dst, const uint32_t* src, size_t n) { Pack24Scalar(dst, src, n); }
 void Premultiply(uint32_t* dst, const uint32_t* src, size_t n) { PremultiplyScalar(dst, src, n); }
+void Copy(uint32_t* dst, const uint32_t* src, size_t n) { std::memmove(dst, src, n * sizeof(uint32_t)); }
 const char* Variant() { return "scalar"; }
 
 #endif
-
-void Copy(uint32_t* dst, const uint32_t* src, size_t n) { std::memmove(dst, src, n * sizeof(uint32_t)); }
 
 }  // namespace kestrane::pixels

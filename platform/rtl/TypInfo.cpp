@@ -1,5 +1,6 @@
 #include "platform/rtl/TypInfo.h"
 
+#include <atomic>
 #include <map>
 
 #include "platform/rtl/Text.h"
@@ -98,13 +99,20 @@ void typinfo_detail::CheckOrd(PTypeInfo AType, Int64 AValue) {
 // ---------------------------------------------------------------------------
 // Registration and lookup
 
+namespace {
+std::atomic<Cardinal> gPropRegistryVersion{0};
+}  // namespace
+
 void RegisterPropertyList(TClass AClass, const std::vector<TPropDef>& AProps) {
   for (const TPropDef& def : AProps) {
     auto info = std::make_unique<TPropInfo>(def.Info());
     info->Owner = AClass;
     AClass->AddProperty(std::move(info));
   }
+  gPropRegistryVersion.fetch_add(1, std::memory_order_release);
 }
+
+Cardinal PropRegistryVersion() { return gPropRegistryVersion.load(std::memory_order_acquire); }
 
 std::vector<PPropInfo> GetPropList(TClass AClass) {
   std::vector<TClass> chain;

@@ -202,5 +202,49 @@ TEST(QZTXmlUtils, ParseInts) {
   EXPECT_THROW(TXmlUtils::ParseInts(u"1,a", 4, buf), EConvertError);
 }
 
+// The items are those a comma-delimited string list makes of the text, every
+// quirk included: blanks, quotes, empty and trailing items, a NUL.
+TEST(QZTXmlUtils, ParseIntsSplitsAsAStringList) {
+  const UnicodeString cases[] = {u" 1 , 2 ,3 ",
+                                 u"1,,2",
+                                 u"1,",
+                                 u",1",
+                                 u"\"1 \",2",
+                                 u"\"1\"\"2\"",
+                                 u"1\t2\n3",
+                                 UnicodeString(u"1,2\0,3", 6),
+                                 u"  ",
+                                 u",",
+                                 u"1 2 3 4",
+                                 u"1 2 3 4 5",
+                                 u"\"-7\" , \"8\"",
+                                 u"1,2,3,",
+                                 u"+5"};
+  for (const UnicodeString& text : cases) {
+    SCOPED_TRACE(StringToUtf8(text));
+    TStringList list;
+    list.SetDelimiter(u',');
+    list.SetStrictDelimiter(false);
+    list.SetDelimitedText(text);
+    Integer expected[4] = {}, got[4] = {};
+    Integer n = list.Count(), want = 0;
+    bool throws = false;
+    if (n > 0 && n <= 4) {
+      try {
+        for (Integer i = 0; i < n; ++i) expected[i] = StrToInt(Trim(list[i]));
+        want = n;
+      } catch (const EConvertError&) {
+        throws = true;
+      }
+    }
+    if (throws) {
+      EXPECT_THROW(TXmlUtils::ParseInts(text, 4, got), EConvertError);
+      continue;
+    }
+    ASSERT_EQ(TXmlUtils::ParseInts(text, 4, got), want);
+    for (Integer i = 0; i < want; ++i) EXPECT_EQ(got[i], expected[i]);
+  }
+}
+
 }  // namespace
 }  // namespace kestrane

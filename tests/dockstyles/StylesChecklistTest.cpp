@@ -115,6 +115,24 @@ class TDarkTheme : public TQZTThemeColors {
 
 // --- 1. Loads ----------------------------------------------------------------------------
 
+// The style load benchmark times the load a program makes; a load through a
+// registry without the dock element set would build no element at all and
+// flatter the figure. Every element the set publishes is built by the load.
+TEST(StylesLoad, BenchedLoadBuildsEveryElementOfTheSet) {
+  const size_t published = ElementTags().size();
+  ASSERT_GT(published, 0u);
+  for (const UnicodeString& name : kStyles) {
+    SCOPED_TRACE(Narrow(name));
+    TSceneLoad load = SceneLoad(name);
+    ASSERT_NE(load.Style, nullptr);
+    ASSERT_NE(load.Source, nullptr);
+    load.Style->Load(load.Source);
+    EXPECT_EQ(size_t(load.Style->ElemCount()), published);
+    EXPECT_EQ(load.Style, DockStyles()->GetByName(name));  // the style programs use
+    EXPECT_EQ(size_t(DockStyles()->DefinedElems().Count()), published);
+  }
+}
+
 TEST(StylesChecklist, DescriptionsNameOnlyPublishedProperties) {
   auto tags = ElementTags();
   const std::set<UnicodeString> layerTypes = {u"Empty", u"Color", u"Stretch", u"Center", u"Tile"};

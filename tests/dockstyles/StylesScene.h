@@ -5,10 +5,29 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "core/QZTStrings.h"
 #include "dockstyles/QZTDckStyles.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace kestrane {
+
+// What the style load benchmark times: the process-wide registry's style of
+// that name (the dock element set defined, so a load builds every element)
+// and the source it was registered with. Loading one with the other is the
+// load a program makes on first use of the style.
+struct TSceneLoad {
+  TQZTDockStyle* Style = nullptr;
+  TQZTStyleSource* Source = nullptr;
+};
+
+inline TSceneLoad SceneLoad(const UnicodeString& AName) {
+  TQZTDockStyles* reg = DockStyles();
+  TSceneLoad r;
+  r.Style = reg->GetByName(AName);
+  for (Integer i = 0; i < reg->RegSourceCount(); ++i)
+    if (QZTSameText(reg->RegSources(i)->Name(), AName)) r.Source = reg->RegSources(i)->Source();
+  return r;
+}
 
 constexpr Integer kSceneW = 560, kSceneH = 536;
 

@@ -72,6 +72,22 @@ TEST(PixelKernels, PremultiplyIsMulDivOfEveryChannelAndAlpha) {
   }
 }
 
+// Copy is memmove: overlapping ranges either way, whole vectors and tails.
+TEST(PixelKernels, CopyMovesOverlappingRangesEitherWay) {
+  for (size_t n : {size_t(0), size_t(1), size_t(3), size_t(4), size_t(17), size_t(64), size_t(103)}) {
+    for (ptrdiff_t shift : {ptrdiff_t(-5), ptrdiff_t(-1), ptrdiff_t(0), ptrdiff_t(1), ptrdiff_t(4), ptrdiff_t(37)}) {
+      std::vector<uint32_t> buf(n + 100);
+      for (size_t i = 0; i < buf.size(); ++i) buf[i] = uint32_t(i * 2654435761u);
+      std::vector<uint32_t> want = buf;
+      const size_t from = 50, to = size_t(ptrdiff_t(from) + shift);
+      std::copy(buf.begin() + ptrdiff_t(from), buf.begin() + ptrdiff_t(from + n), want.begin() + ptrdiff_t(to));
+      // want was copied from an untouched source, as memmove must behave.
+      pixels::Copy(buf.data() + to, buf.data() + from, n);
+      ASSERT_EQ(buf, want) << "n=" << n << " shift=" << shift;
+    }
+  }
+}
+
 // Unscaled copies between every pair of depths, with the source rectangle
 // reaching outside its surface and a clip region on the destination.
 TEST(PixelPaths, UnscaledCopyAcrossDepthsKeepsPixelsOutsideSourceAndClip) {
