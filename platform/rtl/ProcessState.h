@@ -12,6 +12,9 @@
 //
 // Entries (layer, name: what a reset does):
 //   Docking     Animator          made afresh: every animation stopped
+//               DefaultDockElems  the default element set freed; the panels'
+//                                 active-state hook forgotten (the desktop's
+//                                 reset removes it)
 //               ZOrderer          made afresh: no registered window
 //   DockStyles  DockStyles        freed; made again on next use with the
 //                                 built-in element set and styles

@@ -379,6 +379,12 @@ bool InvalidateRgn(HWND hwnd, HRGN rgn, bool erase) {
   TRect box;
   if (GetRgnBox(rgn, &box) == ERROR) return false;
   if (box.IsEmpty()) return true;
+  // What was invalid already stays so: the region only adds.
+  HRGN before = 0;
+  if (w->Update) {
+    before = CreateRectRgn(0, 0, 0, 0);
+    CombineRgn(before, w->Update, 0, RGN_COPY);
+  }
   InvalidateClient(*w, &box, erase);
   w = FindQuiet(hwnd);
   if (w && w->Update) {
@@ -388,9 +394,11 @@ bool InvalidateRgn(HWND hwnd, HRGN rgn, bool erase) {
     HRGN rest = CreateRectRgn(box.Left, box.Top, box.Right, box.Bottom);
     CombineRgn(rest, rest, add, RGN_DIFF);
     CombineRgn(w->Update, w->Update, rest, RGN_DIFF);
+    if (before) CombineRgn(w->Update, w->Update, before, RGN_OR);
     DeleteObject(add);
     DeleteObject(rest);
   }
+  if (before) DeleteObject(before);
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -195,7 +196,10 @@ TEST_F(AnimatorTest, AProcessResetStopsEveryAnimationAndForgetsTheKeptWindows) {
   const std::vector<UnicodeString> names = ProcessStateNames();
   ASSERT_GE(names.size(), 2u);
   EXPECT_EQ(names[0], u"Docking/Animator");
-  EXPECT_EQ(names[1], u"Docking/ZOrderer");
+  // Other docking entries may sort between the two.
+  auto z = std::find(names.begin(), names.end(), u"Docking/ZOrderer");
+  ASSERT_NE(z, names.end());
+  for (auto it = names.begin(); it != z; ++it) EXPECT_EQ(it->rfind(u"Docking/", 0), 0u);
 }
 
 // --- Z-order keeper -----------------------------------------------------------------------
