@@ -305,6 +305,139 @@ TEST_F(DockManagerTest, TheDemosDesignLayoutAppliesAndSavesByteExact) {
   EXPECT_EQ(Save(), saved);
 }
 
+// --- Style and options ------------------------------------------------------------------
+
+TEST_F(DockManagerTest, StyleNameBindsTheSitesAndRelaysThemOut) {
+  DockPanels({"P"});
+  TQZTDockPanel* p = A->Panels(0);
+  const TColor light = DockElemsOf(nullptr)->Panel()->DefaultColor();
+  EXPECT_EQ(p->Color(), light);
+  Events.clear();
+  Manager->SetStyleName(u"VS2012Dark");
+  EXPECT_EQ(Manager->StyleName(), u"VS2012Dark");
+  EXPECT_EQ(Manager->Style(), DockStyles()->GetByName(u"VS2012Dark"));
+  EXPECT_EQ(p->Color(), Manager->DockElems()->Panel()->DefaultColor());
+  EXPECT_NE(p->Color(), light);
+  EXPECT_NE(std::find(Events.begin(), Events.end(), "dsMain OnChange"), Events.end());
+  Manager->SetStyleName(u"");
+  EXPECT_EQ(Manager->Style(), nullptr);
+  EXPECT_EQ(p->Color(), light);
+}
+
+TEST_F(DockManagerTest, OptionChangesRelayTheSitesOut) {
+  DockPanels({"P"});
+  for (auto change : {+[](TQZTDockManager* M) { M->SetUseTabbedDocs(false); },
+                      +[](TQZTDockManager* M) { M->SetScrollDocTabs(false); },
+                      +[](TQZTDockManager* M) { M->SetFloatFormButtons(TQZTPanelBtnKinds{pbClose}); }}) {
+    Events.clear();
+    change(Manager);
+    EXPECT_EQ(Events, TLog{"dsMain OnChange"});
+    Events.clear();
+    change(Manager);  // no change: nothing runs
+    EXPECT_TRUE(Events.empty());
+  }
+}
+
+TEST_F(DockManagerTest, ClientKindStartsFromThePanelsOwnThenTheEvent) {
+  TQZTDockPanel* p = NewPanel("P");
+  p->SetClientKind(dkDocument);
+  EXPECT_EQ(Manager->DoGetClientKind(p), dkDocument);
+  EXPECT_EQ(Manager->DoGetClientKind(Form), dkTool);
+  Manager->SetOnGetClientKind([](TObject*, TControl*, TQZTDockClientKind& K) { K = dkTool; });
+  EXPECT_EQ(Manager->DoGetClientKind(p), dkTool);
+}
+
+// --- Floating sites ---------------------------------------------------------------------
+
+// A floating site on a form of its own, made through the manager's seam for
+// the floating form.
+class TTestFloatingSite : public TQZTDockSite {
+ public:
+  explicit TTestFloatingSite(TForm* AForm) : TQZTDockSite(AForm), FForm(AForm) {
+    SetAlign(alClient);
+    SetParent(AForm);
+  }
+  bool IsFloating() override { return true; }
+  TCustomForm* GetFloatingForm() override { return FForm; }
+
+ private:
+  TForm* FForm;
+};
+
+class DockManagerFloatingTest : public DockManagerTest {
+ protected:
+  void SetUp() override {
+    DockManagerTest::SetUp();
+    FloatingSiteFactory() = [this](TQZTDockManager* M) { return NewFloating(M, Rect(0, 0, 200, 100)); };
+  }
+  void TearDown() override {
+    FloatingSiteFactory() = nullptr;
+    DockManagerTest::TearDown();
+  }
+  TQZTDockSite* NewFloating(TQZTDockManager* M, TRect ABounds) {
+    auto* form = new TForm(Form);
+    form->SetBorderStyle(bsNone);
+    form->SetBoundsRect(ABounds);
+    auto* site = new TTestFloatingSite(form);
+    site->SetManager(M);
+    form->Show();
+    Log("floating site made");
+    return site;
+  }
+};
+
+TEST_F(DockManagerFloatingTest, SaveLoadSaveIsByteIdenticalWithAFloatingSite) {
+  DockPanels({"P1", "P2"});
+  TQZTDockSite* f = NewFloating(Manager, Rect(300, 200, 700, 500));
+  TQZTDockSite* empty = NewFloating(Manager, Rect(10, 10, 300, 300));
+  (void)empty;
+  f->DockControl(NewPanel("F1"), nullptr, alClient);
+  f->DockControl(NewPanel("F2"), nullptr, alBottom);
+  Pump();
+  const std::string first = Save();
+  EXPECT_NE(first.find("<site floating=\"1\" left=\"300\" top=\"200\" width=\"400\" height=\"300\">"),
+            std::string::npos);
+  EXPECT_EQ(first.find("left=\"10\""), std::string::npos);  // an empty floating site is not written
+  Events.clear();
+  Load(first);
+  EXPECT_EQ(Events, TLog{"floating site made"});
+  EXPECT_EQ(f->PanelCount(), 0);  // its panels went to the new floating site
+  EXPECT_EQ(Save(), first);
+}
+
+TEST_F(DockManagerFloatingTest, FloatingGeometryIsFittedAndKeptAboveTheMinimum) {
+  DockPanels({"P1"});
+  Load(kHead +
+       "<sitelist><site floating=\"1\" left=\"-5000\" top=\"-5000\" width=\"20\" height=\"10\"><zone "
+       "kind=\"PANEL\" id=\"frmMain.P1\" visible=\"1\"/></site></sitelist>");
+  TQZTDockSite* f = FirstDockSite();
+  ASSERT_TRUE(f->IsFloating());
+  const TRect r = f->GetFloatingForm()->BoundsRect();
+  EXPECT_EQ(r.Width(), kMinFloatingFormSize.cx);
+  EXPECT_EQ(r.Height(), kMinFloatingFormSize.cy);
+  const TRect wa = Screen()->WorkAreaRect();
+  EXPECT_GE(r.Right, wa.Left + 8);
+  EXPECT_GE(r.Top, wa.Top - 8);
+  EXPECT_EQ(f->PanelCount(), 1);
+  EXPECT_EQ(A->PanelCount(), 0);
+}
+
+TEST_F(DockManagerFloatingTest, TooManyFloatingSitesAreRefusedBeforeAnyIsMade) {
+  DockPanels({"P1"});
+  const std::string before = Snapshot(A);
+  std::string doc = kHead + "<sitelist>";
+  for (int i = 0; i <= kMaxLayoutFloatingSites; ++i) doc += "<site floating=\"1\" width=\"200\" height=\"100\"/>";
+  Events.clear();
+  try {
+    Load(doc + "</sitelist>");
+    ADD_FAILURE();
+  } catch (const EQZTDockManager& e) {
+    EXPECT_EQ(StringToUtf8(e.Message()), "Invalid layout XML: more than 100 floating sites.");
+  }
+  EXPECT_TRUE(Events.empty());
+  EXPECT_EQ(Snapshot(A), before);
+}
+
 // --- Hostile files ----------------------------------------------------------------------
 
 TEST_F(DockManagerTest, HostileFilesAreRefusedAndChangeNothing) {
