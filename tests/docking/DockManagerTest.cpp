@@ -10,6 +10,7 @@
 
 #include "docking/QZTDckManager.h"
 #include "platform/rtl/SafeWrite.h"
+#include "platform/rtl/Streaming.h"
 #include "platform/rtl/Streams.h"
 #include "tests/docking/DockSiteKit.h"
 
@@ -303,6 +304,59 @@ TEST_F(DockManagerTest, TheDemosDesignLayoutAppliesAndSavesByteExact) {
   const std::string saved = Save();
   Load(saved);
   EXPECT_EQ(Save(), saved);
+}
+
+// --- The design layout in the form description ----------------------------------------
+
+// A form written with its site's arrangement as the binary "Layout" and read
+// back: the panels land where they were, the manager applying the layout.
+TEST_F(DockManagerTest, TheLayoutPropertyCarriesTheArrangementThroughTheFormDescription) {
+  std::string description, arrangement;
+  {
+    auto* form = new TForm(nullptr);
+    form->SetName(u"frmDesign");
+    auto* m = new TQZTDockManager(form);
+    m->SetName(u"dmDesign");
+    auto* site = new TQZTDockSite(form);
+    site->SetName(u"dsDesign");
+    site->SetLoadDesignLayout(false);
+    site->SetBounds(0, 0, 600, 400);
+    site->SetParent(form);
+    site->SetManager(m);
+    for (const char* n : {"pnlA", "pnlB", "pnlC"}) {
+      TQZTDockPanel* p = NewPanel(n, form);
+      site->DockControl(p, nullptr, alRight);
+    }
+    site->DockControl(site->Panels(2), site->FindZoneByClient(site->Panels(0)), alClient);
+    form->Show();
+    Pump();
+    TBytesStream layout;
+    site->WriteLayout(&layout);
+    arrangement = StreamBytes(layout);
+    TBytesStream s;
+    WriteComponent(&s, form);
+    description = StreamBytes(s);
+    delete form;
+  }
+  EXPECT_NE(description.find("Layout = <"), std::string::npos);
+  TBytesStream in(TBytes(description.begin(), description.end()));
+  auto* form = dynamic_cast<TForm*>(ReadComponent(&in, nullptr));
+  ASSERT_NE(form, nullptr);
+  auto* site = dynamic_cast<TQZTDockSite*>(form->FindComponent(u"dsDesign"));
+  auto* m = dynamic_cast<TQZTDockManager*>(form->FindComponent(u"dmDesign"));
+  ASSERT_NE(site, nullptr);
+  ASSERT_NE(m, nullptr);
+  // Not applied at load (LoadDesignLayout off): kept until the manager applies it.
+  EXPECT_TRUE(site->ReadedLayout());
+  m->ApplyDesignLayout();
+  form->Show();
+  Pump();
+  EXPECT_FALSE(site->ReadedLayout());
+  EXPECT_EQ(site->PanelCount(), 3);
+  TBytesStream layout;
+  site->WriteLayout(&layout);
+  EXPECT_EQ(StreamBytes(layout), arrangement);
+  delete form;
 }
 
 // --- Style and options ------------------------------------------------------------------
