@@ -359,6 +359,24 @@ TEST_F(DockManagerTest, TheLayoutPropertyCarriesTheArrangementThroughTheFormDesc
   delete form;
 }
 
+TEST_F(DockManagerTest, AnyRootIsReadAndOtherElementsAreLeftToTheAppInfoEvent) {
+  DockPanels({"P1", "P2"});
+  std::string app;
+  Manager->SetOnReadAppInfo([&app](TObject*, const IPtr<IQZTXmlDocument>& Xml) {
+    if (IPtr<IQZTXmlElement> e = FirstChildElement(Xml->DocumentElement(), u"application"))
+      app = StringToUtf8(e->GetAttr(u"left", UnicodeString()));
+  });
+  Load(kHead +
+       "<layouts><application left=\"7\"/><site id=\"frmMain.dsMain\"><zone kind=\"tabs\" activetab=\"1\">"
+       "<zone kind=\"PANEL\" id=\"frmMain.P2\" visible=\"1\"/><zone kind=\"PANEL\" id=\"frmMain.P1\" "
+       "visible=\"1\"/></zone></site></layouts>");
+  EXPECT_EQ(app, "7");
+  ASSERT_EQ(A->RootZone()->Kind(), zkTabs);
+  ASSERT_EQ(A->RootZone()->ZoneCount(), 2);
+  EXPECT_EQ(A->RootZone()->Zones(0)->Panel()->Caption(), u"P2");
+  EXPECT_EQ(A->RootZone()->SelectedPage(), A->RootZone()->Zones(1));
+}
+
 // --- Style and options ------------------------------------------------------------------
 
 TEST_F(DockManagerTest, StyleNameBindsTheSitesAndRelaysThemOut) {
