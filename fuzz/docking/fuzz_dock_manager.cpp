@@ -11,6 +11,7 @@
 
 #include "docking/QZTDckManager.h"
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/Text.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Desktop.h"
 
