@@ -340,12 +340,18 @@ TEST_F(DockManagerTest, TheLayoutPropertyCarriesTheArrangementThroughTheFormDesc
   }
   EXPECT_NE(description.find("Layout = <"), std::string::npos);
   TBytesStream in(TBytes(description.begin(), description.end()));
-  auto* form = dynamic_cast<TForm*>(ReadComponent(&in, nullptr));
+  // The layout's panel ids pass through the reader's reference hook, as the
+  // form's own references do.
+  std::vector<std::string> names;
+  TReader reader(&in);
+  reader.SetOnReferenceName([&names](TReader*, UnicodeString& AName) { names.push_back(StringToUtf8(AName)); });
+  auto* form = dynamic_cast<TForm*>(reader.ReadRootComponent(nullptr));
   ASSERT_NE(form, nullptr);
   auto* site = dynamic_cast<TQZTDockSite*>(form->FindComponent(u"dsDesign"));
   auto* m = dynamic_cast<TQZTDockManager*>(form->FindComponent(u"dmDesign"));
   ASSERT_NE(site, nullptr);
   ASSERT_NE(m, nullptr);
+  for (const char* n : {"pnlA", "pnlB", "pnlC"}) EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n;
   // Not applied at load (LoadDesignLayout off): kept until the manager applies it.
   EXPECT_TRUE(site->ReadedLayout());
   m->ApplyDesignLayout();
