@@ -159,16 +159,32 @@ TQZTDockManager::~TQZTDockManager() {
   FDockElems.reset();
 }
 
-TQZTStyleName TQZTDockManager::StyleName() const { return FStyle ? FStyle->Name() : TQZTStyleName(); }
+TQZTDockStyle* TQZTDockManager::Style() const {
+  // A style freed by its registry unbinds our set: it is no longer ours to read.
+  return FStyle && FDockElems && FDockElems->Style() == FStyle ? FStyle : nullptr;
+}
+
+TQZTStyleName TQZTDockManager::StyleName() const {
+  TQZTDockStyle* style = Style();
+  return style ? style->Name() : TQZTStyleName();
+}
 
 void TQZTDockManager::SetStyleName(const TQZTStyleName& AValue) {
   SetStyle(AValue.empty() ? nullptr : DockStyles()->GetByName(AValue));
 }
 
 void TQZTDockManager::SetStyle(TQZTDockStyle* AValue) {
-  if (AValue == FStyle) return;
+  if (AValue == Style()) return;
+  TQZTDockStyle* old = Style();
   FStyle = AValue;
-  FDockElems->SetStyle(AValue);
+  try {
+    FDockElems->SetStyle(AValue);
+  } catch (...) {
+    // A style that cannot bind our set: the old one stays.
+    FStyle = old;
+    FDockElems->SetStyle(old);
+    throw;
+  }
 }
 
 void TQZTDockManager::SetFloatFormButtons(TQZTPanelBtnKinds AValue) {

@@ -100,7 +100,7 @@ class TQZTDockManager : public TComponent, public virtual IQZTComponent {
   Integer SiteCount() const;
   TQZTDockSite* Sites(Integer AIndex) const { return GetSites(AIndex); }
   TQZTDockSite* GetSites(Integer AIndex) const;
-  TQZTDockStyle* Style() const { return FStyle; }
+  TQZTDockStyle* Style() const;
   void SetStyle(TQZTDockStyle* AValue);
   TQZTDockElems* DockElems() const { return FDockElems.get(); }
   TQZTDockManager* NextManager() const { return FNext; }

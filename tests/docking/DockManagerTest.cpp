@@ -402,6 +402,20 @@ TEST_F(DockManagerTest, StyleNameBindsTheSitesAndRelaysThemOut) {
   EXPECT_EQ(p->Color(), light);
 }
 
+// (A manager without sites: sites painting with a set whose style went have
+// no elements to paint with.)
+TEST_F(DockManagerTest, AStyleFreedByItsOwnerIsNoLongerTheManagersStyle) {
+  TQZTDockManager m(nullptr);
+  TQZTDockStyle* temp = DockStyles()->Add(u"Temporary");
+  m.SetStyle(temp);
+  EXPECT_EQ(m.StyleName(), u"Temporary");
+  delete temp;  // a style freed on its own leaves the registry
+  EXPECT_EQ(m.Style(), nullptr);
+  EXPECT_EQ(m.StyleName(), u"");
+  m.SetStyleName(u"VS2012Dark");
+  EXPECT_EQ(m.StyleName(), u"VS2012Dark");
+}
+
 TEST_F(DockManagerTest, OptionChangesRelayTheSitesOut) {
   DockPanels({"P"});
   for (auto change : {+[](TQZTDockManager* M) { M->SetUseTabbedDocs(false); },
