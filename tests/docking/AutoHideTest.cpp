@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 #include "DockSiteKit.h"
+#include "platform/win/Windows.h"
 
 namespace kestrane::sitetest {
 namespace {
@@ -206,6 +208,73 @@ TEST_F(AutoHideTest, UnpinningHidesTheStrip) {
   EXPECT_FALSE(Strip->Visible());
   EXPECT_TRUE(Strip->Tabs().empty());
   EXPECT_TRUE(Tool->Visible());
+}
+
+// On the left and right edges the caption runs top to bottom: the text's
+// ink is taller than it is wide; on the top and bottom edges it is wider.
+TEST_F(AutoHideTest, SideStripsTurnTheirText) {
+  Layout();
+  Pump();
+  auto inkBox = [](TAutoHideSide* AStrip) {
+    const TRect b = AStrip->Tabs()[0].Bounds;
+    TDesktop::Instance().ComposeAll();
+    const TPoint o = AStrip->ClientToScreen({0, 0});
+    TRect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    const uint32_t back = TDesktop::Instance().PixelAt(o.X + b.Left + 3, o.Y + b.Bottom - 3);
+    for (Integer y = b.Top + 3; y < b.Bottom - 3; ++y)
+      for (Integer x = b.Left + 3; x < b.Right - 3; ++x)
+        if (TDesktop::Instance().PixelAt(o.X + x, o.Y + y) != back) {
+          box.Left = std::min(box.Left, x);
+          box.Top = std::min(box.Top, y);
+          box.Right = std::max(box.Right, x + 1);
+          box.Bottom = std::max(box.Bottom, y + 1);
+        }
+    return box;
+  };
+  const TRect left = inkBox(Strip);
+  ASSERT_LT(left.Left, left.Right);
+  EXPECT_GT(left.Height(), 2 * left.Width());
+  // The same panel pinned to the bottom edge.
+  A->PanelButtonClick(Tool, pbPin);
+  Pump();
+  A->DockControl(Tool, A->RootZone(), alBottom);
+  Pump();
+  ASSERT_EQ(Tool->Zone()->AutoHideSide(), alBottom);
+  A->PanelButtonClick(Tool, pbPin);
+  Advance(200);
+  Pump();
+  TAutoHideSide* bottom = A->AutoHideSide(alBottom);
+  ASSERT_TRUE(bottom->Visible());
+  ASSERT_EQ(bottom->Tabs().size(), 1u);
+  EXPECT_GT(bottom->Tabs()[0].Bounds.Width(), bottom->Tabs()[0].Bounds.Height());
+  const TRect under = inkBox(bottom);
+  ASSERT_LT(under.Left, under.Right);
+  EXPECT_GT(under.Width(), under.Height());
+  EXPECT_FALSE(Strip->Visible());
+}
+
+// The hover delay opens nothing while the application is inactive; it keeps
+// ticking and opens once the application is active again.
+TEST_F(AutoHideTest, HoverOpensOnlyWhileTheApplicationIsActive) {
+  Layout();
+  WNDCLASSW wc;
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"OtherApp";
+  RegisterClassW(wc);
+  HWND other = CreateWindowExW(0, u"OtherApp", u"", WS_POPUP | WS_VISIBLE, 1200, 100, 100, 100, 0);
+  SetActiveWindow(other);
+  Pump();
+  ASSERT_FALSE(Application()->Active());
+  MoveTo(TabPoint(0));
+  Advance(1200);
+  EXPECT_EQ(Shifter()->State(), pssClosed);
+  EXPECT_TRUE(Strip->TimerActive());
+  SetActiveWindow(Form->WindowHandle());
+  Pump();
+  ASSERT_TRUE(Application()->Active());
+  Advance(600);
+  EXPECT_NE(Shifter()->State(), pssClosed);
+  DestroyWindow(other);
 }
 
 }  // namespace
