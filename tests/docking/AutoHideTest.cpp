@@ -277,5 +277,32 @@ TEST_F(AutoHideTest, HoverOpensOnlyWhileTheApplicationIsActive) {
   DestroyWindow(other);
 }
 
+// A site freed while its panel slides leaves no timer behind.
+TEST_F(AutoHideTest, FreeingTheSiteWhileSlidingIsSafe) {
+  Layout();
+  Click(TabPoint(0));
+  Advance(30);
+  ASSERT_EQ(Shifter()->State(), pssOpening);
+  MoveTo(TabPoint(0));
+  // The site takes its panels with it.
+  std::weak_ptr<bool> alive = Tool->AliveToken();
+  delete A;
+  A = nullptr;
+  Advance(1000);
+  EXPECT_TRUE(alive.expired());
+}
+
+// A pinned panel that is freed takes its tab with it.
+TEST_F(AutoHideTest, FreeingAPinnedPanelDropsItsTab) {
+  Layout();
+  MoveTo(TabPoint(0));
+  delete Tool;
+  Pump();
+  Advance(1000);
+  EXPECT_TRUE(Strip->Tabs().empty());
+  EXPECT_FALSE(Strip->Visible());
+  EXPECT_EQ(A->ShiftingPanel(), nullptr);
+}
+
 }  // namespace
 }  // namespace kestrane::sitetest

@@ -39,7 +39,7 @@ class SplitterSizingTest : public SiteFixture {
     return Bounds(tl.X, tl.Y, R.Width(), R.Height());
   }
 
-  TQZTDockPanel *P1 = nullptr, *P2 = nullptr;
+  TQZTDockPanel *P1 = nullptr, *P2 = nullptr, *P3 = nullptr;
 };
 
 TEST_F(SplitterSizingTest, TheBarFollowsTheMouseAndSizesChangeOnRelease) {
@@ -175,6 +175,30 @@ TEST_F(SplitterSizingTest, LockedSplittersDoNotDrag) {
   Press(SplitterPoint());
   EXPECT_EQ(A->SplitSizer(), nullptr);
   Release();
+}
+
+// A neighbour freed during the drag: the release finds no splitter there and
+// changes nothing.
+TEST_F(SplitterSizingTest, FreeingANeighbourDuringTheDrag) {
+  P3 = NewPanel("P3");
+  Layout();
+  A->DockControl(P3, P2->Zone(), alBottom);
+  Pump();
+  TQZTDockZone* inner = P3->Zone()->Parent();
+  ASSERT_EQ(inner->Kind(), zkVert);
+  const TPoint p = A->ClientToScreen(Center(inner->Splitters(0).Bounds));
+  Press(p);
+  Pump();
+  MoveTo({p.X, p.Y - 50});
+  ASSERT_TRUE(A->State().Contains(dssSplitSizing));
+  delete P3;
+  Pump();
+  const TRect b2 = P2->BoundsRect();
+  Release();
+  Pump();
+  EXPECT_FALSE(A->State().Contains(dssSplitSizing));
+  EXPECT_EQ(A->SplitSizer(), nullptr);
+  EXPECT_EQ(P2->BoundsRect(), b2);
 }
 
 }  // namespace
