@@ -99,6 +99,7 @@ TQZTDockSite::TQZTDockSite(TComponent* AOwner) : TCustomControl(AOwner) {
   FControlStyle = TControlStyle{csCaptureMouse, csOpaque, csDoubleClicks};
   SetDockSite(true);
   FZoneTree = std::make_unique<TQZTDockZoneTree>(&FZoneLink);
+  CreateAutoHide();
   FNext = gSiteChain;
   gSiteChain = this;
   if (ComponentState().Contains(csDesigning)) AutoAssignManager(this);
@@ -107,6 +108,8 @@ TQZTDockSite::TQZTDockSite(TComponent* AOwner) : TCustomControl(AOwner) {
 
 TQZTDockSite::~TQZTDockSite() {
   Destroying();
+  FinishSplitterDrag(false);
+  FShifter.reset();
   SetManager(nullptr);
   for (TQZTDockSite** p = &gSiteChain; *p; p = &(*p)->FNext)
     if (*p == this) {
@@ -119,6 +122,10 @@ TQZTDockSite::~TQZTDockSite() {
     FreeWrapperPanel(p);
   }
   FTabsMenu.reset();
+  for (TAutoHideSide*& side : FAutoHideSides) {
+    delete side;
+    side = nullptr;
+  }
   FZoneTree.reset();
 }
 
@@ -779,11 +786,10 @@ bool TQZTDockSite::ReleasePanelFocus(const std::vector<TQZTDockPanel*>& AOnly,
 }
 
 void TQZTDockSite::ZoneDestroying(TQZTDockZone* AZone) {
-  // Hot spots and auto-hide sides come later; the splitter drag forgets the zone.
-  if (FSplitZone == AZone) {
-    FSplitZone = nullptr;
-    FState.Exclude(dssSplitSizing);
-  }
+  // Hot spots come later. A splitter drag on the zone ends without a change.
+  if (FSplitSizer && FSplitSizer->Data() == AZone) FinishSplitterDrag(false);
+  for (TAutoHideSide* side : FAutoHideSides)
+    if (side) side->ZoneDestroying(AZone);
 }
 
 // --- Tab list ---------------------------------------------------------------------------

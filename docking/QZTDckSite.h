@@ -14,7 +14,9 @@
 #include <memory>
 #include <vector>
 
+#include "docking/QZTDckAutoHide.h"
 #include "docking/QZTDckPanel.h"
+#include "docking/QZTDckSplitter.h"
 #include "platform/vcl/DragDock.h"
 #include "xml/QZTXML.h"
 
@@ -178,13 +180,18 @@ class TQZTDockSite : public TCustomControl, public virtual IQZTComponent {
   // the preview), 3 drop, 4 cancel.
   virtual bool DesignDrag(TQZTDockPanel*, Integer, TPoint, TRect&) { return false; }
   // Sliding of the auto-hidden panel: the shifter's state change.
-  virtual void ShifterSetState(bool, bool, bool) {}
-  // Splitter sizing: the default moves the splitter by the mouse on release.
+  virtual void ShifterSetState(bool AOpen, bool AAnimate, bool AActivate);
+  // Splitter sizing (QZTDckSplitter.cpp): an inverted bar follows the mouse;
+  // sizes change once, on release.
   virtual void StartZoneSplitterDrag(TQZTDockZone* AZone, Integer AIndex, TPoint APoint);
   virtual void SplitterDragMove(TPoint APoint);
   virtual void FinishSplitterDrag(bool ACommit);
   // A panel's sliding splitter was pressed (client point of the site).
-  virtual void StartSplitterDrag(TQZTDockPanel*, TPoint) {}
+  virtual void StartSplitterDrag(TQZTDockPanel* APanel, TPoint APoint);
+  TSplitterSizer* SplitSizer() const { return FSplitSizer.get(); }
+  // The auto-hide strip of a side (alLeft, alTop, alRight, alBottom), else nil.
+  TAutoHideSide* AutoHideSide(TAlign ASide) const;
+  TPanelShifter* Shifter() const { return FShifter.get(); }
 
   // --- Design layout: the "Layout" property (defined with the dock manager)
   void ReadLayout(TStream* AStream);
@@ -232,6 +239,8 @@ class TQZTDockSite : public TCustomControl, public virtual IQZTComponent {
   friend class TQZTDockPanel;
   friend class TQZTDockManager;
   friend class TQZTSiteLayoutHost;
+  friend class TPanelShifter;
+  friend class TAutoHideSide;
   // IQZTZoneSite for the zone tree (a member: the tree's names mean other
   // things on a control).
   class TZoneLink : public IQZTZoneSite {
@@ -262,7 +271,7 @@ class TQZTDockSite : public TCustomControl, public virtual IQZTComponent {
     IQZTZonePanel* ShiftingPanel() override { return S->FShiftingPanel ? S->FShiftingPanel->ZonePanel() : nullptr; }
     void ForgetShiftingPanel() override { S->FShiftingPanel = nullptr; }
     void CloseShiftingPanel() override;
-    void LayoutAutoHideSide(TAlign, const TRect&) override {}
+    void LayoutAutoHideSide(TAlign ASide, const TRect& ARect) override { S->LayoutAutoHideSide(ASide, ARect); }
     void BeginPanelMoves(Integer ACapacity) override;
     void EndPanelMoves() override;
     bool HasWindow() override { return S->HandleAllocated(); }
@@ -312,10 +321,14 @@ class TQZTDockSite : public TCustomControl, public virtual IQZTComponent {
   bool FLoadDesignLayout = true;
   bool FUseSpace = true;
   std::unique_ptr<TPopupMenu> FTabsMenu;
-  // The splitter drag: zone, splitter index, where it was pressed and now.
-  TQZTDockZone* FSplitZone = nullptr;
-  Integer FSplitIndex = -1;
-  TPoint FSplitStart, FSplitNow;
+  std::unique_ptr<TSplitterSizer> FSplitSizer;
+  void ZoneSplitterFinished(bool ACommit, TQZTDockZone* AZone, const TRect& ADrawRect, Integer AIndex);
+  void PanelSplitterFinished(bool ACommit, TQZTDockPanel* APanel, const TRect& ADrawRect, Integer);
+  // The auto-hide strips by TAlign (children owned by the site) and the shifter.
+  TAutoHideSide* FAutoHideSides[5] = {};
+  std::unique_ptr<TPanelShifter> FShifter;
+  void CreateAutoHide();
+  void LayoutAutoHideSide(TAlign ASide, const TRect& ARect);
   // Requests that came during a pass: one more pass follows.
   bool FLayoutPending = false, FLayoutPendingFull = false;
   Integer FLayoutHold = 0;

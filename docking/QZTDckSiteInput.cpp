@@ -204,45 +204,4 @@ bool TQZTDockSite::DesignWndProc(TMessage& Message) {
   return TCustomControl::DesignWndProc(Message);
 }
 
-// --- Splitter drag ----------------------------------------------------------------------
-// The plain default: the splitter follows the release point; the two zones
-// beside it share the change, each keeping at least 32 pixels.
-
-void TQZTDockSite::StartZoneSplitterDrag(TQZTDockZone* AZone, Integer AIndex, TPoint APoint) {
-  FSplitZone = AZone;
-  FSplitIndex = AIndex;
-  FSplitStart = FSplitNow = APoint;
-  FState.Include(dssSplitSizing);
-  SetMouseCapture(true);
-}
-
-void TQZTDockSite::SplitterDragMove(TPoint APoint) { FSplitNow = APoint; }
-
-void TQZTDockSite::FinishSplitterDrag(bool ACommit) {
-  TQZTDockZone* zone = FSplitZone;
-  const Integer index = FSplitIndex;
-  FState.Exclude(dssSplitSizing);
-  FSplitZone = nullptr;
-  FSplitIndex = -1;
-  if (MouseCapture()) SetMouseCapture(false);
-  if (!ACommit || !zone || index < 0 || index >= zone->SplitterCount()) return;
-  const TQZTZoneSplitterInfo s = zone->Splitters(index);
-  if (!s.ZoneA || !s.ZoneB) return;
-  const bool horz = zone->Kind() == zkHorz;
-  auto extent = [horz](TQZTDockZone* z) { return horz ? z->Width() : z->Height(); };
-  Integer delta = horz ? FSplitNow.X - FSplitStart.X : FSplitNow.Y - FSplitStart.Y;
-  const Integer a = extent(s.ZoneA), b = extent(s.ZoneB);
-  delta = std::clamp(delta, std::min(0, 32 - a), std::max(0, b - 32));
-  if (delta == 0) return;
-  std::vector<Integer> sizes;
-  for (Integer i = 0; i < zone->ZoneCount(); ++i) {
-    TQZTDockZone* c = zone->Zones(i);
-    Integer v = c->Showing() ? extent(c) : 0;
-    if (c == s.ZoneA) v = a + delta;
-    if (c == s.ZoneB) v = b - delta;
-    sizes.push_back(v);
-  }
-  zone->SetChildrenSizes(sizes);
-}
-
 }  // namespace kestrane

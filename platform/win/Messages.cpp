@@ -62,7 +62,9 @@ void SubtractWindow(HRGN target, const Wnd& w) {
 }
 
 // The part of a window that painting may touch, in surface coordinates.
-HRGN VisibleRgn(const Wnd& w, bool client) {
+// AStyleClip: WS_CLIPCHILDREN leaves the children out (GetDC, BeginPaint);
+// GetDCEx goes by its flags alone.
+HRGN VisibleRgn(const Wnd& w, bool client, bool AStyleClip) {
   HRGN rgn = RectRgn(SurfaceRect(w, client));
   AndRegionOf(rgn, w);
   const Wnd* cur = &w;
@@ -80,7 +82,7 @@ HRGN VisibleRgn(const Wnd& w, bool client) {
     }
     cur = p;
   }
-  if (client && (w.Style & WS_CLIPCHILDREN))
+  if (AStyleClip && client && (w.Style & WS_CLIPCHILDREN))
     for (HWND k : w.Children) {
       const Wnd* c = FindQuiet(k);
       if (c && (c->Style & WS_VISIBLE)) SubtractWindow(rgn, *c);
@@ -88,7 +90,7 @@ HRGN VisibleRgn(const Wnd& w, bool client) {
   return rgn;
 }
 
-HDC OpenDC(HWND hwnd, bool client, HRGN extraClip) {
+HDC OpenDC(HWND hwnd, bool client, HRGN extraClip, bool styleClip = true) {
   Wnd* w = Find(hwnd);
   if (!w) return 0;
   Wnd* top = FindQuiet(TopOf(hwnd));
@@ -111,7 +113,7 @@ HDC OpenDC(HWND hwnd, bool client, HRGN extraClip) {
   SetBkMode(dc, OPAQUE);
   SetBkColor(dc, 0xFFFFFF);
   SetTextColor(dc, 0);
-  HRGN clip = Visible(*w) ? VisibleRgn(*w, client) : CreateRectRgn(0, 0, 0, 0);
+  HRGN clip = Visible(*w) ? VisibleRgn(*w, client, styleClip) : CreateRectRgn(0, 0, 0, 0);
   if (extraClip) CombineRgn(clip, clip, extraClip, RGN_AND);
   SelectClipRgn(dc, clip);
   TRect box;
@@ -528,12 +530,12 @@ HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags) {
       extra = r;
     }
   }
-  if ((flags & DCX_CLIPCHILDREN) && !(client && (w->Style & WS_CLIPCHILDREN))) {
+  if (flags & DCX_CLIPCHILDREN) {
     if (!extra) extra = RectRgn(area);
     for (HWND k : w->Children)
       if (const Wnd* c = FindQuiet(k); c && (c->Style & WS_VISIBLE)) SubtractWindow(extra, *c);
   }
-  HDC dc = OpenDC(hwnd, client, extra);
+  HDC dc = OpenDC(hwnd, client, extra, false);
   if (extra) DeleteObject(extra);
   return dc;
 }

@@ -168,7 +168,8 @@ bool EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
 HDC GetDC(HWND hwnd);
 HDC GetWindowDC(HWND hwnd);
 // A DC chosen by flags: DCX_WINDOW the whole window (else the client area),
-// DCX_CLIPCHILDREN leaves the children out whatever the window's style,
+// DCX_CLIPCHILDREN leaves the children out, else they are painted over
+// whatever the window's style (WS_CLIPCHILDREN is GetDC's rule, not this one),
 // DCX_INTERSECTRGN / DCX_EXCLUDERGN clip by `clip` (coordinates of that
 // area; the caller keeps it). Every DC here is a cache DC that leaves out the
 // siblings above, so DCX_CACHE, DCX_CLIPSIBLINGS, DCX_PARENTCLIP and

@@ -85,5 +85,26 @@ TEST_F(DCExTest, PatternBarDrawnTwiceLeavesNoTrace) {
   EXPECT_EQ(pixels(), before);
 }
 
+// WS_CLIPCHILDREN is GetDC's rule: GetDCEx goes by its flags alone, so a
+// splitter bar drawn on a clipping parent still shows over its children.
+TEST_F(DCExTest, ClipChildrenStyleIsNotGetDCExsRule) {
+  SetWindowLongPtrW(Parent, GWL_STYLE, GetWindowLongPtrW(Parent, GWL_STYLE) | WS_CLIPCHILDREN);
+  EXPECT_EQ(Fill(DCX_CACHE | DCX_CLIPSIBLINGS | DCX_LOCKWINDOWUPDATE, 0, {150, 50}, {20, 20}),
+            std::make_pair(true, true));
+  TDesktop::Instance().Reset();
+  SetUp();
+  SetWindowLongPtrW(Parent, GWL_STYLE, GetWindowLongPtrW(Parent, GWL_STYLE) | WS_CLIPCHILDREN);
+  EXPECT_EQ(Fill(DCX_CLIPCHILDREN, 0, {150, 50}, {20, 20}), std::make_pair(true, false));
+  // GetDC keeps the style's clipping.
+  HDC dc = GetDC(Parent);
+  HBRUSH b = CreateSolidBrush(0x0000FF00);
+  FillRect(dc, {-50, -50, 400, 400}, b);
+  DeleteObject(b);
+  ReleaseDC(Parent, dc);
+  TDesktop::Instance().ComposeAll();
+  EXPECT_EQ(TDesktop::Instance().PixelAt(250, 150), 0xFF00FF00u);
+  EXPECT_NE(TDesktop::Instance().PixelAt(120, 120), 0xFF00FF00u);
+}
+
 }  // namespace
 }  // namespace kestrane
