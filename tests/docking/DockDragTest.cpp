@@ -315,6 +315,109 @@ TEST_F(DockDragTest, AnimatedGuidesFadeAndSlide) {
   back->SetAnimateHotSpots(was);
 }
 
+// A document goes only to the document areas: outside the documents host
+// of a site without a document space nothing is offered.
+TEST_F(DockDragTest, DocumentGetsOnlyDocumentAreas) {
+  Layout(false);
+  P1->SetClientKind(dkDocument);
+  StartDrag(P1);
+  Hover(ZoneCenter(B, Q->Zone()));
+  for (Integer k = hsLeft; k <= hsCenter; ++k) EXPECT_FALSE(Shown(B->HotSpot(TQZTHotSpotKind(k)))) << k;
+  EXPECT_EQ(B->GetDockTarget(P1, B->ScreenToClient(ZoneCenter(B, Q->Zone()))).Zone, nullptr);
+  TDesktop::Instance().KeyDown(VK_ESCAPE);
+  TDesktop::Instance().KeyUp(VK_ESCAPE);
+  Release();
+  Pump();
+}
+
+// Inside a documents host of two documents side by side, a document gets no
+// tool areas, and a tool's zone arrows act on the whole host.
+TEST_F(DockDragTest, InsideTheDocumentsHost) {
+  Layout(true);
+  TQZTDockPanel* q2 = NewPanel("Q2");
+  B->DockControl(q2, Q->Zone(), alRight);
+  Pump();
+  TQZTTabbedDocsInfo info;
+  ASSERT_TRUE(Q->Zone()->TabbedDocsInfo(info));
+  ASSERT_NE(info.MainZone, Q->Zone());
+  P1->SetClientKind(dkDocument);
+  StartDrag(P1);
+  Hover(ZoneCenter(B, Q->Zone()));
+  THotSpot* cross = B->HotSpot(hsCenter);
+  ASSERT_TRUE(Shown(cross));
+  const Word enabled = AreasToMask(cross->EnabledAreas());
+  EXPECT_EQ(enabled & 0x00FF, 0);
+  EXPECT_EQ(enabled & 0x0F00, 0x0F00 & info.AreasMask);
+  TQZTDockZone* z = nullptr;
+  Integer align = -1;
+  TDesktop::Instance().KeyDown(VK_ESCAPE);
+  TDesktop::Instance().KeyUp(VK_ESCAPE);
+  Release();
+  Pump();
+  // A tool over the same zone: its zone arrows act on the whole documents host.
+  TDesktop::Instance().Advance(1000);  // no double click
+  P1->SetClientKind(dkTool);
+  StartDrag(P1);
+  Hover(ZoneCenter(B, Q->Zone()));
+  ASSERT_TRUE(Shown(cross));
+  ASSERT_TRUE(cross->EnabledAreas().Contains(hsaZoneLeft));
+  ASSERT_TRUE(cross->GetHotSpotInfo(AreaCenter(cross, hsaZoneLeft), z, align));
+  EXPECT_EQ(z, info.MainZone);
+  EXPECT_EQ(align, alLeft);
+  TDesktop::Instance().KeyDown(VK_ESCAPE);
+  TDesktop::Instance().KeyUp(VK_ESCAPE);
+  Release();
+  Pump();
+}
+
+// With the style's animations off, guides and preview appear and vanish in one step.
+TEST_F(DockDragTest, WithoutAnimationGuidesAndPreviewAreImmediate) {
+  TQZTSiteBackElem* back = DockElemsOf(nullptr)->SiteBack();
+  const bool hotSpots = back->AnimateHotSpots(), rect = back->AnimateDragRect();
+  back->SetAnimateHotSpots(false);
+  back->SetAnimateDragRect(false);
+  Layout();
+  StartDrag(P1);
+  const TPoint c = ZoneCenter(B, Q->Zone());
+  MoveTo(c);
+  THotSpot* cross = B->HotSpot(hsCenter);
+  ASSERT_NE(cross, nullptr);
+  EXPECT_TRUE(IsWindowVisible(cross->Handle()));
+  MoveTo(AreaCenter(cross, hsaZoneTop));
+  ASSERT_NE(Drag()->DockingRect(), nullptr);
+  EXPECT_TRUE(IsWindowVisible(Drag()->DockingRect()->Handle()));
+  EXPECT_EQ(Drag()->DockingRect()->BoundsRect(), ScreenRect(B, B->ZoneTree()->GetInsertingRect(Q->Zone(), alTop, P1)));
+  TDesktop::Instance().KeyDown(VK_ESCAPE);
+  TDesktop::Instance().KeyUp(VK_ESCAPE);
+  EXPECT_FALSE(IsWindowVisible(cross->Handle()));
+  Release();
+  Pump();
+  back->SetAnimateHotSpots(hotSpots);
+  back->SetAnimateDragRect(rect);
+}
+
+// The form designer's drag goes through the same guides: a move over an
+// arrow gives the preview rectangle, the drop docks there.
+TEST_F(DockDragTest, DesignDragDocksThroughTheGuides) {
+  Layout();
+  TRect r;
+  const TPoint c = ZoneCenter(B, Q->Zone());
+  EXPECT_FALSE(B->DesignDrag(P1, 2, {c.X + 100, c.Y + 200}, r));
+  B->DesignDrag(P1, 2, c, r);
+  TDesktop::Instance().Advance(150);
+  THotSpot* cross = B->HotSpot(hsCenter);
+  ASSERT_TRUE(Shown(cross));
+  const TPoint bottom = AreaCenter(cross, hsaZoneBottom);
+  ASSERT_TRUE(B->DesignDrag(P1, 2, bottom, r));
+  EXPECT_EQ(r, ScreenRect(B, B->ZoneTree()->GetInsertingRect(Q->Zone(), alBottom, P1)));
+  EXPECT_TRUE(B->DesignDrag(P1, 3, bottom, r));
+  Pump();
+  EXPECT_EQ(P1->Site(), B);
+  EXPECT_EQ(P1->Zone()->Parent()->Kind(), zkVert);
+  EXPECT_EQ(P1->Zone()->Index(), 1);
+  EXPECT_EQ(cross->State().Alpha, 0);
+}
+
 // --- The preview window -----------------------------------------------------------------
 
 class DockingRectTest : public SiteFixture {};
