@@ -19,7 +19,23 @@ TRect ScreenRectOf(TControl* AControl, const TRect& AClientRect) {
   return Bounds(tl.X, tl.Y, AClientRect.Width(), AClientRect.Height());
 }
 
+void SetDraggingMode(TCustomForm* AForm, bool ADragging, bool AAccepted) {
+  if (AForm && DragFormHooks().SetDraggingMode) DragFormHooks().SetDraggingMode(AForm, ADragging, AAccepted);
+}
+
+// An emptied floating form is on its way out and is left alone.
+bool FormHoldsPanels(TCustomForm* AForm) {
+  for (Integer i = 0; i < AForm->ControlCount(); ++i)
+    if (auto* site = dynamic_cast<TQZTDockSite*>(AForm->Controls(i)); site && site->PanelCount() > 0) return true;
+  return false;
+}
+
 }  // namespace
+
+TQZTDragFormHooks& DragFormHooks() {
+  static TQZTDragFormHooks hooks;
+  return hooks;
+}
 
 // --- TQZTDragObject -------------------------------------------------------------------
 
@@ -36,7 +52,12 @@ void TQZTDragObject::WndProc(TMessage& Message) {
   if (Message.Msg == WM_MOUSEMOVE) {
     // The first move, before any target has changed DockRect: it still
     // holds the dragged control's bounds.
-    if (!FInited) Init();
+    if (!FInited) {
+      // Making the drag form may end the drag (and free this object).
+      const bool current = CurrentDragObject() == this;
+      Init();
+      if (current && CurrentDragObject() != this) return;
+    }
     TPoint p;
     GetCursorPos(&p);
     MoveDragForm(p);
@@ -49,6 +70,7 @@ void TQZTDragObject::WndProc(TMessage& Message) {
 void TQZTDragObject::EndDrag(TObject* Target, Integer X, Integer Y) {
   if (FDockingRect) FDockingRect->Hide();
   TDragDockObjectEx::EndDrag(Target, X, Y);
+  if (FDragForm && FormHoldsPanels(FDragForm)) SetDraggingMode(FDragForm, false, false);
 }
 
 TQZTDockSite* TQZTDragObject::GetSourceSite() const { return dynamic_cast<TQZTDockSite*>(Control()->HostDockSite()); }
@@ -60,12 +82,26 @@ void TQZTDragObject::Init() {
   TCustomForm* form = site && site->IsFloating() ? site->GetFloatingForm() : nullptr;
   if (form && GetSingleVisiblePanel(site, single) && single) {
     // The panel's own floating form is what the cursor holds.
-    FXOffset = DragPos().X - form->Left();
-    FYOffset = DragPos().Y - form->Top();
+    TPoint start = DragPos();
+    if (DragFormHooks().DragStart) DragFormHooks().DragStart(form, start);
+    FXOffset = start.X - form->Left();
+    FYOffset = start.Y - form->Top();
     FRWidth = form->Width();
     FRHeight = form->Height();
+    if (FDragContent && DragFormHooks().SetDraggingMode) {
+      FDragForm = form;
+      SetDraggingMode(FDragForm, true, false);
+    }
   } else {
     const TRect r = DockRect();
+    if (FDragContent && DragFormHooks().MakeForm) {
+      const bool current = CurrentDragObject() == this;
+      TCustomForm* form = DragFormHooks().MakeForm(
+          Control(), Bounds(r.Left, r.Top, Control()->UndockWidth(), Control()->UndockHeight()));
+      if (current && CurrentDragObject() != this) return;  // the drag ended: this object is gone
+      FDragForm = form;
+      SetDraggingMode(FDragForm, true, false);
+    }
     FXOffset = DragPos().X - r.Left;
     FYOffset = DragPos().Y - r.Top;
     // Outside a target the panel lands in its floating size.
@@ -104,6 +140,7 @@ void TQZTDragObject::DrawDragDockImage() {
   } else if (FDockingRect) {
     FDockingRect->Hide();
   }
+  SetDraggingMode(FDragForm, true, accepted);
   MoveDragForm(DragPos());
 }
 

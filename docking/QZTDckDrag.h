@@ -17,6 +17,18 @@ namespace kestrane {
 
 class TQZTDockSite;
 
+// What the drag object needs of floating forms in drag-content mode; the
+// floating forms' unit fills these in (unset: no form moves with the cursor).
+struct TQZTDragFormHooks {
+  // A new floating form of AControl's floating class at ABounds, with the
+  // control docked in it and activated; nil when the class is no floating form.
+  TCustomForm* (*MakeForm)(TControl* AControl, const TRect& ABounds) = nullptr;
+  void (*SetDraggingMode)(TCustomForm* AForm, bool ADragging, bool AAccepted) = nullptr;
+  // Where the caption drag of a floating form began (screen); false: unknown.
+  bool (*DragStart)(TCustomForm* AForm, TPoint& APoint) = nullptr;
+};
+TQZTDragFormHooks& DragFormHooks();
+
 class TQZTDragObject : public TDragDockObjectEx {
   KESTRANE_CLASS(TQZTDragObject, TDragDockObjectEx)
 

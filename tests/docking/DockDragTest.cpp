@@ -418,6 +418,61 @@ TEST_F(DockDragTest, DesignDragDocksThroughTheGuides) {
   EXPECT_EQ(cross->State().Alpha, 0);
 }
 
+// In drag-content mode a floating form follows the cursor and the preview
+// shows only while a target accepts, growing out of the form's caption strip.
+TEST_F(DockDragTest, DragContentMovesAFormAndShowsThePreviewOnlyOverATarget) {
+  Layout();
+  static TForm* made = nullptr;
+  static std::vector<std::pair<bool, bool>> modes;
+  made = nullptr;
+  modes.clear();
+  TQZTDragFormHooks saved = DragFormHooks();
+  DragFormHooks().MakeForm = [](TControl* C, const TRect& R) -> TCustomForm* {
+    made = new TForm(C->Owner());
+    made->SetBorderStyle(bsNone);
+    made->SetBoundsRect(R);
+    ShowWindow(made->Handle(), SW_SHOWNOACTIVATE);
+    return made;
+  };
+  DragFormHooks().SetDraggingMode = [](TCustomForm*, bool D, bool A) { modes.emplace_back(D, A); };
+  TQZTSiteBackElem* back = DockElemsOf(nullptr)->SiteBack();
+  const bool content = back->DragContent();
+  back->SetDragContent(true);
+  StartDrag(P1);
+  TQZTDragObject* drag = Drag();
+  ASSERT_NE(drag, nullptr);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(drag->DragForm(), made);
+  // Nowhere near a site: the form moves with the cursor, no preview.
+  const TPoint away{1300, 800};
+  Hover(away);
+  EXPECT_EQ(made->Left(), away.X + 1 - drag->XOffset());
+  EXPECT_EQ(made->Top(), away.Y - drag->YOffset());
+  EXPECT_TRUE(drag->DockingRect() == nullptr || drag->DockingRect()->State().Alpha == 0);
+  ASSERT_FALSE(modes.empty());
+  EXPECT_EQ(modes.back(), std::make_pair(true, false));
+  // Over an arrow of the cross: accepted, the preview grows from the caption strip.
+  Hover(B->ClientToScreen({10, 80}));  // over the site, off the cross
+  EXPECT_TRUE(drag->DockingRect() == nullptr || drag->DockingRect()->State().Alpha == 0);
+  const TRect before = made->BoundsRect();
+  MoveTo(AreaCenter(B->HotSpot(hsCenter), hsaZoneLeft));
+  ASSERT_NE(drag->DockingRect(), nullptr);
+  EXPECT_EQ(drag->DockingRect()->State().Alpha, 80);
+  TRect strip = made->BoundsRect();
+  strip.Bottom = strip.Top + GetSystemMetrics(SM_CYSMCAPTION);
+  EXPECT_EQ(drag->DockingRect()->PrevState().Alpha, 0);
+  EXPECT_EQ(drag->DockingRect()->PrevState().Bounds.Width(), strip.Width());
+  EXPECT_EQ(drag->DockingRect()->PrevState().Bounds.Height(), strip.Height());
+  EXPECT_NE(made->BoundsRect(), before);
+  EXPECT_EQ(modes.back(), std::make_pair(true, true));
+  TDesktop::Instance().KeyDown(VK_ESCAPE);
+  TDesktop::Instance().KeyUp(VK_ESCAPE);
+  Release();
+  Pump();
+  back->SetDragContent(content);
+  DragFormHooks() = saved;
+}
+
 // --- The preview window -----------------------------------------------------------------
 
 class DockingRectTest : public SiteFixture {};
