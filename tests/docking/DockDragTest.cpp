@@ -99,6 +99,33 @@ TEST_F(DockDragTest, GuidesAppearAtTheSitesEdgesAndOverTheZone) {
   EXPECT_FALSE(IsWindowVisible(cross->Handle()));
 }
 
+// Dropped outside every site, the panel floats in its floating size, held
+// by the cursor where the drag grabbed it.
+TEST_F(DockDragTest, DropOutsideAnySiteFloatsUnderTheCursor) {
+  Layout();
+  P1->SetUndockWidth(240);
+  P1->SetUndockHeight(160);
+  StartDrag(P1);
+  TQZTDragObject* drag = Drag();
+  ASSERT_NE(drag, nullptr);
+  const TPoint away{1300, 800};
+  Hover(away);
+  const TRect expected = Bounds(away.X + 1 - drag->XOffset(), away.Y - drag->YOffset(), 240, 160);
+  EXPECT_EQ(drag->DockRect(), expected);
+  ASSERT_NE(drag->DockingRect(), nullptr);
+  EXPECT_EQ(drag->DockingRect()->State().Bounds, expected);
+  EXPECT_FALSE(drag->DockingRect()->State().Accepted);
+  Release();
+  Pump();
+  EXPECT_EQ(P1->Site(), nullptr);
+  EXPECT_EQ(A->PanelCount(), 3 - 1);
+  TWinControl* host = P1->HostDockSite();
+  ASSERT_NE(host, nullptr);
+  TRect window;
+  GetWindowRect(host->Handle(), &window);
+  EXPECT_EQ(TPoint(window.Left, window.Top), TPoint(expected.Left, expected.Top));
+}
+
 // A site without a document space shows no side guides.
 TEST_F(DockDragTest, WithoutUseSpaceNoSideGuides) {
   Layout(false);
