@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "docking/QZTDckDrag.h"
 #include "docking/QZTDckSite.h"
 #include "dockstyles/QZTDckColors.h"
 #include "platform/rtl/ProcessState.h"
@@ -939,9 +940,18 @@ void TQZTDockPanel::WMWindowPosChanged(TMessage& Message) {
 // --- Docking ----------------------------------------------------------------------------
 
 void TQZTDockPanel::DoStartDock(TDragObject*& DragObject) {
-  // The framework's dock object carries the drag; the style's preview
-  // colours are used by drag tracking when it comes.
   TCustomControl::DoStartDock(DragObject);
+  if (DragObject) return;  // OnStartDock supplied one
+  // The drag behaviour and preview colours come from the site's style.
+  auto drag = std::make_unique<TQZTDragObject>(this);
+  TQZTSiteBackElem* back = FSite ? FSite->GetDockElems()->SiteBack() : nullptr;
+  drag->SetDragContent(back && back->DragContent());
+  drag->SetAnimateRect(back && back->AnimateDragRect());
+  if (back) {
+    drag->SetBackColor(back->DragRectBack());
+    drag->SetBorderColor(back->DragRectBorder());
+  }
+  DragObject = drag.release();  // the drag loop frees it
 }
 
 void TQZTDockPanel::CMFloat(TMessage& Message) {

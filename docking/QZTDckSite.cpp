@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "docking/QZTDckDrag.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Screen.h"
 
@@ -559,19 +560,6 @@ std::unique_ptr<TDockTask> TQZTDockSite::CreateDockTask(const TDockTarget& ATarg
   return task;
 }
 
-TDockTarget TQZTDockSite::GetDockTarget(TControl* AClient, TPoint APoint) {
-  TDockTarget t;
-  if (FLockMode.Contains(dlmDockIn)) return t;
-  TQZTDockZone* z = FZoneTree->FindZoneAt(APoint);
-  if (!z && RootZone()->IsEmpty()) z = RootZone();
-  if (!z) return t;
-  // Over its own zone a panel lands where it is.
-  t.Zone = z;
-  t.Align = alClient;
-  t.Rect = FZoneTree->GetInsertingRect(z, alClient, AClient);
-  return t;
-}
-
 // --- Drag and dock protocol -------------------------------------------------------------
 
 void TQZTDockSite::GetSiteInfo(TControl* Client, TRect& InfluenceRect, TPoint MousePos, bool& CanDock) {
@@ -580,14 +568,18 @@ void TQZTDockSite::GetSiteInfo(TControl* Client, TRect& InfluenceRect, TPoint Mo
 }
 
 void TQZTDockSite::DockOver(TDragDockObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) {
+  // A vetoed target comes back as none.
   TDockTarget t = GetDockTarget(Source->Control(), {X, Y});
   Accept = true;
   if (t.Zone) {
     TPoint tl = ClientToScreen({t.Rect.Left, t.Rect.Top});
     Source->SetDockRect(Bounds(tl.X, tl.Y, t.Rect.Width(), t.Rect.Height()));
-    Accept = DoDockOver(Source, t.Zone, TAlign(t.Align));
   } else {
     PositionDockRect(Source);
+  }
+  if (auto* drag = dynamic_cast<TQZTDragObject*>(Source)) {
+    drag->SetAcceptedExt(t.Zone != nullptr);
+    drag->SetTabInRect(t.Zone != nullptr && t.TabInRect);
   }
   TWinControl::DoDockOver(Source, X, Y, State, Accept);
 }
@@ -626,6 +618,9 @@ bool TQZTDockSite::DoUnDock(TWinControl* NewTarget, TControl* Client) {
 void TQZTDockSite::DockDrop(TDragDockObject* Source, Integer X, Integer Y) {
   TControl* control = Source->Control();
   TDockTarget target = GetDockTarget(control, {X, Y});
+  // The drag loop has let go of its object by now: the veto is asked here.
+  if (target.Zone && CurrentDragObject() != Source && !DoDockOver(Source, target.Zone, TAlign(target.Align)))
+    target.Zone = nullptr;
   if (FInDragMsg && !target.Zone) {
     control->Perform(CM_FLOAT, 0, LPARAM(Source));
     if (TControl* t = Source->DragTarget(); t && t != this && Source->DragHandle()) {
@@ -786,7 +781,9 @@ bool TQZTDockSite::ReleasePanelFocus(const std::vector<TQZTDockPanel*>& AOnly,
 }
 
 void TQZTDockSite::ZoneDestroying(TQZTDockZone* AZone) {
-  // Hot spots come later. A splitter drag on the zone ends without a change.
+  for (THotSpot* h : FHotspots)
+    if (h) h->ZoneDestroying(AZone);
+  // A splitter drag on the zone ends without a change.
   if (FSplitSizer && FSplitSizer->Data() == AZone) FinishSplitterDrag(false);
   for (TAutoHideSide* side : FAutoHideSides)
     if (side) side->ZoneDestroying(AZone);

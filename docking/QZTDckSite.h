@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "docking/QZTDckAutoHide.h"
+#include "docking/QZTDckGuides.h"
 #include "docking/QZTDckPanel.h"
 #include "docking/QZTDckSplitter.h"
 #include "platform/vcl/DragDock.h"
@@ -174,11 +175,17 @@ class TQZTDockSite : public TCustomControl, public virtual IQZTComponent {
   // Drag tracking: the drop target for AClient at a client point. The
   // default is the zone under the point as a tab (the root when none).
   virtual TDockTarget GetDockTarget(TControl* AClient, TPoint APoint);
-  virtual void DragOverSite(TDragDockObject*, TPoint) {}
-  virtual void HideHotSpots(bool) {}
+  // Shows the guides for a drag of ASource's control at a client point
+  // (ASource nil: a design-time drag of AClient) and returns the target.
+  virtual void DragOverSite(TDragDockObject* ASource, TPoint APoint);
+  TDockTarget DragOverSite(TPoint APoint, TControl* AClient, TDragDockObject* ASource);
+  virtual void HideHotSpots(bool AInvalidate);
+  // The first shown guide with an area under a screen point.
+  THotSpot* FindHotSpotAt(TPoint APoint);
+  THotSpot* HotSpot(TQZTHotSpotKind AKind) const { return FHotspots[AKind]; }
   // Design-time drag of a panel: 2 move (true when it would dock, ARect
   // the preview), 3 drop, 4 cancel.
-  virtual bool DesignDrag(TQZTDockPanel*, Integer, TPoint, TRect&) { return false; }
+  virtual bool DesignDrag(TQZTDockPanel* APanel, Integer AAction, TPoint APoint, TRect& ARect);
   // Sliding of the auto-hidden panel: the shifter's state change.
   virtual void ShifterSetState(bool AOpen, bool AAnimate, bool AActivate);
   // Splitter sizing (QZTDckSplitter.cpp): an inverted bar follows the mouse;
@@ -345,6 +352,10 @@ class TQZTDockSite : public TCustomControl, public virtual IQZTComponent {
   // while its ids are fixed up.
   IPtr<IQZTXmlDocument> FReadedLayout;
   TReader* FFixupReader = nullptr;
+  // Drag tracking: the guides (owned as components) and what the current
+  // drag allows besides them.
+  THotSpot* FHotspots[hsCenter + 1] = {};
+  bool FSplitterAreas = false, FZoneTabAreas = false;
 };
 
 // The newest live site; the chain goes on through NextSite.

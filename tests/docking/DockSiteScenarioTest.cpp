@@ -287,14 +287,17 @@ TEST_F(DockSiteScenarioTest, DragAPanelFromOneSiteToAnother) {
   EXPECT_TRUE(left->Visible());
 }
 
-// Dropped back on its own zone, a panel stays where it was.
+// Dropped back on its own zone (the centre of the guide cross), a panel
+// stays where it was.
 TEST_F(DockSiteScenarioTest, DropOnItsOwnZoneChangesNothing) {
   Layout();
   const TRect before = P1->BoundsRect();
   const TPoint h = HeaderCenter(P1);
+  const TPoint centre = A->ClientToScreen(Center(P1->Zone()->Bounds()));
   Press(h);
   MoveTo({h.X + 10, h.Y + 10});
-  MoveTo({h.X + 30, h.Y + 80});
+  MoveTo(centre);
+  MoveTo({centre.X + 1, centre.Y});
   Release();
   Pump();
   EXPECT_EQ(P1->Site(), A);
