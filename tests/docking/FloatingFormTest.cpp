@@ -457,6 +457,73 @@ TEST_F(FloatingFormTest, FloatingAgainMovesTheSamePanelsForm) {
   EXPECT_EQ(f->BoundsRect(), Bounds(200, 150, 300, 200));
 }
 
+TEST_F(FloatingFormTest, GlowsFollowTheFormsVisibilityAndActivity) {
+  TQZTDockPanel* p = Floated("P", Bounds(600, 300, 300, 200));
+  TQZTFloatingForm* f = FormOf(p);
+  TGlow* top = f->Glow(alTop);
+  SetActiveWindow(Form->Handle());
+  Pump();
+  EXPECT_FALSE(top->BitmapActive());
+  SetActiveWindow(f->Handle());
+  Pump();
+  EXPECT_TRUE(top->BitmapActive());
+  p->SetPanelVisible(false);
+  Pump();
+  EXPECT_FALSE(f->Visible());
+  for (TAlign side : {alLeft, alTop, alRight, alBottom}) EXPECT_FALSE(IsWindowVisible(f->Glow(side)->Handle()));
+  p->SetPanelVisible(true);
+  Pump();
+  EXPECT_TRUE(f->Visible());
+  for (TAlign side : {alLeft, alTop, alRight, alBottom}) EXPECT_TRUE(IsWindowVisible(f->Glow(side)->Handle()));
+}
+
+TEST_F(FloatingFormTest, RightClickOnTheCaptionPopsUpTheHeaderMenuOfTheShownPanel) {
+  TQZTDockPanel *p1, *p2;
+  TQZTFloatingForm* f = GroupForm(p1, p2);
+  // A hidden first panel: the caption stands for the visible one.
+  p1->SetPanelVisible(false);
+  Pump();
+  ASSERT_EQ(f->SinglePanel(), p2);
+  auto* menu = new TPopupMenu(Form);
+  p2->SetHeaderMenu(menu);
+  std::vector<TPoint> popups;
+  p2->SetOnHeaderPopup([&](TObject*, TPoint At, bool& Handled) {
+    popups.push_back(At);
+    Handled = true;
+  });
+  TPoint hdr = HeaderCenter(p2);
+  Press(hdr, TMouseButton::mbRight);
+  Pump();
+  EXPECT_EQ(GetCapture(), f->Handle());
+  Release(TMouseButton::mbRight);
+  Pump();
+  EXPECT_EQ(GetCapture(), HWND(0));
+  ASSERT_EQ(popups.size(), 1u);
+  EXPECT_EQ(popups[0], hdr);
+  // Released off the caption: no menu.
+  Press(hdr, TMouseButton::mbRight);
+  MoveTo({hdr.X, hdr.Y + 120});
+  Release(TMouseButton::mbRight);
+  Pump();
+  EXPECT_EQ(popups.size(), 1u);
+}
+
+TEST_F(FloatingFormTest, DraggingTheFormsPanelOntoASiteDocksItAndTheFormGoes) {
+  TQZTDockPanel* p = Floated("P", Bounds(900, 300, 300, 200));
+  TQZTFloatingForm* f = FormOf(p);
+  SetActiveWindow(f->Handle());
+  Pump();
+  TPoint hdr = HeaderCenter(p);
+  Press(hdr);
+  TPoint target = A->ClientToScreen({250, 300});
+  for (int i = 1; i <= 5; ++i) MoveTo({hdr.X + (target.X - hdr.X) * i / 5, hdr.Y + (target.Y - hdr.Y) * i / 5});
+  Pump();
+  Release();
+  Pump();
+  EXPECT_EQ(p->Site(), A);
+  for (Integer i = 0; i < Screen()->FormCount(); ++i) EXPECT_NE(Screen()->Forms(i), f);
+}
+
 // The floating form and its glows in two styles, inactive and active.
 class FloatingFormGolden : public FloatingFormTest, public ::testing::WithParamInterface<const char16_t*> {};
 
