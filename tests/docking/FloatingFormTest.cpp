@@ -475,6 +475,13 @@ TEST_F(FloatingFormTest, GlowsFollowTheFormsVisibilityAndActivity) {
   Pump();
   EXPECT_TRUE(f->Visible());
   for (TAlign side : {alLeft, alTop, alRight, alBottom}) EXPECT_TRUE(IsWindowVisible(f->Glow(side)->Handle()));
+  // Hidden and shown directly, not through its panels.
+  f->Hide();
+  Pump();
+  for (TAlign side : {alLeft, alTop, alRight, alBottom}) EXPECT_FALSE(IsWindowVisible(f->Glow(side)->Handle()));
+  f->Show();
+  Pump();
+  for (TAlign side : {alLeft, alTop, alRight, alBottom}) EXPECT_TRUE(IsWindowVisible(f->Glow(side)->Handle()));
 }
 
 TEST_F(FloatingFormTest, RightClickOnTheCaptionPopsUpTheHeaderMenuOfTheShownPanel) {
@@ -522,6 +529,64 @@ TEST_F(FloatingFormTest, DraggingTheFormsPanelOntoASiteDocksItAndTheFormGoes) {
   Pump();
   EXPECT_EQ(p->Site(), A);
   for (Integer i = 0; i < Screen()->FormCount(); ++i) EXPECT_NE(Screen()->Forms(i), f);
+}
+
+TEST_F(FloatingFormTest, ManagerIsToldOfTheFloatingSitesComingAndGoing) {
+  static TLog* log = nullptr;
+  log = &Events;
+  ManagerHooks().LayoutChange = [](TComponent*, TQZTDockSite* S) {
+    log->push_back(std::string("layout ") + (S->IsFloating() ? "floating" : "docked"));
+  };
+  FloatManagerHooks().DoCreateFloatingSite = [](TComponent*, TQZTDockSite*) { log->push_back("create"); };
+  FloatManagerHooks().DoDestroyFloatingSite = [](TComponent*, TQZTDockSite*) { log->push_back("destroy"); };
+  Logging = false;
+  Events.clear();
+  // What the manager makes for a floating site of a layout.
+  auto* f = new TQZTFloatingForm(Application(), Manager);
+  EXPECT_EQ(f->Site()->Manager(), Manager);
+  EXPECT_TRUE(f->IsEmpty());
+  EXPECT_FALSE(f->Visible());
+  EXPECT_EQ(Events, (TLog{"create", "layout floating"}));
+  Events.clear();
+  delete f;
+  EXPECT_EQ(Events, (TLog{"destroy", "layout floating"}));
+  log = nullptr;
+}
+
+TEST_F(FloatingFormTest, WithoutAnAttachingManagerTheFormHasNone) {
+  FloatManagerHooks().AttachingManager = nullptr;
+  TQZTDockPanel* p = Floated("P", Bounds(600, 300, 300, 200));
+  EXPECT_EQ(FormOf(p)->Site()->Manager(), nullptr);
+}
+
+TEST_F(FloatingFormTest, AFormShowsWithoutActivationUnlessAskedTo) {
+  for (bool activate : {false, true}) {
+    SetActiveWindow(Form->Handle());
+    Pump();
+    auto* f = new TQZTFloatingForm(Application(), Manager);
+    f->SetBounds(600, 300, 300, 200);
+    if (activate) f->ActivateOnNextShow();
+    TQZTDockPanel* p = NewPanel(activate ? "Q" : "P");
+    f->Site()->DockControl(p, nullptr, alClient);
+    Pump();
+    EXPECT_TRUE(f->Visible());
+    EXPECT_EQ(f->Active(), activate);
+    EXPECT_EQ(GetActiveWindow() == Form->Handle(), !activate);
+  }
+}
+
+TEST_F(FloatingFormTest, StyleHookLeavesTheCustomFramesHitTestToTheForm) {
+  std::vector<TClass> hooks = TStyleManager::Engine()->HookClasses(TQZTFloatingForm::StaticClass());
+  EXPECT_NE(std::find(hooks.begin(), hooks.end(), TQZTFloatingForm::TStyleHook::StaticClass()), hooks.end());
+  TQZTDockPanel* p = Floated("P", Bounds(600, 300, 300, 200));
+  TQZTFloatingForm::TStyleHook hook(FormOf(p));
+  TMessage m{WM_NCHITTEST, 0, 0, 0};
+  hook.WndProc(m);
+  EXPECT_FALSE(hook.Handled());
+  UseStyle(u"VCLStyle");
+  FormOf(p)->Site()->ElemsChanged();
+  hook.WndProc(m);
+  EXPECT_TRUE(hook.Handled());
 }
 
 // The floating form and its glows in two styles, inactive and active.
