@@ -58,6 +58,7 @@ class TGlow : public TCustomControl {
   bool BitmapActive() const { return FBitmapActv; }
   TResizer* Resizer() const { return FResizer.get(); }
   // Places, repaints when needed (or always with AForce), shows or hides.
+  using TCustomControl::Update;
   void Update(bool AForce);
   // The glow's rectangle (screen) for the form's bounds and its frame element.
   TRect GlowRect() const;
