@@ -241,6 +241,15 @@ TQZTFloatFrameBase* TQZTFloatingForm::FrameElem() const { return FSite->GetDockE
 
 bool TQZTFloatingForm::CustomFrame() const { return FSite && FrameElem()->BorderKind() == fbCustom; }
 
+TPoint TQZTFloatingForm::MinTrackSize() {
+  MINMAXINFO mm{};
+  if (HandleAllocated())
+    SendMessageW(WindowHandle(), WM_GETMINMAXINFO, 0, LPARAM(&mm));
+  else
+    Perform(WM_GETMINMAXINFO, 0, LPARAM(&mm));
+  return mm.ptMinTrackSize;
+}
+
 bool TQZTFloatingForm::CloseQuery() {
   // Every panel is asked, visible or not.
   bool can = true;

@@ -108,6 +108,10 @@ class TQZTFloatingForm : public TCustomForm, public TZOrderWindow {
   TQZTFloatFrameBase* FrameElem() const;
   bool CustomFrame() const;
 
+  // The minimum tracking size, as the form answers WM_GETMINMAXINFO to a
+  // zeroed record (what border resizing and a layout load keep to).
+  TPoint MinTrackSize();
+
   bool CloseQuery() override;
   void ActivateOnNextShow() { FState |= kActivateOnShow; }
   void SetDraggingMode(bool ADragging, bool AAccepted);

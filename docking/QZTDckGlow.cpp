@@ -49,12 +49,7 @@ void TResizer::WndProc(TMessage& Message) {
       if (!FFinished) {
         TPoint p;
         GetCursorPos(&p);
-        MINMAXINFO mm{};
-        if (FForm->HandleAllocated())
-          SendMessageW(FForm->Handle(), WM_GETMINMAXINFO, 0, LPARAM(&mm));
-        else
-          FForm->Perform(WM_GETMINMAXINFO, 0, LPARAM(&mm));
-        TRect r = Resized(FStartBounds, FKind, {p.X - FStartDrag.X, p.Y - FStartDrag.Y}, mm.ptMinTrackSize);
+        TRect r = Resized(FStartBounds, FKind, {p.X - FStartDrag.X, p.Y - FStartDrag.Y}, FForm->MinTrackSize());
         SetWindowPos(FForm->Handle(), 0, r.Left, r.Top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
         UpdateWindow(FForm->Handle());
       }

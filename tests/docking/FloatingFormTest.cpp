@@ -186,6 +186,18 @@ TEST_F(FloatingFormTest, MinimumTrackingSizeIs128By40) {
   SendMessageW(f->Handle(), WM_GETMINMAXINFO, 0, LPARAM(&mm));
   EXPECT_EQ(mm.ptMinTrackSize.X, 128);
   EXPECT_EQ(mm.ptMinTrackSize.Y, 40);
+  EXPECT_EQ(f->MinTrackSize(), (TPoint{128, 40}));
+  // Constraints may ask for more, never for less.
+  f->Constraints()->SetMinWidth(200);
+  EXPECT_EQ(f->MinTrackSize(), (TPoint{200, 40}));
+  f->Constraints()->SetMinWidth(0);
+  // Tracking a form smaller stops at the minimum.
+  Press({905, 504});
+  MoveTo({700, 320});
+  Pump();
+  Release();
+  Pump();
+  EXPECT_EQ(f->BoundsRect(), Bounds(600, 300, 128, 40));
 }
 
 struct TKindCase {
