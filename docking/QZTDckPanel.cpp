@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "docking/QZTDckDrag.h"
+#include "docking/QZTDckFloat.h"
 #include "docking/QZTDckSite.h"
 #include "dockstyles/QZTDckColors.h"
 #include "platform/rtl/ProcessState.h"
@@ -174,6 +175,7 @@ TQZTDockPanel::TQZTDockPanel(TComponent* AOwner) : TCustomControl(AOwner) {
   FDefaultFontColor = true;
   SetDragKind(dkDock);
   SetDragMode(dmAutomatic);
+  SetFloatingDockSiteClass(TQZTFloatingForm::StaticClass());
   FButtonsData.Hot = pbNoHot;
   FButtonsData.HotDown = false;
   FImageChangeLink = std::make_unique<TChangeLink>();
@@ -307,7 +309,8 @@ void TQZTDockPanel::SetPanelVisible(bool AValue) {
   FPanelVisible = AValue;
   std::weak_ptr<bool> alive = FAlive;
   if (TQZTDockSite* site = FSite) {
-    // The floating form's refresh comes with floating forms.
+    if (auto* form = dynamic_cast<TQZTFloatingForm*>(site->GetFloatingForm())) form->UpdateForm();
+    if (alive.expired()) return;
     site->UpdateLayout(true, nullptr);
     if (alive.expired()) return;
     if (FSite) FSite->PanelChanged(this);
@@ -959,10 +962,16 @@ void TQZTDockPanel::CMFloat(TMessage& Message) {
   TQZTDockPanel* single = nullptr;
   if (source && FSite && GetSingleVisiblePanel(FSite, single) && single == this) {
     if (TWinControl* host = FSite->Parent()) host->SetBoundsRect(source->DockRect());
+  } else if (source) {
+    TClass cls = FloatingDockSiteClass();
+    if (!cls->InheritsFrom(TQZTFloatingForm::StaticClass())) cls = TQZTFloatingForm::StaticClass();
+    auto* form = static_cast<TQZTFloatingForm*>(cls->CreateInstance(Application()));
+    form->SetBoundsRect(source->DockRect());
+    form->Site()->DockControl(this, nullptr, alClient, -1, true);
   } else {
-    // Floating forms come later: the framework's own floating host for now.
-    Inherited(TQZTDockPanel::StaticClass(), Message);
+    return;
   }
+  Activate(true);
 }
 
 // --- Design time ------------------------------------------------------------------------

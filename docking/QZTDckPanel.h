@@ -255,6 +255,7 @@ class TQZTDockPanel : public TCustomControl, public virtual IQZTComponent {
 
  private:
   friend class TQZTDockSite;
+  friend class TQZTFloatingForm;
   // IQZTZonePanel for the zone tree; a member rather than a base, as the
   // tree's names (Caption, Images, Show, SetBounds) mean other things here.
   class TZoneLink : public IQZTZonePanel {

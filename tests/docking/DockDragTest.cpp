@@ -8,6 +8,7 @@
 
 #include "DockSiteKit.h"
 #include "docking/QZTDckDrag.h"
+#include "docking/QZTDckFloat.h"
 #include "tests/support/GoldenPng.h"
 
 namespace kestrane::sitetest {
@@ -117,12 +118,15 @@ TEST_F(DockDragTest, DropOutsideAnySiteFloatsUnderTheCursor) {
   EXPECT_FALSE(drag->DockingRect()->State().Accepted);
   Release();
   Pump();
-  EXPECT_EQ(P1->Site(), nullptr);
+  // The panel floats in a floating form of its own, placed at the preview.
   EXPECT_EQ(A->PanelCount(), 3 - 1);
   TWinControl* host = P1->HostDockSite();
   ASSERT_NE(host, nullptr);
+  EXPECT_EQ(static_cast<TWinControl*>(P1->Site()), host);
+  auto* form = dynamic_cast<TQZTFloatingForm*>(host->Parent());
+  ASSERT_NE(form, nullptr);
   TRect window;
-  GetWindowRect(host->Handle(), &window);
+  GetWindowRect(form->Handle(), &window);
   EXPECT_EQ(TPoint(window.Left, window.Top), TPoint(expected.Left, expected.Top));
 }
 
