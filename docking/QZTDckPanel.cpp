@@ -965,9 +965,7 @@ void TQZTDockPanel::CMFloat(TMessage& Message) {
   } else if (source) {
     TClass cls = FloatingDockSiteClass();
     if (!cls->InheritsFrom(TQZTFloatingForm::StaticClass())) cls = TQZTFloatingForm::StaticClass();
-    auto* form = static_cast<TQZTFloatingForm*>(cls->CreateInstance(Application()));
-    form->SetBoundsRect(source->DockRect());
-    form->Site()->DockControl(this, nullptr, alClient, -1, true);
+    NewFloatingForm(cls, this, source->DockRect(), false);
   } else {
     return;
   }
