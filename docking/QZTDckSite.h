@@ -238,6 +238,7 @@ class TQZTDockSite : public TCustomControl, public virtual IQZTComponent {
   void CMMouseLeave(TMessage& Message);
   void CMDrag(TMessage& Message);
   void CMDockNotification(TMessage& Message);
+  void CMDockClient(TMessage& Message);
   void CMFontChanged(TMessage& Message);
   void CNKeyDown(TMessage& Message);
   void CMStyleChanged(TMessage& Message);
