@@ -1016,7 +1016,7 @@ void TQZTDockPanel::UpdateDesignDrag(TQZTDockSite* ASite, bool AMouseDown, bool 
     if (AUseCursor) ::kestrane::SetCursor(CursorToHCursor(crDrag));
     TRect r;
     bool dock = ASite && ASite->DesignDrag(this, 2, APoint, r);
-    (void)dock;  // the preview window comes with drag tracking
+    (void)dock;  // no preview window is shown for a design-time drag
   }
   if (AUseCapture) UpdateCapture();
 }
