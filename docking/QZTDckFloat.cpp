@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "docking/QZTDckDrag.h"
 #include "docking/QZTDckGlow.h"
 #include "dockstyles/QZTDckColors.h"
 #include "platform/vcl/Application.h"
@@ -629,6 +630,55 @@ void TQZTFloatingForm::WMGetMinMaxInfo(TMessage& Message) {
   }
   Inherited(TQZTFloatingForm::StaticClass(), Message);
 }
+
+TQZTFloatingForm* NewFloatingForm(TClass AClass, TControl* AControl, const TRect& ABounds, bool AActivateOnShow) {
+  auto* form = static_cast<TQZTFloatingForm*>(AClass->CreateInstance(Application()));
+  form->SetBoundsRect(ABounds);
+  // Docking shows the form: the flag must be set before.
+  if (AActivateOnShow) form->ActivateOnNextShow();
+  form->Site()->DockControl(AControl, nullptr, alClient, -1, true);
+  return form;
+}
+
+namespace {
+
+// Drag-content mode: the drag object moves a real floating form with the cursor.
+TCustomForm* MakeDragForm(TControl* AControl, const TRect& ABounds) {
+  TClass cls = AControl->FloatingDockSiteClass();
+  if (!cls || !cls->InheritsFrom(TQZTFloatingForm::StaticClass())) return nullptr;
+  // The panel leaves its site now, not at the drop: the site may still refuse
+  // (the drag then goes on with the preview alone).
+  if (TWinControl* host = AControl->HostDockSite(); host && !host->DoUnDock(nullptr, AControl)) return nullptr;
+  // Taking activation would cancel the drag (capture is lost): the form shows
+  // without it now and activates on later shows; the panel becomes the form's
+  // active control without bringing the form forward.
+  TQZTFloatingForm* form = NewFloatingForm(cls, AControl, ABounds, false);
+  form->ActivateOnNextShow();
+  form->SetDraggingMode(true, false);
+  if (auto* panel = dynamic_cast<TQZTDockPanel*>(AControl)) panel->Activate(false);
+  return form;
+}
+
+void SetDragFormMode(TCustomForm* AForm, bool ADragging, bool AAccepted) {
+  if (auto* form = dynamic_cast<TQZTFloatingForm*>(AForm)) form->SetDraggingMode(ADragging, AAccepted);
+}
+
+bool DragFormStart(TCustomForm* AForm, TPoint& APoint) {
+  auto* form = dynamic_cast<TQZTFloatingForm*>(AForm);
+  if (!form) return false;
+  APoint = form->DragStart();
+  return true;
+}
+
+[[maybe_unused]] const bool kDragFormHooksSet = [] {
+  TQZTDragFormHooks& hooks = DragFormHooks();
+  hooks.MakeForm = &MakeDragForm;
+  hooks.SetDraggingMode = &SetDragFormMode;
+  hooks.DragStart = &DragFormStart;
+  return true;
+}();
+
+}  // namespace
 
 // The form's style hook is known to the theme engine for as long as the program runs.
 namespace {

@@ -186,4 +186,9 @@ class TQZTFloatingForm : public TCustomForm, public TZOrderWindow {
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
+// A new floating form of AClass (TQZTFloatingForm or a descendant), owned by
+// the application, at ABounds with AControl docked filling its site. With
+// AActivateOnShow the form is shown the activating way.
+TQZTFloatingForm* NewFloatingForm(TClass AClass, TControl* AControl, const TRect& ABounds, bool AActivateOnShow);
+
 }  // namespace kestrane

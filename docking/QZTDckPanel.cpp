@@ -965,9 +965,7 @@ void TQZTDockPanel::CMFloat(TMessage& Message) {
   } else if (source) {
     TClass cls = FloatingDockSiteClass();
     if (!cls->InheritsFrom(TQZTFloatingForm::StaticClass())) cls = TQZTFloatingForm::StaticClass();
-    auto* form = static_cast<TQZTFloatingForm*>(cls->CreateInstance(Application()));
-    form->SetBoundsRect(source->DockRect());
-    form->Site()->DockControl(this, nullptr, alClient, -1, true);
+    NewFloatingForm(cls, this, source->DockRect(), false);
   } else {
     return;
   }
@@ -1018,7 +1016,7 @@ void TQZTDockPanel::UpdateDesignDrag(TQZTDockSite* ASite, bool AMouseDown, bool 
     if (AUseCursor) ::kestrane::SetCursor(CursorToHCursor(crDrag));
     TRect r;
     bool dock = ASite && ASite->DesignDrag(this, 2, APoint, r);
-    (void)dock;  // the preview window comes with drag tracking
+    (void)dock;  // no preview window is shown for a design-time drag
   }
   if (AUseCapture) UpdateCapture();
 }

@@ -68,8 +68,8 @@ class TQZTImageListAdapter : public TQZTZoneImages {
 };
 
 // --- The dock manager's part ------------------------------------------------------------
-// The manager comes later; sites and panels reach it only through these
-// slots, which its unit fills when it is linked in. Empty slots answer as a
+// Sites and panels reach the manager only through these slots (the docking
+// units do not depend on it), which its unit fills when it is linked in. Empty slots answer as a
 // site without a manager does.
 struct TQZTManagerHooks {
   // AComponent is a dock manager.

@@ -34,8 +34,8 @@ KESTRANE_MESSAGE_HANDLERS(
     MsgHandler(WM_CONTEXTMENU, &TQZTDockSite::WMContextMenu), MsgHandler(WM_CANCELMODE, &TQZTDockSite::WMCancelMode),
     MsgHandler(CM_MOUSELEAVE, &TQZTDockSite::CMMouseLeave), MsgHandler(CM_DRAG, &TQZTDockSite::CMDrag),
     MsgHandler(CM_DOCKNOTIFICATION, &TQZTDockSite::CMDockNotification),
-    MsgHandler(CM_FONTCHANGED, &TQZTDockSite::CMFontChanged), MsgHandler(CN_KEYDOWN, &TQZTDockSite::CNKeyDown),
-    MsgHandler(CM_STYLECHANGED, &TQZTDockSite::CMStyleChanged))
+    MsgHandler(CM_DOCKCLIENT, &TQZTDockSite::CMDockClient), MsgHandler(CM_FONTCHANGED, &TQZTDockSite::CMFontChanged),
+    MsgHandler(CN_KEYDOWN, &TQZTDockSite::CNKeyDown), MsgHandler(CM_STYLECHANGED, &TQZTDockSite::CMStyleChanged))
 
 // --- The zone tree's view ---------------------------------------------------------------
 
@@ -584,7 +584,37 @@ void TQZTDockSite::DockOver(TDragDockObject* Source, Integer X, Integer Y, TDrag
   TWinControl::DoDockOver(Source, X, Y, State, Accept);
 }
 
-void TQZTDockSite::DoAddDockClient(TControl*, const TRect&) { CreatePanelForClient(); }
+void TQZTDockSite::DoAddDockClient(TControl* Client, const TRect& ARect) {
+  // A dock no drop prepared (the framework's Dock called directly) still lands
+  // somewhere: filling the root zone.
+  if (!FDockTask) {
+    FDockTask = CreateDockTask(TDockTarget{}, Client, ARect.Width(), ARect.Height());
+    FDockTaskZoneId = FDockTask->Zone->Id();
+  }
+  CreatePanelForClient();
+}
+
+// ManualDock arrives here without a drop: the task comes from the control and
+// side it names.
+void TQZTDockSite::CMDockClient(TMessage& Message) {
+  auto* source = reinterpret_cast<TDragDockObject*>(Message.WParam);
+  const bool prepare = source && source->Control() && !FDockTask;
+  if (prepare) {
+    TDockTarget target;
+    if (TControl* on = source->DropOnControl()) target.Zone = FindZoneByClient(on);
+    target.Align = source->DropAlign();
+    const TRect r = source->DockRect();
+    FDockTask = CreateDockTask(target, source->Control(), r.Width(), r.Height());
+    FDockTaskZoneId = FDockTask->Zone->Id();
+  }
+  try {
+    Inherited(TQZTDockSite::StaticClass(), Message);
+  } catch (...) {
+    if (prepare) FDockTask.reset();
+    throw;
+  }
+  if (prepare) FDockTask.reset();
+}
 
 void TQZTDockSite::DoRemoveDockClient(TControl* Client) {
   auto* panel = dynamic_cast<TQZTDockPanel*>(Client);

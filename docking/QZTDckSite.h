@@ -8,8 +8,10 @@
 //
 // Watch for: a layout pass never starts inside another; a request that
 // arrives during a pass runs once more after it. Drag tracking, auto-hide
-// sliding, floating and the manager come later: the site reaches them
-// through the virtual operations and hooks marked as such below.
+// sliding and splitter sizing live in their own units (QZTDckDrag,
+// QZTDckAutoHide, QZTDckSplitter) behind the virtual operations marked
+// below; the floating site (QZTDckFloat) overrides the floating queries, and
+// the manager is reached through its hooks only.
 
 #include <memory>
 #include <vector>
@@ -85,7 +87,7 @@ class TQZTDockSite : public TCustomControl, public virtual IQZTComponent {
   // --- Published
   const TQZTAboutVar& About() const { return FAbout; }
   void SetAbout(const TQZTAboutVar&) {}
-  // The dock manager (a later unit; any component its hooks accept).
+  // The dock manager (any component the manager hooks accept).
   TComponent* Manager() const { return FManager; }
   void SetManager(TComponent* AValue);
   TQZTDockSiteLockMode LockMode() const { return FLockMode; }
@@ -171,7 +173,7 @@ class TQZTDockSite : public TCustomControl, public virtual IQZTComponent {
   virtual TQZTPanelBtnKinds GetPanelButtons(TQZTDockPanel* APanel);
   virtual void PanelButtonClick(TQZTDockPanel* APanel, TQZTPanelBtnKind AButton);
 
-  // --- Seams for later units
+  // --- Seams implemented in the drag, auto-hide and splitter units
   // Drag tracking: the drop target for AClient at a client point. The
   // default is the zone under the point as a tab (the root when none).
   virtual TDockTarget GetDockTarget(TControl* AClient, TPoint APoint);
@@ -238,6 +240,7 @@ class TQZTDockSite : public TCustomControl, public virtual IQZTComponent {
   void CMMouseLeave(TMessage& Message);
   void CMDrag(TMessage& Message);
   void CMDockNotification(TMessage& Message);
+  void CMDockClient(TMessage& Message);
   void CMFontChanged(TMessage& Message);
   void CNKeyDown(TMessage& Message);
   void CMStyleChanged(TMessage& Message);

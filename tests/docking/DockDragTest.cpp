@@ -22,6 +22,20 @@ class TGuideManager : public TComponent {
 
 class DockDragTest : public SiteFixture {
  protected:
+  // These cases watch the preview alone: the default style moves the panel's
+  // form with the cursor, which DragContentTest covers.
+  void SetUp() override {
+    SiteFixture::SetUp();
+    TQZTSiteBackElem* back = DockElemsOf(nullptr)->SiteBack();
+    WasDragContent = back->DragContent();
+    back->SetDragContent(false);
+  }
+  void TearDown() override {
+    DockElemsOf(nullptr)->SiteBack()->SetDragContent(WasDragContent);
+    SiteFixture::TearDown();
+  }
+  bool WasDragContent = true;
+
   // Site A: P1 on the left, P2 and P3 tabbed on the right. Site B (with a
   // document space when asked): Q alone.
   void Layout(bool AUseSpaceB = false) {
@@ -568,6 +582,7 @@ TEST_F(DockDragTest, CursorOffsetIsClamped) {
   } cases[] = {{{1, 1}, 2, 1}, {{50, 5}, 50, 5}, {{50, caption + 30}, 50, caption - 2}, {{50, -1}, 50, 2}};
   for (const TCase& c : cases) {
     TQZTDragObject d(P1);
+    d.SetDragContent(false);  // no form: P1 stays where the cases measure it
     const TPoint tl = P1->ClientToScreen({0, 0});
     const TRect r = Bounds(tl.X, tl.Y, P1->Width(), P1->Height());
     d.SetDockRect(r);

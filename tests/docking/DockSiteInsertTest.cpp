@@ -59,6 +59,35 @@ TEST_F(DockSiteInsertTest, CrossSiteCustomInsertKeepsTheClientAlive) {
   EXPECT_NE(std::find(Events.begin(), Events.end(), "placed Memo"), Events.end());
 }
 
+// ManualDock into a site lands the panel there: beside the control it names,
+// on the side it names, or filling the site when it names none.
+TEST_F(DockSiteInsertTest, ManualDockInsertsThePanelIntoTheNewSite) {
+  TQZTDockSite* b = NewSite("B", Bounds(500, 0, 300, 600));
+  TQZTDockPanel* p = NewPanel("P");
+  TQZTDockPanel* q = NewPanel("Q");
+  TQZTDockPanel* r = NewPanel("R");
+  A->DockControl(p, nullptr, alClient);
+  A->DockControl(q, p->Zone(), alRight);
+  A->DockControl(r, q->Zone(), alBottom);
+  Pump();
+  ASSERT_TRUE(q->ManualDock(b));
+  Pump();
+  EXPECT_EQ(q->Site(), b);
+  EXPECT_EQ(q->Parent(), b);
+  ASSERT_EQ(b->PanelCount(), 1);
+  EXPECT_EQ(b->Panels(0), q);
+  EXPECT_NE(q->Zone(), nullptr);
+  EXPECT_EQ(A->PanelCount(), 2);
+  ASSERT_TRUE(r->ManualDock(b, q, alTop));
+  Pump();
+  EXPECT_EQ(r->Site(), b);
+  ASSERT_NE(r->Zone(), nullptr);
+  ASSERT_NE(r->Zone()->Parent(), nullptr);
+  EXPECT_EQ(r->Zone()->Parent()->Kind(), zkVert);
+  EXPECT_EQ(r->Zone()->Index(), 0);
+  EXPECT_EQ(q->Zone()->Parent(), r->Zone()->Parent());
+}
+
 TEST_F(DockSiteInsertTest, VetoedUndockLeavesThePanelWhereItIs) {
   TQZTDockSite* b = NewSite("B", Bounds(500, 0, 300, 600));
   TQZTDockPanel* p = NewPanel("P");

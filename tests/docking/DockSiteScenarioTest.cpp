@@ -290,6 +290,11 @@ TEST_F(DockSiteScenarioTest, DragAPanelFromOneSiteToAnother) {
 // Dropped back on its own zone (the centre of the guide cross), a panel
 // stays where it was.
 TEST_F(DockSiteScenarioTest, DropOnItsOwnZoneChangesNothing) {
+  // With the preview alone: a form moving with the cursor takes the panel
+  // out of its zone at once.
+  TQZTSiteBackElem* back = DockElemsOf(nullptr)->SiteBack();
+  const bool was = back->DragContent();
+  back->SetDragContent(false);
   Layout();
   const TRect before = P1->BoundsRect();
   const TPoint h = HeaderCenter(P1);
@@ -304,6 +309,7 @@ TEST_F(DockSiteScenarioTest, DropOnItsOwnZoneChangesNothing) {
   EXPECT_EQ(P1->Parent(), A);
   EXPECT_EQ(P1->BoundsRect(), before);
   EXPECT_EQ(A->RootZone()->Zones(0)->Panel(), P1->ZonePanel());
+  back->SetDragContent(was);
 }
 
 // Freeing the dropped panel from OnDockDrop is safe.

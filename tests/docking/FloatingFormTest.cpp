@@ -543,6 +543,22 @@ TEST_F(FloatingFormTest, DraggingTheFormsPanelOntoASiteDocksItAndTheFormGoes) {
   for (Integer i = 0; i < Screen()->FormCount(); ++i) EXPECT_NE(Screen()->Forms(i), f);
 }
 
+// ManualDock out of a floating form moves the panel into the site; the
+// emptied form goes without taking the panel with it.
+TEST_F(FloatingFormTest, ManualDockFromAFloatingFormKeepsThePanel) {
+  TQZTDockPanel* p = Floated("P", Bounds(900, 300, 300, 200));
+  TQZTFloatingForm* f = FormOf(p);
+  ASSERT_NE(f, nullptr);
+  std::weak_ptr<bool> alive = p->AliveToken();
+  ASSERT_TRUE(p->ManualDock(A));
+  Pump();
+  ASSERT_FALSE(alive.expired());
+  EXPECT_EQ(p->Site(), A);
+  EXPECT_EQ(p->Parent(), A);
+  EXPECT_EQ(A->PanelCount(), 1);
+  for (Integer i = 0; i < Screen()->FormCount(); ++i) EXPECT_NE(Screen()->Forms(i), f);
+}
+
 TEST_F(FloatingFormTest, ManagerIsToldOfTheFloatingSitesComingAndGoing) {
   static TLog* log = nullptr;
   log = &Events;
