@@ -3,14 +3,20 @@
 //
 //   kestrane [--report] [--quit-after MS]
 //
-// --report prints "ready" once the window first shows; --quit-after closes the
-// main window after that many milliseconds (both for the screenshot tests).
+// --report prints one line once the window first shows, with the screen
+// rectangles of the menu bar and of the header of every design panel that
+// shows one:  ready bar=L,T,R,B pnlOutput=L,T,R,B ...
+// --quit-after closes the main window after that many milliseconds.
+// --style CAPTION chooses the STYLE menu's item of that caption (a look of the
+// VCL Styles submenu too) before the window shows. All three are for the
+// screenshot tests.
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "appservices/QZTApplication.h"
 #include "demo/MainForm.h"
@@ -22,8 +28,37 @@
 namespace kestrane {
 namespace {
 
+std::string BoxText(TControl* AControl, const TRect& AClientRect) {
+  TPoint tl = AControl->ClientToScreen({AClientRect.Left, AClientRect.Top});
+  return std::to_string(tl.X) + "," + std::to_string(tl.Y) + "," + std::to_string(tl.X + AClientRect.Width()) + "," +
+         std::to_string(tl.Y + AClientRect.Height());
+}
+
+std::string ReportLine(TfrmMain* AForm) {
+  std::string line = "ready bar=" + BoxText(AForm->MenuBar(), AForm->MenuBar()->ClientRect());
+  for (Integer i = 0; i < AForm->ComponentCount(); ++i) {
+    auto* panel = dynamic_cast<TQZTDockPanel*>(AForm->Components(i));
+    if (panel && panel->Showing() && panel->HaveHeader())
+      line += " " + StringToUtf8(panel->Name()) + "=" + BoxText(panel, panel->HeaderArea());
+  }
+  return line;
+}
+
+// The STYLE menu's item with that caption, looks included; nil when there is none.
+TMenuItem* StyleItem(TMenuItem* AMenu, const UnicodeString& ACaption) {
+  for (Integer i = 0; i < AMenu->Count(); ++i) {
+    TMenuItem* item = AMenu->Items(i);
+    UnicodeString caption = item->Caption();
+    std::erase(caption, u'&');
+    if (caption == ACaption && item->Count() == 0) return item;
+    if (TMenuItem* inner = StyleItem(item, ACaption)) return inner;
+  }
+  return nullptr;
+}
+
 int Run(int argc, char** argv) {
   bool report = false;
+  std::string style;
   long quitAfter = -1;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--report") == 0) {
@@ -35,8 +70,10 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "kestrane: bad --quit-after value\n");
         return 2;
       }
+    } else if (std::strcmp(argv[i], "--style") == 0 && i + 1 < argc) {
+      style = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: kestrane [--report] [--quit-after MS]\n");
+      std::fprintf(stderr, "usage: kestrane [--report] [--quit-after MS] [--style CAPTION]\n");
       return 2;
     }
   }
@@ -58,6 +95,15 @@ int Run(int argc, char** argv) {
   Application()->SetTitle(u"Kestrane");
   TfrmMain* frmMain = nullptr;
   Application()->CreateForm(frmMain);
+  if (!style.empty()) {
+    TMenuItem* item = StyleItem(frmMain->Style1, Utf8ToString(style));
+    if (!item) {
+      std::fprintf(stderr, "kestrane: no style \"%s\"\n", style.c_str());
+      frmMain->Free();
+      return 2;
+    }
+    item->Click();
+  }
 
   std::unique_ptr<TTimer> quitTimer;
   if (quitAfter >= 0) {
@@ -71,7 +117,7 @@ int Run(int argc, char** argv) {
     presenter->Present();
     if (!reported) {
       reported = true;
-      std::printf("ready\n");
+      std::printf("%s\n", ReportLine(frmMain).c_str());
       std::fflush(stdout);
     }
     int wait = AWaitMs < 0 ? 50 : std::min<int>(AWaitMs, 50);
