@@ -189,15 +189,24 @@ class TFolder {
 const char* const kPanels[] = {"pnlCallStack", "pnlOutput",  "pnlSiteStructure",
                                "pnlStartPage", "pnlWatches", "pnPanel1"};
 
+// The first start in each dock style, chosen through the STYLE menu by
+// caption; the sixth dock style follows a look, here "Graphite".
+struct TStyleCase {
+  const char* Caption;
+  const char* File;  // part of the golden's name
+  const char16_t* Look;
+};
+
 // The first start in a dock style: a real window at the form's place with the
 // menu bar and the headers of the docked panels, pictured as a golden.
-class DemoProgramTest : public ::testing::TestWithParam<const char*> {};
+class DemoProgramTest : public ::testing::TestWithParam<TStyleCase> {};
 
 TEST_P(DemoProgramTest, FirstStartShowsTheMenuBarAndThePanels) {
-  const std::string style = GetParam();
+  const std::string style = GetParam().Caption;
+  const std::string file = GetParam().File;
   XServer x;
   if (!x.Start()) GTEST_SKIP() << "Xvfb could not be started";
-  TFolder folder("shot-" + style);
+  TFolder folder("shot-" + file);
   TDemoProcess demo;
   std::vector<std::string> args;
   if (style != "VS2012") args = {"--style", style};
@@ -209,7 +218,7 @@ TEST_P(DemoProgramTest, FirstStartShowsTheMenuBarAndThePanels) {
   const TBox bar = boxes["bar"];
   EXPECT_GT(bar.Height(), 10);
 
-  const uint32_t menu = Rgb(StyleServices()->Palette().Menu);
+  const uint32_t menu = Rgb(TStyleManager::Style(GetParam().Look)->Palette().Menu);
   // Right of the captions, up to the screen's edge (1024 pixels wide).
   TBox barRest{bar.Left + 200, bar.Top + 1, std::min(bar.Right, 1024) - 1, bar.Bottom - 1};
   TShot shot;
@@ -247,7 +256,7 @@ TEST_P(DemoProgramTest, FirstStartShowsTheMenuBarAndThePanels) {
   EXPECT_EQ(boxes["pnlOutput"].Top, boxes["pnlCallStack"].Top);
 
   HBITMAP picture = shot.Bitmap();
-  EXPECT_TRUE(testkit::MatchesGolden(picture, std::string(KESTRANE_DEMO_GOLDEN) + "/first-start-" + style + ".png",
+  EXPECT_TRUE(testkit::MatchesGolden(picture, std::string(KESTRANE_DEMO_GOLDEN) + "/first-start-" + file + ".png",
                                      {{{32, 3000}}}));
   DeleteObject(picture);
 
@@ -255,7 +264,13 @@ TEST_P(DemoProgramTest, FirstStartShowsTheMenuBarAndThePanels) {
 }
 
 #if KESTRANE_DEMO_HAS_MANAGER
-INSTANTIATE_TEST_SUITE_P(Styles, DemoProgramTest, ::testing::Values("VS2012"));
+INSTANTIATE_TEST_SUITE_P(
+    Styles, DemoProgramTest,
+    ::testing::Values(TStyleCase{"VS2012", "VS2012", u"Windows"}, TStyleCase{"VS2005", "VS2005", u"Windows"},
+                      TStyleCase{"VS2010", "VS2010", u"Windows"}, TStyleCase{"VS2012 Dark", "VS2012Dark", u"Windows"},
+                      TStyleCase{"VS2012 Blue", "VS2012Blue", u"Windows"},
+                      TStyleCase{"Graphite", "VCLStyle", u"Graphite"}),
+    [](const ::testing::TestParamInfo<TStyleCase>& AInfo) { return std::string(AInfo.param.File); });
 #else
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DemoProgramTest);
 #endif
