@@ -16,6 +16,7 @@
 
 #include "docking/QZTDckPanel.h"
 #include "platform/vcl/DragDock.h"
+#include "xml/QZTXML.h"
 
 namespace kestrane {
 
@@ -185,12 +186,24 @@ class TQZTDockSite : public TCustomControl, public virtual IQZTComponent {
   // A panel's sliding splitter was pressed (client point of the site).
   virtual void StartSplitterDrag(TQZTDockPanel*, TPoint) {}
 
+  // --- Design layout: the "Layout" property (defined with the dock manager)
+  void ReadLayout(TStream* AStream);
+  void WriteLayout(TStream* AStream);
+  void ReferenceId(UnicodeString& AId);
+  // Drops an unapplied design layout; ARedock docks loading panels that
+  // found no place hidden at the right.
+  void ClearReadedLayout(bool ARedock);
+  void FreezeUndockSizes();
+  const IPtr<IQZTXmlDocument>& ReadedLayout() const { return FReadedLayout; }
+
  protected:
   // The framework's dock-over step stays reachable beside the zone-level one.
   using TCustomControl::DoDockOver;
   void Loaded() override;
   // Applies the layout stored with the form (the manager's unit provides it).
-  virtual void ApplyDesignLayout() {}
+  virtual void ApplyDesignLayout();
+  void DefineProperties(TFiler* Filer) override;
+  void ReadState(TReader* Reader) override;
   void Notification(TComponent* AComponent, TOperation AOperation) override;
   void AlignControls(TControl* AControl, TRect& ARect) override;
   void CreateHandle() override;
@@ -217,6 +230,8 @@ class TQZTDockSite : public TCustomControl, public virtual IQZTComponent {
 
  private:
   friend class TQZTDockPanel;
+  friend class TQZTDockManager;
+  friend class TQZTSiteLayoutHost;
   // IQZTZoneSite for the zone tree (a member: the tree's names mean other
   // things on a control).
   class TZoneLink : public IQZTZoneSite {
@@ -313,6 +328,10 @@ class TQZTDockSite : public TCustomControl, public virtual IQZTComponent {
   TQZTCustomInsertEvent FOnCustomInsert;
   TQZTUpdateHotSpotsEvent FOnUpdateHotSpots;
   TQZTAutoHideEvent FOnAutoHide;
+  // The design layout read from the form and not yet applied; the reader
+  // while its ids are fixed up.
+  IPtr<IQZTXmlDocument> FReadedLayout;
+  TReader* FFixupReader = nullptr;
 };
 
 // The newest live site; the chain goes on through NextSite.
