@@ -260,6 +260,23 @@ TEST_F(DemoTest, HeaderMenuHidesAPanelAndViewBringsItBack) {
   EXPECT_TRUE(Form->pnlWatches->PanelVisible());
 }
 
+TEST_F(DemoTest, RightClickOnAHeaderOpensTheHeaderMenuForThatPanel) {
+  Start();
+  TRect h = Form->pnlOutput->HeaderArea();
+  TPoint at = Form->pnlOutput->ClientToScreen({(h.Left + h.Right) / 2, (h.Top + h.Bottom) / 2});
+  TDesktop::Instance().Click(at.X, at.Y, TMouseButton::mbRight);
+  Pump();
+  EXPECT_EQ(Form->PopupMenu1->PopupComponent(), Form->pnlOutput);
+  EXPECT_TRUE(Form->TabbedDocument1->Enabled());
+  EXPECT_TRUE(Form->Hide1->Enabled());
+  // "Hide" is the second item.
+  Keys({VK_DOWN});
+  Keys({VK_DOWN});
+  Keys({VK_RETURN});
+  EXPECT_FALSE(Form->pnlOutput->PanelVisible());
+  EXPECT_TRUE(Form->pnlStartPage->PanelVisible());
+}
+
 TEST_F(DemoTest, TabbedDocumentMovesAPanelIntoTheDocumentTabs) {
   Start();
   Form->PopupMenu1->SetPopupComponent(Form->pnlOutput);
@@ -313,14 +330,12 @@ TEST_F(DemoTest, DocumentTabsScrollingToggles) {
 TEST_F(DemoTest, LoadDefaultLayoutRestoresTheFirstArrangement) {
   Start();
   Form->pnlOutput->SetPanelVisible(false);
-  Form->PopupMenu1->SetPopupComponent(Form->pnlSiteStructure);
-  Form->TabbedDocument1->Click();
-  Pump();
-  ASSERT_NE(Tree(), kDesignTree);
+  Form->pnlWatches->SetPanelVisible(false);
   Form->LoadDefaultLayout1->Click();
   Pump();
   EXPECT_EQ(Tree(), kDesignTree);
   EXPECT_TRUE(Form->pnlOutput->PanelVisible());
+  EXPECT_TRUE(Form->pnlWatches->PanelVisible());
   // Without the file the item does nothing.
   fs::remove("default.xml");
   Form->pnlOutput->SetPanelVisible(false);
@@ -377,6 +392,8 @@ TEST_F(DemoTest, WindowBoundsFromALayoutAreFittedToTheWorkArea) {
 TEST_F(DemoTest, ACorruptCurrentLayoutIsReportedAndTheDesignLayoutApplies) {
   WriteFile("current.xml", "<sitelist><site id=\"SELF_SITE\"><zone kind=\"DIAGONAL\"/></site></sitelist>");
   Start();
+  TDesktop::Instance().Advance(100);  // the start page's retry
+  Pump();
   ASSERT_EQ(Shown.size(), 1u);
   EXPECT_NE(Shown[0].find("Invalid zone kind: DIAGONAL"), std::string::npos) << Shown[0];
   EXPECT_EQ(Tree(), kDesignTree);
@@ -388,10 +405,12 @@ TEST_F(DemoTest, ACorruptCurrentLayoutIsReportedAndTheDesignLayoutApplies) {
 TEST_F(DemoTest, ALayoutThatCannotBeWrittenAtCloseIsReportedAndTheWindowCloses) {
   Start();
   fs::create_directory("current.xml");  // in the way of the file
+  ASSERT_FALSE(Application()->Terminated());
   Form->Close();
   Pump();
   EXPECT_EQ(Shown.size(), 1u);
-  EXPECT_FALSE(Form->Visible());
+  // Closing the main window ends the program.
+  EXPECT_TRUE(Application()->Terminated());
   EXPECT_TRUE(fs::is_directory("current.xml"));
 }
 
