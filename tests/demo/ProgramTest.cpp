@@ -186,9 +186,6 @@ class TFolder {
   fs::path FPath;
 };
 
-const char* const kPanels[] = {"pnlCallStack", "pnlOutput",  "pnlSiteStructure",
-                               "pnlStartPage", "pnlWatches", "pnPanel1"};
-
 // The first start in each dock style, chosen through the STYLE menu by
 // caption; the sixth dock style follows a look, here "Graphite".
 struct TStyleCase {
@@ -223,10 +220,15 @@ TEST_P(DemoProgramTest, FirstStartShowsTheMenuBarAndThePanels) {
   TBox barRest{bar.Left + 200, bar.Top + 1, std::min(bar.Right, 1024) - 1, bar.Bottom - 1};
   TShot shot;
   auto end = Clock::now() + std::chrono::seconds(30);
+  // Until the bar is painted and the picture holds still for a moment.
+  std::vector<uint32_t> previous;
   while (Clock::now() < end) {
     shot.Pixels = GrabScreen(x.Display(), shot.Width, shot.Height);
-    if (!shot.Pixels.empty() && shot.Count(barRest, menu) == barRest.Width() * barRest.Height()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!shot.Pixels.empty() && shot.Count(barRest, menu) == barRest.Width() * barRest.Height() &&
+        shot.Pixels == previous)
+      break;
+    previous = shot.Pixels;
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
   }
   ASSERT_FALSE(shot.Pixels.empty());
   // The main form is the one real window, at its designed place.
@@ -241,19 +243,24 @@ TEST_P(DemoProgramTest, FirstStartShowsTheMenuBarAndThePanels) {
   TBox captions{bar.Left, bar.Top + 2, bar.Left + 180, bar.Bottom - 2};
   EXPECT_GT(captions.Width() * captions.Height() - shot.Count(captions, menu), 40);
 
-  // Each docked panel shows its header below the bar; the auto-hidden ones show none.
-  for (const char* name : kPanels) {
+  // The selected tool panel of each docked group shows its header; documents,
+  // pages behind others and auto-hidden panels show none.
+  for (const char* name : {"pnlOutput", "pnlSiteStructure"}) {
     ASSERT_EQ(boxes.count(name), 1u) << name << " in " << line;
     const TBox& h = boxes[name];
     EXPECT_GE(h.Top, bar.Bottom) << name;
-    EXPECT_GT(h.Width(), 20) << name;
+    EXPECT_GT(h.Width(), 150) << name;
     EXPECT_GT(h.Height(), 10) << name;
   }
-  for (const char* name : {"pnlPanel2", "pnlPanel3", "pnlPanel4"}) EXPECT_EQ(boxes.count(name), 0u) << name;
-  // The places of the design layout: documents top left, the tree to their right, the tools below.
-  EXPECT_LT(boxes["pnlStartPage"].Right, boxes["pnlSiteStructure"].Left + 1);
-  EXPECT_LT(boxes["pnlStartPage"].Bottom, boxes["pnlOutput"].Top);
-  EXPECT_EQ(boxes["pnlOutput"].Top, boxes["pnlCallStack"].Top);
+  for (const char* name :
+       {"pnlCallStack", "pnlWatches", "pnlStartPage", "pnPanel1", "pnlPanel2", "pnlPanel3", "pnlPanel4"})
+    EXPECT_EQ(boxes.count(name), 0u) << name;
+  // The places of the design layout: the tree top right, the tools along the bottom.
+  const TBox tree = boxes["pnlSiteStructure"], tools = boxes["pnlOutput"];
+  EXPECT_LT(tree.Top - bar.Bottom, 10);
+  EXPECT_GT(tree.Left - bar.Left, 500);
+  EXPECT_GT(tools.Top - tree.Bottom, 300);
+  EXPECT_LT(tools.Left - bar.Left, 40);
 
   HBITMAP picture = shot.Bitmap();
   EXPECT_TRUE(testkit::MatchesGolden(picture, std::string(KESTRANE_DEMO_GOLDEN) + "/first-start-" + file + ".png",
