@@ -1,5 +1,6 @@
 #include "demo/MainForm.h"
 
+#include "docking/QZTDckLayoutXml.h"
 #include "dockstyles/QZTDckColors.h"
 #include "platform/rtl/MethodTable.h"
 #include "platform/rtl/Streaming.h"
@@ -8,10 +9,6 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Screen.h"
 #include "platform/vcl/Themes.h"
-
-#if KESTRANE_DEMO_HAS_MANAGER
-#include "docking/QZTDckLayoutXml.h"
-#endif
 
 namespace kestrane {
 
@@ -273,8 +270,6 @@ void TfrmMain::UpdateStartPage() {
 
 // --- Layout files and the dock style: through the dock manager ---------------------------
 
-#if KESTRANE_DEMO_HAS_MANAGER
-
 void TfrmMain::LoadFirstLayout() {
   bool loaded = false;
   if (FileExists(kCurrentLayout)) {
@@ -342,17 +337,6 @@ void TfrmMain::DockManagerReadAppInfo(TObject*, const IPtr<IQZTXmlDocument>& Xml
   SetBounds(r.Left, r.Top, r.Width(), r.Height());
 }
 
-#else  // Without the dock manager the window runs on its bare site.
-
-void TfrmMain::LoadFirstLayout() {}
-void TfrmMain::SaveCurrentLayout() {}
-void TfrmMain::LoadDefaultLayout1Click(TObject*) {}
-void TfrmMain::EnableDisabledocumenttabsscrolling1Click(TObject*) {}
-void TfrmMain::ApplyDockStyleName(const UnicodeString&) {}
-UnicodeString TfrmMain::DockStyleName() const { return {}; }
-
-#endif
-
 KESTRANE_PUBLISH_METHODS(
     TfrmMain, Method(u"FormCreate", &TfrmMain::FormCreate), Method(u"FormDestroy", &TfrmMain::FormDestroy),
     Method(u"FormShow", &TfrmMain::FormShow), Method(u"FormClose", &TfrmMain::FormClose),
@@ -369,13 +353,9 @@ KESTRANE_PUBLISH_METHODS(
     Method(u"EnableDisabledocumenttabsscrolling1Click", &TfrmMain::EnableDisabledocumenttabsscrolling1Click),
     Method(u"LoadDefaultLayout1Click", &TfrmMain::LoadDefaultLayout1Click),
     Method(u"ChangeSiteFont1Click", &TfrmMain::ChangeSiteFont1Click), Method(u"SiteChange", &TfrmMain::SiteChange),
-    Method(u"pnlStartPageResize", &TfrmMain::pnlStartPageResize), Method(u"Timer1Timer", &TfrmMain::Timer1Timer)
-#if KESTRANE_DEMO_HAS_MANAGER
-                                                                      ,
+    Method(u"pnlStartPageResize", &TfrmMain::pnlStartPageResize), Method(u"Timer1Timer", &TfrmMain::Timer1Timer),
     Method(u"DockManagerWriteAppInfo", &TfrmMain::DockManagerWriteAppInfo),
-    Method(u"DockManagerReadAppInfo", &TfrmMain::DockManagerReadAppInfo)
-#endif
-)
+    Method(u"DockManagerReadAppInfo", &TfrmMain::DockManagerReadAppInfo))
 
 KESTRANE_PUBLISH_FIELDS(
     TfrmMain, Field(u"Site", &TfrmMain::Site), Field(u"MainMenu1", &TfrmMain::MainMenu1),
@@ -385,14 +365,12 @@ KESTRANE_PUBLISH_FIELDS(
     Field(u"pnlPanel4", &TfrmMain::pnlPanel4), Field(u"pnlSiteStructure", &TfrmMain::pnlSiteStructure),
     Field(u"TreeView1", &TfrmMain::TreeView1), Field(u"pnPanel1", &TfrmMain::pnPanel1),
     Field(u"pnlPanel3", &TfrmMain::pnlPanel3), Field(u"Exit1", &TfrmMain::Exit1),
-#if KESTRANE_DEMO_HAS_MANAGER
-    Field(u"DockManager", &TfrmMain::DockManager),
-#endif
-    Field(u"LoadDefaultLayout1", &TfrmMain::LoadDefaultLayout1), Field(u"ChangeSiteFont1", &TfrmMain::ChangeSiteFont1),
-    Field(u"PopupMenu1", &TfrmMain::PopupMenu1), Field(u"TabbedDocument1", &TfrmMain::TabbedDocument1),
-    Field(u"Hide1", &TfrmMain::Hide1), Field(u"Style1", &TfrmMain::Style1), Field(u"VS20051", &TfrmMain::VS20051),
-    Field(u"VS20101", &TfrmMain::VS20101), Field(u"N3", &TfrmMain::N3), Field(u"VS20121", &TfrmMain::VS20121),
-    Field(u"RichEdit1", &TfrmMain::RichEdit1), Field(u"ListBox1", &TfrmMain::ListBox1), Field(u"New1", &TfrmMain::New1),
+    Field(u"DockManager", &TfrmMain::DockManager), Field(u"LoadDefaultLayout1", &TfrmMain::LoadDefaultLayout1),
+    Field(u"ChangeSiteFont1", &TfrmMain::ChangeSiteFont1), Field(u"PopupMenu1", &TfrmMain::PopupMenu1),
+    Field(u"TabbedDocument1", &TfrmMain::TabbedDocument1), Field(u"Hide1", &TfrmMain::Hide1),
+    Field(u"Style1", &TfrmMain::Style1), Field(u"VS20051", &TfrmMain::VS20051), Field(u"VS20101", &TfrmMain::VS20101),
+    Field(u"N3", &TfrmMain::N3), Field(u"VS20121", &TfrmMain::VS20121), Field(u"RichEdit1", &TfrmMain::RichEdit1),
+    Field(u"ListBox1", &TfrmMain::ListBox1), Field(u"New1", &TfrmMain::New1),
     Field(u"EnableDisabledocumenttabsscrolling1", &TfrmMain::EnableDisabledocumenttabsscrolling1),
     Field(u"CreateMoreTextFiles1", &TfrmMain::CreateMoreTextFiles1), Field(u"VS2012Dark1", &TfrmMain::VS2012Dark1),
     Field(u"VS2012Blue1", &TfrmMain::VS2012Blue1), Field(u"VCLStyle1", &TfrmMain::VCLStyle1),

@@ -3,6 +3,7 @@
 // create text documents and switch dock styles and looks, a live view of the
 // site's zone tree, and the layout kept in "current.xml" between runs.
 
+#include "docking/QZTDckManager.h"
 #include "docking/QZTDckPanel.h"
 #include "docking/QZTDckSite.h"
 #include "platform/vcl/Dialogs.h"
@@ -13,15 +14,7 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/TreeView.h"
 
-#if KESTRANE_DEMO_HAS_MANAGER
-#include "docking/QZTDckManager.h"
-#endif
-
 namespace kestrane {
-
-#if !KESTRANE_DEMO_HAS_MANAGER
-class TQZTDockManager;
-#endif
 
 class TfrmMain : public TForm {
   KESTRANE_CLASS(TfrmMain, TForm)
@@ -95,10 +88,8 @@ class TfrmMain : public TForm {
   void SiteChange(TObject* Sender);
   void pnlStartPageResize(TObject* Sender);
   void Timer1Timer(TObject* Sender);
-#if KESTRANE_DEMO_HAS_MANAGER
   void DockManagerWriteAppInfo(TObject* Sender, const IPtr<IQZTXmlDocument>& Xml);
   void DockManagerReadAppInfo(TObject* Sender, const IPtr<IQZTXmlDocument>& Xml);
-#endif
 
   // The text a site-tree node shows for a zone.
   static UnicodeString DescribeZone(TQZTDockZone* AZone);

@@ -153,8 +153,6 @@ TEST_F(DemoTest, CtrlF4WithoutAnActivePanelOrWithOtherModifiersDoesNothing) {
   EXPECT_TRUE(Form->Visible());
 }
 
-#if KESTRANE_DEMO_HAS_MANAGER
-
 std::string FileText(const fs::path& APath) {
   std::ifstream in(APath, std::ios::binary);
   std::ostringstream s;
@@ -413,8 +411,6 @@ TEST_F(DemoTest, ALayoutThatCannotBeWrittenAtCloseIsReportedAndTheWindowCloses) 
   EXPECT_TRUE(Application()->Terminated());
   EXPECT_TRUE(fs::is_directory("current.xml"));
 }
-
-#endif
 
 }  // namespace
 }  // namespace kestrane

@@ -270,7 +270,6 @@ TEST_P(DemoProgramTest, FirstStartShowsTheMenuBarAndThePanels) {
   EXPECT_EQ(demo.Stop(std::chrono::seconds(30)), 0) << demo.Errors();
 }
 
-#if KESTRANE_DEMO_HAS_MANAGER
 INSTANTIATE_TEST_SUITE_P(
     Styles, DemoProgramTest,
     ::testing::Values(TStyleCase{"VS2012", "VS2012", u"Windows"}, TStyleCase{"VS2005", "VS2005", u"Windows"},
@@ -278,9 +277,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TStyleCase{"VS2012 Blue", "VS2012Blue", u"Windows"},
                       TStyleCase{"Graphite", "VCLStyle", u"Graphite"}),
     [](const ::testing::TestParamInfo<TStyleCase>& AInfo) { return std::string(AInfo.param.File); });
-#else
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DemoProgramTest);
-#endif
 
 // Without a display the demo says so and fails, instead of running unseen.
 TEST(DemoWithoutDisplayTest, SaysSoAndFails) {
