@@ -26,6 +26,14 @@ UnicodeString WithoutAmpersands(UnicodeString AText) {
 
 TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner) { InitInheritedComponent(this); }
 
+// The base form fires OnDestroy from its own destructor, when this part of the
+// object is gone already; so the handler runs here, while the fields live.
+TfrmMain::~TfrmMain() {
+  TNotifyEvent onDestroy = OnDestroy();
+  SetOnDestroy(nullptr);
+  if (onDestroy) onDestroy(this);
+}
+
 void TfrmMain::FormCreate(TObject*) {
   FRTF = std::make_unique<TStringList>();
   FRTF->Assign(ListBox1->Items());

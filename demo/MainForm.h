@@ -21,6 +21,7 @@ class TfrmMain : public TForm {
 
  public:
   explicit TfrmMain(TComponent* AOwner);
+  ~TfrmMain() override;
 
   TQZTDockSite* Site = nullptr;
   TMainMenu* MainMenu1 = nullptr;
