@@ -38,8 +38,9 @@ std::string ReportLine(TfrmMain* AForm) {
   std::string line = "ready bar=" + BoxText(AForm->MenuBar(), AForm->MenuBar()->ClientRect());
   for (Integer i = 0; i < AForm->ComponentCount(); ++i) {
     auto* panel = dynamic_cast<TQZTDockPanel*>(AForm->Components(i));
-    if (panel && panel->Showing() && panel->HaveHeader())
-      line += " " + StringToUtf8(panel->Name()) + "=" + BoxText(panel, panel->HeaderArea());
+    if (!panel || !panel->Showing() || !panel->HaveHeader()) continue;
+    line.append(1, ' ').append(StringToUtf8(panel->Name())).append(1, '=');
+    line.append(BoxText(panel, panel->HeaderArea()));
   }
   return line;
 }
