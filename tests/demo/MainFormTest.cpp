@@ -1,0 +1,416 @@
+// The demo's main window on the headless desktop: menus, documents, the header
+// menu, the site tree and the layout files, driven by injected keys and mouse
+// on the virtual clock. Each test runs in a fresh empty folder, since the
+// layout files live in the current directory.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "demo/MainForm.h"
+#include "platform/rtl/ProcessState.h"
+#include "platform/rtl/Text.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Themes.h"
+#include "platform/win/Desktop.h"
+
+namespace kestrane {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Captions(TMenuItem* AItem) {
+  std::vector<std::string> result;
+  for (Integer i = 0; i < AItem->Count(); ++i) result.push_back(StringToUtf8(AItem->Items(i)->Caption()));
+  return result;
+}
+
+// One line per node, indented by two blanks a level.
+void TreeLines(TTreeNode* ANode, std::vector<std::string>& ALines) {
+  ALines.push_back(std::string(2 * static_cast<size_t>(ANode->Level()), ' ') + StringToUtf8(ANode->Text()));
+  for (Integer i = 0; i < ANode->Count(); ++i) TreeLines(ANode->Item(i), ALines);
+}
+
+class DemoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetProcessState();
+    Home = fs::current_path();
+    Folder = fs::temp_directory_path() / ("kestrane-demo-" + std::to_string(::getpid()) + "-" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(Folder);
+    fs::create_directories(Folder);
+    fs::current_path(Folder);
+    TDesktop::Instance().Reset({{{0, 0, 1280, 1024}, {0, 0, 1280, 984}}});
+    Application()->Initialize();
+    Application()->SetOnException([this](TObject*, Exception* E) { Shown.push_back(StringToUtf8(E->Message())); });
+  }
+
+  void TearDown() override {
+    Stop();
+    fs::current_path(Home);
+    fs::remove_all(Folder);
+    ResetProcessState();
+  }
+
+  void Start() {
+    Application()->CreateForm(Form);
+    Form->Show();
+    Pump();
+  }
+
+  // Closes the window as the user does, then frees it.
+  void Stop() {
+    if (!Form) return;
+    Form->Close();
+    Pump();
+    delete Form;
+    Form = nullptr;
+  }
+
+  static void Pump() {
+    Application()->ProcessMessages();
+    TDesktop::Instance().Advance(0);
+    Application()->ProcessMessages();
+  }
+
+  static void Keys(std::initializer_list<int> AKeys) {
+    for (int k : AKeys) TDesktop::Instance().KeyDown(k);
+    for (auto it = std::rbegin(AKeys); it != std::rend(AKeys); ++it) TDesktop::Instance().KeyUp(*it);
+    Pump();
+  }
+
+  std::vector<std::string> Tree() const {
+    std::vector<std::string> lines;
+    TTreeNodes* nodes = Form->TreeView1->Items();
+    for (TTreeNode* n = nodes->GetFirstNode(); n; n = n->GetNextSibling()) TreeLines(n, lines);
+    return lines;
+  }
+
+  fs::path Home, Folder;
+  TfrmMain* Form = nullptr;
+  std::vector<std::string> Shown;  // errors the application showed
+};
+
+TEST_F(DemoTest, ViewMenuListsTheDesignPanelsInComponentOrder) {
+  Start();
+  EXPECT_EQ(Captions(Form->View1), (std::vector<std::string>{"Call Stack", "Output", "Panel 2", "Panel 3", "Panel 4",
+                                                             "Site Structure", "Start page", "Watches", "Panel 1"}));
+  // Each item carries its panel.
+  EXPECT_EQ(reinterpret_cast<TQZTDockPanel*>(Form->View1->Items(8)->Tag()), Form->pnPanel1);
+  EXPECT_EQ(Form->View1->Items(7)->ImageIndex(), 1);
+}
+
+TEST_F(DemoTest, StyleMenuHoldsTheDockStylesAndTheLooks) {
+  Start();
+  EXPECT_EQ(Captions(Form->Style1),
+            (std::vector<std::string>{"VS2005", "VS2010", "VS2012", "VS2012 Dark", "VS2012 Blue", "VCL Styles", "-",
+                                      "Change Site Font...", "Load Default Layout",
+                                      "Enable/Disable Document Tabs Scrolling"}));
+  std::vector<std::string> looks;
+  for (const UnicodeString& name : TStyleManager::StyleNames()) looks.push_back(StringToUtf8(name));
+  EXPECT_EQ(Captions(Form->VCLStyle1), looks);
+  EXPECT_EQ(Captions(Form->File1), (std::vector<std::string>{"New Text File", "Create More Text Files", "Exit"}));
+}
+
+TEST_F(DemoTest, HeaderMenuItemsAreEnabledOnlyForAPanel) {
+  Start();
+  struct Case {
+    TComponent* Component;
+    bool Enabled;
+  } cases[] = {{Form->pnlOutput, true}, {Form->TreeView1, false}, {nullptr, false}, {Form->pnlPanel3, true}};
+  for (const Case& c : cases) {
+    Form->PopupMenu1->SetPopupComponent(c.Component);
+    Form->PopupMenu1Popup(Form->PopupMenu1);
+    EXPECT_EQ(Form->TabbedDocument1->Enabled(), c.Enabled);
+    EXPECT_EQ(Form->Hide1->Enabled(), c.Enabled);
+  }
+}
+
+TEST_F(DemoTest, StartPageLoadsItsRichTextOnceTheControlHasItsWindow) {
+  Start();
+  ASSERT_TRUE(Form->RichEdit1->HandleAllocated());
+  // The form's window came before the control's: the timer retries.
+  TDesktop::Instance().Advance(100);
+  Pump();
+  ASSERT_FALSE(Form->RichEdit1->Document().Paragraphs.empty());
+  EXPECT_EQ(StringToUtf8(Form->RichEdit1->Document().Paragraphs[0].Text()), "Welcome to Kestrane");
+  EXPECT_FALSE(Form->Timer1->Enabled());
+  EXPECT_EQ(Form->NextDocId(), 1);
+}
+
+TEST_F(DemoTest, CtrlF4WithoutAnActivePanelOrWithOtherModifiersDoesNothing) {
+  Start();
+  Keys({VK_CONTROL, VK_F4});
+  Keys({VK_CONTROL, VK_SHIFT, VK_F4});
+  Keys({VK_CONTROL, VK_MENU, VK_F4});
+  for (TQZTDockPanel* p : {Form->pnlStartPage, Form->pnlOutput, Form->pnlSiteStructure}) EXPECT_TRUE(p->PanelVisible());
+  EXPECT_TRUE(Form->Visible());
+}
+
+std::string FileText(const fs::path& APath) {
+  std::ifstream in(APath, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const fs::path& APath, const std::string& AText) {
+  std::ofstream out(APath, std::ios::binary);
+  out << AText;
+}
+
+const std::vector<std::string> kDesignTree = {
+    "<Horizontal Split>",
+    "  <Tabs>, AutoHide",
+    "    'Panel 2'",
+    "    'Panel 4'",
+    "    'Panel 3'",
+    "  <Verical Split>",
+    "    <Horizontal Split>",
+    "      <Tabs>, Space",
+    "        'Start page'",
+    "      <Tabs>",
+    "        'Site Structure'",
+    "        'Panel 1'",
+    "    <Tabs>",
+    "      'Output'",
+    "      'Call Stack'",
+    "      'Watches'",
+};
+
+TEST_F(DemoTest, FirstStartInAnEmptyFolderShowsTheDesignLayoutAndWritesTheDefault) {
+  Start();
+  EXPECT_EQ(Tree(), kDesignTree);
+  EXPECT_TRUE(fs::exists("default.xml"));
+  EXPECT_FALSE(fs::exists("current.xml"));
+  EXPECT_TRUE(Shown.empty());
+  EXPECT_TRUE(Form->VS20121->Checked());
+  // A later show changes nothing.
+  std::string written = FileText("default.xml");
+  Form->Hide();
+  Form->Show();
+  Pump();
+  EXPECT_EQ(FileText("default.xml"), written);
+}
+
+TEST_F(DemoTest, AnExistingDefaultIsKeptAtFirstStart) {
+  WriteFile("default.xml", "kept");
+  Start();
+  EXPECT_EQ(Tree(), kDesignTree);
+  EXPECT_EQ(FileText("default.xml"), "kept");
+}
+
+TEST_F(DemoTest, NewDocumentsAreNumberedAndOrderedInTheFirstDocumentTabGroup) {
+  Start();
+  Keys({VK_CONTROL, VK_SHIFT, 'N'});
+  EXPECT_EQ(Form->NextDocId(), 12);
+  Keys({VK_CONTROL, 'N'});
+  EXPECT_EQ(Form->NextDocId(), 13);
+  TQZTDockZone* tabs = Form->pnlStartPage->Zone()->Parent();
+  std::vector<std::string> order;
+  for (Integer i = 0; i < tabs->ZoneCount(); ++i)
+    order.push_back(StringToUtf8(TQZTDockPanel::FromZonePanel(tabs->Zones(i)->Panel())->Caption()));
+  std::vector<std::string> expected;
+  for (int n = 11; n >= 1; --n) expected.push_back("TextFile" + std::to_string(n) + ".txt");
+  expected.push_back("Start page");
+  expected.push_back("TextFile12.txt");
+  EXPECT_EQ(order, expected);
+  auto* last = TQZTDockPanel::FromZonePanel(tabs->Zones(tabs->ZoneCount() - 1)->Panel());
+  EXPECT_TRUE(last->PanelVisible());
+  EXPECT_EQ(tabs->SelectedPage(), tabs->Zones(tabs->ZoneCount() - 1));
+}
+
+TEST_F(DemoTest, CtrlF4ClosesTheActivePanelAndFreesADocument) {
+  Start();
+  Keys({VK_CONTROL, 'N'});
+  TQZTDockPanel* doc = Form->Site->Panels(Form->Site->PanelCount() - 1);
+  for (Integer i = 0; i < Form->Site->PanelCount(); ++i)
+    if (Form->Site->Panels(i)->Caption() == u"TextFile1.txt") doc = Form->Site->Panels(i);
+  ASSERT_EQ(doc->Caption(), u"TextFile1.txt");
+  doc->Activate(false);
+  Pump();
+  ASSERT_TRUE(doc->Active());
+  std::weak_ptr<bool> alive = doc->AliveToken();
+  Keys({VK_CONTROL, VK_F4});
+  EXPECT_TRUE(alive.expired());
+  // A design panel is only hidden.
+  Form->pnlOutput->Activate(false);
+  Pump();
+  Keys({VK_CONTROL, VK_F4});
+  EXPECT_FALSE(Form->pnlOutput->PanelVisible());
+}
+
+TEST_F(DemoTest, HeaderMenuHidesAPanelAndViewBringsItBack) {
+  Start();
+  Form->PopupMenu1->SetPopupComponent(Form->pnlWatches);
+  Form->PopupMenu1Popup(Form->PopupMenu1);
+  Form->Hide1->Click();
+  Pump();
+  EXPECT_FALSE(Form->pnlWatches->PanelVisible());
+  Form->View1->Items(7)->Click();  // "Watches"
+  Pump();
+  EXPECT_TRUE(Form->pnlWatches->PanelVisible());
+}
+
+TEST_F(DemoTest, RightClickOnAHeaderOpensTheHeaderMenuForThatPanel) {
+  Start();
+  TRect h = Form->pnlOutput->HeaderArea();
+  TPoint at = Form->pnlOutput->ClientToScreen({(h.Left + h.Right) / 2, (h.Top + h.Bottom) / 2});
+  TDesktop::Instance().Click(at.X, at.Y, TMouseButton::mbRight);
+  Pump();
+  EXPECT_EQ(Form->PopupMenu1->PopupComponent(), Form->pnlOutput);
+  EXPECT_TRUE(Form->TabbedDocument1->Enabled());
+  EXPECT_TRUE(Form->Hide1->Enabled());
+  // "Hide" is the second item.
+  Keys({VK_DOWN});
+  Keys({VK_DOWN});
+  Keys({VK_RETURN});
+  EXPECT_FALSE(Form->pnlOutput->PanelVisible());
+  EXPECT_TRUE(Form->pnlStartPage->PanelVisible());
+}
+
+TEST_F(DemoTest, TabbedDocumentMovesAPanelIntoTheDocumentTabs) {
+  Start();
+  Form->PopupMenu1->SetPopupComponent(Form->pnlOutput);
+  Form->TabbedDocument1->Click();
+  Pump();
+  EXPECT_EQ(Form->pnlOutput->Zone()->Parent(), Form->pnlStartPage->Zone()->Parent());
+  EXPECT_EQ(Form->pnlOutput->Zone()->Index(), 0);
+  EXPECT_EQ(Tree()[8], "        'Output'");
+}
+
+TEST_F(DemoTest, StyleItemsCheckTheChosenStyleOnly) {
+  Start();
+  std::vector<TMenuItem*> dockItems = {Form->VS20051, Form->VS20101, Form->VS20121, Form->VS2012Dark1,
+                                       Form->VS2012Blue1};
+  auto checked = [&] {
+    std::string marks;
+    for (TMenuItem* i : dockItems) marks += i->Checked() ? 'x' : '.';
+    marks += '|';
+    for (Integer i = 0; i < Form->VCLStyle1->Count(); ++i) marks += Form->VCLStyle1->Items(i)->Checked() ? 'x' : '.';
+    return marks;
+  };
+  std::string noLook(static_cast<size_t>(Form->VCLStyle1->Count()), '.');
+  EXPECT_EQ(checked(), "..x..|" + noLook);
+  Keys({VK_CONTROL, '5'});
+  EXPECT_EQ(checked(), "....x|" + noLook);
+  EXPECT_EQ(Form->DockManager->StyleName(), u"VS2012Blue");
+  Keys({VK_CONTROL, '1'});
+  EXPECT_EQ(checked(), "x....|" + noLook);
+  // A look switches the dock style to the one that follows it.
+  ASSERT_GE(Form->VCLStyle1->Count(), 2);
+  Form->VCLStyle1->Items(1)->Click();
+  Pump();
+  std::string oneLook = noLook;
+  oneLook[1] = 'x';
+  EXPECT_EQ(checked(), ".....|" + oneLook);
+  EXPECT_EQ(Form->DockManager->StyleName(), u"VCLStyle");
+  Keys({VK_CONTROL, '3'});
+  EXPECT_EQ(checked(), "..x..|" + noLook);
+  EXPECT_EQ(StyleServices()->Name(), u"Windows");
+}
+
+TEST_F(DemoTest, DocumentTabsScrollingToggles) {
+  Start();
+  bool before = Form->DockManager->ScrollDocTabs();
+  Form->EnableDisabledocumenttabsscrolling1->Click();
+  EXPECT_NE(Form->DockManager->ScrollDocTabs(), before);
+  Form->EnableDisabledocumenttabsscrolling1->Click();
+  EXPECT_EQ(Form->DockManager->ScrollDocTabs(), before);
+}
+
+TEST_F(DemoTest, LoadDefaultLayoutRestoresTheFirstArrangement) {
+  Start();
+  Form->pnlOutput->SetPanelVisible(false);
+  Form->pnlWatches->SetPanelVisible(false);
+  Form->LoadDefaultLayout1->Click();
+  Pump();
+  EXPECT_EQ(Tree(), kDesignTree);
+  EXPECT_TRUE(Form->pnlOutput->PanelVisible());
+  EXPECT_TRUE(Form->pnlWatches->PanelVisible());
+  // Without the file the item does nothing.
+  fs::remove("default.xml");
+  Form->pnlOutput->SetPanelVisible(false);
+  Form->LoadDefaultLayout1->Click();
+  EXPECT_FALSE(Form->pnlOutput->PanelVisible());
+  EXPECT_TRUE(Shown.empty());
+}
+
+TEST_F(DemoTest, CloseWritesTheLayoutAndARestartRestoresItWithTheWindowBounds) {
+  Start();
+  Form->PopupMenu1->SetPopupComponent(Form->pnlOutput);
+  Form->TabbedDocument1->Click();
+  Form->SetBounds(120, 90, 900, 640);
+  Pump();
+  std::vector<std::string> tree = Tree();
+  Stop();
+  ASSERT_TRUE(fs::exists("current.xml"));
+  std::string text = FileText("current.xml");
+  EXPECT_NE(text.find("<application left=\"120\" top=\"90\" width=\"900\" height=\"640\"/>"), std::string::npos);
+  Start();
+  EXPECT_EQ(Tree(), tree);
+  EXPECT_EQ(Form->BoundsRect(), TRect(120, 90, 1020, 730));
+  EXPECT_TRUE(Shown.empty());
+}
+
+TEST_F(DemoTest, AnApplicationElementWithoutTopKeepsTheCurrentTop) {
+  Start();
+  Stop();
+  std::string text = FileText("current.xml");
+  size_t at = text.find("<application ");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, text.find("/>", at) + 2 - at, "<application left=\"50\" width=\"700\" height=\"500\"/>");
+  WriteFile("current.xml", text);
+  Start();
+  EXPECT_EQ(Form->Left(), 50);
+  EXPECT_EQ(Form->Top(), 130);
+  EXPECT_EQ(Form->Width(), 700);
+  EXPECT_EQ(Form->Height(), 500);
+}
+
+TEST_F(DemoTest, WindowBoundsFromALayoutAreFittedToTheWorkArea) {
+  Start();
+  Stop();
+  std::string text = FileText("current.xml");
+  size_t at = text.find("<application ");
+  text.replace(at, text.find("/>", at) + 2 - at,
+               "<application left=\"5000\" top=\"-3000\" width=\"700\" height=\"500\"/>");
+  WriteFile("current.xml", text);
+  Start();
+  // At least 8 pixels stay on the work area (1280 x 984); the size is kept.
+  EXPECT_EQ(Form->BoundsRect(), TRect(1272, -8, 1972, 492));
+}
+
+TEST_F(DemoTest, ACorruptCurrentLayoutIsReportedAndTheDesignLayoutApplies) {
+  WriteFile("current.xml", "<sitelist><site id=\"SELF_SITE\"><zone kind=\"DIAGONAL\"/></site></sitelist>");
+  Start();
+  TDesktop::Instance().Advance(100);  // the start page's retry
+  Pump();
+  ASSERT_EQ(Shown.size(), 1u);
+  EXPECT_NE(Shown[0].find("Invalid zone kind: DIAGONAL"), std::string::npos) << Shown[0];
+  EXPECT_EQ(Tree(), kDesignTree);
+  EXPECT_TRUE(Form->VS20121->Checked());
+  EXPECT_EQ(StringToUtf8(Form->RichEdit1->Document().Paragraphs[0].Text()), "Welcome to Kestrane");
+  EXPECT_TRUE(fs::exists("default.xml"));
+}
+
+TEST_F(DemoTest, ALayoutThatCannotBeWrittenAtCloseIsReportedAndTheWindowCloses) {
+  Start();
+  fs::create_directory("current.xml");  // in the way of the file
+  ASSERT_FALSE(Application()->Terminated());
+  Form->Close();
+  Pump();
+  EXPECT_EQ(Shown.size(), 1u);
+  // Closing the main window ends the program.
+  EXPECT_TRUE(Application()->Terminated());
+  EXPECT_TRUE(fs::is_directory("current.xml"));
+}
+
+}  // namespace
+}  // namespace kestrane
