@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <string>
 
 #include "docking/QZTDckManager.h"
@@ -92,6 +93,13 @@ struct TFuzzForm {
   TQZTDockSite* Site;
 };
 
+// The saved text with the values of the attributes that default to the
+// panel's own size blanked out.
+std::string WithoutPanelSizes(const std::string& AText) {
+  static const std::regex sizes(R"re(((?:hidden|float)(?:width|height))="[^"]*")re");
+  return std::regex_replace(AText, sizes, "$1=\"\"");
+}
+
 void Init() {
   static bool done = false;
   if (done) return;
@@ -137,8 +145,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
     }
     afterB = b.Save();
   }
-  // A file that names no site of ours leaves both as they were.
-  if (afterA != afterB && !(afterA == beforeA && afterB == beforeB))
+  // A file that names no site of ours leaves both as they were. A panel's
+  // hidden and float sizes default to its current size when the file leaves
+  // them out, so they may differ between the two starts.
+  if (WithoutPanelSizes(afterA) != WithoutPanelSizes(afterB) && !(afterA == beforeA && afterB == beforeB))
     Fail("a load kept something of the former arrangement", afterA + "----\n" + afterB);
   {
     TFuzzForm c(true);
