@@ -6,9 +6,11 @@
 #include <algorithm>
 
 #include "docking/Animator.h"
+#include "docking/QZTDckFloat.h"
 #include "platform/rtl/SafeWrite.h"
 #include "platform/rtl/Streaming.h"
 #include "platform/rtl/Streams.h"
+#include "platform/vcl/Application.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Screen.h"
 
@@ -125,9 +127,35 @@ class TDesignIds : public IQZTLayoutIds {
 TQZTDockManager* FirstDockManager() { return gManagers; }
 
 TQZTFloatingSiteFactory& FloatingSiteFactory() {
-  static TQZTFloatingSiteFactory factory;
+  // A layout's floating sites are the sites of new floating forms.
+  static TQZTFloatingSiteFactory factory = [](TQZTDockManager* AManager) -> TQZTDockSite* {
+    return (new TQZTFloatingForm(Application(), AManager))->Site();
+  };
   return factory;
 }
+
+namespace {
+// Floating forms reach their manager through these, filled at start-up.
+[[maybe_unused]] const bool kFloatManagerHooksFilled = [] {
+  TQZTFloatManagerHooks& h = FloatManagerHooks();
+  h.AttachingManager = [](TQZTDockSite* ASite) -> TComponent* {
+    for (TQZTDockManager* m = FirstDockManager(); m; m = m->NextManager())
+      if (m->DoAttachFloatingSite(ASite)) return m;
+    return nullptr;
+  };
+  h.DoCreateFloatingSite = [](TComponent* AManager, TQZTDockSite* ASite) {
+    if (auto* m = dynamic_cast<TQZTDockManager*>(AManager)) m->DoCreateFloatingSite(ASite);
+  };
+  h.DoDestroyFloatingSite = [](TComponent* AManager, TQZTDockSite* ASite) {
+    if (auto* m = dynamic_cast<TQZTDockManager*>(AManager)) m->DoDestroyFloatingSite(ASite);
+  };
+  h.FloatFormButtons = [](TComponent* AManager) -> TQZTPanelBtnKinds {
+    auto* m = dynamic_cast<TQZTDockManager*>(AManager);
+    return m ? m->FloatFormButtons() : TQZTPanelBtnKinds{pbMaximize, pbClose};
+  };
+  return true;
+}();
+}  // namespace
 
 // --- Element set -------------------------------------------------------------------------
 

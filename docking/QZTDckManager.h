@@ -42,8 +42,9 @@ class TManagerElems : public TQZTDockElems {
 // minimum tracking size).
 constexpr TSize kMinFloatingFormSize{128, 40};
 
-// Makes the site of a new floating form for a load; nil (the default while no
-// floating form is linked in) leaves floating "site" elements unloaded.
+// Makes the site of a new floating form for a load: by default the site of a
+// new TQZTFloatingForm; tests may put a stand-in here. Nil leaves floating
+// "site" elements unloaded.
 using TQZTFloatingSiteFactory = std::function<TQZTDockSite*(TQZTDockManager* AManager)>;
 TQZTFloatingSiteFactory& FloatingSiteFactory();
 

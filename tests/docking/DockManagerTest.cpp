@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "docking/QZTDckFloat.h"
 #include "docking/QZTDckManager.h"
 #include "platform/rtl/SafeWrite.h"
 #include "platform/rtl/Streaming.h"
@@ -460,12 +461,14 @@ class DockManagerFloatingTest : public DockManagerTest {
  protected:
   void SetUp() override {
     DockManagerTest::SetUp();
+    FRealFactory = FloatingSiteFactory();
     FloatingSiteFactory() = [this](TQZTDockManager* M) { return NewFloating(M, Rect(0, 0, 200, 100)); };
   }
   void TearDown() override {
-    FloatingSiteFactory() = nullptr;
+    FloatingSiteFactory() = FRealFactory;
     DockManagerTest::TearDown();
   }
+  TQZTFloatingSiteFactory FRealFactory;
   TQZTDockSite* NewFloating(TQZTDockManager* M, TRect ABounds) {
     auto* form = new TForm(Form);
     form->SetBorderStyle(bsNone);
@@ -494,6 +497,25 @@ TEST_F(DockManagerFloatingTest, SaveLoadSaveIsByteIdenticalWithAFloatingSite) {
   Load(first);
   EXPECT_EQ(Events, TLog{"floating site made"});
   EXPECT_EQ(f->PanelCount(), 0);  // its panels went to the new floating site
+  EXPECT_EQ(Save(), first);
+}
+
+// Without a stand-in, a layout's floating sites come back as floating forms.
+TEST_F(DockManagerTest, AFloatingFormComesBackFromItsLayout) {
+  DockPanels({"P1", "P2"});
+  TQZTDockPanel* p2 = A->Panels(1);
+  p2->ManualFloat(Rect(300, 200, 600, 400));
+  Pump();
+  ASSERT_NE(dynamic_cast<TQZTFloatingForm*>(p2->HostDockSite()->Parent()), nullptr);
+  const std::string first = Save();
+  EXPECT_NE(first.find("<site floating=\"1\""), std::string::npos);
+  // Back into the main site, then the layout floats it again.
+  A->DockControl(p2, nullptr, alRight);
+  Pump();
+  Load(first);
+  auto* form = dynamic_cast<TQZTFloatingForm*>(p2->HostDockSite()->Parent());
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->Site()->Manager(), Manager);
   EXPECT_EQ(Save(), first);
 }
 
