@@ -22,6 +22,7 @@
 #include "platform/vcl/Themes.h"
 #include "tests/platform/display/XScreen.h"
 #include "tests/support/GoldenPng.h"
+#include "tests/support/ProgramProcess.h"
 
 namespace kestrane {
 namespace {
@@ -81,95 +82,15 @@ uint32_t Rgb(TColor AColor) {
 }
 
 // The demo running in its own folder on a display, its output read through pipes.
-class TDemoProcess {
+class TDemoProcess : public testkit::TProgramProcess {
  public:
-  ~TDemoProcess() {
-    if (FPid > 0) {
-      kill(FPid, SIGKILL);
-      waitpid(FPid, nullptr, 0);
-    }
-    if (FOut >= 0) close(FOut);
-    if (FErr >= 0) close(FErr);
-  }
-
   bool Start(const std::string& ADisplay, const fs::path& AFolder, std::vector<std::string> AArgs = {}) {
-    int fds[2], errs[2];
-    if (pipe(fds) != 0 || pipe(errs) != 0) return false;
-    FPid = fork();
-    if (FPid < 0) return false;
-    if (FPid == 0) {
-      dup2(fds[1], STDOUT_FILENO);
-      dup2(errs[1], STDERR_FILENO);
-      close(fds[0]);
-      close(fds[1]);
-      close(errs[0]);
-      close(errs[1]);
-      if (chdir(AFolder.c_str()) != 0) _exit(126);
-      unsetenv("KESTRANE_PRESENTER");
-      if (ADisplay.empty()) {
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        unsetenv("SDL_VIDEODRIVER");
-      } else {
-        setenv("DISPLAY", ADisplay.c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-      }
-      // A safety net: the demo closes by itself should this test die.
-      std::vector<std::string> args = {KESTRANE_DEMO_PATH, "--report", "--quit-after", "120000"};
-      args.insert(args.end(), AArgs.begin(), AArgs.end());
-      std::vector<char*> argv;
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(KESTRANE_DEMO_PATH, argv.data());
-      _exit(127);
-    }
-    close(fds[1]);
-    close(errs[1]);
-    FOut = fds[0];
-    FErr = errs[0];
-    return true;
+    // A safety net: the demo closes by itself should this test die.
+    std::vector<std::string> args = {"--report", "--quit-after", "120000"};
+    args.insert(args.end(), AArgs.begin(), AArgs.end());
+    return TProgramProcess::Start(KESTRANE_DEMO_PATH, std::move(args), ADisplay, {{"KESTRANE_PRESENTER", ""}},
+                                  AFolder.string());
   }
-
-  std::string Errors() {
-    std::string text;
-    char buf[256];
-    for (ssize_t n; (n = read(FErr, buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
-    return text;
-  }
-
-  std::string ReadLine(std::chrono::milliseconds ATimeout) {
-    std::string line;
-    auto end = Clock::now() + ATimeout;
-    while (Clock::now() < end) {
-      pollfd p{FOut, POLLIN, 0};
-      int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
-      if (poll(&p, 1, std::max(left, 1)) <= 0) continue;
-      char c;
-      if (read(FOut, &c, 1) != 1) break;
-      if (c == '\n') return line;
-      line += c;
-    }
-    return {};
-  }
-
-  // Closes it as the desktop would; its exit status, or -1 when it did not end in time.
-  int Stop(std::chrono::milliseconds ATimeout) {
-    kill(FPid, SIGTERM);
-    auto end = Clock::now() + ATimeout;
-    int status = 0;
-    while (Clock::now() < end) {
-      if (waitpid(FPid, &status, WNOHANG) == FPid) {
-        FPid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
-  }
-
- private:
-  pid_t FPid = -1;
-  int FOut = -1, FErr = -1;
 };
 
 class TFolder {

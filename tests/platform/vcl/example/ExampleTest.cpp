@@ -15,6 +15,7 @@
 
 #include "platform/vcl/Themes.h"
 #include "tests/platform/display/XScreen.h"
+#include "tests/support/ProgramProcess.h"
 
 namespace kestrane {
 namespace {
@@ -27,101 +28,15 @@ uint32_t Rgb(TColor AColor) {
 }
 
 // The example running on a display, its standard output read through a pipe.
-class TExampleProcess {
+class TExampleProcess : public testkit::TProgramProcess {
  public:
-  ~TExampleProcess() {
-    if (FPid > 0) {
-      kill(FPid, SIGKILL);
-      waitpid(FPid, nullptr, 0);
-    }
-    if (FOut >= 0) close(FOut);
-    if (FErr >= 0) close(FErr);
-  }
-
   // On that display (none: DISPLAY unset), in the presenter mode given
-  // (empty: the default); its standard error goes to a pipe as well.
+  // (empty: the default).
   bool Start(const std::string& ADisplay, const std::string& AMode = "") {
-    int fds[2], errs[2];
-    if (pipe(fds) != 0) return false;
-    if (pipe(errs) != 0) return false;
-    FPid = fork();
-    if (FPid < 0) return false;
-    if (FPid == 0) {
-      dup2(fds[1], STDOUT_FILENO);
-      dup2(errs[1], STDERR_FILENO);
-      close(fds[0]);
-      close(fds[1]);
-      close(errs[0]);
-      close(errs[1]);
-      if (ADisplay.empty()) {
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        unsetenv("SDL_VIDEODRIVER");
-      } else {
-        setenv("DISPLAY", ADisplay.c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-      }
-      if (AMode.empty())
-        unsetenv("KESTRANE_PRESENTER");
-      else
-        setenv("KESTRANE_PRESENTER", AMode.c_str(), 1);
-      // A safety net: the example closes by itself should this test die.
-      execl(KESTRANE_EXAMPLE_PATH, KESTRANE_EXAMPLE_PATH, "--report", "--quit-after", "120000",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    close(errs[1]);
-    FOut = fds[0];
-    FErr = errs[0];
-    return true;
+    // A safety net: the example closes by itself should this test die.
+    return TProgramProcess::Start(KESTRANE_EXAMPLE_PATH, {"--report", "--quit-after", "120000"}, ADisplay,
+                                  {{"KESTRANE_PRESENTER", AMode}});
   }
-
-  // Everything it wrote to its standard error until it closed it.
-  std::string Errors() {
-    std::string text;
-    char buf[256];
-    for (ssize_t n; (n = read(FErr, buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
-    return text;
-  }
-
-  // One line of its output; empty when none came in time.
-  std::string ReadLine(std::chrono::milliseconds ATimeout) {
-    std::string line;
-    auto end = Clock::now() + ATimeout;
-    while (Clock::now() < end) {
-      pollfd p{FOut, POLLIN, 0};
-      int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
-      if (poll(&p, 1, std::max(left, 1)) <= 0) continue;
-      char c;
-      if (read(FOut, &c, 1) != 1) break;
-      if (c == '\n') return line;
-      line += c;
-    }
-    return {};
-  }
-
-  // Asks it to stop as a user closing the window would; its exit status, or
-  // -1 when it did not end in time (it is then killed).
-  int Stop(std::chrono::milliseconds ATimeout) {
-    kill(FPid, SIGTERM);
-    auto end = Clock::now() + ATimeout;
-    int status = 0;
-    while (Clock::now() < end) {
-      pid_t r = waitpid(FPid, &status, WNOHANG);
-      if (r == FPid) {
-        FPid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
-  }
-
- private:
-  pid_t FPid = -1;
-  int FOut = -1;
-  int FErr = -1;
 };
 
 struct TBox {
