@@ -138,6 +138,10 @@ constexpr int64_t MaxSurfacePixels = int64_t(1) << 27;
 // pixels, rows top-down whatever the sign of biHeight; bottom-up requests are
 // stored top-down too and reported so by GetObject. Pixels start zeroed.
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, void* section, DWORD offset);
+// For the window system: makes a bitmap a window's surface, which any number
+// of DCs may have selected at once, as every DC of a window draws on the
+// screen. False for a handle that is not a bitmap.
+bool ShareSurfaceBitmap(HBITMAP bmp);
 // A 32-bit surface of the given size (the screen's format).
 HBITMAP CreateCompatibleBitmap(HDC dc, Integer width, Integer height);
 // Size, row bytes, depth and pixels of a bitmap; returns the bytes written.

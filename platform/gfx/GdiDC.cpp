@@ -71,11 +71,11 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj) {
   switch (o->ObjKind) {
     case Kind::Bitmap: {
       auto* b = static_cast<BitmapObj*>(o);
-      if (!b->Stock && b->SelectedIn != 0 && b->SelectedIn != dc) return Fail(ERROR_BUSY), 0;
+      if (!b->Stock && !b->Shared && b->SelectedIn != 0 && b->SelectedIn != dc) return Fail(ERROR_BUSY), 0;
       HGDIOBJ old = s.Bitmap;
       if (old == obj) return old;
       swap(s.Bitmap);
-      if (!b->Stock) b->SelectedIn = dc;
+      if (!b->Stock && !b->Shared) b->SelectedIn = dc;
       if (auto* ob = Get<BitmapObj>(old, Kind::Bitmap); ob && !ob->Stock && ob->Uses == 0) ob->SelectedIn = 0;
       return old;
     }

@@ -88,6 +88,7 @@ struct BitmapObj : Object {
   Surface Pixels;
   bool BottomUp = false;  // as requested at creation (GetObject reports it)
   HDC SelectedIn = 0;
+  bool Shared = false;  // a window surface: any number of DCs draw on it at once
 };
 
 struct BrushObj : Object {

@@ -152,6 +152,13 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, v
   return handle;
 }
 
+bool ShareSurfaceBitmap(HBITMAP bmp) {
+  auto* b = Get<BitmapObj>(bmp, Kind::Bitmap);
+  if (!b || b->Stock) return Fail(ERROR_INVALID_HANDLE), false;
+  b->Shared = true;
+  return true;
+}
+
 HBITMAP CreateCompatibleBitmap(HDC, Integer width, Integer height) {
   auto b = std::make_unique<BitmapObj>();
   if (!MakeSurface(b->Pixels, std::max(width, 1), std::max(height, 1), 32)) return Fail(ERROR_NOT_ENOUGH_MEMORY), 0;

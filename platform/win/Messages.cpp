@@ -99,13 +99,15 @@ HDC OpenDC(HWND hwnd, bool client, HRGN extraClip, bool styleClip = true) {
     return 0;
   }
   ResizeSurface(*top);
-  HDC dc = top->DC;
+  if (!top->Surface) return 0;
+  // Every caller gets a DC of its own, as nested users (a canvas measuring
+  // text while the window paints) must not share clipping or state.
+  HDC dc = CreateCompatibleDC(0);
   if (!dc) return 0;
-  SaveDC(dc);
+  SelectObject(dc, top->Surface);
   SelectObject(dc, GetStockObject(WHITE_BRUSH));
   SelectObject(dc, GetStockObject(BLACK_PEN));
   SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-  SetWindowOrgEx(dc, 0, 0, nullptr);
   TRect area = SurfaceRect(*w, client);
   TPoint o{area.Left, area.Top};
   SetViewportOrgEx(dc, o.X, o.Y, nullptr);
@@ -119,7 +121,7 @@ HDC OpenDC(HWND hwnd, bool client, HRGN extraClip, bool styleClip = true) {
   TRect box;
   GetRgnBox(clip, &box);
   DeleteObject(clip);
-  top->DCUsers.push_back({hwnd, Offset(box, {top->Rect.Left, top->Rect.Top})});
+  top->DCUsers.push_back({dc, hwnd, Offset(box, {top->Rect.Left, top->Rect.Top})});
   return dc;
 }
 
@@ -540,27 +542,24 @@ HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags) {
   return dc;
 }
 
-int ReleaseDC(HWND hwnd, HDC dc) {
-  Wnd* top = FindQuiet(TopOf(hwnd));
-  if (!top || top->DC != dc) {
-    // The window may have gone (or moved to another tree) since its DC was
-    // taken: the DC itself still says whose it is.
-    top = nullptr;
-    for (auto& [h, w] : S().Windows)
-      if (w->DC == dc && dc) top = w.get();
+int ReleaseDC(HWND, HDC dc) {
+  // The window may have gone to another tree since the DC was taken: the DC
+  // itself says whose it is.
+  for (auto& [h, top] : S().Windows) {
+    auto& users = top->DCUsers;
+    auto it = std::find_if(users.begin(), users.end(), [dc](const Wnd::DCUser& u) { return u.Dc == dc; });
+    if (it == users.end()) continue;
+    const TRect area = it->Area;
+    users.erase(it);
+    DeleteDC(dc);
+    if (top->Style & WS_VISIBLE) DamageScreen(area);
+    auto& pend = S().PendingDelete;
+    pend.erase(std::remove_if(pend.begin(), pend.end(), [](HBITMAP b) { return DeleteObject(b); }), pend.end());
+    return 1;
   }
-  if (!top || top->DCUsers.empty()) {
-    // The window may be gone; its DC went with it.
-    SetLastError(ERROR_INVALID_HANDLE);
-    return 0;
-  }
-  auto [h, area] = top->DCUsers.back();
-  top->DCUsers.pop_back();
-  RestoreDC(dc, -1);
-  if (top->Style & WS_VISIBLE) DamageScreen(area);
-  auto& pend = S().PendingDelete;
-  pend.erase(std::remove_if(pend.begin(), pend.end(), [](HBITMAP b) { return DeleteObject(b); }), pend.end());
-  return 1;
+  // The window is gone; its DCs went with it.
+  SetLastError(ERROR_INVALID_HANDLE);
+  return 0;
 }
 
 // --- Timers and time --------------------------------------------------------------------------------

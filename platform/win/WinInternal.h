@@ -55,8 +55,14 @@ struct Wnd {
   uint32_t* Bits = nullptr;
   Integer SurfaceW = 0;
   Integer SurfaceH = 0;
-  HDC DC = 0;
-  std::vector<std::pair<HWND, TRect>> DCUsers;  // GetDC / BeginPaint nesting: window, screen area
+  HDC DC = 0;  // the surface's own DC (composition, layered updates)
+  // DCs handed out by GetDC / BeginPaint, each its own, on this surface.
+  struct DCUser {
+    HDC Dc;
+    HWND Window;
+    TRect Area;  // screen area it may touch
+  };
+  std::vector<DCUser> DCUsers;
   LayerMode Layer = LayerMode::None;
   BYTE LayerAlpha = 255;  // per-pixel: the blend's constant alpha; attributes: LWA_ALPHA
   COLORREF LayerKey = 0;
@@ -128,7 +134,7 @@ struct TDesktop::Impl {
   LRESULT TrackCode = 0;
   TPoint TrackStart;
   TRect TrackRect;
-  std::vector<HBITMAP> PendingDelete;  // surfaces still selected in a saved DC state
+  std::vector<HBITMAP> PendingDelete;  // surfaces still selected somewhere (a saved DC state)
 
   uint32_t Background = 0xFF3A6EA5;
   std::vector<TRect> DamageRects;
@@ -158,6 +164,7 @@ void DamageScreen(const TRect& r);
 void Notify(const Wnd& w, TWindowChange change);
 // False (the old surface kept) when the new size cannot be had.
 bool ResizeSurface(Wnd& top);
+void FreeSurface(Wnd& top);
 // Invalidates every window of the tree under `top` that meets `r` (surface coordinates).
 void InvalidateTreeArea(HWND top, const TRect& r);
 void InvalidateClient(Wnd& w, const TRect* r, bool erase);

@@ -75,6 +75,19 @@ void DamageWindow(const Wnd& top) {
   if (IsTopLevel(top) && (top.Style & WS_VISIBLE)) DamageScreen(top.Rect);
 }
 
+// The window leaves the top level or goes: its surface and every DC on it
+// go too (a DC still held fails ReleaseDC).
+void FreeSurface(Wnd& top) {
+  for (const Wnd::DCUser& u : top.DCUsers) DeleteDC(u.Dc);
+  top.DCUsers.clear();
+  if (top.DC) DeleteDC(top.DC);
+  top.DC = 0;
+  if (top.Surface && !DeleteObject(top.Surface)) S().PendingDelete.push_back(top.Surface);
+  top.Surface = 0;
+  top.Bits = nullptr;
+  top.SurfaceW = top.SurfaceH = 0;
+}
+
 bool ResizeSurface(Wnd& top) {
   Integer w = std::max<Integer>(1, top.Rect.Width());
   Integer h = std::max<Integer>(1, top.Rect.Height());
@@ -91,6 +104,7 @@ bool ResizeSurface(Wnd& top) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return false;
   }
+  ShareSurfaceBitmap(bmp);
   auto* nb = static_cast<uint32_t*>(bits);
   if (top.Bits) {
     Integer cw = std::min(w, top.SurfaceW), ch = std::min(h, top.SurfaceH);
@@ -99,6 +113,8 @@ bool ResizeSurface(Wnd& top) {
   if (!top.DC) top.DC = CreateCompatibleDC(0);
   HBITMAP old = top.Surface;
   SelectObject(top.DC, bmp);
+  // DCs handed out earlier go on drawing onto the window, not a freed bitmap.
+  for (const Wnd::DCUser& u : top.DCUsers) SelectObject(u.Dc, bmp);
   if (old && !DeleteObject(old)) S().PendingDelete.push_back(old);
   top.Surface = bmp;
   top.Bits = nb;
@@ -415,8 +431,7 @@ bool DestroyWindow(HWND hwnd) {
   }
   if (w->Region) DeleteObject(w->Region);
   if (w->Update) DeleteObject(w->Update);
-  if (w->DC) DeleteDC(w->DC);
-  if (w->Surface && !DeleteObject(w->Surface)) s.PendingDelete.push_back(w->Surface);
+  FreeSurface(*w);
   s.Windows.erase(hwnd);
   return true;
 }
@@ -508,14 +523,7 @@ HWND SetParent(HWND hwnd, HWND newParent) {
       p->Children.erase(std::remove(p->Children.begin(), p->Children.end(), hwnd), p->Children.end());
   } else {
     s.TopLevels.erase(std::remove(s.TopLevels.begin(), s.TopLevels.end(), hwnd), s.TopLevels.end());
-    if (w->DC) {
-      DeleteDC(w->DC);
-      w->DC = 0;
-    }
-    if (w->Surface && !DeleteObject(w->Surface)) s.PendingDelete.push_back(w->Surface);
-    w->Surface = 0;
-    w->Bits = nullptr;
-    w->SurfaceW = w->SurfaceH = 0;
+    FreeSurface(*w);
     Notify(*w, TWindowChange::Destroyed);  // no longer top-level
   }
   if (np) {

@@ -164,7 +164,8 @@ bool RedrawWindow(HWND hwnd, const TRect* r, HRGN rgn, UINT flags);
 // WM_ERASEBKGND when the update region asks for erasing.
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
 bool EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
-// DCs on the client area or the whole window, released in reverse order.
+// DCs on the client area or the whole window, each its own, released in any
+// order.
 HDC GetDC(HWND hwnd);
 HDC GetWindowDC(HWND hwnd);
 // A DC chosen by flags: DCX_WINDOW the whole window (else the client area),

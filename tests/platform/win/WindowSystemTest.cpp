@@ -777,6 +777,28 @@ TEST_F(PaintTest, PaintingIsClippedToTheVisiblePartOfAWindow) {
   EXPECT_FALSE(GetUpdateRect(a, &upd, false));
 }
 
+// A canvas may hold a DC taken earlier (say to measure text while the window
+// was hidden) and let it go while the window paints through another one:
+// each DC keeps its own clipping, whatever order they are released in.
+TEST_F(PaintTest, DCsOfOneWindowAreReleasedInAnyOrder) {
+  HWND a = Solid(Bounds(0, 0, 100, 100), 0x00FF00, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
+  HWND kid = Solid(Bounds(10, 10, 30, 30), 0x0000FF, WS_CHILD, a);
+  ProcessMessages();
+  HDC early = GetDC(kid);  // hidden: clipped to nothing
+  ShowWindow(kid, SW_SHOW);
+  HDC now = GetDC(kid);
+  EXPECT_NE(early, now);
+  EXPECT_EQ(ReleaseDC(kid, early), 1);
+  HBRUSH white = CreateSolidBrush(0xFFFFFF);
+  FillRect(now, {0, 0, 30, 30}, white);
+  DeleteObject(white);
+  EXPECT_EQ(ReleaseDC(kid, now), 1);
+  EXPECT_EQ(ReleaseDC(kid, now), 0);  // once only
+  D().Compose();
+  EXPECT_EQ(Px(15, 15), 0xFFFFFFu);
+  EXPECT_EQ(Px(5, 5), 0x00FF00u);
+}
+
 TEST_F(WindowTest, WheelGoesToTheFocusAndUpToItsParents) {
   HWND a = Make(Bounds(0, 0, 100, 100));
   HWND c = Make(Bounds(0, 0, 50, 50), WS_CHILD | WS_VISIBLE, a);
