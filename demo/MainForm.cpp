@@ -311,7 +311,10 @@ void TfrmMain::SaveCurrentLayout() {
 }
 
 void TfrmMain::LoadDefaultLayout1Click(TObject*) {
-  if (FileExists(kDefaultLayout)) DockManager->LoadFromFile(kDefaultLayout);
+  if (!FileExists(kDefaultLayout)) return;
+  DockManager->LoadFromFile(kDefaultLayout);
+  // A load lays the site out without a change event: the tree follows here.
+  SiteChange(Site);
 }
 
 void TfrmMain::EnableDisabledocumenttabsscrolling1Click(TObject*) {

@@ -342,6 +342,26 @@ TEST_F(DemoTest, LoadDefaultLayoutRestoresTheFirstArrangement) {
   EXPECT_TRUE(Shown.empty());
 }
 
+// The default file names the nine panels only: a panel moved into the
+// documents goes back to its place, and a text document the file does not
+// name leaves the site.
+TEST_F(DemoTest, LoadDefaultLayoutPutsMovedPanelsBackAndDropsDocuments) {
+  Start();
+  Keys({VK_CONTROL, 'N'});
+  ASSERT_EQ(Form->Site->PanelCount(), 10);
+  TQZTDockPanel* doc = Form->Site->Panels(9);
+  Form->PopupMenu1->SetPopupComponent(Form->pnlOutput);
+  Form->TabbedDocument1->Click();
+  Pump();
+  Form->LoadDefaultLayout1->Click();
+  Pump();
+  EXPECT_EQ(Tree(), kDesignTree);
+  EXPECT_EQ(Form->Site->PanelCount(), 9);
+  EXPECT_FALSE(doc->Zone());
+  EXPECT_FALSE(doc->Visible());
+  EXPECT_TRUE(Shown.empty());
+}
+
 TEST_F(DemoTest, CloseWritesTheLayoutAndARestartRestoresItWithTheWindowBounds) {
   Start();
   Form->PopupMenu1->SetPopupComponent(Form->pnlOutput);
