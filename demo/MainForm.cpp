@@ -37,8 +37,6 @@ TfrmMain::~TfrmMain() {
 void TfrmMain::FormCreate(TObject*) {
   FRTF = std::make_unique<TStringList>();
   FRTF->Assign(ListBox1->Items());
-  // The panel does not publish its resize event, so it is wired here.
-  pnlStartPage->SetOnResize([this](TObject* Sender) { pnlStartPageResize(Sender); });
   // VIEW lists the design panels in component order.
   for (Integer i = 0; i < ComponentCount(); ++i) {
     auto* panel = dynamic_cast<TQZTDockPanel*>(Components(i));

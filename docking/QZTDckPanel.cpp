@@ -455,9 +455,11 @@ void TQZTDockPanel::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integ
   TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
 }
 
+// The content is laid out at the new size before OnResize runs, so a
+// handler sees its controls at their new sizes.
 void TQZTDockPanel::Resize() {
-  TCustomControl::Resize();
   UpdateLayout();
+  TCustomControl::Resize();
 }
 
 void TQZTDockPanel::CreateHandle() {
@@ -1050,7 +1052,27 @@ KESTRANE_PUBLISH(
     Prop(u"OnHide", &TQZTDockPanel::OnHide, &TQZTDockPanel::SetOnHide),
     Prop(u"OnCloseQuery", &TQZTDockPanel::OnCloseQuery, &TQZTDockPanel::SetOnCloseQuery),
     Prop(u"OnClose", &TQZTDockPanel::OnClose, &TQZTDockPanel::SetOnClose),
-    Prop(u"OnHeaderDblClick", &TQZTDockPanel::OnHeaderDblClick, &TQZTDockPanel::SetOnHeaderDblClick))
+    Prop(u"OnHeaderDblClick", &TQZTDockPanel::OnHeaderDblClick, &TQZTDockPanel::SetOnHeaderDblClick),
+    // Inherited events, republished.
+    Prop(u"OnClick", &TControl::OnClick, &TControl::SetOnClick),
+    Prop(u"OnDblClick", &TControl::OnDblClick, &TControl::SetOnDblClick),
+    Prop(u"OnContextPopup", &TControl::OnContextPopup, &TControl::SetOnContextPopup),
+    Prop(u"OnMouseDown", &TControl::OnMouseDown, &TControl::SetOnMouseDown),
+    Prop(u"OnMouseMove", &TControl::OnMouseMove, &TControl::SetOnMouseMove),
+    Prop(u"OnMouseUp", &TControl::OnMouseUp, &TControl::SetOnMouseUp),
+    Prop(u"OnMouseEnter", &TControl::OnMouseEnter, &TControl::SetOnMouseEnter),
+    Prop(u"OnMouseLeave", &TControl::OnMouseLeave, &TControl::SetOnMouseLeave),
+    Prop(u"OnDragDrop", &TControl::OnDragDrop, &TControl::SetOnDragDrop),
+    Prop(u"OnDragOver", &TControl::OnDragOver, &TControl::SetOnDragOver),
+    Prop(u"OnStartDock", &TControl::OnStartDock, &TControl::SetOnStartDock),
+    Prop(u"OnEndDock", &TControl::OnEndDock, &TControl::SetOnEndDock),
+    Prop(u"OnDockDrop", &TWinControl::OnDockDrop, &TWinControl::SetOnDockDrop),
+    Prop(u"OnDockOver", &TWinControl::OnDockOver, &TWinControl::SetOnDockOver),
+    Prop(u"OnUnDock", &TWinControl::OnUnDock, &TWinControl::SetOnUnDock),
+    Prop(u"OnGetSiteInfo", &TWinControl::OnGetSiteInfo, &TWinControl::SetOnGetSiteInfo),
+    Prop(u"OnEnter", &TWinControl::OnEnter, &TWinControl::SetOnEnter),
+    Prop(u"OnExit", &TWinControl::OnExit, &TWinControl::SetOnExit),
+    Prop(u"OnResize", &TControl::OnResize, &TControl::SetOnResize))
 
 KESTRANE_REGISTER_CLASS(TQZTDockPanel)
 

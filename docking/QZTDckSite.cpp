@@ -843,10 +843,26 @@ KESTRANE_PUBLISH(
     Prop(u"LoadDesignLayout", &TQZTDockSite::LoadDesignLayout, &TQZTDockSite::SetLoadDesignLayout).Default(true),
     Prop(u"UseSpace", &TQZTDockSite::UseSpace, &TQZTDockSite::SetUseSpace).Default(true),
     Prop(u"OnChange", &TQZTDockSite::OnChange, &TQZTDockSite::SetOnChange),
+    Prop(u"OnDockOver", &TQZTDockSite::OnDockOver, &TQZTDockSite::SetOnDockOver),
+    Prop(u"OnDockDrop", &TQZTDockSite::OnDockDrop, &TQZTDockSite::SetOnDockDrop),
     Prop(u"OnCustomInsertQuery", &TQZTDockSite::OnCustomInsertQuery, &TQZTDockSite::SetOnCustomInsertQuery),
     Prop(u"OnCustomInsert", &TQZTDockSite::OnCustomInsert, &TQZTDockSite::SetOnCustomInsert),
     Prop(u"OnUpdateHotSpots", &TQZTDockSite::OnUpdateHotSpots, &TQZTDockSite::SetOnUpdateHotSpots),
-    Prop(u"OnAutoHide", &TQZTDockSite::OnAutoHide, &TQZTDockSite::SetOnAutoHide))
+    Prop(u"OnAutoHide", &TQZTDockSite::OnAutoHide, &TQZTDockSite::SetOnAutoHide),
+    // Inherited events, republished.
+    Prop(u"OnGetSiteInfo", &TWinControl::OnGetSiteInfo, &TWinControl::SetOnGetSiteInfo),
+    Prop(u"OnClick", &TControl::OnClick, &TControl::SetOnClick),
+    Prop(u"OnContextPopup", &TControl::OnContextPopup, &TControl::SetOnContextPopup),
+    Prop(u"OnDblClick", &TControl::OnDblClick, &TControl::SetOnDblClick),
+    Prop(u"OnDragDrop", &TControl::OnDragDrop, &TControl::SetOnDragDrop),
+    Prop(u"OnDragOver", &TControl::OnDragOver, &TControl::SetOnDragOver),
+    Prop(u"OnEnter", &TWinControl::OnEnter, &TWinControl::SetOnEnter),
+    Prop(u"OnExit", &TWinControl::OnExit, &TWinControl::SetOnExit),
+    Prop(u"OnMouseDown", &TControl::OnMouseDown, &TControl::SetOnMouseDown),
+    Prop(u"OnMouseMove", &TControl::OnMouseMove, &TControl::SetOnMouseMove),
+    Prop(u"OnMouseUp", &TControl::OnMouseUp, &TControl::SetOnMouseUp),
+    Prop(u"OnResize", &TControl::OnResize, &TControl::SetOnResize),
+    Prop(u"OnUnDock", &TWinControl::OnUnDock, &TWinControl::SetOnUnDock))
 
 KESTRANE_REGISTER_CLASS(TQZTDockSite)
 

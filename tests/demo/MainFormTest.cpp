@@ -144,6 +144,23 @@ TEST_F(DemoTest, StartPageLoadsItsRichTextOnceTheControlHasItsWindow) {
   EXPECT_EQ(Form->NextDocId(), 1);
 }
 
+// The start page's resize event comes from the form description and keeps
+// six pixels of margin left and right of the text.
+TEST_F(DemoTest, StartPageKeepsItsTextMarginsWhenResized) {
+  Start();
+  auto textRect = [&] {
+    TRect r;
+    SendMessageW(Form->RichEdit1->Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+    return r;
+  };
+  const Integer before = Form->pnlStartPage->Width();
+  Form->SetWidth(Form->Width() + 100);  // the start page takes the space
+  Pump();
+  ASSERT_GT(Form->pnlStartPage->Width(), before);
+  const TRect client = Form->RichEdit1->ClientRect();
+  EXPECT_EQ(textRect(), Rect(6, 0, client.Right - 6, client.Bottom));
+}
+
 TEST_F(DemoTest, CtrlF4WithoutAnActivePanelOrWithOtherModifiersDoesNothing) {
   Start();
   Keys({VK_CONTROL, VK_F4});
