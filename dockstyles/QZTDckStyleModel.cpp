@@ -192,12 +192,7 @@ TQZTDockStyle::TQZTDockStyle(TQZTDockStyles* AStyles, const TQZTStyleName& AName
 }
 
 TQZTDockStyle::~TQZTDockStyle() {
-  // Sets still bound lose their elements rather than keep freed ones.
-  while (FElemSets.Count() > 0) {
-    TQZTElemSet* set = FElemSets[FElemSets.Count() - 1];
-    set->Detach();
-    set->Rebind();
-  }
+  TQZTDockStyle* fallback = nullptr;
   if (FStyles) {
     // Freed on its own: the registry lets go of it without freeing it again.
     auto& list = FStyles->FStyles;
@@ -207,6 +202,21 @@ TQZTDockStyle::~TQZTDockStyle() {
       list.erase(it);
     }
     if (FStyles->FDefaultStyle == this) FStyles->FDefaultStyle = nullptr;
+    fallback = FStyles->FDefaultStyle;
+  }
+  // Sets still bound go over to the default style, so what paints with them
+  // keeps elements; without one they lose their elements rather than keep
+  // freed ones.
+  while (FElemSets.Count() > 0) {
+    TQZTElemSet* set = FElemSets[FElemSets.Count() - 1];
+    set->Detach();
+    set->Rebind();
+    if (!fallback) continue;
+    try {
+      set->SetStyle(FStyles->DefaultStyle());
+    } catch (const Exception&) {
+      // The default cannot load or bind this set: it stays without elements.
+    }
   }
 }
 
@@ -404,7 +414,9 @@ TQZTRegisteredSource::TQZTRegisteredSource(TQZTDockStyles* AStyles, const TQZTSt
 TQZTDockStyles::TQZTDockStyles() : FBitmapCache(std::make_unique<TBitmapCache>()) {}
 
 TQZTDockStyles::~TQZTDockStyles() {
-  // Last made first; each leaves the list before it goes.
+  // Last made first; each leaves the list before it goes. No set moves to
+  // another style while all of them go.
+  FDefaultStyle = nullptr;
   while (!FStyles.empty()) {
     std::unique_ptr<TQZTDockStyle> style = std::move(FStyles.back());
     FStyles.pop_back();

@@ -403,8 +403,6 @@ TEST_F(DockManagerTest, StyleNameBindsTheSitesAndRelaysThemOut) {
   EXPECT_EQ(p->Color(), light);
 }
 
-// (A manager without sites: sites painting with a set whose style went have
-// no elements to paint with.)
 TEST_F(DockManagerTest, AStyleFreedByItsOwnerIsNoLongerTheManagersStyle) {
   TQZTDockManager m(nullptr);
   TQZTDockStyle* temp = DockStyles()->Add(u"Temporary");
@@ -415,6 +413,23 @@ TEST_F(DockManagerTest, AStyleFreedByItsOwnerIsNoLongerTheManagersStyle) {
   EXPECT_EQ(m.StyleName(), u"");
   m.SetStyleName(u"VS2012Dark");
   EXPECT_EQ(m.StyleName(), u"VS2012Dark");
+}
+
+// The sites go on with the default style's elements and are laid out again.
+TEST_F(DockManagerTest, SitesOfAFreedStyleGoOverToTheDefaultStyle) {
+  DockPanels({"P", "Q"});
+  TQZTResourceSource source(u"QZT_VS2012DARK_DOCKSTYLE");
+  TQZTDockStyle* temp = DockStyles()->Add(u"Temporary", &source);
+  Manager->SetStyle(temp);
+  ASSERT_NE(A->Panels(0)->Color(), DockElemsOf(nullptr)->Panel()->DefaultColor());
+  Events.clear();
+  delete temp;
+  EXPECT_EQ(Manager->Style(), nullptr);
+  EXPECT_EQ(Manager->DockElems()->Style(), DockStyles()->DefaultStyle());
+  EXPECT_NE(std::find(Events.begin(), Events.end(), "dsMain OnChange"), Events.end());
+  A->UpdateLayout(true, nullptr);
+  Pump();
+  EXPECT_EQ(A->Panels(0)->Color(), DockElemsOf(nullptr)->Panel()->DefaultColor());
 }
 
 TEST_F(DockManagerTest, OptionChangesRelayTheSitesOut) {
