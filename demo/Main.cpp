@@ -15,8 +15,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "appservices/QZTApplication.h"
 #include "demo/MainForm.h"
@@ -113,17 +115,13 @@ int Run(int argc, char** argv) {
     quitTimer->SetOnTimer([frmMain](TObject*) { frmMain->Close(); });
   }
 
-  bool reported = !report;
-  Application()->SetEventPump([&](Integer AWaitMs) {
-    presenter->Present();
-    if (!reported) {
-      reported = true;
+  std::function<void()> reportOnce;
+  if (report)
+    reportOnce = [frmMain] {
       std::printf("%s\n", ReportLine(frmMain).c_str());
       std::fflush(stdout);
-    }
-    int wait = AWaitMs < 0 ? 50 : std::min<int>(AWaitMs, 50);
-    return presenter->PumpEvents(wait);
-  });
+    };
+  Application()->SetEventPump(PresentingEventPump(*presenter, std::move(reportOnce)));
   Application()->Run();
 
   Application()->SetEventPump(nullptr);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "platform/display/Presenters.h"
 #include "platform/rtl/Text.h"
@@ -28,6 +29,15 @@ void RunMessageLoop(TPresenter& presenter, const std::function<bool()>& keepGoin
     int wait = next < 0 ? 50 : std::min<int>(next, 50);
     if (!presenter.PumpEvents(wait)) break;
   }
+}
+
+std::function<bool(Integer)> PresentingEventPump(TPresenter& presenter, std::function<void()> afterFirstPresent) {
+  return [&presenter, first = std::move(afterFirstPresent)](Integer waitMs) mutable {
+    presenter.Present();
+    if (first) std::exchange(first, nullptr)();
+    int wait = waitMs < 0 ? 50 : std::min<int>(waitMs, 50);
+    return presenter.PumpEvents(wait);
+  };
 }
 
 }  // namespace kestrane

@@ -13,8 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/display/Presenter.h"
 #include "platform/rtl/Text.h"
@@ -182,18 +184,14 @@ int Run(int argc, char** argv) {
     quitTimer->SetOnTimer([form](TObject*) { form->Close(); });
   }
 
-  bool reported = !report;
-  Application()->SetEventPump([&](Integer AWaitMs) {
-    presenter->Present();
-    if (!reported) {
-      reported = true;
+  std::function<void()> reportOnce;
+  if (report)
+    reportOnce = [form] {
       std::printf("ready bar=%s tree=%s memo=%s\n", RectText(form->MenuBar()).c_str(), RectText(form->Tree).c_str(),
                   RectText(form->Memo).c_str());
       std::fflush(stdout);
-    }
-    int wait = AWaitMs < 0 ? 50 : std::min<int>(AWaitMs, 50);
-    return presenter->PumpEvents(wait);
-  });
+    };
+  Application()->SetEventPump(PresentingEventPump(*presenter, std::move(reportOnce)));
   Application()->Run();
 
   Application()->SetEventPump(nullptr);
