@@ -77,6 +77,8 @@ class TProgramProcess {
     return true;
   }
 
+  pid_t Pid() const { return FPid; }
+
   // Everything it wrote to its standard error until it closed it.
   std::string Errors() {
     std::string text;

@@ -1,0 +1,96 @@
+// The demo program as a user starts it: from the start of the process to its
+// first frame on screen, and its resident memory then (current and peak), on
+// a private Xvfb. Each run starts in a fresh empty folder, so it is a first
+// start (design layout, "default.xml" written). The demo prints its report
+// line right after it first presented the window, which ends the timing.
+//
+//   bench_demo [RUNS]     (default 7)
+//
+// Build it Release (as ./run does) for figures worth comparing.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/platform/display/XScreen.h"
+#include "tests/support/ProgramProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kestrane::testkit::TProgramProcess;
+using Clock = std::chrono::steady_clock;
+
+// A line "Name:   1234 kB" of /proc/<pid>/status, in MiB; 0 when absent.
+double StatusMiB(pid_t APid, const std::string& AName) {
+  std::ifstream in("/proc/" + std::to_string(APid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(AName + ":", 0) == 0) return std::strtod(line.c_str() + AName.size() + 1, nullptr) / 1024.0;
+  return 0;
+}
+
+struct TRun {
+  double Ms = 0, RssMiB = 0, PeakMiB = 0;
+};
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+  kestrane::XServer x;
+  if (!x.Start()) {
+    std::fprintf(stderr, "bench_demo: Xvfb could not be started\n");
+    return 1;
+  }
+  const fs::path base = fs::temp_directory_path() / ("kestrane-bench-demo-" + std::to_string(::getpid()));
+  std::vector<TRun> results;
+  for (int i = 0; i < runs; ++i) {
+    const fs::path folder = base / std::to_string(i);
+    fs::create_directories(folder);
+    TProgramProcess demo;
+    const auto start = Clock::now();
+    if (!demo.Start(KESTRANE_DEMO_PATH, {"--report"}, x.Display(), {}, folder.string())) {
+      std::fprintf(stderr, "bench_demo: cannot start %s\n", KESTRANE_DEMO_PATH);
+      return 1;
+    }
+    const std::string line = demo.ReadLine(std::chrono::seconds(60));
+    const auto ready = Clock::now();
+    if (line.rfind("ready ", 0) != 0) {
+      std::fprintf(stderr, "bench_demo: no first frame: %s\n", demo.Errors().c_str());
+      return 1;
+    }
+    TRun r;
+    r.Ms = std::chrono::duration<double, std::milli>(ready - start).count();
+    r.RssMiB = StatusMiB(demo.Pid(), "VmRSS");
+    r.PeakMiB = StatusMiB(demo.Pid(), "VmHWM");
+    demo.Stop(std::chrono::seconds(10));
+    results.push_back(r);
+  }
+  fs::remove_all(base);
+
+  std::printf("demo start-up to first frame, first start in an empty folder, Xvfb %s, %d runs\n", x.Display().c_str(),
+              runs);
+  std::printf("%6s %12s %10s %10s\n", "run", "first frame", "RSS", "peak RSS");
+  std::vector<double> ms, rss, peak;
+  for (size_t i = 0; i < results.size(); ++i) {
+    std::printf("%6zu %9.1f ms %6.1f MiB %6.1f MiB\n", i + 1, results[i].Ms, results[i].RssMiB, results[i].PeakMiB);
+    ms.push_back(results[i].Ms);
+    rss.push_back(results[i].RssMiB);
+    peak.push_back(results[i].PeakMiB);
+  }
+  std::printf("%6s %9.1f ms %6.1f MiB %6.1f MiB\n", "median", Median(ms), Median(rss), Median(peak));
+  std::printf("peer: none installed here; the figures stand alone\n");
+  return 0;
+}
