@@ -338,7 +338,27 @@ constexpr int FW_NORMAL = 400;
 constexpr int FW_BOLD = 700;
 constexpr BYTE OUT_DEFAULT_PRECIS = 0;
 constexpr BYTE OUT_TT_ONLY_PRECIS = 7;
+// Character sets a font asks for. Text is Unicode throughout, so they only
+// travel with the font's description.
+constexpr BYTE ANSI_CHARSET = 0;
 constexpr BYTE DEFAULT_CHARSET = 1;
+constexpr BYTE SYMBOL_CHARSET = 2;
+constexpr BYTE SHIFTJIS_CHARSET = 128;
+constexpr BYTE HANGEUL_CHARSET = 129;
+constexpr BYTE GB2312_CHARSET = 134;
+constexpr BYTE CHINESEBIG5_CHARSET = 136;
+constexpr BYTE OEM_CHARSET = 255;
+constexpr BYTE JOHAB_CHARSET = 130;
+constexpr BYTE HEBREW_CHARSET = 177;
+constexpr BYTE ARABIC_CHARSET = 178;
+constexpr BYTE GREEK_CHARSET = 161;
+constexpr BYTE TURKISH_CHARSET = 162;
+constexpr BYTE VIETNAMESE_CHARSET = 163;
+constexpr BYTE THAI_CHARSET = 222;
+constexpr BYTE EASTEUROPE_CHARSET = 238;
+constexpr BYTE RUSSIAN_CHARSET = 204;
+constexpr BYTE MAC_CHARSET = 77;
+constexpr BYTE BALTIC_CHARSET = 186;
 
 struct LOGFONTW {
   LONG lfHeight = 0;  // < 0: em size in pixels; > 0: cell height; 0: default

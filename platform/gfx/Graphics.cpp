@@ -154,6 +154,54 @@ PTypeInfo TypeInfoTColor() {
   return info;
 }
 
+namespace {
+struct TCharsetName {
+  TFontCharset Value;
+  const char16_t* Name;
+};
+constexpr TCharsetName kCharsets[] = {
+    {ANSI_CHARSET, u"ANSI_CHARSET"},
+    {DEFAULT_CHARSET, u"DEFAULT_CHARSET"},
+    {SYMBOL_CHARSET, u"SYMBOL_CHARSET"},
+    {MAC_CHARSET, u"MAC_CHARSET"},
+    {SHIFTJIS_CHARSET, u"SHIFTJIS_CHARSET"},
+    {HANGEUL_CHARSET, u"HANGEUL_CHARSET"},
+    {JOHAB_CHARSET, u"JOHAB_CHARSET"},
+    {GB2312_CHARSET, u"GB2312_CHARSET"},
+    {CHINESEBIG5_CHARSET, u"CHINESEBIG5_CHARSET"},
+    {GREEK_CHARSET, u"GREEK_CHARSET"},
+    {TURKISH_CHARSET, u"TURKISH_CHARSET"},
+    {VIETNAMESE_CHARSET, u"VIETNAMESE_CHARSET"},
+    {HEBREW_CHARSET, u"HEBREW_CHARSET"},
+    {ARABIC_CHARSET, u"ARABIC_CHARSET"},
+    {BALTIC_CHARSET, u"BALTIC_CHARSET"},
+    {RUSSIAN_CHARSET, u"RUSSIAN_CHARSET"},
+    {THAI_CHARSET, u"THAI_CHARSET"},
+    {EASTEUROPE_CHARSET, u"EASTEUROPE_CHARSET"},
+    {OEM_CHARSET, u"OEM_CHARSET"},
+};
+}  // namespace
+
+PTypeInfo TypeInfoTFontCharset() {
+  static const TTypeInfo* info = [] {
+    static const TTypeInfo t = MakeIntegerTypeInfo(u"TFontCharset", 0, 255);
+    RegisterIntegerConsts(
+        &t,
+        [](const UnicodeString& AIdent, Integer& AInt) {
+          for (const TCharsetName& c : kCharsets)
+            if (AsciiSameText(AIdent, c.Name)) return AInt = c.Value, true;
+          return false;
+        },
+        [](Integer AInt, UnicodeString& AIdent) {
+          for (const TCharsetName& c : kCharsets)
+            if (c.Value == AInt) return AIdent = c.Name, true;
+          return false;
+        });
+    return &t;
+  }();
+  return info;
+}
+
 UnicodeString ColorToString(TColor color) {
   UnicodeString s;
   if (ColorToIdent(color, s)) return s;
@@ -274,6 +322,7 @@ void TFont::Assign(TPersistent* source) {
   FColor = f->FColor;
   FStyle = f->FStyle;
   FOrientation = f->FOrientation;
+  FCharset = f->FCharset;
   FOutPrecision = f->FOutPrecision;
   Changed();
   FreeHandle();
@@ -295,6 +344,7 @@ void TFont::SetColor(TColor value) {
 }
 void TFont::SetStyle(TFontStyles value) { KESTRANE_SET(FStyle, value); }
 void TFont::SetOrientation(Integer value) { KESTRANE_SET(FOrientation, value); }
+void TFont::SetCharset(TFontCharset value) { KESTRANE_SET(FCharset, value); }
 
 HFONT TFont::Handle() {
   if (FHandle == 0) {
@@ -306,6 +356,7 @@ HFONT TFont::Handle() {
     lf.lfItalic = FStyle.Contains(fsItalic);
     lf.lfUnderline = FStyle.Contains(fsUnderline);
     lf.lfStrikeOut = FStyle.Contains(fsStrikeOut);
+    lf.lfCharSet = FCharset;
     lf.lfOutPrecision = FOutPrecision;
     lf.lfFaceName = FName;
     FHandle = CreateFontIndirectW(&lf);
@@ -322,6 +373,7 @@ void TFont::SetHandle(HFONT value) {
   if (!lf.lfFaceName.empty()) FName = lf.lfFaceName;
   FHeight = lf.lfHeight;
   FOrientation = lf.lfEscapement;
+  FCharset = lf.lfCharSet;
   FOutPrecision = lf.lfOutPrecision;
   FStyle = TFontStyles();
   if (lf.lfWeight >= 600) FStyle.Include(fsBold);

@@ -94,6 +94,11 @@ TColor StringToColor(std::u16string_view text);
 // Publish colour properties with .Type(TypeInfoTColor()).
 PTypeInfo TypeInfoTColor();
 
+// A font's character set (0..255); reads and writes by its name where it has
+// one ("RUSSIAN_CHARSET"). Publish with .Type(TypeInfoTFontCharset()).
+using TFontCharset = Byte;
+PTypeInfo TypeInfoTFontCharset();
+
 // Lighter or darker shades: the colour's lightness in the 0..240 HLS scale
 // is moved by `luminance` (clamped to 0..240), hue and saturation stay.
 TColor GetHighLightColor(TColor color, int luminance = 19);
@@ -156,6 +161,8 @@ class TFont : public TGraphicsObject {
   void SetStyle(TFontStyles value);
   Integer Orientation() const { return FOrientation; }
   void SetOrientation(Integer value);
+  TFontCharset Charset() const { return FCharset; }
+  void SetCharset(TFontCharset value);
   Integer PixelsPerInch() const { return FPixelsPerInch; }
   void SetPixelsPerInch(Integer value) { FPixelsPerInch = value; }
 
@@ -170,6 +177,7 @@ class TFont : public TGraphicsObject {
   TColor FColor = clWindowText;
   TFontStyles FStyle;
   Integer FOrientation = 0;
+  TFontCharset FCharset = DEFAULT_CHARSET;
   Integer FPixelsPerInch = ScreenPixelsPerInch;
   Byte FOutPrecision = OUT_DEFAULT_PRECIS;
 };

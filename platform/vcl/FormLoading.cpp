@@ -116,9 +116,11 @@ KESTRANE_REGISTER_CLASS(TTimer)
 
 KESTRANE_ENUM_INFO(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut)
 
-KESTRANE_PUBLISH(TFont, Prop(u"Color", &TFont::Color, &TFont::SetColor).Type(TypeInfoTColor()).Default(clWindowText),
-                 Prop(u"Height", &TFont::Height, &TFont::SetHeight), Prop(u"Name", &TFont::Name, &TFont::SetName),
-                 Prop(u"Orientation", &TFont::Orientation, &TFont::SetOrientation).Default(0),
-                 Prop(u"Style", &TFont::Style, &TFont::SetStyle).Default(TFontStyles{}))
+KESTRANE_PUBLISH(
+    TFont, Prop(u"Charset", &TFont::Charset, &TFont::SetCharset).Type(TypeInfoTFontCharset()).Default(DEFAULT_CHARSET),
+    Prop(u"Color", &TFont::Color, &TFont::SetColor).Type(TypeInfoTColor()).Default(clWindowText),
+    Prop(u"Height", &TFont::Height, &TFont::SetHeight), Prop(u"Name", &TFont::Name, &TFont::SetName),
+    Prop(u"Orientation", &TFont::Orientation, &TFont::SetOrientation).Default(0),
+    Prop(u"Style", &TFont::Style, &TFont::SetStyle).Default(TFontStyles{}))
 
 }  // namespace kestrane

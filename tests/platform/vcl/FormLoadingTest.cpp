@@ -10,6 +10,7 @@
 #include "platform/rtl/Streaming.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
@@ -132,6 +133,10 @@ TEST_F(FormLoadingTest, ControlsMenusAndHandlersAreInPlace) {
   EXPECT_EQ(Form->ClientWidth(), 806);
   EXPECT_EQ(Form->ClientHeight(), 496);
   EXPECT_EQ(Form->Font()->Name(), u"Verdana");
+  EXPECT_EQ(Form->Font()->Charset(), DEFAULT_CHARSET);
+  auto* dialog = dynamic_cast<TFontDialog*>(Form->FindComponent(u"FontDialog1"));
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->Font()->Charset(), RUSSIAN_CHARSET);
   EXPECT_TRUE(Form->KeyPreview());
   // Nested panels, each control in its parent.
   ASSERT_NE(Form->pnlInner, nullptr);
