@@ -265,13 +265,15 @@ void TQZTDockSite::HideHotSpots(bool AInvalidate) {
   FZoneTree->ResetDragTab(AInvalidate);
 }
 
-bool TQZTDockSite::DesignDrag(TQZTDockPanel* APanel, Integer AAction, TPoint APoint, TRect& ARect) {
+bool TQZTDockSite::DesignDrag(TQZTDockPanel* APanel, Integer AAction, TPoint APoint, TRect& ARect, bool& ATabInRect) {
   ARect = TRect();
+  ATabInRect = false;
   if (AAction == 4) {
     HideHotSpots(true);
     return false;
   }
   const TDockTarget t = DragOverSite(ScreenToClient(APoint), APanel, nullptr);
+  ATabInRect = t.TabInRect;
   if (AAction == 2) {
     if (!t.Zone) return false;
     ARect = ScreenRectOf(this, t.Rect);

@@ -6,6 +6,7 @@
 
 #include "docking/QZTDckDrag.h"
 #include "docking/QZTDckFloat.h"
+#include "docking/QZTDckGuides.h"
 #include "docking/QZTDckSite.h"
 #include "dockstyles/QZTDckColors.h"
 #include "platform/rtl/ProcessState.h"
@@ -194,8 +195,7 @@ TQZTDockPanel::~TQZTDockPanel() {
   SetImages(nullptr);
   SetHeaderMenu(nullptr);
   FImageChangeLink.reset();
-  delete FDsgDragRect;
-  FDsgDragRect = nullptr;
+  FDsgDragRect.reset();
 }
 
 TQZTDockPanel* TQZTDockPanel::FromZonePanel(IQZTZonePanel* APanel) {
@@ -1004,7 +1004,9 @@ void TQZTDockPanel::UpdateDesignDrag(TQZTDockSite* ASite, bool AMouseDown, bool 
     }
   } else if (AMouseUp && (running || pending)) {
     TRect r;
-    if (running && ASite) ASite->DesignDrag(this, 3, APoint, r);
+    bool tabIn = false;
+    if (FDsgDragRect) FDsgDragRect->Hide();
+    if (running && ASite) ASite->DesignDrag(this, 3, APoint, r, tabIn);
     FState.Exclude(psDesignDrag);
     FState.Exclude(psDesignDragPending);
   } else if (pending) {
@@ -1017,19 +1019,24 @@ void TQZTDockPanel::UpdateDesignDrag(TQZTDockSite* ASite, bool AMouseDown, bool 
   if (FState.Contains(psDesignDrag)) {
     if (AUseCursor) ::kestrane::SetCursor(CursorToHCursor(crDrag));
     TRect r;
-    bool dock = ASite && ASite->DesignDrag(this, 2, APoint, r);
-    (void)dock;  // no preview window is shown for a design-time drag
+    bool tabIn = false;
+    if (ASite && ASite->DesignDrag(this, 2, APoint, r, tabIn)) {
+      if (!FDsgDragRect) FDsgDragRect = std::make_unique<TDockingRect>(nullptr);
+      FDsgDragRect->Show(nullptr, r, false, true, TColor(0x00FFFFFF), TColor(0x00DF9D84), tabIn);
+    } else if (FDsgDragRect) {
+      FDsgDragRect->Hide();
+    }
   }
   if (AUseCapture) UpdateCapture();
 }
 
 void TQZTDockPanel::CancelDesignDrag(TQZTDockSite* ASite) {
   TRect r;
-  if (FState.Contains(psDesignDrag) && ASite) ASite->DesignDrag(this, 4, TPoint(), r);
+  bool tabIn = false;
+  if (FState.Contains(psDesignDrag) && ASite) ASite->DesignDrag(this, 4, TPoint(), r, tabIn);
   FState.Exclude(psDesignDrag);
   FState.Exclude(psDesignDragPending);
-  delete FDsgDragRect;
-  FDsgDragRect = nullptr;
+  FDsgDragRect.reset();
   UpdateCapture();
 }
 

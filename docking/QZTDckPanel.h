@@ -24,6 +24,7 @@
 
 namespace kestrane {
 
+class TDockingRect;
 class TQZTDockSite;
 class TQZTDockPanel;
 
@@ -192,6 +193,8 @@ class TQZTDockPanel : public TCustomControl, public virtual IQZTComponent {
   void UpdateDesignDrag(TQZTDockSite* ASite, bool AMouseDown, bool AMouseUp, bool AImmediate, bool AUseCapture,
                         bool AUseCursor, TPoint APoint);
   void CancelDesignDrag(TQZTDockSite* ASite);
+  // The preview of a running design-time drag (nil until one showed).
+  TDockingRect* DesignDragRect() const { return FDsgDragRect.get(); }
   void SetSite(TQZTDockSite* ASite, TDockTask* ATask);
   void LeaveSite();
   void SetOnSiteShowing(bool AValue);
@@ -301,7 +304,7 @@ class TQZTDockPanel : public TCustomControl, public virtual IQZTComponent {
   TControl* FClientControl = nullptr;
   bool FLastCheckActive = false;
   TPoint FDsgDragStart;
-  TWinControl* FDsgDragRect = nullptr;
+  std::unique_ptr<TDockingRect> FDsgDragRect;  // the preview of a design-time drag
   bool FOnSiteShowing = false;
   TAlign FSpltrSide = alNone;
   TRect FSpltrArea;

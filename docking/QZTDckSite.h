@@ -186,8 +186,8 @@ class TQZTDockSite : public TCustomControl, public virtual IQZTComponent {
   THotSpot* FindHotSpotAt(TPoint APoint);
   THotSpot* HotSpot(TQZTHotSpotKind AKind) const { return FHotspots[AKind]; }
   // Design-time drag of a panel: 2 move (true when it would dock, ARect
-  // the preview), 3 drop, 4 cancel.
-  virtual bool DesignDrag(TQZTDockPanel* APanel, Integer AAction, TPoint APoint, TRect& ARect);
+  // the preview, ATabInRect whether it would make a tab), 3 drop, 4 cancel.
+  virtual bool DesignDrag(TQZTDockPanel* APanel, Integer AAction, TPoint APoint, TRect& ARect, bool& ATabInRect);
   // Sliding of the auto-hidden panel: the shifter's state change.
   virtual void ShifterSetState(bool AOpen, bool AAnimate, bool AActivate);
   // Splitter sizing (QZTDckSplitter.cpp): an inverted bar follows the mouse;

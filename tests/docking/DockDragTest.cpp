@@ -446,21 +446,57 @@ TEST_F(DockDragTest, WithoutAnimationGuidesAndPreviewAreImmediate) {
 TEST_F(DockDragTest, DesignDragDocksThroughTheGuides) {
   Layout();
   TRect r;
+  bool tabIn = false;
   const TPoint c = ZoneCenter(B, Q->Zone());
-  EXPECT_FALSE(B->DesignDrag(P1, 2, {c.X + 100, c.Y + 200}, r));
-  B->DesignDrag(P1, 2, c, r);
+  EXPECT_FALSE(B->DesignDrag(P1, 2, {c.X + 100, c.Y + 200}, r, tabIn));
+  B->DesignDrag(P1, 2, c, r, tabIn);
   TDesktop::Instance().Advance(150);
   THotSpot* cross = B->HotSpot(hsCenter);
   ASSERT_TRUE(Shown(cross));
   const TPoint bottom = AreaCenter(cross, hsaZoneBottom);
-  ASSERT_TRUE(B->DesignDrag(P1, 2, bottom, r));
+  ASSERT_TRUE(B->DesignDrag(P1, 2, bottom, r, tabIn));
+  EXPECT_FALSE(tabIn);
   EXPECT_EQ(r, ScreenRect(B, B->ZoneTree()->GetInsertingRect(Q->Zone(), alBottom, P1)));
-  EXPECT_TRUE(B->DesignDrag(P1, 3, bottom, r));
+  EXPECT_TRUE(B->DesignDrag(P1, 3, bottom, r, tabIn));
   Pump();
   EXPECT_EQ(P1->Site(), B);
   EXPECT_EQ(P1->Zone()->Parent()->Kind(), zkVert);
   EXPECT_EQ(P1->Zone()->Index(), 1);
   EXPECT_EQ(cross->State().Alpha, 0);
+}
+
+// The panel's own design-time drag shows the preview where the site would
+// put it (with a tab when it would make one) and hides it off target and at
+// the drop.
+TEST_F(DockDragTest, DesignDragShowsItsPreviewWhereThePanelWouldGo) {
+  Layout();
+  P1->UpdateDesignDrag(B, true, false, true, false, false, ZoneCenter(B, Q->Zone()));
+  TDesktop::Instance().Advance(150);
+  THotSpot* cross = B->HotSpot(hsCenter);
+  ASSERT_TRUE(Shown(cross));
+  auto moveTo = [&](TPoint APoint) { P1->UpdateDesignDrag(B, false, false, false, false, false, APoint); };
+  const TPoint bottom = AreaCenter(cross, hsaZoneBottom);
+  moveTo(bottom);
+  TDockingRect* preview = P1->DesignDragRect();
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(preview->State().Bounds, ScreenRect(B, B->ZoneTree()->GetInsertingRect(Q->Zone(), alBottom, P1)));
+  EXPECT_GT(preview->State().Alpha, 0);
+  EXPECT_EQ(preview->BkColor(), TColor(0x00DF9D84));
+  EXPECT_EQ(preview->BrdColor(), TColor(0x00FFFFFF));
+  EXPECT_FALSE(preview->TabInRect());
+  moveTo(AreaCenter(cross, hsaTabs));
+  EXPECT_TRUE(preview->TabInRect());
+  moveTo(ZoneCenter(A, P2->Zone()));  // no target of B there
+  EXPECT_EQ(preview->State().Alpha, 0);
+  moveTo(ZoneCenter(B, Q->Zone()));
+  TDesktop::Instance().Advance(150);
+  moveTo(bottom);
+  EXPECT_GT(preview->State().Alpha, 0);
+  P1->UpdateDesignDrag(B, false, true, false, false, false, bottom);
+  Pump();
+  EXPECT_EQ(preview->State().Alpha, 0);
+  EXPECT_EQ(P1->Site(), B);
+  EXPECT_EQ(P1->Zone()->Index(), 1);
 }
 
 // In drag-content mode a floating form follows the cursor and the preview

@@ -361,7 +361,7 @@ class TDesignLogSite : public TQZTDockSite {
 
  public:
   using TQZTDockSite::TQZTDockSite;
-  bool DesignDrag(TQZTDockPanel* APanel, Integer ACode, TPoint, TRect&) override {
+  bool DesignDrag(TQZTDockPanel* APanel, Integer ACode, TPoint, TRect&, bool&) override {
     if (Codes.empty() || Codes.back() != ACode) Codes.push_back(ACode);
     Panel = APanel;
     return false;
