@@ -1,5 +1,6 @@
 #include "dockstyles/QZTDckValues.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -156,7 +157,44 @@ bool IsStringKind(TTypeKind K) {
 
 }  // namespace
 
+namespace {
+
+// The plain form that style descriptions use ("3", "80,16,88,24", "-1"):
+// items of an optional minus and one to nine decimal digits, split by bare
+// commas. Read in one pass, giving what the general reading gives; false,
+// with ABuff untouched, for anything else.
+bool ParsePlainInts(std::u16string_view AText, Integer ABuffSize, Integer* ABuff, Integer& ACount) {
+  constexpr Integer kRoom = 16;
+  Integer got[kRoom];
+  const size_t n = AText.size();
+  size_t p = 0;
+  Integer count = 0;
+  while (true) {
+    if (count >= ABuffSize || count >= kRoom) return false;
+    bool negative = false;
+    if (p < n && AText[p] == u'-') {
+      negative = true;
+      ++p;
+    }
+    const size_t start = p;
+    Integer v = 0;
+    while (p < n && AText[p] >= u'0' && AText[p] <= u'9' && p - start < 9) v = v * 10 + Integer(AText[p++] - u'0');
+    if (p == start) return false;
+    got[count++] = negative ? -v : v;
+    if (p == n) break;
+    if (AText[p] != u',' || p + 1 == n) return false;
+    ++p;
+  }
+  std::copy(got, got + count, ABuff);
+  ACount = count;
+  return true;
+}
+
+}  // namespace
+
 Integer TXmlUtils::ParseInts(const UnicodeString& AText, Integer ABuffSize, Integer* ABuff) {
+  Integer plain;
+  if (ParsePlainInts(AText, ABuffSize, ABuff, plain)) return plain;
   // The items a comma-delimited string list (not strict, quote '"') would
   // split AText into, without making the list: unquoted ones are read in
   // place (they hold no blank, so trimming leaves them as they are).
@@ -358,6 +396,13 @@ PPropInfo FindProp(TPropIndex& AIndex, const UnicodeString& AName) {
   return p;
 }
 
+// The text of AValue: attribute text as it stands, without a copy.
+const UnicodeString& TextOf(TQZTValType AType, const TQZTValue& AValue, UnicodeString& AScratch) {
+  if (AType == vtString) return AValue.Text;
+  AScratch = TXmlUtils::ValToStr(AType, AValue);
+  return AScratch;
+}
+
 // Reads AValue into AProp, the property named by ANameOf() (nullptr: none is).
 template <class FName>
 void ReadProp(TObject* AInstance, PPropInfo AProp, const FName& ANameOf, TQZTValType AType, const TQZTValue& AValue) {
@@ -365,9 +410,10 @@ void ReadProp(TObject* AInstance, PPropInfo AProp, const FName& ANameOf, TQZTVal
     PPropInfo p = AProp;
     if (!p) throw EQZTDockStyles(u"Property not found.");
     PTypeInfo type = p->PropType;
+    UnicodeString scratch;
     switch (p->Kind()) {
       case tkInteger: {
-        UnicodeString text = TXmlUtils::ValToStr(AType, AValue);
+        const UnicodeString& text = TextOf(AType, AValue, scratch);
         Integer v;
         if (IsColorType(type)) {
           TColor c;
@@ -384,13 +430,13 @@ void ReadProp(TObject* AInstance, PPropInfo AProp, const FName& ANameOf, TQZTVal
         break;
       }
       case tkInt64:
-        SetOrdProp(AInstance, p, StrToInt64(TXmlUtils::ValToStr(AType, AValue)));
+        SetOrdProp(AInstance, p, StrToInt64(TextOf(AType, AValue, scratch)));
         break;
       case tkFloat:
-        SetFloatProp(AInstance, p, StrToFloat(TXmlUtils::ValToStr(AType, AValue), TFormatSettings::Invariant()));
+        SetFloatProp(AInstance, p, StrToFloat(TextOf(AType, AValue, scratch), TFormatSettings::Invariant()));
         break;
       case tkEnumeration: {
-        UnicodeString text = TXmlUtils::ValToStr(AType, AValue);
+        const UnicodeString& text = TextOf(AType, AValue, scratch);
         Integer v = GetEnumValue(type, text);
         if (v < 0) v = StrToInt(text);
         SetOrdProp(AInstance, p, v);
@@ -559,7 +605,9 @@ void ReadNodeProps(TObject* AInstance, const IPtr<IQZTXmlElement>& ANode, const 
     }
     IPtr<IQZTXmlElement> element = child->AsElement();
     TQZTValue v;
-    v.Node = [element]() { return element; };
+    // By reference: v is read within ReadProp only, and a getter holding no
+    // interface fits in the function object without an allocation.
+    v.Node = [&element]() { return element; };
     ReadProp(AInstance, p, nameOf, vtNode, v);
   }
 }
