@@ -202,20 +202,18 @@ Integer LayerTypeID(const IPtr<IQZTXmlElement>& ANode) {
   return tID;
 }
 
-bool HasLayerType(const IPtr<IQZTXmlElement>& ANode) {
-  const Integer id = LayerTypeID(ANode);
-  return id >= 0 ? ANode->AttrExists(id) : ANode->AttrExists(u"LayerType");
+bool HasLayerType(const IPtr<IQZTXmlElement>& ANode, Integer AID) {
+  return AID >= 0 ? ANode->AttrExists(AID) : ANode->AttrExists(u"LayerType");
 }
 
-UnicodeString LayerTypeOf(const IPtr<IQZTXmlElement>& ANode) {
-  const Integer id = LayerTypeID(ANode);
-  return id >= 0 ? ANode->GetAttr(id, UnicodeString()) : ANode->GetAttr(u"LayerType");
+UnicodeString LayerTypeOf(const IPtr<IQZTXmlElement>& ANode, Integer AID) {
+  return AID >= 0 ? ANode->GetAttr(AID, UnicodeString()) : ANode->GetAttr(u"LayerType");
 }
 
 }  // namespace
 
-void TQZTElemState::ReadLayer(TQZTElemState* AState, const IPtr<IQZTXmlElement>& ANode) {
-  TQZTStateLayerClass cls = TQZTStateLayer::GetClass(LayerTypeOf(ANode));
+void TQZTElemState::ReadLayer(TQZTElemState* AState, const IPtr<IQZTXmlElement>& ANode, Integer ALayerTypeID) {
+  TQZTStateLayerClass cls = TQZTStateLayer::GetClass(LayerTypeOf(ANode, ALayerTypeID));
   // Joins the state only once read whole.
   std::unique_ptr<TQZTStateLayer> l = cls->Make(AState);
   static const UnicodeString kLayerType = u"LayerType";
@@ -237,15 +235,17 @@ bool TQZTElemState::ReadValue(TQZTValType AType, const TQZTValue& AValue) {
   if (AType != vtNode || !AValue.Node) return false;
   IPtr<IQZTXmlElement> node = AValue.Node();
   Clear();
-  if (HasLayerType(node)) {
-    ReadLayer(this, node);
+  // The layers of one state share their node's name table.
+  const Integer layerType = LayerTypeID(node);
+  if (HasLayerType(node, layerType)) {
+    ReadLayer(this, node, layerType);
     return true;
   }
   IPtr<IQZTXmlNodeList> children = node->ChildNodes();
   Integer n = children->Count();
   for (Integer i = 0; i < n; ++i) {
     IPtr<IQZTXmlNode> child = children->Item(i);
-    if (child->NodeType() == QZT_ELEMENT_NODE) ReadLayer(this, child->AsElement());
+    if (child->NodeType() == QZT_ELEMENT_NODE) ReadLayer(this, child->AsElement(), layerType);
   }
   return true;
 }
@@ -262,11 +262,12 @@ void TQZTElemState::AddLayers(TStream* AStream) {
   IPtr<IQZTXmlDocument> doc = QZTLoadXmlDocument(*AStream);
   IPtr<IQZTXmlElement> root = doc->DocumentElement();
   if (!root) return;
+  const Integer layerType = LayerTypeID(root);
   IPtr<IQZTXmlNodeList> children = root->ChildNodes();
   Integer n = children->Count();
   for (Integer i = 0; i < n; ++i) {
     IPtr<IQZTXmlNode> child = children->Item(i);
-    if (child->NodeType() == QZT_ELEMENT_NODE) ReadLayer(this, child->AsElement());
+    if (child->NodeType() == QZT_ELEMENT_NODE) ReadLayer(this, child->AsElement(), layerType);
   }
 }
 

@@ -101,7 +101,8 @@ class TQZTElemState : public TQZTValueObject {
   // The state painted into a W x H picture: the cache's, or one made in
   // AOwn when there is no cache.
   TQZTBuffer* Picture(Integer W, Integer H, TQZTBufferFormat AFormat, std::unique_ptr<TQZTBuffer>& AOwn);
-  static void ReadLayer(TQZTElemState* AState, const IPtr<IQZTXmlElement>& ANode);
+  // ALayerTypeID: the ID of "LayerType" in ANode's name table, -1 when not known.
+  static void ReadLayer(TQZTElemState* AState, const IPtr<IQZTXmlElement>& ANode, Integer ALayerTypeID);
   static void WriteLayer(TQZTStateLayer* L, const IPtr<IQZTXmlElement>& ANode);
 
   TQZTStateHost* FHost;

@@ -479,6 +479,7 @@ struct TNameMemo {
   std::unordered_map<UnicodeString, std::unique_ptr<TEntry>> Known;  // by spelling, kMaxSpellings at most
   std::vector<std::unique_ptr<TEntry>> Extra;                        // of Table, once Known is full
   UnicodeString SkipName, SkipKey;                                   // the last name asked to be skipped
+  Cardinal SkipGen = 0;                                              // counts changes of SkipName
 };
 
 thread_local TNameMemo tMemo;
@@ -546,11 +547,20 @@ void ReadNodeProps(TObject* AInstance, const IPtr<IQZTXmlElement>& ANode, const 
   // A value read below may read another node in turn, and that may be of
   // another table or skip another name: the memo is asked again each time.
   const IPtr<IQZTXmlNameTable> table = ANode->NameTable();
-  auto memoSkips = [ASkip](TNameMemo& AMemo, const TNameMemo::TEntry& AEntry) {
+  // The memo's skipped name is checked against ASkip once, and again only
+  // after a nested read changed it.
+  bool skipChecked = false;
+  Cardinal skipGen = 0;
+  auto memoSkips = [ASkip, &skipChecked, &skipGen](TNameMemo& AMemo, const TNameMemo::TEntry& AEntry) {
     if (!ASkip) return false;
-    if (AMemo.SkipName != *ASkip) {
-      AMemo.SkipName = *ASkip;
-      AMemo.SkipKey = NameKey(*ASkip);
+    if (!skipChecked || AMemo.SkipGen != skipGen) {
+      if (AMemo.SkipName != *ASkip) {
+        AMemo.SkipName = *ASkip;
+        AMemo.SkipKey = NameKey(*ASkip);
+        ++AMemo.SkipGen;
+      }
+      skipChecked = true;
+      skipGen = AMemo.SkipGen;
     }
     return AEntry.Key == AMemo.SkipKey;
   };
