@@ -472,6 +472,9 @@ struct TNameMemo {
   struct TEntry {
     UnicodeString Key;
     std::vector<std::pair<TClass, PPropInfo>> Props;
+    // Whether the name is the skipped one, as of skipped name SkipGen - 1 (0: not known).
+    Cardinal SkipGen = 0;
+    bool Skipped = false;
   };
   IPtr<IQZTXmlNameTable> Table;
   Cardinal Version = 0;
@@ -551,7 +554,7 @@ void ReadNodeProps(TObject* AInstance, const IPtr<IQZTXmlElement>& ANode, const 
   // after a nested read changed it.
   bool skipChecked = false;
   Cardinal skipGen = 0;
-  auto memoSkips = [ASkip, &skipChecked, &skipGen](TNameMemo& AMemo, const TNameMemo::TEntry& AEntry) {
+  auto memoSkips = [ASkip, &skipChecked, &skipGen](TNameMemo& AMemo, TNameMemo::TEntry& AEntry) {
     if (!ASkip) return false;
     if (!skipChecked || AMemo.SkipGen != skipGen) {
       if (AMemo.SkipName != *ASkip) {
@@ -562,7 +565,11 @@ void ReadNodeProps(TObject* AInstance, const IPtr<IQZTXmlElement>& ANode, const 
       skipChecked = true;
       skipGen = AMemo.SkipGen;
     }
-    return AEntry.Key == AMemo.SkipKey;
+    if (AEntry.SkipGen != AMemo.SkipGen + 1) {
+      AEntry.Skipped = AEntry.Key == AMemo.SkipKey;
+      AEntry.SkipGen = AMemo.SkipGen + 1;
+    }
+    return AEntry.Skipped;
   };
   const TClass cls = AInstance->ClassType();
   // The property a name names: by the memo where the name has an ID there,
