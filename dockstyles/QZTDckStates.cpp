@@ -186,8 +186,34 @@ void TQZTElemState::WriteLayer(TQZTStateLayer* L, const IPtr<IQZTXmlElement>& AN
   TXmlUtils::WriteProps(L, ANode);
 }
 
-void TQZTElemState::ReadLayer(TQZTElemState* AState, const IPtr<IQZTXmlElement>& ANode) {
-  TQZTStateLayerClass cls = TQZTStateLayer::GetClass(ANode->GetAttr(u"LayerType"));
+namespace {
+
+// The ID of "LayerType" in ANode's name table, asked of the table once per
+// table rather than hashed again for every state and layer of a description.
+Integer LayerTypeID(const IPtr<IQZTXmlElement>& ANode) {
+  thread_local IPtr<IQZTXmlNameTable> tTable;
+  thread_local Integer tID = -1;
+  IPtr<IQZTXmlNameTable> table = ANode->NameTable();
+  if (!table) return -1;
+  if (table.get() != tTable.get()) {
+    tID = table->GetID(u"LayerType");
+    tTable = std::move(table);
+  }
+  return tID;
+}
+
+bool HasLayerType(const IPtr<IQZTXmlElement>& ANode, Integer AID) {
+  return AID >= 0 ? ANode->AttrExists(AID) : ANode->AttrExists(u"LayerType");
+}
+
+UnicodeString LayerTypeOf(const IPtr<IQZTXmlElement>& ANode, Integer AID) {
+  return AID >= 0 ? ANode->GetAttr(AID, UnicodeString()) : ANode->GetAttr(u"LayerType");
+}
+
+}  // namespace
+
+void TQZTElemState::ReadLayer(TQZTElemState* AState, const IPtr<IQZTXmlElement>& ANode, Integer ALayerTypeID) {
+  TQZTStateLayerClass cls = TQZTStateLayer::GetClass(LayerTypeOf(ANode, ALayerTypeID));
   // Joins the state only once read whole.
   std::unique_ptr<TQZTStateLayer> l = cls->Make(AState);
   static const UnicodeString kLayerType = u"LayerType";
@@ -209,15 +235,17 @@ bool TQZTElemState::ReadValue(TQZTValType AType, const TQZTValue& AValue) {
   if (AType != vtNode || !AValue.Node) return false;
   IPtr<IQZTXmlElement> node = AValue.Node();
   Clear();
-  if (node->AttrExists(u"LayerType")) {
-    ReadLayer(this, node);
+  // The layers of one state share their node's name table.
+  const Integer layerType = LayerTypeID(node);
+  if (HasLayerType(node, layerType)) {
+    ReadLayer(this, node, layerType);
     return true;
   }
   IPtr<IQZTXmlNodeList> children = node->ChildNodes();
   Integer n = children->Count();
   for (Integer i = 0; i < n; ++i) {
     IPtr<IQZTXmlNode> child = children->Item(i);
-    if (child->NodeType() == QZT_ELEMENT_NODE) ReadLayer(this, child->AsElement());
+    if (child->NodeType() == QZT_ELEMENT_NODE) ReadLayer(this, child->AsElement(), layerType);
   }
   return true;
 }
@@ -234,11 +262,12 @@ void TQZTElemState::AddLayers(TStream* AStream) {
   IPtr<IQZTXmlDocument> doc = QZTLoadXmlDocument(*AStream);
   IPtr<IQZTXmlElement> root = doc->DocumentElement();
   if (!root) return;
+  const Integer layerType = LayerTypeID(root);
   IPtr<IQZTXmlNodeList> children = root->ChildNodes();
   Integer n = children->Count();
   for (Integer i = 0; i < n; ++i) {
     IPtr<IQZTXmlNode> child = children->Item(i);
-    if (child->NodeType() == QZT_ELEMENT_NODE) ReadLayer(this, child->AsElement());
+    if (child->NodeType() == QZT_ELEMENT_NODE) ReadLayer(this, child->AsElement(), layerType);
   }
 }
 
@@ -347,8 +376,7 @@ void TQZTColorLayer::Draw(TCanvas* ACanvas, const TRect& R, Byte AMode) {
 
 // --- Region layers --------------------------------------------------------------------------
 
-TQZTRegionLayerBase::TQZTRegionLayerBase(TQZTElemState* AState)
-    : TQZTStateLayer(AState), FRegion(std::make_unique<TQZTRegion>()) {
+TQZTRegionLayerBase::TQZTRegionLayerBase(TQZTElemState* AState) : TQZTStateLayer(AState) {
   FRecolorFrom = TQZTColor::Make(clBlack);
   FRecolorTo = TQZTColor::Make(clNone);
 }
@@ -359,7 +387,7 @@ void TQZTRegionLayerBase::Invalidate() {
 }
 
 bool TQZTRegionLayerBase::Usable() const {
-  Int64 w = Int64(FRegion->Right()) - FRegion->Left(), h = Int64(FRegion->Bottom()) - FRegion->Top();
+  Int64 w = Int64(FRegion.Right()) - FRegion.Left(), h = Int64(FRegion.Bottom()) - FRegion.Top();
   return w >= 0 && h >= 0 && w * h <= MaxRegionPixels;
 }
 
@@ -386,13 +414,13 @@ TQZTRegionOpacity TQZTRegionLayerBase::RectOpacity(const TRect& R) const {
 HDC TQZTRegionLayerBase::SourceDC() {
   TQZTBuffer* m = Master();
   if (!m || !Usable()) return 0;
-  const TRect& rg = FRegion->Rect();
+  const TRect& rg = FRegion.Rect();
   bool inside = rg.Left >= 0 && rg.Top >= 0 && rg.Right <= m->Width() && rg.Bottom <= m->Height();
   if (RecolorTo() == clNone && inside) return m->Canvas()->Handle();
   if (!FRecolored) {
     // A private copy of the region: recoloured, and with pixels outside the
     // sheet transparent, so nothing reads past the sheet.
-    Integer w = std::max(FRegion->Width(), 0), h = std::max(FRegion->Height(), 0);
+    Integer w = std::max(FRegion.Width(), 0), h = std::max(FRegion.Height(), 0);
     std::unique_ptr<TQZTBuffer> buf = NewBuffer(w, h);
     TQZTStateHost* host = State() ? State()->Host() : nullptr;
     TBitmap* sheet = host ? host->HostSheet() : nullptr;
@@ -453,8 +481,7 @@ TQZTStretchSizes Split(Integer W, Integer H, Integer L, Integer T, Integer R, In
 }
 }  // namespace
 
-TQZTStretchLayer::TQZTStretchLayer(TQZTElemState* AState)
-    : TQZTRegionLayerBase(AState), FStretchMargins(std::make_unique<TQZTMargins>()) {}
+TQZTStretchLayer::TQZTStretchLayer(TQZTElemState* AState) : TQZTRegionLayerBase(AState) {}
 
 TQZTRegionOpacity TQZTStretchLayer::GetOpacity() {
   const TQZTRegion* rg = Region();
@@ -463,7 +490,7 @@ TQZTRegionOpacity TQZTStretchLayer::GetOpacity() {
     for (auto& o : FZnOpacity) o = roEmpty;
     return roEmpty;
   }
-  const TQZTMargins* m = FStretchMargins.get();
+  const TQZTMargins* m = &FStretchMargins;
   FSrcSizes = Split(rg->Width(), rg->Height(), m->Left(), m->Top(), m->Right(), m->Bottom());
   bool any = false;
   for (Integer cell = 0; cell < 9; ++cell) {

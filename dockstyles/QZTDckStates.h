@@ -101,7 +101,8 @@ class TQZTElemState : public TQZTValueObject {
   // The state painted into a W x H picture: the cache's, or one made in
   // AOwn when there is no cache.
   TQZTBuffer* Picture(Integer W, Integer H, TQZTBufferFormat AFormat, std::unique_ptr<TQZTBuffer>& AOwn);
-  static void ReadLayer(TQZTElemState* AState, const IPtr<IQZTXmlElement>& ANode);
+  // ALayerTypeID: the ID of "LayerType" in ANode's name table, -1 when not known.
+  static void ReadLayer(TQZTElemState* AState, const IPtr<IQZTXmlElement>& ANode, Integer ALayerTypeID);
   static void WriteLayer(TQZTStateLayer* L, const IPtr<IQZTXmlElement>& ANode);
 
   TQZTStateHost* FHost;
@@ -224,7 +225,7 @@ class TQZTRegionLayerBase : public TQZTStateLayer {
  public:
   explicit TQZTRegionLayerBase(TQZTElemState* AState);
 
-  TQZTRegion* Region() const { return FRegion.get(); }
+  TQZTRegion* Region() const { return &FRegion; }
   TColor RecolorFrom() const { return TQZTColor::Get(FRecolorFrom); }
   void SetRecolorFrom(TColor V) { TQZTColor::PropSetter(FRecolorFrom, V); }
   TColor RecolorTo() const { return TQZTColor::Get(FRecolorTo); }
@@ -244,7 +245,8 @@ class TQZTRegionLayerBase : public TQZTStateLayer {
   HDC SourceDC();
 
  private:
-  std::unique_ptr<TQZTRegion> FRegion;
+  // Held in place: a style builds hundreds of layers per load.
+  mutable TQZTRegion FRegion;
   std::unique_ptr<TQZTBuffer> FRecolored;
   TQZTColorVal FRecolorFrom;
   TQZTColorVal FRecolorTo;
@@ -261,14 +263,14 @@ class TQZTStretchLayer : public TQZTRegionLayerBase {
 
  public:
   explicit TQZTStretchLayer(TQZTElemState* AState);
-  TQZTMargins* StretchMargins() const { return FStretchMargins.get(); }
+  TQZTMargins* StretchMargins() const { return &FStretchMargins; }
 
   TQZTRegionOpacity GetOpacity() override;
   void Draw(TCanvas* ACanvas, const TRect& R, Byte AMode) override;
   TQZTRegionOpacity CellOpacity(Integer ACell) const { return FZnOpacity[ACell]; }
 
  private:
-  std::unique_ptr<TQZTMargins> FStretchMargins;
+  mutable TQZTMargins FStretchMargins;
   TQZTStretchSizes FSrcSizes;
   TQZTRegionOpacity FZnOpacity[9] = {};
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 #include "core/QZTStrings.h"
@@ -20,7 +21,11 @@ namespace kestrane {
 
 std::unique_ptr<TQZTStyleElem> TQZTStyleElemMeta::Create(TQZTDockStyle*) const { KESTRANE_ASSERT(false); }
 
-UnicodeString TQZTStyleElemMeta::GetName() const { return TQZTStyleElem::GetName(this); }
+UnicodeString TQZTStyleElemMeta::GetName() const {
+  // Worked out once: a class name never changes, and every load asks.
+  std::call_once(FNameOnce, [this] { FName = TQZTStyleElem::GetName(this); });
+  return FName;
+}
 
 UnicodeString TQZTStyleElem::GetName(TClass AClass) {
   // ".TQZTFooElem." -> ".FooElem." -> ".Foo." -> "Foo"
@@ -53,8 +58,21 @@ TBitmapCache* TQZTStyleElem::HostCache() {
 void TQZTStyleElem::WriteProps(const IPtr<IQZTXmlElement>& ANode) { TXmlUtils::WriteProps(this, ANode); }
 void TQZTStyleElem::ReadProps(const IPtr<IQZTXmlElement>& ANode) { TXmlUtils::ReadProps(this, ANode); }
 
+namespace {
+
+// Room for AIndex in one step: an element asks for its states, margins and
+// colours one index after another while it is read.
+template <class V>
+void Reserve(V& AList, Integer AIndex) {
+  const size_t need = size_t(AIndex) + 1;
+  if (AList.capacity() < need) AList.reserve(std::max({need, AList.capacity() * 2, size_t(8)}));
+}
+
+}  // namespace
+
 TQZTElemState* TQZTStyleElem::GetState(Integer AIndex) {
   KESTRANE_ASSERT(AIndex >= 0);
+  Reserve(FStates, AIndex);
   while (Integer(FStates.size()) <= AIndex) {
     FStates.push_back(std::make_unique<TQZTElemState>(this));
     if (FStates.size() > 1) FStates[FStates.size() - 2]->FNext = FStates.back().get();
@@ -64,12 +82,14 @@ TQZTElemState* TQZTStyleElem::GetState(Integer AIndex) {
 
 TQZTMargins* TQZTStyleElem::GetMargins(Integer AIndex) {
   KESTRANE_ASSERT(AIndex >= 0);
+  Reserve(FMargins, AIndex);
   while (Integer(FMargins.size()) <= AIndex) FMargins.push_back(std::make_unique<TQZTMargins>());
   return FMargins[size_t(AIndex)].get();
 }
 
 TQZTColorVal& TQZTStyleElem::GetColorVal(Integer AIndex) {
   KESTRANE_ASSERT(AIndex >= 0);
+  Reserve(FColors, AIndex);
   while (Integer(FColors.size()) <= AIndex) FColors.push_back(std::make_unique<TQZTStyleColor>());
   return FColors[size_t(AIndex)]->FColor;
 }
@@ -240,26 +260,58 @@ void TQZTDockStyle::RebuildMaster() {
 
 namespace {
 
+// Makes an element of AClass for AStyle from ANode, a child of ARoot, which
+// it consumes; with its defaults when ANode is nil.
+std::unique_ptr<TQZTStyleElem> MakeElem(TQZTDockStyle* AStyle, TQZTStyleElemClass AClass,
+                                        const IPtr<IQZTXmlElement>& ARoot, const IPtr<IQZTXmlNode>& ANode) {
+  std::unique_ptr<TQZTStyleElem> elem = AClass->Create(AStyle);
+  if (ANode) {
+    elem->ReadProps(ANode->AsElement());
+    ARoot->RemoveChild(ANode);
+  }
+  return elem;
+}
+
+// The first child element of ARoot named exactly as each of AClasses (nil
+// where there is none), found in one walk of the children: a name met once
+// is not looked up again.
+std::vector<IPtr<IQZTXmlNode>> NodesOf(const IPtr<IQZTXmlElement>& ARoot, const TQZTStyleElemClass* AClasses,
+                                       size_t ACount) {
+  std::vector<IPtr<IQZTXmlNode>> nodes(ACount);
+  if (!ARoot || ACount == 0) return nodes;
+  std::unordered_map<UnicodeString, size_t> wanted;  // by name, the class's index
+  wanted.reserve(ACount);
+  for (size_t i = 0; i < ACount; ++i) wanted.emplace(AClasses[i]->GetName(), i);
+  IPtr<IQZTXmlNodeList> children = ARoot->ChildNodes();
+  const Integer n = children->Count();
+  std::vector<bool> met;  // by name ID
+  size_t left = ACount;
+  for (Integer i = 0; i < n && left > 0; ++i) {
+    IPtr<IQZTXmlNode> child = children->Item(i);
+    if (child->NodeType() != QZT_ELEMENT_NODE) continue;
+    // A name ID stands for one name, so only its first node can be wanted.
+    const Integer id = child->NodeNameID();
+    if (id >= 0) {
+      if (size_t(id) >= met.size()) met.resize(size_t(id) + 1);
+      if (met[size_t(id)]) continue;
+      met[size_t(id)] = true;
+    }
+    auto it = wanted.find(child->NodeName());
+    if (it != wanted.end() && !nodes[it->second]) {
+      nodes[it->second] = child;
+      --left;
+    }
+  }
+  return nodes;
+}
+
 // Makes an element of AClass for AStyle from the first node of ADoc named
 // after it (the node is consumed), or with its defaults when there is none.
 std::unique_ptr<TQZTStyleElem> BuildElem(TQZTDockStyle* AStyle, TQZTStyleElemClass AClass,
                                          const IPtr<IQZTXmlDocument>& ADoc) {
-  std::unique_ptr<TQZTStyleElem> elem = AClass->Create(AStyle);
   IPtr<IQZTXmlElement> root = ADoc ? ADoc->DocumentElement() : nullptr;
-  if (root) {
-    UnicodeString name = AClass->GetName();
-    IPtr<IQZTXmlNodeList> children = root->ChildNodes();
-    Integer n = children->Count();
-    for (Integer i = 0; i < n; ++i) {
-      IPtr<IQZTXmlNode> child = children->Item(i);
-      if (child->NodeType() == QZT_ELEMENT_NODE && child->NodeName() == name) {
-        elem->ReadProps(child->AsElement());
-        root->RemoveChild(child);
-        break;
-      }
-    }
-  }
-  return elem;
+  std::vector<IPtr<IQZTXmlNode>> node = NodesOf(root, &AClass, 1);
+  return MakeElem(AStyle, AClass, root, node[0]);
 }
 
 // Runs AOnExit when the scope ends, however it ends.
@@ -326,8 +378,11 @@ void TQZTDockStyle::Load(TQZTStyleSource* ASource) {
     if (!xml) throw EQZTDockStyles(u"Invalid value");
     if (FStyles) {
       TQZTColorParseScope sharedColors;  // a description repeats a few colour texts many times
-      elems.reserve(size_t(FStyles->FDefinedElems.Count()));
-      for (TQZTStyleElemClass c : FStyles->FDefinedElems) elems.push_back(BuildElem(this, c, xml));
+      const std::vector<TQZTStyleElemClass> classes(FStyles->FDefinedElems.begin(), FStyles->FDefinedElems.end());
+      IPtr<IQZTXmlElement> root = xml->DocumentElement();
+      const std::vector<IPtr<IQZTXmlNode>> nodes = NodesOf(root, classes.data(), classes.size());
+      elems.reserve(classes.size());
+      for (size_t i = 0; i < classes.size(); ++i) elems.push_back(MakeElem(this, classes[i], root, nodes[i]));
     }
     done = true;
   }

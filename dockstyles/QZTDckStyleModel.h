@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "dockstyles/QZTDckBase.h"
@@ -54,6 +55,10 @@ class TQZTStyleElemMeta : public TMetaClass {
   virtual std::unique_ptr<TQZTStyleElem> Create(TQZTDockStyle* AStyle) const;
   // The XML tag: the class name without "TQZT" in front and "Elem" behind.
   virtual UnicodeString GetName() const;
+
+ private:
+  mutable std::once_flag FNameOnce;
+  mutable UnicodeString FName;
 };
 
 template <class T>

@@ -1,5 +1,6 @@
 #include "dockstyles/QZTDckValues.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -156,7 +157,44 @@ bool IsStringKind(TTypeKind K) {
 
 }  // namespace
 
+namespace {
+
+// The plain form that style descriptions use ("3", "80,16,88,24", "-1"):
+// items of an optional minus and one to nine decimal digits, split by bare
+// commas. Read in one pass, giving what the general reading gives; false,
+// with ABuff untouched, for anything else.
+bool ParsePlainInts(std::u16string_view AText, Integer ABuffSize, Integer* ABuff, Integer& ACount) {
+  constexpr Integer kRoom = 16;
+  Integer got[kRoom];
+  const size_t n = AText.size();
+  size_t p = 0;
+  Integer count = 0;
+  while (true) {
+    if (count >= ABuffSize || count >= kRoom) return false;
+    bool negative = false;
+    if (p < n && AText[p] == u'-') {
+      negative = true;
+      ++p;
+    }
+    const size_t start = p;
+    Integer v = 0;
+    while (p < n && AText[p] >= u'0' && AText[p] <= u'9' && p - start < 9) v = v * 10 + Integer(AText[p++] - u'0');
+    if (p == start) return false;
+    got[count++] = negative ? -v : v;
+    if (p == n) break;
+    if (AText[p] != u',' || p + 1 == n) return false;
+    ++p;
+  }
+  std::copy(got, got + count, ABuff);
+  ACount = count;
+  return true;
+}
+
+}  // namespace
+
 Integer TXmlUtils::ParseInts(const UnicodeString& AText, Integer ABuffSize, Integer* ABuff) {
+  Integer plain;
+  if (ParsePlainInts(AText, ABuffSize, ABuff, plain)) return plain;
   // The items a comma-delimited string list (not strict, quote '"') would
   // split AText into, without making the list: unquoted ones are read in
   // place (they hold no blank, so trimming leaves them as they are).
@@ -358,6 +396,13 @@ PPropInfo FindProp(TPropIndex& AIndex, const UnicodeString& AName) {
   return p;
 }
 
+// The text of AValue: attribute text as it stands, without a copy.
+const UnicodeString& TextOf(TQZTValType AType, const TQZTValue& AValue, UnicodeString& AScratch) {
+  if (AType == vtString) return AValue.Text;
+  AScratch = TXmlUtils::ValToStr(AType, AValue);
+  return AScratch;
+}
+
 // Reads AValue into AProp, the property named by ANameOf() (nullptr: none is).
 template <class FName>
 void ReadProp(TObject* AInstance, PPropInfo AProp, const FName& ANameOf, TQZTValType AType, const TQZTValue& AValue) {
@@ -365,9 +410,10 @@ void ReadProp(TObject* AInstance, PPropInfo AProp, const FName& ANameOf, TQZTVal
     PPropInfo p = AProp;
     if (!p) throw EQZTDockStyles(u"Property not found.");
     PTypeInfo type = p->PropType;
+    UnicodeString scratch;
     switch (p->Kind()) {
       case tkInteger: {
-        UnicodeString text = TXmlUtils::ValToStr(AType, AValue);
+        const UnicodeString& text = TextOf(AType, AValue, scratch);
         Integer v;
         if (IsColorType(type)) {
           TColor c;
@@ -384,13 +430,13 @@ void ReadProp(TObject* AInstance, PPropInfo AProp, const FName& ANameOf, TQZTVal
         break;
       }
       case tkInt64:
-        SetOrdProp(AInstance, p, StrToInt64(TXmlUtils::ValToStr(AType, AValue)));
+        SetOrdProp(AInstance, p, StrToInt64(TextOf(AType, AValue, scratch)));
         break;
       case tkFloat:
-        SetFloatProp(AInstance, p, StrToFloat(TXmlUtils::ValToStr(AType, AValue), TFormatSettings::Invariant()));
+        SetFloatProp(AInstance, p, StrToFloat(TextOf(AType, AValue, scratch), TFormatSettings::Invariant()));
         break;
       case tkEnumeration: {
-        UnicodeString text = TXmlUtils::ValToStr(AType, AValue);
+        const UnicodeString& text = TextOf(AType, AValue, scratch);
         Integer v = GetEnumValue(type, text);
         if (v < 0) v = StrToInt(text);
         SetOrdProp(AInstance, p, v);
@@ -426,6 +472,9 @@ struct TNameMemo {
   struct TEntry {
     UnicodeString Key;
     std::vector<std::pair<TClass, PPropInfo>> Props;
+    // Whether the name is the skipped one, as of skipped name SkipGen - 1 (0: not known).
+    Cardinal SkipGen = 0;
+    bool Skipped = false;
   };
   IPtr<IQZTXmlNameTable> Table;
   Cardinal Version = 0;
@@ -433,6 +482,7 @@ struct TNameMemo {
   std::unordered_map<UnicodeString, std::unique_ptr<TEntry>> Known;  // by spelling, kMaxSpellings at most
   std::vector<std::unique_ptr<TEntry>> Extra;                        // of Table, once Known is full
   UnicodeString SkipName, SkipKey;                                   // the last name asked to be skipped
+  Cardinal SkipGen = 0;                                              // counts changes of SkipName
 };
 
 thread_local TNameMemo tMemo;
@@ -500,13 +550,26 @@ void ReadNodeProps(TObject* AInstance, const IPtr<IQZTXmlElement>& ANode, const 
   // A value read below may read another node in turn, and that may be of
   // another table or skip another name: the memo is asked again each time.
   const IPtr<IQZTXmlNameTable> table = ANode->NameTable();
-  auto memoSkips = [ASkip](TNameMemo& AMemo, const TNameMemo::TEntry& AEntry) {
+  // The memo's skipped name is checked against ASkip once, and again only
+  // after a nested read changed it.
+  bool skipChecked = false;
+  Cardinal skipGen = 0;
+  auto memoSkips = [ASkip, &skipChecked, &skipGen](TNameMemo& AMemo, TNameMemo::TEntry& AEntry) {
     if (!ASkip) return false;
-    if (AMemo.SkipName != *ASkip) {
-      AMemo.SkipName = *ASkip;
-      AMemo.SkipKey = NameKey(*ASkip);
+    if (!skipChecked || AMemo.SkipGen != skipGen) {
+      if (AMemo.SkipName != *ASkip) {
+        AMemo.SkipName = *ASkip;
+        AMemo.SkipKey = NameKey(*ASkip);
+        ++AMemo.SkipGen;
+      }
+      skipChecked = true;
+      skipGen = AMemo.SkipGen;
     }
-    return AEntry.Key == AMemo.SkipKey;
+    if (AEntry.SkipGen != AMemo.SkipGen + 1) {
+      AEntry.Skipped = AEntry.Key == AMemo.SkipKey;
+      AEntry.SkipGen = AMemo.SkipGen + 1;
+    }
+    return AEntry.Skipped;
   };
   const TClass cls = AInstance->ClassType();
   // The property a name names: by the memo where the name has an ID there,
@@ -559,7 +622,9 @@ void ReadNodeProps(TObject* AInstance, const IPtr<IQZTXmlElement>& ANode, const 
     }
     IPtr<IQZTXmlElement> element = child->AsElement();
     TQZTValue v;
-    v.Node = [element]() { return element; };
+    // By reference: v is read within ReadProp only, and a getter holding no
+    // interface fits in the function object without an allocation.
+    v.Node = [&element]() { return element; };
     ReadProp(AInstance, p, nameOf, vtNode, v);
   }
 }

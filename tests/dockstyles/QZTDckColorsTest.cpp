@@ -41,6 +41,21 @@ TEST(QZTColor, SimpleValuesHaveNoExpression) {
   EXPECT_EQ(TQZTColor::Parse(u"clBtnFace").Simple, clBtnFace);
 }
 
+// Hex colours, the commonest text in a description, read directly: the same
+// value as the compiler makes of them (a leading blank sends the text there).
+TEST(QZTColor, HexColoursReadDirectlyAsTheCompilerReadsThem) {
+  for (const char16_t* s : {u"$0", u"$00553929", u"$FFFFFFFF", u"$80000000", u"$7fffffff", u"$aBcDeF", u"$12345678"}) {
+    SCOPED_TRACE(StringToUtf8(s));
+    TQZTColorVal direct = TQZTColor::Parse(s), compiled = TQZTColor::Parse(u" " + UnicodeString(s));
+    EXPECT_FALSE(direct.Complex);
+    EXPECT_FALSE(compiled.Complex);
+    EXPECT_EQ(direct.Simple, compiled.Simple);
+  }
+  EXPECT_EQ(TQZTColor::Parse(u"$FFFFFFFF").Simple, -1);
+  EXPECT_THROW(TQZTColor::Parse(u"$123456789"), EConvertError);
+  EXPECT_THROW(TQZTColor::Parse(u"$12G"), EQZTColor);
+}
+
 TEST(QZTColor, ByteCodeOfExamples) {
   using V = std::vector<Byte>;
   EXPECT_EQ(Code(u"scWindow"), (V{2, 29}));

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "dockstyles/QZTDckStyleElems.h"
 #include "platform/rtl/Resources.h"
@@ -89,6 +90,22 @@ TEST_F(ModelTest, LazyLoadOnceByNameIgnoringCase) {
   }
   TQZTDockStyle* none;
   EXPECT_FALSE(FReg.TryGetByName(u"Nope", none));
+}
+
+// An element reads the first node named exactly after it; a later node of
+// that name, and one spelt in another case, stay in the description.
+TEST_F(ModelTest, AnElementReadsTheFirstNodeOfItsExactName) {
+  std::unique_ptr<TMemSource> src(
+      NewSource("<?xml version=\"1.0\"?>\n<Style><probe Size=\"3\"/><!-- c --><Probe Size=\"7\"/><Extra/>"
+                "<Probe Size=\"9\"/></Style>"));
+  TQZTDockStyle* s = FReg.Add(u"A", src.get());
+  EXPECT_EQ(s->Elem<TQZTProbeElem>()->Size(), 7);
+  std::vector<UnicodeString> left;
+  IPtr<IQZTXmlNodeList> kids = s->Xml()->DocumentElement()->ChildNodes();
+  for (Integer i = 0; i < kids->Count(); ++i)
+    if (kids->Item(i)->NodeType() == QZT_ELEMENT_NODE)
+      left.push_back(kids->Item(i)->NodeName() + u":" + kids->Item(i)->GetAttr(u"Size"));
+  EXPECT_EQ(left, (std::vector<UnicodeString>{u"probe:3", u"Extra:", u"Probe:9"}));
 }
 
 TEST_F(ModelTest, MasterIsPremultiplied) {

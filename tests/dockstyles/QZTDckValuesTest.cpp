@@ -205,21 +205,12 @@ TEST(QZTXmlUtils, ParseInts) {
 // The items are those a comma-delimited string list makes of the text, every
 // quirk included: blanks, quotes, empty and trailing items, a NUL.
 TEST(QZTXmlUtils, ParseIntsSplitsAsAStringList) {
-  const UnicodeString cases[] = {u" 1 , 2 ,3 ",
-                                 u"1,,2",
-                                 u"1,",
-                                 u",1",
-                                 u"\"1 \",2",
-                                 u"\"1\"\"2\"",
-                                 u"1\t2\n3",
-                                 UnicodeString(u"1,2\0,3", 6),
-                                 u"  ",
-                                 u",",
-                                 u"1 2 3 4",
-                                 u"1 2 3 4 5",
-                                 u"\"-7\" , \"8\"",
-                                 u"1,2,3,",
-                                 u"+5"};
+  const UnicodeString cases[] = {u" 1 , 2 ,3 ", u"1,,2", u"1,", u",1", u"\"1 \",2", u"\"1\"\"2\"", u"1\t2\n3",
+                                 UnicodeString(u"1,2\0,3", 6), u"  ", u",", u"1 2 3 4", u"1 2 3 4 5", u"\"-7\" , \"8\"",
+                                 u"1,2,3,", u"+5",
+                                 // The plain forms, read in one pass, and their near misses.
+                                 u"80,16,88,24", u"-3", u"007,-0", u"123456789,-987654321", u"1234567890",
+                                 u"2147483647,-2147483648", u"2147483648", u"-", u"1,-", u"1,-,2", u"--1", u"$1F,0x10"};
   for (const UnicodeString& text : cases) {
     SCOPED_TRACE(StringToUtf8(text));
     TStringList list;
