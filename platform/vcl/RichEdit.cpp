@@ -201,7 +201,9 @@ void TCustomRichEdit::ApplyRunFont(TFont* AFont, const TRichTextRun& ARun) const
 
 void TCustomRichEdit::Layout() {
   FLayout.clear();
-  TRect fr = FormatRect();
+  // Lines wrap where the text shows: a formatting rectangle reaching under
+  // the scroll bar would hide the ends of lines.
+  TRect fr = Intersect(FormatRect(), ContentRect());
   Integer width = std::max(1, fr.Width());
   TFont font;
   Integer y = 0;
@@ -271,6 +273,13 @@ void TCustomRichEdit::Layout() {
   FScrollY = std::clamp(FScrollY, 0, std::max(0, y - page));
   SetVertRange(FScrollY, maxY, page);
   VertScrollBar()->SetSmallChange(16);
+  // The scroll bar came or went: the lines wrap again at the new width (a
+  // second change cannot follow, as the text only gets taller when narrower).
+  if (Intersect(FormatRect(), ContentRect()).Width() != fr.Width() && !FRelayingOut) {
+    FRelayingOut = true;
+    Layout();
+    FRelayingOut = false;
+  }
 }
 
 Integer TCustomRichEdit::ContentHeight() {

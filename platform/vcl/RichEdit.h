@@ -123,6 +123,7 @@ class TCustomRichEdit : public TCustomScrollView {
   TRect FFormatRect;
   std::vector<TLine> FLayout;
   bool FLayoutValid = false;
+  bool FRelayingOut = false;  // Layout runs again for a scroll bar that came or went
   Integer FScrollY = 0;
   TTextMeasure FMeasure;
 };

@@ -5,6 +5,7 @@
 
 #include "platform/rtl/ProcessState.h"
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/RichEdit.h"
 #include "platform/vcl/TreeView.h"
@@ -284,6 +285,28 @@ TEST_F(ComCtrlsTest, RichEditLoadsFromAStreamAndDrawsTheRuns) {
   re->SetLines(&plainLines);
   EXPECT_EQ(re->Lines()->Text(), u"one\r\n\r\n");
   EXPECT_EQ(re->ScrollY(), 0);
+}
+
+// A formatting rectangle as wide as the client area reaches under the scroll
+// bar: lines wrap where the text shows, so no line ends under it.
+TEST_F(ComCtrlsTest, RichEditLinesWrapBeforeTheScrollBar) {
+  auto* re = new TRichEdit(nullptr);
+  re->SetBounds(10, 10, 200, 60);
+  re->SetParent(Root);
+  re->SetBorderStyle(bsNone);
+  re->SetScrollBars(ssVertical);
+  UnicodeString text;
+  for (int i = 0; i < 60; ++i) text += u"word" + IntToStr(i) + u" ";
+  re->Lines()->Add(text);
+  auto heightWithRect = [&](Integer ARight) {
+    TRect fr{0, 0, ARight, re->ClientHeight()};
+    re->Perform(EM_SETRECT, 0, reinterpret_cast<LPARAM>(&fr));
+    return re->ContentHeight();
+  };
+  const Integer full = heightWithRect(re->ClientWidth());
+  ASSERT_TRUE(re->VertScrollBar()->Visible());
+  EXPECT_EQ(full, heightWithRect(re->ClientWidth() - re->VertScrollBar()->Width()));
+  EXPECT_EQ(heightWithRect(re->ClientWidth() + 100), full);  // one beyond the edge is cut there too
 }
 
 }  // namespace
