@@ -407,17 +407,9 @@ bool ParsePlainHex(std::u16string_view S, TColor& AColor) {
   if (S.size() < 2 || S.size() > 9 || S[0] != u'$') return false;
   uint32_t v = 0;
   for (size_t i = 1; i < S.size(); ++i) {
-    const WideChar c = S[i];
-    uint32_t d;
-    if (c >= u'0' && c <= u'9')
-      d = c - u'0';
-    else if (c >= u'A' && c <= u'F')
-      d = c - u'A' + 10;
-    else if (c >= u'a' && c <= u'f')
-      d = c - u'a' + 10;
-    else
-      return false;
-    v = v << 4 | d;
+    const int d = HexDigitValue(S[i]);
+    if (d < 0) return false;
+    v = v << 4 | uint32_t(d);
   }
   AColor = TColor(static_cast<int32_t>(v));
   return true;

@@ -417,11 +417,7 @@ char16_t TQZTXmlParser<TInput>::ExpectXmlEntity() {
   if (*p == u'x') {
     ++p;
     for (; p < end; ++p) {
-      const char16_t c = *p;
-      int d = c >= u'0' && c <= u'9'   ? c - u'0'
-              : c >= u'A' && c <= u'F' ? c - u'A' + 10
-              : c >= u'a' && c <= u'f' ? c - u'a' + 10
-                                       : -1;
+      const int d = HexDigitValue(*p);
       if (d < 0) break;
       v = v * 16 + d;
       if (v > 0xFFFFFFFFull) v = 0x100000000ull;  // rejected below, digits still consumed

@@ -140,13 +140,6 @@ UnicodeString QuoteValue(std::u16string_view v) {
   return out + u"\"";
 }
 
-int HexValue(WideChar c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  return -1;
-}
-
 // A value in double quotes loses them (as the system's profile calls do);
 // inside, \\, \" and \xHH stand for the character.
 UnicodeString UnquoteValue(std::u16string_view v) {
@@ -156,8 +149,8 @@ UnicodeString UnquoteValue(std::u16string_view v) {
   out.reserve(v.size());
   for (size_t i = 0; i < v.size(); ++i) {
     if (v[i] == u'\\' && i + 1 < v.size()) {
-      if (v[i + 1] == u'x' && i + 3 < v.size() && HexValue(v[i + 2]) >= 0 && HexValue(v[i + 3]) >= 0) {
-        out += static_cast<WideChar>(HexValue(v[i + 2]) * 16 + HexValue(v[i + 3]));
+      if (v[i + 1] == u'x' && i + 3 < v.size() && HexDigitValue(v[i + 2]) >= 0 && HexDigitValue(v[i + 3]) >= 0) {
+        out += static_cast<WideChar>(HexDigitValue(v[i + 2]) * 16 + HexDigitValue(v[i + 3]));
         i += 3;
         continue;
       }

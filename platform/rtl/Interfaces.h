@@ -43,12 +43,8 @@ struct TGUID {
     auto hex = [&](int digits) {
       uint32_t v = 0;
       for (int i = 0; i < digits; ++i, ++pos) {
-        char c = text[pos];
-        uint32_t d = c >= '0' && c <= '9'   ? uint32_t(c - '0')
-                     : c >= 'A' && c <= 'F' ? uint32_t(c - 'A' + 10)
-                     : c >= 'a' && c <= 'f' ? uint32_t(c - 'a' + 10)
-                                            : throw "malformed GUID";
-        v = v * 16 + d;
+        const int d = HexDigitValue(static_cast<unsigned char>(text[pos]));
+        v = v * 16 + (d >= 0 ? uint32_t(d) : throw "malformed GUID");
       }
       return v;
     };

@@ -24,12 +24,6 @@ namespace {
 bool IsIdentStart(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80; }
 bool IsIdentChar(unsigned char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
 bool IsDigitChar(unsigned char c) { return c >= '0' && c <= '9'; }
-int HexValue(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 class TDescParser {
  public:
@@ -223,9 +217,9 @@ class TDescParser {
       for (;;) {
         SkipBlanks();
         if (Peek() == '>') break;
-        int hi = HexValue(Peek());
+        int hi = HexDigitValue(Peek());
         if (hi < 0) Fail("Hexadecimal byte expected but " + Shown() + " found");
-        int lo = FPos + 1 < FText.size() ? HexValue(static_cast<unsigned char>(FText[FPos + 1])) : -1;
+        int lo = FPos + 1 < FText.size() ? HexDigitValue(static_cast<unsigned char>(FText[FPos + 1])) : -1;
         if (lo < 0) Fail("Incomplete hexadecimal byte");
         v.Binary.push_back(static_cast<unsigned char>(hi * 16 + lo));
         FPos += 2;
@@ -305,7 +299,7 @@ class TDescParser {
           uint32_t unit = 0;
           for (int k = 1; k <= 4; ++k) {
             int h = FPos + static_cast<size_t>(k) < FText.size()
-                        ? HexValue(static_cast<unsigned char>(FText[FPos + static_cast<size_t>(k)]))
+                        ? HexDigitValue(static_cast<unsigned char>(FText[FPos + static_cast<size_t>(k)]))
                         : -1;
             if (h < 0) Fail("Four hexadecimal digits expected after \\u");
             unit = unit * 16 + static_cast<uint32_t>(h);

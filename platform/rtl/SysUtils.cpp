@@ -376,16 +376,8 @@ bool ParseInteger(std::u16string_view s, int bits, Int64& value) {
   UInt64 acc = 0;
   if (hex) {
     for (; i < n; ++i) {
-      const WideChar c = s[i];
-      unsigned d;
-      if (c >= u'0' && c <= u'9')
-        d = c - u'0';
-      else if (c >= u'a' && c <= u'f')
-        d = c - u'a' + 10;
-      else if (c >= u'A' && c <= u'F')
-        d = c - u'A' + 10;
-      else
-        return false;
+      const int d = HexDigitValue(s[i]);
+      if (d < 0) return false;
       if (acc > (mask >> 4)) return false;
       acc = acc * 16 + d;
     }

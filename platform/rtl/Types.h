@@ -24,6 +24,14 @@ using UnicodeString = std::u16string;
 using RawByteString = std::string;
 using AnsiString = std::string;
 
+// Value of a hexadecimal digit (either case); -1 for any other character.
+constexpr int HexDigitValue(char32_t c) {
+  return c >= U'0' && c <= U'9'   ? int(c - U'0')
+         : c >= U'A' && c <= U'F' ? int(c - U'A' + 10)
+         : c >= U'a' && c <= U'f' ? int(c - U'a' + 10)
+                                  : -1;
+}
+
 // Points, sizes and rectangles have constructors so that both TRect{...} and
 // TRect(...) work with every compiler we support.
 struct TPoint {
