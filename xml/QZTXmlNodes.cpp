@@ -16,16 +16,22 @@ namespace kestrane {
 // inside its destructor, so freeing a deep tree never recurses.
 
 namespace {
-// Nodes waiting to be released, the next one on top: a list pushes its nodes
-// last first, so a tree goes in document order, the order its nodes were
-// made in and lie in memory. The nodes next on the stack are fetched ahead,
-// and a node is first touched when its turn comes.
-struct TBuried {
-  IPtr<TQZTXmlNode> Node;
-  bool ParentGone;  // it came from its parent's child list: it loses its parent
+// Lists whose nodes wait to be released, the one being released on top.
+// Each list is taken whole (its buffer moved, not its nodes copied) and
+// released from its first node on; a node's own children go on top of it,
+// so a tree goes in document order, the order its nodes were made in and lie
+// in memory. A list leaves the stack as its last node is taken, so the stack
+// holds one list per level still being released, never one entry per node:
+// freeing a wide tree leaves no buffer the size of its widest list behind.
+// The nodes a few places ahead in a list are fetched ahead, and a node is
+// first touched when its turn comes.
+struct TBuriedList {
+  TQZTXmlNodeList::TItems Items;
+  size_t Next;      // the node released next
+  bool ParentGone;  // the nodes came from their parent's child list: they lose their parent
 };
 struct TGraveyard {
-  std::vector<TBuried> Stack;
+  std::vector<TBuriedList> Stack;
   bool Draining = false;
 };
 thread_local TGraveyard tGraveyard;
@@ -35,13 +41,16 @@ void DrainGraveyard() {
   if (g.Draining) return;
   g.Draining = true;
   while (!g.Stack.empty()) {
-    TBuried b = std::move(g.Stack.back());
-    g.Stack.pop_back();
-    const size_t left = g.Stack.size();
-    if (left > 8) QZTXmlPrefetch(g.Stack[left - 9].Node.get(), sizeof(TQZTXmlElement));
-    if (left > 4) g.Stack[left - 5].Node->PrefetchParts();
-    if (b.ParentGone) b.Node->FParentNode = nullptr;
-    b.Node.reset();  // may bury its children in turn
+    TBuriedList& top = g.Stack.back();
+    const size_t at = top.Next++;
+    IPtr<TQZTXmlNode> node = std::move(top.Items[at]);
+    const bool parentGone = top.ParentGone;
+    const size_t count = top.Items.size();
+    if (at + 9 < count) QZTXmlPrefetch(top.Items[at + 9].get(), sizeof(TQZTXmlElement));
+    if (at + 5 < count) top.Items[at + 5]->PrefetchParts();
+    if (at + 1 == count) g.Stack.pop_back();  // frees the list's buffer; top is gone
+    if (parentGone) node->FParentNode = nullptr;
+    node.reset();  // may bury its children in turn
   }
   g.Draining = false;
 }
@@ -50,7 +59,7 @@ void DrainGraveyard() {
 // list empty. The nodes of a child list (one with an owner) all have that
 // owner as their parent, and lose it.
 void Bury(TQZTXmlNodeList::TItems& anItems, bool aChildList) {
-  for (auto it = anItems.rbegin(); it != anItems.rend(); ++it) tGraveyard.Stack.push_back({std::move(*it), aChildList});
+  if (!anItems.empty()) tGraveyard.Stack.push_back({std::move(anItems), 0, aChildList});
   anItems.clear();
 }
 }  // namespace

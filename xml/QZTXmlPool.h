@@ -14,7 +14,11 @@
 namespace kestrane {
 
 // Blocks up to this size come from the pool; larger ones from the heap.
-constexpr size_t QZTXmlPoolMaxBlock = 512;
+// Large enough for the attribute records of an element with 25 attributes
+// and a child list of 128 nodes: such blocks taken from and given back to the
+// process heap by the hundred thousand cost it merging and sorting work that
+// grows faster than the tree.
+constexpr size_t QZTXmlPoolMaxBlock = 1024;
 
 void* QZTXmlPoolAllocate(size_t aSize);
 void QZTXmlPoolFree(void* aBlock, size_t aSize) noexcept;

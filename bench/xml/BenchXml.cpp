@@ -2,8 +2,8 @@
 // layout-like (the dock manager's files), attribute-heavy and text-heavy, and
 // hostile ones (deep nesting, 10^5 attributes, names that share one hash).
 // The same work is timed for pugixml and tinyxml2 in the same run. Prints
-// MB/s, the time ratio to each peer, peak heap per MB of input, and how time
-// grows from one size to ten times that size.
+// MB/s, the time ratio to each peer, peak heap per byte of input, and how the
+// peak heap and the time grow from one size to ten times that size.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -175,7 +176,28 @@ class TInputStream : public TCustomMemoryStream {
 // Each library saves into an output buffer of its own kept between runs
 // (emptied, its room kept), as a program that saves again and again would:
 // so the runs time the libraries, not the kernel handing out fresh pages.
+// With gDropOutput each one hands its text on in pieces that are counted and
+// dropped instead, so a large output leaving the caches does not weigh on
+// how a library's own time grows.
+bool gDropOutput = false;
+
+class TDropStream : public TStream {
+ public:
+  Integer Read(void*, Integer) override { return 0; }
+  Integer Write(const void*, Integer aCount) override {
+    FSize += aCount;
+    return aCount;
+  }
+  Int64 Seek(Int64, TSeekOrigin) override { return FSize; }
+  Int64 FSize = 0;
+};
+
 size_t SaveOurs(IQZTXmlDocument& doc) {
+  if (gDropOutput) {
+    TDropStream out;
+    doc.Save(out);
+    return static_cast<size_t>(out.FSize);
+  }
   static TMemoryStream out;
   out.SetPosition(0);
   doc.Save(out);
@@ -203,18 +225,49 @@ struct StringWriter : pugi::xml_writer {
   void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
 };
 
+struct DropWriter : pugi::xml_writer {
+  size_t size = 0;
+  void write(const void*, size_t aSize) override { size += aSize; }
+};
+
 size_t RunPugi(const std::string& in) {
   pugi::xml_document doc;
   if (!doc.load_buffer(in.data(), in.size())) std::abort();
+  if (gDropOutput) {
+    DropWriter w;
+    doc.save(w, "\t");
+    return w.size;
+  }
   static StringWriter w;
   w.out.clear();
   doc.save(w, "\t");
   return w.out.size();
 }
 
+// tinyxml2's printer writes through these three into its buffer.
+class DropPrinter : public tinyxml2::XMLPrinter {
+ public:
+  size_t size = 0;
+
+ protected:
+  void Write(const char*, size_t aSize) override { size += aSize; }
+  void Putc(char) override { ++size; }
+  void Print(const char* aFormat, ...) override {
+    va_list args;
+    va_start(args, aFormat);
+    size += static_cast<size_t>(std::vsnprintf(nullptr, 0, aFormat, args));
+    va_end(args);
+  }
+};
+
 size_t RunTiny(const std::string& in) {
   tinyxml2::XMLDocument doc;
   if (doc.Parse(in.data(), in.size()) != tinyxml2::XML_SUCCESS) std::abort();
+  if (gDropOutput) {
+    DropPrinter printer;
+    doc.Print(&printer);
+    return printer.size;
+  }
   static tinyxml2::XMLPrinter printer;
   printer.ClearBuffer();
   doc.Print(&printer);
@@ -380,6 +433,8 @@ int main(int argc, char** argv) {
 
   std::printf("\n%-12s %10s %10s %10s %8s %8s %12s %12s %12s\n", "document", "ours MB/s", "pugi MB/s", "tiny MB/s",
               "x pugi", "x tiny", "ours B/B", "pugi B/B", "tiny B/B");
+  // Peak heap bytes of one run, by document and library (0: not measured).
+  std::map<std::string, size_t> peaks[3];
   for (const Doc& d : docs) {
     auto secs = [&](const char* lib) { return reporter.Seconds(d.name + "/" + lib); };
     const double mb = static_cast<double>(d.text.size()) / MB;
@@ -388,7 +443,9 @@ int main(int argc, char** argv) {
     const double in = static_cast<double>(d.text.size());
     auto peak = [&](const Lib& lib) {
       if (!d.Runs(lib)) return 0.0;
-      return PeakBytes(lib, d) / in;
+      const size_t bytes = PeakBytes(lib, d);
+      peaks[&lib - kLibs][d.name] = bytes;
+      return bytes / in;
     };
     std::printf("%-12s %s %s %s %s %s %s %s %s\n", d.name.c_str(), Cell(mb / ours, 10, 1).c_str(),
                 Cell(pugi > 0 ? mb / pugi : 0, 10, 1).c_str(), Cell(tiny > 0 ? mb / tiny : 0, 10, 1).c_str(),
@@ -405,10 +462,25 @@ int main(int argc, char** argv) {
       " buffer from run to run; ours parses the input in place, the peers' loads copy it first;\n"
       " hostile documents (deep, attrs1e*, names) run ours with a name table of its own per run, not\n"
       " the process-wide default one, and not tinyxml2, which refuses nesting deeper than 100 levels)\n");
-  std::printf("\ngrowth for 10x input (goal <= 12x time):\n");
   const std::pair<const char*, const char*> pairs[] = {{"layout-1M", "layout-10M"}, {"attrs-1M", "attrs-10M"},
                                                        {"text-1M", "text-10M"},     {"deep-100K", "deep-1M"},
                                                        {"attrs1e5", "attrs1e6"},    {"names-1e4", "names-1e5"}};
+  std::printf("\npeak heap growth for 10x input (peak of the larger / peak of the smaller document):\n");
+  std::printf("  %-12s    %-12s %8s %8s %8s\n", "", "", "ours", "pugi", "tiny");
+  for (const auto& pair : pairs) {
+    std::string row[3];
+    bool any = false;
+    for (size_t i = 0; i < 3; ++i) {
+      auto small = peaks[i].find(pair.first), large = peaks[i].find(pair.second);
+      const bool both = small != peaks[i].end() && large != peaks[i].end() && small->second > 0;
+      row[i] = Cell(both ? static_cast<double>(large->second) / static_cast<double>(small->second) : 0, 0, 1, "x");
+      any = any || both;
+    }
+    if (any)
+      std::printf("  %-12s -> %-12s %8s %8s %8s\n", pair.first, pair.second, row[0].c_str(), row[1].c_str(),
+                  row[2].c_str());
+  }
+  std::printf("\ngrowth for 10x input (goal <= 12x time):\n");
   // The two sizes of a pair are timed in turns, small then large, seven times
   // over, and the best of each kept: a change in the machine's load while
   // they are measured then touches both alike. A document is timed two ways:
@@ -437,36 +509,50 @@ int main(int argc, char** argv) {
   auto findDoc = [&docs](const std::string& name) -> const Doc& {
     return *std::find_if(docs.begin(), docs.end(), [&](const Doc& d) { return d.name == name; });
   };
-  std::printf("  %-12s    %-12s %-26s %s\n", "", "", "  runs in a row", "  cold caches");
-  std::printf("  %-12s    %-12s %8s %8s %8s  %8s %8s %8s\n", "", "", "ours", "pugi", "tiny", "ours", "pugi", "tiny");
+  auto timeDropped = [&timeRuns](const Doc& d, const Lib& lib) {
+    gDropOutput = true;
+    const double s = timeRuns(d, lib);
+    gDropOutput = false;
+    return s;
+  };
+  std::printf("  %-12s    %-12s %-26s %-27s %s\n", "", "", "  runs in a row", "  cold caches", "  output dropped");
+  std::printf("  %-12s    %-12s %8s %8s %8s  %8s %8s %8s  %8s %8s %8s\n", "", "", "ours", "pugi", "tiny", "ours",
+              "pugi", "tiny", "ours", "pugi", "tiny");
   for (const auto& pair : pairs) {
     const std::string small = pair.first, large = pair.second;
     // A pair left out by --benchmark_filter is not timed here either.
     if (!reporter.Ran(small + "/kestrane") || !reporter.Ran(large + "/kestrane")) continue;
     const Doc* docsOfPair[2] = {&findDoc(small), &findDoc(large)};
-    std::string row[6];
+    std::string row[9];
     for (size_t i = 0; i < 3; ++i) {
       const Lib& lib = kLibs[i];
       if (!docsOfPair[0]->Runs(lib)) {
-        row[i] = row[3 + i] = Cell(0, 0, 1);
+        row[i] = row[3 + i] = row[6 + i] = Cell(0, 0, 1);
         continue;
       }
-      double warm[2] = {1e9, 1e9}, cold[2] = {1e9, 1e9};
+      double warm[2] = {1e9, 1e9}, cold[2] = {1e9, 1e9}, dropped[2] = {1e9, 1e9};
       // All cold runs first: lines a document used over and over in runs in
       // a row can outlast the emptying.
       for (int turn = 0; turn < 7; ++turn)
         for (int k = 0; k < 2; ++k) cold[k] = std::min(cold[k], timeCold(*docsOfPair[k], lib));
       for (int turn = 0; turn < 7; ++turn)
         for (int k = 0; k < 2; ++k) warm[k] = std::min(warm[k], timeRuns(*docsOfPair[k], lib));
+      for (int turn = 0; turn < 7; ++turn)
+        for (int k = 0; k < 2; ++k) dropped[k] = std::min(dropped[k], timeDropped(*docsOfPair[k], lib));
       row[i] = Cell(warm[1] / warm[0], 0, 1, "x");
       row[3 + i] = Cell(cold[1] / cold[0], 0, 1, "x");
+      row[6 + i] = Cell(dropped[1] / dropped[0], 0, 1, "x");
     }
-    std::printf("  %-12s -> %-12s %8s %8s %8s  %8s %8s %8s\n", small.c_str(), large.c_str(), row[0].c_str(),
-                row[1].c_str(), row[2].c_str(), row[3].c_str(), row[4].c_str(), row[5].c_str());
+    std::printf("  %-12s -> %-12s %8s %8s %8s  %8s %8s %8s  %8s %8s %8s\n", small.c_str(), large.c_str(),
+                row[0].c_str(), row[1].c_str(), row[2].c_str(), row[3].c_str(), row[4].c_str(), row[5].c_str(),
+                row[6].c_str(), row[7].c_str(), row[8].c_str());
   }
   std::printf(
       "\n(each size of a pair timed in turns with the other, best of seven; runs in a row: a document\n"
-      " that fits in the caches stays there from one run to the next; cold caches: emptied before each run)\n");
+      " that fits in the caches stays there from one run to the next; cold caches: emptied before each run;\n"
+      " output dropped: runs in a row, each library handing its text on in pieces that are counted and\n"
+      " dropped rather than kept in one buffer, which for deep-1M holds about 150 MB of indented text\n"
+      " and outgrows the caches where deep-100K's 15 MB does not)\n");
   ReportSharedTable();
   return 0;
 }

@@ -268,6 +268,39 @@ TEST(XmlModel, DeepTreeFreesWithoutRecursion) {
   doc = nullptr;
 }
 
+TEST(XmlModel, NodesKeptFromAWideNestedTreeStayWhole) {
+  // Wide lists inside wide lists, some nodes held from outside at the start,
+  // middle and end of a list: when the tree goes, they lose their parents and
+  // keep their own subtrees.
+  UnicodeString xml = u"<r>";
+  for (int i = 0; i < 300; ++i) {
+    xml += u"<g n=\"" + IntToStr(i) + u"\">";
+    for (int k = 0; k < 40; ++k) xml += u"<i><j>" + IntToStr(i * 40 + k) + u"</j></i>";
+    xml += u"</g>";
+  }
+  xml += u"</r>";
+  std::vector<IPtr<IQZTXmlNode>> kept;
+  {
+    auto doc = NewDoc();
+    doc->LoadXML(xml);
+    auto groups = doc->DocumentElement()->ChildNodes();
+    for (int i : {0, 1, 150, 299}) kept.push_back(groups->Item(i));
+    kept.push_back(groups->Item(7)->ChildNodes()->Item(39));
+    kept.push_back(groups->Item(298)->ChildNodes()->Item(0)->ChildNodes()->Item(0));
+  }
+  for (const auto& n : kept) EXPECT_EQ(n->ParentNode(), nullptr);
+  EXPECT_EQ(kept[2]->GetAttr(u"n"), u"150");
+  ASSERT_EQ(kept[2]->ChildNodes()->Count(), 40);
+  EXPECT_EQ(kept[2]->ChildNodes()->Item(39)->Text(), u"6039");
+  EXPECT_TRUE(kept[2]->ChildNodes()->Item(39)->ParentNode() == kept[2]);
+  EXPECT_EQ(kept[0]->ChildNodes()->Item(0)->Text(), u"0");
+  ASSERT_EQ(kept[3]->ChildNodes()->Count(), 40);
+  EXPECT_EQ(kept[3]->ChildNodes()->Item(39)->Text(), u"11999");
+  EXPECT_EQ(kept[4]->Text(), u"319");
+  EXPECT_EQ(kept[5]->NodeName(), u"j");
+  EXPECT_EQ(kept[5]->Text(), u"11920");
+}
+
 // --- parser ---------------------------------------------------------------------
 
 TEST(XmlParser, ErrorMessages) {
