@@ -542,21 +542,27 @@ HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags) {
   return dc;
 }
 
-int ReleaseDC(HWND, HDC dc) {
+namespace {
+bool ReleaseSurfaceDC(Wnd& top, HDC dc) {
+  auto& users = top.DCUsers;
+  auto it = std::find_if(users.begin(), users.end(), [dc](const Wnd::DCUser& u) { return u.Dc == dc; });
+  if (it == users.end()) return false;
+  const TRect area = it->Area;
+  users.erase(it);
+  DeleteDC(dc);
+  if (top.Style & WS_VISIBLE) DamageScreen(area);
+  auto& pend = S().PendingDelete;
+  pend.erase(std::remove_if(pend.begin(), pend.end(), [](HBITMAP b) { return DeleteObject(b); }), pend.end());
+  return true;
+}
+}  // namespace
+
+int ReleaseDC(HWND hwnd, HDC dc) {
+  if (Wnd* top = FindQuiet(TopOf(hwnd)); top && ReleaseSurfaceDC(*top, dc)) return 1;
   // The window may have gone to another tree since the DC was taken: the DC
   // itself says whose it is.
-  for (auto& [h, top] : S().Windows) {
-    auto& users = top->DCUsers;
-    auto it = std::find_if(users.begin(), users.end(), [dc](const Wnd::DCUser& u) { return u.Dc == dc; });
-    if (it == users.end()) continue;
-    const TRect area = it->Area;
-    users.erase(it);
-    DeleteDC(dc);
-    if (top->Style & WS_VISIBLE) DamageScreen(area);
-    auto& pend = S().PendingDelete;
-    pend.erase(std::remove_if(pend.begin(), pend.end(), [](HBITMAP b) { return DeleteObject(b); }), pend.end());
-    return 1;
-  }
+  for (auto& [h, top] : S().Windows)
+    if (ReleaseSurfaceDC(*top, dc)) return 1;
   // The window is gone; its DCs went with it.
   SetLastError(ERROR_INVALID_HANDLE);
   return 0;
