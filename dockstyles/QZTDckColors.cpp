@@ -425,6 +425,12 @@ bool ParsePlainHex(std::u16string_view S, TColor& AColor) {
 
 }  // namespace
 
+TQZTColorVal TQZTColor::ParseText(std::u16string_view S) {
+  TQZTColorVal plain;
+  if (ParsePlainHex(S, plain.Simple)) return plain;
+  return Parse(UnicodeString(S));
+}
+
 TQZTColorVal TQZTColor::Parse(const UnicodeString& S) {
   TQZTColorVal plain;
   if (ParsePlainHex(S, plain.Simple)) return plain;

@@ -74,10 +74,19 @@ bool TQZTMargins::WriteValue(TQZTValue& AValue) {
   return false;
 }
 
+bool TQZTValueObject::ReadText(std::u16string_view AText) {
+  TQZTValue value;
+  value.Text = UnicodeString(AText);
+  return ReadValue(vtString, value);
+}
+
 bool TQZTMargins::ReadValue(TQZTValType AType, const TQZTValue& AValue) {
-  if (AType != vtString) return false;
+  return AType == vtString && ReadText(AValue.Text);
+}
+
+bool TQZTMargins::ReadText(std::u16string_view AText) {
   Integer v[4];
-  switch (TXmlUtils::ParseInts(AValue.Text, 4, v)) {
+  switch (TXmlUtils::ParseInts(AText, 4, v)) {
     case 1:
       SetAll(v[0], v[0], v[0], v[0]);
       break;
@@ -138,9 +147,12 @@ bool TQZTRegion::WriteValue(TQZTValue& AValue) {
 }
 
 bool TQZTRegion::ReadValue(TQZTValType AType, const TQZTValue& AValue) {
-  if (AType != vtString) return false;
+  return AType == vtString && ReadText(AValue.Text);
+}
+
+bool TQZTRegion::ReadText(std::u16string_view AText) {
   Integer v[4];
-  if (TXmlUtils::ParseInts(AValue.Text, 4, v) != 4) throw EQZTDockStyles(u"Invalid value");
+  if (TXmlUtils::ParseInts(AText, 4, v) != 4) throw EQZTDockStyles(u"Invalid value");
   FRect = TRect(v[0], v[1], v[2], v[3]);
   return true;
 }
@@ -192,7 +204,7 @@ bool ParsePlainInts(std::u16string_view AText, Integer ABuffSize, Integer* ABuff
 
 }  // namespace
 
-Integer TXmlUtils::ParseInts(const UnicodeString& AText, Integer ABuffSize, Integer* ABuff) {
+Integer TXmlUtils::ParseInts(std::u16string_view AText, Integer ABuffSize, Integer* ABuff) {
   Integer plain;
   if (ParsePlainInts(AText, ABuffSize, ABuff, plain)) return plain;
   // The items a comma-delimited string list (not strict, quote '"') would
@@ -216,7 +228,7 @@ Integer TXmlUtils::ParseInts(const UnicodeString& AText, Integer ABuffSize, Inte
   TItem items[kRoom];
   std::vector<UnicodeString> quoted;
   Integer count = 0;
-  std::u16string_view text(AText);
+  std::u16string_view text = AText;
   text = text.substr(0, text.find(u'\0'));  // a NUL ends the text
   const size_t n = text.size();
   auto blank = [&](size_t at) { return at < n && text[at] >= 1 && text[at] <= u' '; };
@@ -396,16 +408,23 @@ PPropInfo FindProp(TPropIndex& AIndex, const UnicodeString& AName) {
   return p;
 }
 
+// A value being read: attribute text in place (vtString), or a child node.
+struct TReadValue {
+  TQZTValType Type;
+  std::u16string_view Text;         // vtString
+  const TQZTValue* Node = nullptr;  // vtNode
+};
+
 // The text of AValue: attribute text as it stands, without a copy.
-const UnicodeString& TextOf(TQZTValType AType, const TQZTValue& AValue, UnicodeString& AScratch) {
-  if (AType == vtString) return AValue.Text;
-  AScratch = TXmlUtils::ValToStr(AType, AValue);
+std::u16string_view TextOf(const TReadValue& AValue, UnicodeString& AScratch) {
+  if (AValue.Type == vtString) return AValue.Text;
+  AScratch = TXmlUtils::ValToStr(vtNode, *AValue.Node);
   return AScratch;
 }
 
 // Reads AValue into AProp, the property named by ANameOf() (nullptr: none is).
 template <class FName>
-void ReadProp(TObject* AInstance, PPropInfo AProp, const FName& ANameOf, TQZTValType AType, const TQZTValue& AValue) {
+void ReadProp(TObject* AInstance, PPropInfo AProp, const FName& ANameOf, const TReadValue& AValue) {
   try {
     PPropInfo p = AProp;
     if (!p) throw EQZTDockStyles(u"Property not found.");
@@ -413,16 +432,16 @@ void ReadProp(TObject* AInstance, PPropInfo AProp, const FName& ANameOf, TQZTVal
     UnicodeString scratch;
     switch (p->Kind()) {
       case tkInteger: {
-        const UnicodeString& text = TextOf(AType, AValue, scratch);
+        const std::u16string_view text = TextOf(AValue, scratch);
         Integer v;
         if (IsColorType(type)) {
           TColor c;
-          TQZTColorPropScope scope(text, c);
+          TQZTColorPropScope scope(TQZTColor::ParseText(text), c);
           SetOrdProp(AInstance, p, c);
           break;
         }
         TIdentToInt toInt = FindIdentToInt(type);
-        if (!(toInt && toInt(text, v))) v = StrToInt(text);
+        if (!(toInt && toInt(UnicodeString(text), v))) v = StrToInt(text);
         // A value the property's type cannot hold would be cut silently.
         if (type->MinValue < type->MaxValue && (v < type->MinValue || v > type->MaxValue))
           throw EQZTDockStyles(u"Invalid value");
@@ -430,13 +449,13 @@ void ReadProp(TObject* AInstance, PPropInfo AProp, const FName& ANameOf, TQZTVal
         break;
       }
       case tkInt64:
-        SetOrdProp(AInstance, p, StrToInt64(TextOf(AType, AValue, scratch)));
+        SetOrdProp(AInstance, p, StrToInt64(TextOf(AValue, scratch)));
         break;
       case tkFloat:
-        SetFloatProp(AInstance, p, StrToFloat(TextOf(AType, AValue, scratch), TFormatSettings::Invariant()));
+        SetFloatProp(AInstance, p, StrToFloat(TextOf(AValue, scratch), TFormatSettings::Invariant()));
         break;
       case tkEnumeration: {
-        const UnicodeString& text = TextOf(AType, AValue, scratch);
+        const std::u16string_view text = TextOf(AValue, scratch);
         Integer v = GetEnumValue(type, text);
         if (v < 0) v = StrToInt(text);
         SetOrdProp(AInstance, p, v);
@@ -447,12 +466,14 @@ void ReadProp(TObject* AInstance, PPropInfo AProp, const FName& ANameOf, TQZTVal
           throw EQZTDockStyles(
               Format(u"%s.%s: Unsupported object property type %s", {AInstance->ClassName(), p->Name, type->Name}));
         auto* obj = static_cast<TQZTValueObject*>(GetObjectProp(AInstance, p));
-        if (!obj || !obj->ReadValue(AType, AValue)) throw EQZTDockStyles(u"Invalid value");
+        const bool read =
+            obj && (AValue.Type == vtString ? obj->ReadText(AValue.Text) : obj->ReadValue(vtNode, *AValue.Node));
+        if (!read) throw EQZTDockStyles(u"Invalid value");
         break;
       }
       default:
         if (IsStringKind(p->Kind())) {
-          SetStrProp(AInstance, p, TXmlUtils::ValToStr(AType, AValue));
+          SetStrProp(AInstance, p, UnicodeString(TextOf(AValue, scratch)));
           break;
         }
         throw EQZTDockStyles(Format(u"%s.%s: Property type is not supported.", {AInstance->ClassName(), p->Name}));
@@ -597,9 +618,15 @@ void ReadNodeProps(TObject* AInstance, const IPtr<IQZTXmlElement>& ANode, const 
       if (skipText(name)) continue;
       p = byText(name);
     }
-    TQZTValue v;
-    v.Text = ANode->AttrValue(i);
-    ReadProp(AInstance, p, nameOf, vtString, v);
+    // The text in place where the node holds it as text: most values are
+    // only parsed, and a copy of each would cost an allocation.
+    TReadValue v{vtString, {}, nullptr};
+    UnicodeString owned;
+    if (!ANode->AttrText(i, v.Text)) {
+      owned = ANode->AttrValue(i);
+      v.Text = owned;
+    }
+    ReadProp(AInstance, p, nameOf, v);
   }
   // Only element children name properties; comments and the like are skipped.
   IPtr<IQZTXmlNodeList> children = ANode->ChildNodes();
@@ -625,7 +652,7 @@ void ReadNodeProps(TObject* AInstance, const IPtr<IQZTXmlElement>& ANode, const 
     // By reference: v is read within ReadProp only, and a getter holding no
     // interface fits in the function object without an allocation.
     v.Node = [&element]() { return element; };
-    ReadProp(AInstance, p, nameOf, vtNode, v);
+    ReadProp(AInstance, p, nameOf, TReadValue{vtNode, {}, &v});
   }
 }
 

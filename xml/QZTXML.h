@@ -133,6 +133,13 @@ class IQZTXmlNode : public virtual IQZTXmlBase {
   virtual void SetAttr(Integer aNameID, const UnicodeString& aValue) = 0;
   virtual UnicodeString AttrValue(Integer anIndex) = 0;
   virtual void SetAttrValue(Integer anIndex, const UnicodeString& aValue) = 0;
+  // The text of attribute anIndex in place, for a reader that only parses it:
+  // valid until the node's attributes change. False, leaving aText as it was,
+  // where the value is not held as text (AttrValue gives it then).
+  virtual bool AttrText(Integer anIndex, std::u16string_view& aText) {
+    (void)anIndex, (void)aText;
+    return false;
+  }
   virtual UnicodeString NeedAttr(std::u16string_view aName) = 0;
   virtual UnicodeString NeedAttr(Integer aNameID) = 0;
   virtual Variant GetVarAttr(std::u16string_view aName, const Variant& aDefault) = 0;

@@ -246,6 +246,11 @@ class TQZTXmlNode : public TQZTXmlBase, public virtual IQZTXmlNode {
   void SetAttr(Integer aNameID, const UnicodeString& aValue) override;
   UnicodeString AttrValue(Integer anIndex) override;
   void SetAttrValue(Integer anIndex, const UnicodeString& aValue) override;
+  bool AttrText(Integer anIndex, std::u16string_view& aText) override {
+    if (anIndex < 0 || anIndex >= FAttrCount || !FAttrs[anIndex].IsText()) return false;
+    aText = FAttrs[anIndex].Text();
+    return true;
+  }
   UnicodeString NeedAttr(std::u16string_view aName) override;
   UnicodeString NeedAttr(Integer aNameID) override;
   Variant GetVarAttr(std::u16string_view aName, const Variant& aDefault) override;
