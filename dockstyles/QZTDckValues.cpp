@@ -1,8 +1,10 @@
 #include "dockstyles/QZTDckValues.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 #include "core/QZTStrings.h"
@@ -497,13 +499,19 @@ struct TNameMemo {
     Cardinal SkipGen = 0;
     bool Skipped = false;
   };
+  // Spellings are looked up as they stand in the table, without a copy.
+  struct TSpellingHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view AName) const { return std::hash<std::u16string_view>()(AName); }
+  };
   IPtr<IQZTXmlNameTable> Table;
   Cardinal Version = 0;
-  std::vector<TEntry*> ById;                                         // of Table
-  std::unordered_map<UnicodeString, std::unique_ptr<TEntry>> Known;  // by spelling, kMaxSpellings at most
-  std::vector<std::unique_ptr<TEntry>> Extra;                        // of Table, once Known is full
-  UnicodeString SkipName, SkipKey;                                   // the last name asked to be skipped
-  Cardinal SkipGen = 0;                                              // counts changes of SkipName
+  std::vector<TEntry*> ById;  // of Table
+  // By spelling, kMaxSpellings at most.
+  std::unordered_map<UnicodeString, std::unique_ptr<TEntry>, TSpellingHash, std::equal_to<>> Known;
+  std::vector<std::unique_ptr<TEntry>> Extra;  // of Table, once Known is full
+  UnicodeString SkipName, SkipKey;             // the last name asked to be skipped
+  Cardinal SkipGen = 0;                        // counts changes of SkipName
 };
 
 thread_local TNameMemo tMemo;
@@ -531,7 +539,12 @@ TNameMemo::TEntry& EntryOf(TNameMemo& AMemo, Integer AId) {
   if (size_t(AId) >= AMemo.ById.size()) AMemo.ById.resize(size_t(AId) + 1);
   TNameMemo::TEntry*& e = AMemo.ById[size_t(AId)];
   if (!e) {
-    UnicodeString name = AMemo.Table->GetName(AId);
+    std::u16string_view name;
+    UnicodeString owned;
+    if (!AMemo.Table->NameText(AId, name)) {
+      owned = AMemo.Table->GetName(AId);
+      name = owned;
+    }
     auto it = AMemo.Known.find(name);
     if (it != AMemo.Known.end()) {
       e = it->second.get();
@@ -540,7 +553,7 @@ TNameMemo::TEntry& EntryOf(TNameMemo& AMemo, Integer AId) {
       made->Key = NameKey(name);
       e = made.get();
       if (AMemo.Known.size() < kMaxSpellings)
-        AMemo.Known.emplace(std::move(name), std::move(made));
+        AMemo.Known.emplace(UnicodeString(name), std::move(made));
       else
         AMemo.Extra.push_back(std::move(made));
     }
@@ -629,8 +642,10 @@ void ReadNodeProps(TObject* AInstance, const IPtr<IQZTXmlElement>& ANode, const 
     ReadProp(AInstance, p, nameOf, v);
   }
   // Only element children name properties; comments and the like are skipped.
+  // Most nodes (layers) have none, and asking for their list would make one.
+  const Integer count = ANode->ChildCount();
+  if (count == 0) return;
   IPtr<IQZTXmlNodeList> children = ANode->ChildNodes();
-  Integer count = children->Count();
   for (Integer i = 0; i < count; ++i) {
     IPtr<IQZTXmlNode> child = children->Item(i);
     if (child->NodeType() != QZT_ELEMENT_NODE) continue;
