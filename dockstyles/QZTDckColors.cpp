@@ -1,7 +1,9 @@
 #include "dockstyles/QZTDckColors.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 
 #include "core/QZTHashTable.h"
@@ -379,7 +381,12 @@ TQZTColorVal TQZTColor::Make(TThemedElement AElem, Integer APart, TElementColor 
 }
 
 struct TQZTColorParseScope::TMemo {
-  std::unordered_map<UnicodeString, TQZTColorVal> Parsed;
+  // Looked up by the text as it stands (an attribute read in place).
+  struct THash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view S) const { return std::hash<std::u16string_view>()(S); }
+  };
+  std::unordered_map<UnicodeString, TQZTColorVal, THash, std::equal_to<>> Parsed;
 };
 
 namespace {
@@ -416,6 +423,16 @@ bool ParsePlainHex(std::u16string_view S, TColor& AColor) {
 }
 
 }  // namespace
+
+TQZTColorVal TQZTColor::ParseText(std::u16string_view S) {
+  TQZTColorVal plain;
+  if (ParsePlainHex(S, plain.Simple)) return plain;
+  if (TQZTColorParseScope::TMemo* memo = tParseMemo) {
+    auto it = memo->Parsed.find(S);
+    if (it != memo->Parsed.end()) return it->second;
+  }
+  return Parse(UnicodeString(S));
+}
 
 TQZTColorVal TQZTColor::Parse(const UnicodeString& S) {
   TQZTColorVal plain;

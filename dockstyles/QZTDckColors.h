@@ -68,6 +68,8 @@ class TQZTColor : public TInterfacedObject, public IQZTColor {
   // Compiles S; "Invalid color syntax" (EQZTColor) or the number
   // conversion's EConvertError on bad text.
   static TQZTColorVal Parse(const UnicodeString& S);
+  // The same for text read in place: a plain "$hex" needs no string.
+  static TQZTColorVal ParseText(std::u16string_view S);
   static TColor Get(const TQZTColorVal& C);
 
   // The bracket through which the style reader hands a parsed expression to
@@ -89,6 +91,7 @@ class TQZTColor : public TInterfacedObject, public IQZTColor {
 class TQZTColorPropScope {
  public:
   TQZTColorPropScope(const UnicodeString& S, TColor& V) { TQZTColor::BeginSetProp(S, V); }
+  TQZTColorPropScope(const TQZTColorVal& C, TColor& V) { TQZTColor::BeginSetProp(C, V); }
   ~TQZTColorPropScope() { TQZTColor::EndSetProp(); }
   TQZTColorPropScope(const TQZTColorPropScope&) = delete;
   TQZTColorPropScope& operator=(const TQZTColorPropScope&) = delete;

@@ -243,6 +243,7 @@ bool TQZTElemState::ReadValue(TQZTValType AType, const TQZTValue& AValue) {
   }
   IPtr<IQZTXmlNodeList> children = node->ChildNodes();
   Integer n = children->Count();
+  FLayers.reserve(size_t(n));  // one list for all the layers, not one per size it passes
   for (Integer i = 0; i < n; ++i) {
     IPtr<IQZTXmlNode> child = children->Item(i);
     if (child->NodeType() == QZT_ELEMENT_NODE) ReadLayer(this, child->AsElement(), layerType);

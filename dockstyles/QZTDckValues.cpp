@@ -1,8 +1,10 @@
 #include "dockstyles/QZTDckValues.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 #include "core/QZTStrings.h"
@@ -74,10 +76,19 @@ bool TQZTMargins::WriteValue(TQZTValue& AValue) {
   return false;
 }
 
+bool TQZTValueObject::ReadText(std::u16string_view AText) {
+  TQZTValue value;
+  value.Text = UnicodeString(AText);
+  return ReadValue(vtString, value);
+}
+
 bool TQZTMargins::ReadValue(TQZTValType AType, const TQZTValue& AValue) {
-  if (AType != vtString) return false;
+  return AType == vtString && ReadText(AValue.Text);
+}
+
+bool TQZTMargins::ReadText(std::u16string_view AText) {
   Integer v[4];
-  switch (TXmlUtils::ParseInts(AValue.Text, 4, v)) {
+  switch (TXmlUtils::ParseInts(AText, 4, v)) {
     case 1:
       SetAll(v[0], v[0], v[0], v[0]);
       break;
@@ -138,9 +149,12 @@ bool TQZTRegion::WriteValue(TQZTValue& AValue) {
 }
 
 bool TQZTRegion::ReadValue(TQZTValType AType, const TQZTValue& AValue) {
-  if (AType != vtString) return false;
+  return AType == vtString && ReadText(AValue.Text);
+}
+
+bool TQZTRegion::ReadText(std::u16string_view AText) {
   Integer v[4];
-  if (TXmlUtils::ParseInts(AValue.Text, 4, v) != 4) throw EQZTDockStyles(u"Invalid value");
+  if (TXmlUtils::ParseInts(AText, 4, v) != 4) throw EQZTDockStyles(u"Invalid value");
   FRect = TRect(v[0], v[1], v[2], v[3]);
   return true;
 }
@@ -192,7 +206,7 @@ bool ParsePlainInts(std::u16string_view AText, Integer ABuffSize, Integer* ABuff
 
 }  // namespace
 
-Integer TXmlUtils::ParseInts(const UnicodeString& AText, Integer ABuffSize, Integer* ABuff) {
+Integer TXmlUtils::ParseInts(std::u16string_view AText, Integer ABuffSize, Integer* ABuff) {
   Integer plain;
   if (ParsePlainInts(AText, ABuffSize, ABuff, plain)) return plain;
   // The items a comma-delimited string list (not strict, quote '"') would
@@ -216,7 +230,7 @@ Integer TXmlUtils::ParseInts(const UnicodeString& AText, Integer ABuffSize, Inte
   TItem items[kRoom];
   std::vector<UnicodeString> quoted;
   Integer count = 0;
-  std::u16string_view text(AText);
+  std::u16string_view text = AText;
   text = text.substr(0, text.find(u'\0'));  // a NUL ends the text
   const size_t n = text.size();
   auto blank = [&](size_t at) { return at < n && text[at] >= 1 && text[at] <= u' '; };
@@ -396,16 +410,23 @@ PPropInfo FindProp(TPropIndex& AIndex, const UnicodeString& AName) {
   return p;
 }
 
+// A value being read: attribute text in place (vtString), or a child node.
+struct TReadValue {
+  TQZTValType Type;
+  std::u16string_view Text;         // vtString
+  const TQZTValue* Node = nullptr;  // vtNode
+};
+
 // The text of AValue: attribute text as it stands, without a copy.
-const UnicodeString& TextOf(TQZTValType AType, const TQZTValue& AValue, UnicodeString& AScratch) {
-  if (AType == vtString) return AValue.Text;
-  AScratch = TXmlUtils::ValToStr(AType, AValue);
+std::u16string_view TextOf(const TReadValue& AValue, UnicodeString& AScratch) {
+  if (AValue.Type == vtString) return AValue.Text;
+  AScratch = TXmlUtils::ValToStr(vtNode, *AValue.Node);
   return AScratch;
 }
 
 // Reads AValue into AProp, the property named by ANameOf() (nullptr: none is).
 template <class FName>
-void ReadProp(TObject* AInstance, PPropInfo AProp, const FName& ANameOf, TQZTValType AType, const TQZTValue& AValue) {
+void ReadProp(TObject* AInstance, PPropInfo AProp, const FName& ANameOf, const TReadValue& AValue) {
   try {
     PPropInfo p = AProp;
     if (!p) throw EQZTDockStyles(u"Property not found.");
@@ -413,16 +434,16 @@ void ReadProp(TObject* AInstance, PPropInfo AProp, const FName& ANameOf, TQZTVal
     UnicodeString scratch;
     switch (p->Kind()) {
       case tkInteger: {
-        const UnicodeString& text = TextOf(AType, AValue, scratch);
+        const std::u16string_view text = TextOf(AValue, scratch);
         Integer v;
         if (IsColorType(type)) {
           TColor c;
-          TQZTColorPropScope scope(text, c);
+          TQZTColorPropScope scope(TQZTColor::ParseText(text), c);
           SetOrdProp(AInstance, p, c);
           break;
         }
         TIdentToInt toInt = FindIdentToInt(type);
-        if (!(toInt && toInt(text, v))) v = StrToInt(text);
+        if (!(toInt && toInt(UnicodeString(text), v))) v = StrToInt(text);
         // A value the property's type cannot hold would be cut silently.
         if (type->MinValue < type->MaxValue && (v < type->MinValue || v > type->MaxValue))
           throw EQZTDockStyles(u"Invalid value");
@@ -430,13 +451,13 @@ void ReadProp(TObject* AInstance, PPropInfo AProp, const FName& ANameOf, TQZTVal
         break;
       }
       case tkInt64:
-        SetOrdProp(AInstance, p, StrToInt64(TextOf(AType, AValue, scratch)));
+        SetOrdProp(AInstance, p, StrToInt64(TextOf(AValue, scratch)));
         break;
       case tkFloat:
-        SetFloatProp(AInstance, p, StrToFloat(TextOf(AType, AValue, scratch), TFormatSettings::Invariant()));
+        SetFloatProp(AInstance, p, StrToFloat(TextOf(AValue, scratch), TFormatSettings::Invariant()));
         break;
       case tkEnumeration: {
-        const UnicodeString& text = TextOf(AType, AValue, scratch);
+        const std::u16string_view text = TextOf(AValue, scratch);
         Integer v = GetEnumValue(type, text);
         if (v < 0) v = StrToInt(text);
         SetOrdProp(AInstance, p, v);
@@ -447,12 +468,14 @@ void ReadProp(TObject* AInstance, PPropInfo AProp, const FName& ANameOf, TQZTVal
           throw EQZTDockStyles(
               Format(u"%s.%s: Unsupported object property type %s", {AInstance->ClassName(), p->Name, type->Name}));
         auto* obj = static_cast<TQZTValueObject*>(GetObjectProp(AInstance, p));
-        if (!obj || !obj->ReadValue(AType, AValue)) throw EQZTDockStyles(u"Invalid value");
+        const bool read =
+            obj && (AValue.Type == vtString ? obj->ReadText(AValue.Text) : obj->ReadValue(vtNode, *AValue.Node));
+        if (!read) throw EQZTDockStyles(u"Invalid value");
         break;
       }
       default:
         if (IsStringKind(p->Kind())) {
-          SetStrProp(AInstance, p, TXmlUtils::ValToStr(AType, AValue));
+          SetStrProp(AInstance, p, UnicodeString(TextOf(AValue, scratch)));
           break;
         }
         throw EQZTDockStyles(Format(u"%s.%s: Property type is not supported.", {AInstance->ClassName(), p->Name}));
@@ -476,13 +499,19 @@ struct TNameMemo {
     Cardinal SkipGen = 0;
     bool Skipped = false;
   };
+  // Spellings are looked up as they stand in the table, without a copy.
+  struct TSpellingHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view AName) const { return std::hash<std::u16string_view>()(AName); }
+  };
   IPtr<IQZTXmlNameTable> Table;
   Cardinal Version = 0;
-  std::vector<TEntry*> ById;                                         // of Table
-  std::unordered_map<UnicodeString, std::unique_ptr<TEntry>> Known;  // by spelling, kMaxSpellings at most
-  std::vector<std::unique_ptr<TEntry>> Extra;                        // of Table, once Known is full
-  UnicodeString SkipName, SkipKey;                                   // the last name asked to be skipped
-  Cardinal SkipGen = 0;                                              // counts changes of SkipName
+  std::vector<TEntry*> ById;  // of Table
+  // By spelling, kMaxSpellings at most.
+  std::unordered_map<UnicodeString, std::unique_ptr<TEntry>, TSpellingHash, std::equal_to<>> Known;
+  std::vector<std::unique_ptr<TEntry>> Extra;  // of Table, once Known is full
+  UnicodeString SkipName, SkipKey;             // the last name asked to be skipped
+  Cardinal SkipGen = 0;                        // counts changes of SkipName
 };
 
 thread_local TNameMemo tMemo;
@@ -510,7 +539,12 @@ TNameMemo::TEntry& EntryOf(TNameMemo& AMemo, Integer AId) {
   if (size_t(AId) >= AMemo.ById.size()) AMemo.ById.resize(size_t(AId) + 1);
   TNameMemo::TEntry*& e = AMemo.ById[size_t(AId)];
   if (!e) {
-    UnicodeString name = AMemo.Table->GetName(AId);
+    std::u16string_view name;
+    UnicodeString owned;
+    if (!AMemo.Table->NameText(AId, name)) {
+      owned = AMemo.Table->GetName(AId);
+      name = owned;
+    }
     auto it = AMemo.Known.find(name);
     if (it != AMemo.Known.end()) {
       e = it->second.get();
@@ -519,7 +553,7 @@ TNameMemo::TEntry& EntryOf(TNameMemo& AMemo, Integer AId) {
       made->Key = NameKey(name);
       e = made.get();
       if (AMemo.Known.size() < kMaxSpellings)
-        AMemo.Known.emplace(std::move(name), std::move(made));
+        AMemo.Known.emplace(UnicodeString(name), std::move(made));
       else
         AMemo.Extra.push_back(std::move(made));
     }
@@ -597,13 +631,21 @@ void ReadNodeProps(TObject* AInstance, const IPtr<IQZTXmlElement>& ANode, const 
       if (skipText(name)) continue;
       p = byText(name);
     }
-    TQZTValue v;
-    v.Text = ANode->AttrValue(i);
-    ReadProp(AInstance, p, nameOf, vtString, v);
+    // The text in place where the node holds it as text: most values are
+    // only parsed, and a copy of each would cost an allocation.
+    TReadValue v{vtString, {}, nullptr};
+    UnicodeString owned;
+    if (!ANode->AttrText(i, v.Text)) {
+      owned = ANode->AttrValue(i);
+      v.Text = owned;
+    }
+    ReadProp(AInstance, p, nameOf, v);
   }
   // Only element children name properties; comments and the like are skipped.
+  // Most nodes (layers) have none, and asking for their list would make one.
+  const Integer count = ANode->ChildCount();
+  if (count == 0) return;
   IPtr<IQZTXmlNodeList> children = ANode->ChildNodes();
-  Integer count = children->Count();
   for (Integer i = 0; i < count; ++i) {
     IPtr<IQZTXmlNode> child = children->Item(i);
     if (child->NodeType() != QZT_ELEMENT_NODE) continue;
@@ -625,7 +667,7 @@ void ReadNodeProps(TObject* AInstance, const IPtr<IQZTXmlElement>& ANode, const 
     // By reference: v is read within ReadProp only, and a getter holding no
     // interface fits in the function object without an allocation.
     v.Node = [&element]() { return element; };
-    ReadProp(AInstance, p, nameOf, vtNode, v);
+    ReadProp(AInstance, p, nameOf, TReadValue{vtNode, {}, &v});
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "dockstyles/QZTDckBase.h"
 #include "dockstyles/QZTDckColors.h"
@@ -45,6 +46,9 @@ class TQZTValueObject : public TQZTStyleObject {
   // vtString: AValue.Text is the attribute text; vtNode: AValue.Node gives
   // the child element. False when the form is not accepted.
   virtual bool ReadValue(TQZTValType AType, const TQZTValue& AValue) = 0;
+  // Attribute text read in place: as ReadValue(vtString, ...) with AText,
+  // which the small value objects parse without a string of their own.
+  virtual bool ReadText(std::u16string_view AText);
 };
 
 class TQZTMargins : public TQZTValueObject {
@@ -75,6 +79,7 @@ class TQZTMargins : public TQZTValueObject {
 
   bool WriteValue(TQZTValue& AValue) override;
   bool ReadValue(TQZTValType AType, const TQZTValue& AValue) override;
+  bool ReadText(std::u16string_view AText) override;
 
  private:
   Integer FRight = 0, FBottom = 0, FTop = 0, FLeft = 0;
@@ -103,6 +108,7 @@ class TQZTRegion : public TQZTValueObject {
 
   bool WriteValue(TQZTValue& AValue) override;
   bool ReadValue(TQZTValType AType, const TQZTValue& AValue) override;
+  bool ReadText(std::u16string_view AText) override;
 
  private:
   TRect FRect;
@@ -121,7 +127,7 @@ class TXmlUtils {
   static UnicodeString ValToStr(TQZTValType AType, const TQZTValue& AValue);
   // Items of a comma (or blank) separated list as integers; 0 when there
   // are none or more than ABuffSize.
-  static Integer ParseInts(const UnicodeString& AText, Integer ABuffSize, Integer* ABuff);
+  static Integer ParseInts(std::u16string_view AText, Integer ABuffSize, Integer* ABuff);
 };
 
 // QZTSameText for the names in style descriptions, which repeat a few

@@ -56,6 +56,13 @@ class IQZTXmlNameTable : public virtual IQZTXmlBase {
   virtual Integer GetID(std::u16string_view aName) = 0;
   // Empty for an unknown or negative ID.
   virtual UnicodeString GetName(Integer anID) = 0;
+  // The name in place, valid as long as the table: for a reader that only
+  // compares or hashes it. False, leaving aName as it was, where the table
+  // does not hold its names in place (GetName gives them then).
+  virtual bool NameText(Integer anID, std::u16string_view& aName) {
+    (void)anID, (void)aName;
+    return false;
+  }
 };
 
 class IQZTXmlNodeList : public virtual IQZTXmlBase {
@@ -82,6 +89,9 @@ class IQZTXmlNode : public virtual IQZTXmlBase {
   virtual IPtr<IQZTXmlNode> ParentNode() = 0;
   virtual IPtr<IQZTXmlDocument> OwnerDocument() = 0;
   virtual IPtr<IQZTXmlNodeList> ChildNodes() = 0;
+  // The number of children, what ChildNodes()->Count() gives, without making
+  // a child list for a node that has none.
+  virtual Integer ChildCount() { return ChildNodes()->Count(); }
 
   // A node that has a parent is taken out of it first; a node cannot be put
   // inside itself. Each returns the node inserted.
@@ -133,6 +143,13 @@ class IQZTXmlNode : public virtual IQZTXmlBase {
   virtual void SetAttr(Integer aNameID, const UnicodeString& aValue) = 0;
   virtual UnicodeString AttrValue(Integer anIndex) = 0;
   virtual void SetAttrValue(Integer anIndex, const UnicodeString& aValue) = 0;
+  // The text of attribute anIndex in place, for a reader that only parses it:
+  // valid until the node's attributes change. False, leaving aText as it was,
+  // where the value is not held as text (AttrValue gives it then).
+  virtual bool AttrText(Integer anIndex, std::u16string_view& aText) {
+    (void)anIndex, (void)aText;
+    return false;
+  }
   virtual UnicodeString NeedAttr(std::u16string_view aName) = 0;
   virtual UnicodeString NeedAttr(Integer aNameID) = 0;
   virtual Variant GetVarAttr(std::u16string_view aName, const Variant& aDefault) = 0;

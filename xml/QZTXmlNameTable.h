@@ -29,6 +29,10 @@ class TQZTXmlNameTable : public TQZTXmlBase, public virtual IQZTXmlNameTable {
   // several lookups in a row overlap their waits for memory.
   void PrefetchID(std::u16string_view aName);
   UnicodeString GetName(Integer anID) override { return UnicodeString(NameOf(anID)); }
+  bool NameText(Integer anID, std::u16string_view& aName) override {
+    aName = NameOf(anID);
+    return true;
+  }
 
   std::u16string_view NameOf(Integer anID) const;
   // Whether the name holds a CR or LF (only names made through the API can).

@@ -205,6 +205,7 @@ class TQZTXmlNode : public TQZTXmlBase, public virtual IQZTXmlNode {
   IPtr<IQZTXmlNode> ParentNode() override;
   IPtr<IQZTXmlDocument> OwnerDocument() override;
   IPtr<IQZTXmlNodeList> ChildNodes() override;
+  Integer ChildCount() override { return FChilds ? FChilds->GetCount() : 0; }
   IPtr<IQZTXmlNode> AppendChild(const IPtr<IQZTXmlNode>& aNode) override;
   IPtr<IQZTXmlNode> InsertBefore(const IPtr<IQZTXmlNode>& aNode, const IPtr<IQZTXmlNode>& aRefNode) override;
   IPtr<IQZTXmlNode> ReplaceChild(const IPtr<IQZTXmlNode>& aNewNode, const IPtr<IQZTXmlNode>& anOldNode) override;
@@ -246,6 +247,11 @@ class TQZTXmlNode : public TQZTXmlBase, public virtual IQZTXmlNode {
   void SetAttr(Integer aNameID, const UnicodeString& aValue) override;
   UnicodeString AttrValue(Integer anIndex) override;
   void SetAttrValue(Integer anIndex, const UnicodeString& aValue) override;
+  bool AttrText(Integer anIndex, std::u16string_view& aText) override {
+    if (anIndex < 0 || anIndex >= FAttrCount || !FAttrs[anIndex].IsText()) return false;
+    aText = FAttrs[anIndex].Text();
+    return true;
+  }
   UnicodeString NeedAttr(std::u16string_view aName) override;
   UnicodeString NeedAttr(Integer aNameID) override;
   Variant GetVarAttr(std::u16string_view aName, const Variant& aDefault) override;
@@ -314,6 +320,8 @@ class TQZTXmlElement : public TQZTXmlNode, public virtual IQZTXmlElement {
   TQZTXmlElement(TQZTXmlNameTable* aNames, Integer aNameID) : TQZTXmlNode(aNames, QZT_ELEMENT_NODE), FNameID(aNameID) {}
 
   TQZTXmlNodeList* GetChilds() override;
+  // An own value counts as the text child GetChilds makes of it.
+  Integer ChildCount() override { return FChilds || (FData && !FData->IsNull()) ? GetChilds()->GetCount() : 0; }
   void SetNameID(Integer anID) override { FNameID = anID; }
   IPtr<TQZTXmlNode> DoClone(bool aDeep, Integer aLevel) override;
   UnicodeString DoGetText(Integer aLevel) override;

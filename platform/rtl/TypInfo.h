@@ -243,9 +243,23 @@ struct Accessor<R (L::*)(C*, A) const> {
   using Value = std::decay_t<A>;
 };
 
+// AObject as a C, or nullptr. Where C declares its own class (so its class
+// reference stands for C alone) and is a plain base path away from TObject,
+// the class chain answers and a static cast does: accessors run once per
+// attribute of every style and form read, and a dynamic cast costs a walk of
+// the type information each time.
+template <class C>
+C* AsClass(TObject* AObject) {
+  if constexpr (requires { static_cast<C*>(AObject); } &&
+                std::is_same_v<decltype(&C::ClassType), TClass (C::*)() const>) {
+    if (AObject && AObject->InheritsFrom(C::StaticClass())) return static_cast<C*>(AObject);
+  }
+  return dynamic_cast<C*>(AObject);
+}
+
 template <class C>
 C* Cast(TObject* AObject) {
-  auto* c = dynamic_cast<C*>(AObject);
+  auto* c = AsClass<C>(AObject);
   if (!c) throw EPropertyError(u"Property accessed on an object of another class");
   return c;
 }
@@ -356,7 +370,7 @@ TPropDef Prop(const char16_t* AName, G AGetter, S ASetter = nullptr) {
         p.GetObj = [get](TObject* o) -> TObject* { return get(o); };
         if (p.Writable)
           p.SetObj = [set](TObject* o, TObject* v) {
-            auto* typed = dynamic_cast<V>(v);
+            auto* typed = AsClass<std::remove_pointer_t<V>>(v);
             if (v && !typed) throw EPropertyError(u"Invalid property value");
             set(o, typed);
           };

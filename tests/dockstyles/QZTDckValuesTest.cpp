@@ -154,6 +154,23 @@ TEST(QZTXmlUtils, ReadsAttributesAndChildren) {
   EXPECT_FALSE(e.Flag());
 }
 
+// Attribute values set as numbers (not parsed text) read as their text forms,
+// like the parsed ones the reader takes in place.
+TEST(QZTXmlUtils, ValuesHeldAsNumbersReadAsTheirText) {
+  TQZTProbeElem e(nullptr);
+  IPtr<IQZTXmlElement> node = Parse(u"<P/>");
+  node->SetVarAttr(u"Size", Variant(Integer(9)));
+  node->SetVarAttr(u"Content", Variant(Integer(4)));
+  node->SetVarAttr(u"Side", Variant(Integer(3)));
+  node->SetVarAttr(u"Caption", Variant(Integer(12)));
+  TXmlUtils::ReadProps(&e, node);
+  EXPECT_EQ(e.Size(), 9);
+  EXPECT_EQ(e.GetMargins(0)->Left(), 4);
+  EXPECT_EQ(e.GetMargins(0)->Bottom(), 4);
+  EXPECT_EQ(e.Side(), alLeft);
+  EXPECT_EQ(e.Caption(), u"12");
+}
+
 TEST(QZTXmlUtils, ErrorsNameClassAndProperty) {
   TQZTProbeElem e(nullptr);
   struct Case {

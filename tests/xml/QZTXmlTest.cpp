@@ -125,6 +125,42 @@ TEST(XmlModel, OwnValueAndChildren) {
   }
 }
 
+// The in-place readers give what the copying ones give, and say where they cannot.
+TEST(XmlModel, InPlaceReadersMatchTheCopyingOnes) {
+  auto doc = NewDoc();
+  doc->LoadXML(u"<r a=\"80,16,88,24\" b=\"\"><leaf x=\"1\"/><own>t</own><p><q/><!--c--></p></r>");
+  auto root = doc->DocumentElement();
+  root->SetVarAttr(u"n", Variant(Integer(7)));  // held as a number, not as text
+  std::u16string_view text = u"unchanged";
+  ASSERT_TRUE(root->AttrText(0, text));
+  EXPECT_EQ(UnicodeString(text), root->AttrValue(0));
+  ASSERT_TRUE(root->AttrText(1, text));
+  EXPECT_TRUE(text.empty());
+  text = u"unchanged";
+  EXPECT_FALSE(root->AttrText(2, text));
+  EXPECT_FALSE(root->AttrText(3, text));
+  EXPECT_FALSE(root->AttrText(-1, text));
+  EXPECT_EQ(text, u"unchanged");
+  EXPECT_EQ(root->AttrValue(2), u"7");
+
+  auto table = root->NameTable();
+  for (Integer id : {root->NodeNameID(), root->AttrNameIDs(0), Integer(-1), Integer(100000)}) {
+    std::u16string_view name = u"unchanged";
+    ASSERT_TRUE(table->NameText(id, name));
+    EXPECT_EQ(UnicodeString(name), table->GetName(id));
+  }
+
+  auto children = root->ChildNodes();
+  ASSERT_EQ(root->ChildCount(), 3);
+  for (Integer i = 0; i < children->Count(); ++i) {
+    auto child = children->Item(i);
+    const Integer count = child->ChildCount();  // asked before the list, as a reader asks
+    EXPECT_EQ(count, child->ChildNodes()->Count()) << Utf8(child->NodeName());
+  }
+  EXPECT_EQ(children->Item(1)->ChildCount(), 1);  // the own value is its text child
+  EXPECT_EQ(children->Item(2)->ChildCount(), 2);
+}
+
 TEST(XmlModel, InsertMovesAndRefusesCycles) {
   auto doc = NewDoc();
   auto a = doc->AppendElement(u"a");
