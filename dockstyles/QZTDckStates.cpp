@@ -206,14 +206,24 @@ bool HasLayerType(const IPtr<IQZTXmlElement>& ANode, Integer AID) {
   return AID >= 0 ? ANode->AttrExists(AID) : ANode->AttrExists(u"LayerType");
 }
 
-UnicodeString LayerTypeOf(const IPtr<IQZTXmlElement>& ANode, Integer AID) {
-  return AID >= 0 ? ANode->GetAttr(AID, UnicodeString()) : ANode->GetAttr(u"LayerType");
+// The layer class ANode's LayerType names, its text read in place where the
+// node holds it as text; an absent type names no class.
+TQZTElemState::TQZTStateLayerClass LayerClassOf(const IPtr<IQZTXmlElement>& ANode, Integer AID) {
+  if (AID < 0) return TQZTStateLayer::GetClass(ANode->GetAttr(u"LayerType"));
+  const Integer n = ANode->AttrCount();
+  for (Integer i = 0; i < n; ++i) {
+    if (ANode->AttrNameIDs(i) != AID) continue;
+    std::u16string_view text;
+    if (ANode->AttrText(i, text)) return TQZTStateLayer::GetClass(text);
+    return TQZTStateLayer::GetClass(ANode->AttrValue(i));
+  }
+  return TQZTStateLayer::GetClass(u"");
 }
 
 }  // namespace
 
 void TQZTElemState::ReadLayer(TQZTElemState* AState, const IPtr<IQZTXmlElement>& ANode, Integer ALayerTypeID) {
-  TQZTStateLayerClass cls = TQZTStateLayer::GetClass(LayerTypeOf(ANode, ALayerTypeID));
+  TQZTStateLayerClass cls = LayerClassOf(ANode, ALayerTypeID);
   // Joins the state only once read whole.
   std::unique_ptr<TQZTStateLayer> l = cls->Make(AState);
   static const UnicodeString kLayerType = u"LayerType";
@@ -327,7 +337,7 @@ void TQZTStateLayer::GetLayerClasses(const std::function<void(TQZTStateLayerClas
   AProc(TQZTMyLayer::StaticClass());
 }
 
-TQZTStateLayerClass TQZTStateLayer::GetClass(const UnicodeString& AType) {
+TQZTStateLayerClass TQZTStateLayer::GetClass(std::u16string_view AType) {
   // The layer classes and their type names, worked out once.
   static const std::vector<std::pair<UnicodeString, TQZTStateLayerClass>> kTypes = [] {
     std::vector<std::pair<UnicodeString, TQZTStateLayerClass>> types;
@@ -336,9 +346,10 @@ TQZTStateLayerClass TQZTStateLayer::GetClass(const UnicodeString& AType) {
   }();
   for (const auto& [type, cls] : kTypes)  // as written, mostly
     if (type == AType) return cls;
-  for (const auto& [type, cls] : kTypes)
-    if (QZTDckSameName(type, AType)) return cls;
-  throw EQZTDockStyles(Format(u"Unknown state layer type: %s.", {AType}));
+  const UnicodeString type(AType);
+  for (const auto& [name, cls] : kTypes)
+    if (QZTDckSameName(name, type)) return cls;
+  throw EQZTDockStyles(Format(u"Unknown state layer type: %s.", {type}));
 }
 
 // --- Colour layer ---------------------------------------------------------------------------

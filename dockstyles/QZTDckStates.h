@@ -159,7 +159,7 @@ class TQZTStateLayer : public TQZTStyleObject {
 
   static UnicodeString GetType(TQZTStateLayerClass AClass) { return AClass->GetType(); }
   // EQZTDockStyles "Unknown state layer type: %s." when no class answers.
-  static TQZTStateLayerClass GetClass(const UnicodeString& AType);
+  static TQZTStateLayerClass GetClass(std::u16string_view AType);
   static void GetLayerClasses(const std::function<void(TQZTStateLayerClass)>& AProc);
 
  protected:

@@ -58,47 +58,37 @@ TBitmapCache* TQZTStyleElem::HostCache() {
 void TQZTStyleElem::WriteProps(const IPtr<IQZTXmlElement>& ANode) { TXmlUtils::WriteProps(this, ANode); }
 void TQZTStyleElem::ReadProps(const IPtr<IQZTXmlElement>& ANode) { TXmlUtils::ReadProps(this, ANode); }
 
-namespace {
-
-// Room for AIndex in one step: an element asks for its states, margins and
-// colours one index after another while it is read.
-template <class V>
-void Reserve(V& AList, Integer AIndex) {
-  const size_t need = size_t(AIndex) + 1;
-  if (AList.capacity() < need) AList.reserve(std::max({need, AList.capacity() * 2, size_t(8)}));
-}
-
-}  // namespace
-
 TQZTElemState* TQZTStyleElem::GetState(Integer AIndex) {
   KESTRANE_ASSERT(AIndex >= 0);
-  Reserve(FStates, AIndex);
-  while (Integer(FStates.size()) <= AIndex) {
-    FStates.push_back(std::make_unique<TQZTElemState>(this));
-    if (FStates.size() > 1) FStates[FStates.size() - 2]->FNext = FStates.back().get();
+  if (!FStates) FStates.emplace();
+  while (Integer(FStates->size()) <= AIndex) {
+    TQZTElemState* prev = FStates->empty() ? nullptr : &FStates->back();
+    FStates->emplace_back(this);
+    if (prev) prev->FNext = &FStates->back();
   }
-  return FStates[size_t(AIndex)].get();
+  return &(*FStates)[size_t(AIndex)];
 }
 
 TQZTMargins* TQZTStyleElem::GetMargins(Integer AIndex) {
   KESTRANE_ASSERT(AIndex >= 0);
-  Reserve(FMargins, AIndex);
-  while (Integer(FMargins.size()) <= AIndex) FMargins.push_back(std::make_unique<TQZTMargins>());
-  return FMargins[size_t(AIndex)].get();
+  if (!FMargins) FMargins.emplace();
+  while (Integer(FMargins->size()) <= AIndex) FMargins->emplace_back();
+  return &(*FMargins)[size_t(AIndex)];
 }
 
 TQZTColorVal& TQZTStyleElem::GetColorVal(Integer AIndex) {
   KESTRANE_ASSERT(AIndex >= 0);
-  Reserve(FColors, AIndex);
-  while (Integer(FColors.size()) <= AIndex) FColors.push_back(std::make_unique<TQZTStyleColor>());
-  return FColors[size_t(AIndex)]->FColor;
+  if (!FColors) FColors.emplace();
+  while (Integer(FColors->size()) <= AIndex) FColors->emplace_back();
+  return (*FColors)[size_t(AIndex)].FColor;
 }
 
 TColor TQZTStyleElem::GetColor(Integer AIndex) { return TQZTColor::Get(GetColorVal(AIndex)); }
 void TQZTStyleElem::SetColor(Integer AIndex, TColor AValue) { TQZTColor::PropSetter(GetColorVal(AIndex), AValue); }
 
 void TQZTStyleElem::InvalidateStates() {
-  for (const auto& s : FStates) s->InvalidateLayers();
+  if (FStates)
+    for (TQZTElemState& s : *FStates) s.InvalidateLayers();
 }
 
 // --- Element sets ---------------------------------------------------------------------------

@@ -22,9 +22,11 @@
 // defined once with DockStyles()->DefineElements(TQZTMySet::StaticClass()),
 // typically from a start-up registration (AddDockStylesRegistration).
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "dockstyles/QZTDckBase.h"
@@ -98,7 +100,9 @@ class TQZTStyleElem : public TQZTStyleObject, public TQZTStateHost {
   TQZTColorVal& GetColorVal(Integer AIndex);
 
   // The first state; the rest follow by FNext.
-  TQZTElemState* States() const { return FStates.empty() ? nullptr : FStates.front().get(); }
+  TQZTElemState* States() const {
+    return FStates && !FStates->empty() ? const_cast<TQZTElemState*>(&FStates->front()) : nullptr;
+  }
   void InvalidateStates();
 
   TQZTStyleElem* HostElem() override { return this; }
@@ -109,10 +113,13 @@ class TQZTStyleElem : public TQZTStyleObject, public TQZTStateHost {
 
  private:
   TQZTDockStyle* FStyle;
-  // Made on demand, never removed, so what the accessors hand out stays valid.
-  std::vector<std::unique_ptr<TQZTElemState>> FStates;
-  std::vector<std::unique_ptr<TQZTMargins>> FMargins;
-  std::vector<std::unique_ptr<TQZTStyleColor>> FColors;
+  // Made on demand, never removed, and a deque keeps its items in place as
+  // it grows, so what the accessors hand out stays valid. Items share a few
+  // blocks rather than one allocation each; a list is made on first use, as
+  // an empty deque already allocates.
+  std::optional<std::deque<TQZTElemState>> FStates;
+  std::optional<std::deque<TQZTMargins>> FMargins;
+  std::optional<std::deque<TQZTStyleColor>> FColors;
 };
 
 // --- Element sets -------------------------------------------------------------------------
