@@ -51,12 +51,27 @@ constexpr COLORREF kSysColors[COLOR_ENDCOLORS + 1] = {
     RGB(240, 240, 240),  // menu bar
 };
 
-struct ColorIdent {
-  TColor Value;
+// A value and its name, for the tables below; names compare ignoring case.
+struct TIdentEntry {
+  Integer Value;
   const char16_t* Name;
 };
 
-constexpr ColorIdent kColorIdents[] = {
+template <size_t N>
+bool IdentToValue(const TIdentEntry (&ATable)[N], std::u16string_view AIdent, Integer& AValue) {
+  for (const TIdentEntry& e : ATable)
+    if (AsciiSameText(AIdent, e.Name)) return AValue = e.Value, true;
+  return false;
+}
+
+template <size_t N>
+bool ValueToIdent(const TIdentEntry (&ATable)[N], Integer AValue, UnicodeString& AIdent) {
+  for (const TIdentEntry& e : ATable)
+    if (e.Value == AValue) return AIdent = e.Name, true;
+  return false;
+}
+
+constexpr TIdentEntry kColorIdents[] = {
     {clBlack, u"clBlack"},
     {clMaroon, u"clMaroon"},
     {clGreen, u"clGreen"},
@@ -123,25 +138,9 @@ TColor ColorToRGB(TColor color) {
   return color;
 }
 
-bool IdentToColor(std::u16string_view ident, TColor& color) {
-  for (const ColorIdent& e : kColorIdents) {
-    if (AsciiSameText(ident, e.Name)) {
-      color = e.Value;
-      return true;
-    }
-  }
-  return false;
-}
+bool IdentToColor(std::u16string_view ident, TColor& color) { return IdentToValue(kColorIdents, ident, color); }
 
-bool ColorToIdent(TColor color, UnicodeString& ident) {
-  for (const ColorIdent& e : kColorIdents) {
-    if (e.Value == color) {
-      ident = e.Name;
-      return true;
-    }
-  }
-  return false;
-}
+bool ColorToIdent(TColor color, UnicodeString& ident) { return ValueToIdent(kColorIdents, color, ident); }
 
 PTypeInfo TypeInfoTColor() {
   static const TTypeInfo* info = [] {
@@ -155,11 +154,7 @@ PTypeInfo TypeInfoTColor() {
 }
 
 namespace {
-struct TCharsetName {
-  TFontCharset Value;
-  const char16_t* Name;
-};
-constexpr TCharsetName kCharsets[] = {
+constexpr TIdentEntry kCharsets[] = {
     {ANSI_CHARSET, u"ANSI_CHARSET"},
     {DEFAULT_CHARSET, u"DEFAULT_CHARSET"},
     {SYMBOL_CHARSET, u"SYMBOL_CHARSET"},
@@ -186,17 +181,8 @@ PTypeInfo TypeInfoTFontCharset() {
   static const TTypeInfo* info = [] {
     static const TTypeInfo t = MakeIntegerTypeInfo(u"TFontCharset", 0, 255);
     RegisterIntegerConsts(
-        &t,
-        [](const UnicodeString& AIdent, Integer& AInt) {
-          for (const TCharsetName& c : kCharsets)
-            if (AsciiSameText(AIdent, c.Name)) return AInt = c.Value, true;
-          return false;
-        },
-        [](Integer AInt, UnicodeString& AIdent) {
-          for (const TCharsetName& c : kCharsets)
-            if (c.Value == AInt) return AIdent = c.Name, true;
-          return false;
-        });
+        &t, [](const UnicodeString& AIdent, Integer& AInt) { return IdentToValue(kCharsets, AIdent, AInt); },
+        [](Integer AInt, UnicodeString& AIdent) { return ValueToIdent(kCharsets, AInt, AIdent); });
     return &t;
   }();
   return info;
