@@ -200,6 +200,13 @@ void TCustomRichEdit::ApplyRunFont(TFont* AFont, const TRichTextRun& ARun) const
 }
 
 void TCustomRichEdit::Layout() {
+  const Integer width = LayoutLines();
+  // The scroll bar came or went: the lines wrap again at the new width (a
+  // second change cannot follow, as the text only gets taller when narrower).
+  if (Intersect(FormatRect(), ContentRect()).Width() != width) LayoutLines();
+}
+
+Integer TCustomRichEdit::LayoutLines() {
   FLayout.clear();
   // Lines wrap where the text shows: a formatting rectangle reaching under
   // the scroll bar would hide the ends of lines.
@@ -273,13 +280,7 @@ void TCustomRichEdit::Layout() {
   FScrollY = std::clamp(FScrollY, 0, std::max(0, y - page));
   SetVertRange(FScrollY, maxY, page);
   VertScrollBar()->SetSmallChange(16);
-  // The scroll bar came or went: the lines wrap again at the new width (a
-  // second change cannot follow, as the text only gets taller when narrower).
-  if (Intersect(FormatRect(), ContentRect()).Width() != fr.Width() && !FRelayingOut) {
-    FRelayingOut = true;
-    Layout();
-    FRelayingOut = false;
-  }
+  return fr.Width();
 }
 
 Integer TCustomRichEdit::ContentHeight() {

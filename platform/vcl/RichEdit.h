@@ -112,6 +112,8 @@ class TCustomRichEdit : public TCustomScrollView {
   };
   void TextChanged();
   void Layout();
+  // One pass of Layout; the width the lines wrapped at.
+  Integer LayoutLines();
   void ApplyRunFont(TFont* AFont, const TRichTextRun& ARun) const;
 
   std::unique_ptr<TRichEditStrings> FLines;
@@ -123,7 +125,6 @@ class TCustomRichEdit : public TCustomScrollView {
   TRect FFormatRect;
   std::vector<TLine> FLayout;
   bool FLayoutValid = false;
-  bool FRelayingOut = false;  // Layout runs again for a scroll bar that came or went
   Integer FScrollY = 0;
   TTextMeasure FMeasure;
 };
