@@ -202,7 +202,7 @@ TQZTDockStyle::TQZTDockStyle(TQZTDockStyles* AStyles, const TQZTStyleName& AName
 }
 
 TQZTDockStyle::~TQZTDockStyle() {
-  TQZTDockStyle* fallback = nullptr;
+  bool hasDefault = false;
   if (FStyles) {
     // Freed on its own: the registry lets go of it without freeing it again.
     auto& list = FStyles->FStyles;
@@ -212,7 +212,7 @@ TQZTDockStyle::~TQZTDockStyle() {
       list.erase(it);
     }
     if (FStyles->FDefaultStyle == this) FStyles->FDefaultStyle = nullptr;
-    fallback = FStyles->FDefaultStyle;
+    hasDefault = FStyles->FDefaultStyle != nullptr;
   }
   // Sets still bound go over to the default style, so what paints with them
   // keeps elements; without one they lose their elements rather than keep
@@ -221,7 +221,7 @@ TQZTDockStyle::~TQZTDockStyle() {
     TQZTElemSet* set = FElemSets[FElemSets.Count() - 1];
     set->Detach();
     set->Rebind();
-    if (!fallback) continue;
+    if (!hasDefault) continue;
     try {
       set->SetStyle(FStyles->DefaultStyle());
     } catch (const Exception&) {
