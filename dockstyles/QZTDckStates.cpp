@@ -454,7 +454,7 @@ HDC TQZTRegionLayerBase::SourceDC() {
           if (!recolor) {
             px = m->ScanLine(sy)[sx];
           } else {
-            const Byte* row = static_cast<const Byte*>(sheet->ScanLine(sy));
+            const Byte* row = static_cast<const Byte*>(sheet->PixelRow(sy));
             if (sheet32) {
               std::memcpy(&px, row + size_t(sx) * 4, 4);
             } else {

@@ -240,10 +240,10 @@ void TQZTDockStyle::RebuildMaster() {
     Cardinal* dst = FMaster->ScanLine(y);
     if (is32) {
       // MulDiv(c, a, 255) per colour channel, in wide vectors where there are.
-      const Cardinal* src = static_cast<const Cardinal*>(FBitmap->ScanLine(y));
+      const Cardinal* src = static_cast<const Cardinal*>(FBitmap->PixelRow(y));
       pixels::Premultiply(dst, src, size_t(w));
     } else {
-      pixels::Expand24(dst, static_cast<const Byte*>(FBitmap->ScanLine(y)), size_t(w), 0xFF000000u);
+      pixels::Expand24(dst, static_cast<const Byte*>(FBitmap->PixelRow(y)), size_t(w), 0xFF000000u);
     }
   }
 }

@@ -1,5 +1,5 @@
-// Each built-in dock style: loading it (XML parse, sheet decode,
-// premultiply, every element of the dock element set built) against a plain
+// Each built-in dock style: loading it (XML parse, sheet checked and
+// premultiplied, every element of the dock element set built) against a plain
 // XML parse of its description plus a plain decode of its sheet, and a warm
 // paint of the reference scene against one plain blend of the scene's area.
 // Goals: a load costs at most 2x the plain parse and decode, a warm paint at
@@ -8,8 +8,10 @@
 // The load is the one a program makes: the process-wide registry's style
 // (the dock element set defined) loaded from the source it was registered
 // with. The plain parse reads the same resource by the same route, its bytes
-// in place through a resource stream, and the sheet is decoded in place as
-// the load decodes it.
+// in place through a resource stream, and its sheet is decoded into a bitmap
+// of its own. The load premultiplies the sheet straight from the resource
+// into the style's master buffer; its sheet bitmap reads the resource in
+// place (resources never change) until something writes to it.
 
 #include <benchmark/benchmark.h>
 

@@ -41,7 +41,7 @@ HBITMAP NewDib(Integer w, Integer h, int bits, uint8_t** data) {
 
 }  // namespace
 
-TDecodedImage ReadBmp(std::string_view d) {
+TBmpLayout ReadBmpLayout(std::string_view d) {
   if (d.size() < 14 + 40) Bad("the file is too short");
   if (d[0] != 'B' || d[1] != 'M') Bad("no \"BM\" signature");
   uint32_t offBits = U32(d, 10);
@@ -71,15 +71,24 @@ TDecodedImage ReadBmp(std::string_view d) {
   if (offBits < 14 + hdr || offBits > d.size()) Bad("the pixel offset lies outside the file");
   // The last row need not carry its padding.
   if (uint64_t(offBits) + stride * uint64_t(height - 1) + rowBytes > d.size()) Bad("the pixel data is truncated");
+  TBmpLayout l;
+  l.Width = w;
+  l.Height = Integer(height);
+  l.BitCount = bits;
+  l.Stride = size_t(stride);
+  l.Pixels = reinterpret_cast<const uint8_t*>(d.data()) + offBits;
+  l.TopDown = h < 0;
+  return l;
+}
+
+TDecodedImage ReadBmp(std::string_view d) {
+  const TBmpLayout l = ReadBmpLayout(d);
   uint8_t* px = nullptr;
   TDecodedImage img;
-  img.Bitmap = NewDib(w, Integer(height), bits, &px);
-  img.BitCount = bits;
-  for (int64_t y = 0; y < height; ++y) {
-    int64_t srcRow = h < 0 ? y : height - 1 - y;
-    std::memcpy(px + size_t(y) * size_t(stride), d.data() + offBits + size_t(srcRow) * size_t(stride),
-                size_t(rowBytes));
-  }
+  img.Bitmap = NewDib(l.Width, l.Height, l.BitCount, &px);
+  img.BitCount = l.BitCount;
+  const size_t rowBytes = size_t(l.Width) * size_t(l.BitCount / 8);
+  for (Integer y = 0; y < l.Height; ++y) std::memcpy(px + size_t(y) * l.Stride, l.Row(y), rowBytes);
   return img;
 }
 

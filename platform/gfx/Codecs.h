@@ -6,6 +6,7 @@
 // (PNG: at most MaxPngPixels).
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,19 @@ struct TDecodedImage {
   HBITMAP Bitmap = 0;  // a DIB section owned by the caller
   int BitCount = 0;    // 24 or 32
 };
+
+// Where the pixels of a Windows bitmap file lie, its headers checked as
+// ReadBmp checks them: rows of Stride bytes (the last may lack its padding),
+// Row(0) the top one.
+struct TBmpLayout {
+  Integer Width = 0, Height = 0;
+  int BitCount = 0;  // 24 or 32
+  size_t Stride = 0;
+  const uint8_t* Pixels = nullptr;  // inside the file's data
+  bool TopDown = false;
+  const uint8_t* Row(Integer y) const { return Pixels + size_t(TopDown ? y : Height - 1 - y) * Stride; }
+};
+TBmpLayout ReadBmpLayout(std::string_view data);
 
 // A Windows bitmap file. Other depths, compressed files and OS/2 headers are
 // refused ("Unsupported bitmap format: ...").

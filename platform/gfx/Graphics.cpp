@@ -6,6 +6,7 @@
 
 #include "platform/gfx/Codecs.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Resources.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
@@ -622,14 +623,33 @@ void TBitmap::Changed() {
 }
 
 TCanvas* TBitmap::Canvas() {
+  Realize();
   if (!FCanvas) FCanvas = std::make_unique<TBitmapCanvas>(this);
   return FCanvas.get();
 }
 
 void* TBitmap::ScanLine(Integer y) const {
+  Realize();
   if (!FBits || y < 0 || y >= FHeight) throw EInvalidGraphic(u"Scan line index out of range");
   size_t stride = FFormat == pf32bit ? size_t(FWidth) * 4 : (size_t(FWidth) * 3 + 3) & ~size_t(3);
   return FBits + stride * size_t(y);
+}
+
+const void* TBitmap::PixelRow(Integer y) const {
+  if (FHeld.empty()) return ScanLine(y);
+  if (y < 0 || y >= FHeight) throw EInvalidGraphic(u"Scan line index out of range");
+  return ReadBmpLayout(FHeld).Row(y);
+}
+
+void TBitmap::Realize() const {
+  if (FHeld.empty()) return;
+  // Held only while there is no canvas, so no DC needs to follow.
+  TDecodedImage img = ReadBmp(FHeld);
+  BITMAP bm;
+  GetObject(img.Bitmap, sizeof bm, &bm);
+  FHandle = img.Bitmap;
+  FBits = static_cast<uint8_t*>(bm.bmBits);
+  FHeld = {};
 }
 
 void TBitmap::Replace(HBITMAP handle, Integer width, Integer height, TPixelFormat format) {
@@ -639,6 +659,7 @@ void TBitmap::Replace(HBITMAP handle, Integer width, Integer height, TPixelForma
     canvas->Release();
   }
   if (FHandle) DeleteObject(FHandle);
+  FHeld = {};
   FHandle = handle;
   FWidth = width;
   FHeight = height;
@@ -679,6 +700,7 @@ void TBitmap::SetSize(Integer width, Integer height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   if (width == FWidth && height == FHeight) return;
+  Realize();
   HBITMAP nb = 0;
   if (width > 0 && height > 0) {
     nb = MakeDib(width, height, FFormat);
@@ -694,6 +716,7 @@ void TBitmap::SetSize(Integer width, Integer height) {
 
 void TBitmap::SetPixelFormat(TPixelFormat value) {
   if (value == FFormat) return;
+  Realize();
   HBITMAP nb = 0;
   if (FHandle) {
     nb = MakeDib(FWidth, FHeight, value);
@@ -708,6 +731,7 @@ void TBitmap::Assign(TPersistent* source) {
   auto* b = dynamic_cast<TBitmap*>(source);
   if (!b) return TPersistent::Assign(source);
   if (b == this) return;
+  b->Realize();
   HBITMAP nb = 0;
   if (b->FHandle) {
     nb = MakeDib(b->FWidth, b->FHeight, b->FFormat);
@@ -723,6 +747,16 @@ void TBitmap::LoadFromStream(TStream* stream) {
   Int64 size = stream->Size() - stream->Position();
   if (size < 0 || size > (Int64(1) << 31) - 1)
     throw EInvalidGraphic(u"Bitmap image is not valid: the stream is too large");
+  if (auto* resource = dynamic_cast<TResourceStream*>(stream); resource && !FCanvas) {
+    const Int64 start = resource->Position();
+    const std::string_view file(static_cast<const char*>(resource->Memory()) + start, size_t(size));
+    const TBmpLayout layout = ReadBmpLayout(file);
+    resource->SetPosition(start + size);
+    Replace(0, layout.Width, layout.Height, layout.BitCount == 32 ? pf32bit : pf24bit);
+    FHeld = file;
+    Changed();
+    return;
+  }
   TDecodedImage img;
   if (auto* memory = dynamic_cast<TCustomMemoryStream*>(stream)) {
     // Memory and resource streams are decoded in place, without a copy.
@@ -741,6 +775,7 @@ void TBitmap::LoadFromStream(TStream* stream) {
 }
 
 void TBitmap::SaveToStream(TStream* stream) const {
+  Realize();
   if (!FHandle) throw EInvalidGraphic(u"Cannot save an empty bitmap");
   std::string data = WriteBmp(FHandle);
   stream->WriteBuffer(data.data(), Integer(data.size()));

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/gfx/Gdi.h"
 #include "platform/rtl/Classes.h"
@@ -322,12 +323,20 @@ class TBitmap : public TPersistent {
   void SetPixelFormat(TPixelFormat value);
   bool Empty() const { return FWidth == 0 || FHeight == 0; }
 
-  HBITMAP Handle() const { return FHandle; }
+  HBITMAP Handle() const {
+    Realize();
+    return FHandle;
+  }
   TCanvas* Canvas();
   // Row y, top-down: 4 bytes a pixel (B,G,R,A) or 3 (B,G,R), rows padded to 4.
   void* ScanLine(Integer y) const;
+  // Row y as ScanLine lays it out, for reading only: a bitmap still held in
+  // its resource answers from there without a copy of its own.
+  const void* PixelRow(Integer y) const;
 
-  // BMP files; a failed load leaves the bitmap as it was.
+  // BMP files; a failed load leaves the bitmap as it was. A resource is
+  // checked whole but held where it lies (resources never change) until
+  // something asks for the bitmap's handle, canvas or writable rows.
   void LoadFromStream(TStream* stream);
   void SaveToStream(TStream* stream) const;
   void LoadFromFile(const UnicodeString& fileName);
@@ -341,9 +350,12 @@ class TBitmap : public TPersistent {
   void Changed();
   // Replaces the pixels; the canvas's DC follows.
   void Replace(HBITMAP handle, Integer width, Integer height, TPixelFormat format);
+  // Decodes a resource still held in place into pixels of the bitmap's own.
+  void Realize() const;
 
-  HBITMAP FHandle = 0;
-  uint8_t* FBits = nullptr;
+  mutable HBITMAP FHandle = 0;
+  mutable uint8_t* FBits = nullptr;
+  mutable std::string_view FHeld;  // the resource's file while held in place
   Integer FWidth = 0, FHeight = 0;
   TPixelFormat FFormat = pf32bit;
   std::unique_ptr<TCanvas> FCanvas;

@@ -4,6 +4,7 @@
 
 #include "platform/gfx/Codecs.h"
 #include "platform/gfx/Graphics.h"
+#include "platform/rtl/Resources.h"
 #include "platform/rtl/Streams.h"
 
 namespace kestrane {
@@ -121,6 +122,54 @@ TEST(Bitmap, BadBmpFilesRaise) {
   TStringStream bad("BMxx");
   EXPECT_THROW(b.LoadFromStream(&bad), EInvalidGraphic);
   EXPECT_EQ(b.Width(), 3);
+}
+
+// A 2 x 2 bottom-up 24-bit file (rows padded to 8 bytes) and a truncated one,
+// as resources of the program.
+const std::string kHeldBmp = Bmp(2, 2, 24, 0, std::string("\x01\x02\x03\x04\x05\x06\0\0\x11\x12\x13\x14\x15\x16", 14));
+const std::string kTruncatedBmp = Bmp(2, 2, 32, 0, std::string(12, '\0'));
+const ResourceRegistration kHeldReg(u"BITMAPTEST_HELD", u"RCDATA",
+                                    reinterpret_cast<const unsigned char*>(kHeldBmp.data()), kHeldBmp.size());
+const ResourceRegistration kTruncatedReg(u"BITMAPTEST_TRUNCATED", u"RCDATA",
+                                         reinterpret_cast<const unsigned char*>(kTruncatedBmp.data()),
+                                         kTruncatedBmp.size());
+
+TEST(Bitmap, ResourceIsReadInPlaceUntilWrittenTo) {
+  auto load = [](TBitmap& AInto, const char16_t* AName) {
+    TResourceStream s(HInstance, AName, u"RCDATA");
+    AInto.LoadFromStream(&s);
+  };
+  TBitmap a;
+  load(a, u"BITMAPTEST_HELD");
+  EXPECT_EQ(a.Width(), 2);
+  EXPECT_EQ(a.Height(), 2);
+  EXPECT_EQ(a.PixelFormat(), pf24bit);
+  // Bottom-up: the file's last row is the top one.
+  EXPECT_EQ(static_cast<const uint8_t*>(a.PixelRow(0))[0], 0x11);
+  EXPECT_EQ(static_cast<const uint8_t*>(a.PixelRow(1))[5], 0x06);
+  EXPECT_THROW(a.PixelRow(2), EInvalidGraphic);
+  // Writing gives the bitmap pixels of its own; the resource stays as it was.
+  static_cast<uint8_t*>(a.ScanLine(0))[0] = 0x99;
+  EXPECT_EQ(static_cast<const uint8_t*>(a.PixelRow(0))[0], 0x99);
+  TBitmap b;
+  load(b, u"BITMAPTEST_HELD");
+  EXPECT_EQ(b.Canvas()->Pixel(1, 1), TColor(0x040506));  // B 04, G 05, R 06
+  TBitmap c;
+  c.Assign(&b);
+  EXPECT_EQ(static_cast<const uint8_t*>(c.PixelRow(0))[0], 0x11);
+  // A bitmap whose canvas is in use takes the pixels at once, so its canvas draws on them.
+  load(b, u"BITMAPTEST_HELD");
+  b.Canvas()->SetPixel(0, 0, clRed);
+  EXPECT_EQ(b.Canvas()->Pixel(0, 0), clRed);
+  // A bad resource fails at load and leaves the bitmap as it was.
+  EXPECT_THROW(load(c, u"BITMAPTEST_TRUNCATED"), EInvalidGraphic);
+  EXPECT_EQ(c.Width(), 2);
+  TMemoryStream saved;
+  c.SaveToStream(&saved);
+  saved.SetPosition(0);
+  TBitmap d;
+  d.LoadFromStream(&saved);
+  EXPECT_EQ(static_cast<const uint8_t*>(d.ScanLine(1))[5], 0x06);
 }
 
 TEST(Bitmap, PngRoundTrip) {
