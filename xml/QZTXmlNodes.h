@@ -357,18 +357,38 @@ class TQZTXmlText : public TQZTXmlNode, public virtual IQZTXmlText {
   static IPtr<TQZTXmlText> FromText(TQZTXmlNameTable* aNames, UnicodeString aText) {
     return QZTXmlNew<TQZTXmlText>(aNames, Variant(std::move(aText)));
   }
+  // Text of ASCII characters only, kept as one byte each (read text mostly
+  // is): half the room of UTF-16, widened only when asked for.
+  static IPtr<TQZTXmlText> FromAscii(TQZTXmlNameTable* aNames, AnsiString anAscii) {
+    IPtr<TQZTXmlText> t = QZTXmlNew<TQZTXmlText>(aNames, Variant::FromAnsi(std::move(anAscii)));
+    t->FAscii = true;
+    return t;
+  }
 
   IPtr<TQZTXmlNode> DoClone(bool aDeep, Integer aLevel) override;
   UnicodeString DoGetText(Integer aLevel) override;
   Integer NodeNameID() override { return FNames->FXmlTextNameID; }
   Integer NodeType() override { return QZT_TEXT_NODE; }
-  void SetText(const UnicodeString& aText) override { FData = Variant(aText); }
-  TVarType DataType() override { return FData.VType(); }
-  Variant NodeValue() override { return FData; }
-  void SetNodeValue(const Variant& aValue) override { FData = aValue; }
+  void SetText(const UnicodeString& aText) override { SetValue(Variant(aText)); }
+  TVarType DataType() override { return FAscii ? varUString : FData.VType(); }
+  Variant NodeValue() override { return Value(); }
+  void SetNodeValue(const Variant& aValue) override { SetValue(aValue); }
   IPtr<IQZTXmlText> AsText() override { return this; }
 
-  Variant FData;
+  // Whether the text is held as ASCII bytes (AsciiText), else as Data().
+  bool IsAscii() const { return FAscii; }
+  std::string_view AsciiText() const { return FData.RawAnsi(); }
+  const Variant& Data() const { return FData; }
+  // The value as callers see it: ASCII bytes as a UTF-16 string.
+  Variant Value() const { return FAscii ? Variant(UnicodeString(AsciiText().begin(), AsciiText().end())) : FData; }
+  void SetValue(Variant aValue) {
+    FData = std::move(aValue);
+    FAscii = false;
+  }
+
+ private:
+  Variant FData;  // varString of ASCII bytes while FAscii
+  bool FAscii = false;
 };
 
 class TQZTXmlCharacterData : public TQZTXmlNode {
