@@ -308,7 +308,7 @@ class TQZTXmlParser {
   TQZTXmlNameTable* FNames;
   bool FPreserve;
   UnicodeString FToken;  // text with entities, reused
-  UnicodeString FName;   // a decoded name, reused
+  UnicodeString FName;   // a decoded name or value, reused
   // Which attribute index each name ID has on the element being read, so a
   // repeated name is found without a search (stamp = element serial).
   std::vector<std::pair<uint32_t, Integer>> FAttrSlots;
@@ -579,8 +579,9 @@ void TQZTXmlParser<TInput>::ParseAttrs(TQZTXmlNode* aNode) {
         continue;
       }
     }
-    // Decoded straight into the record.
-    TInput::Append(aNode->FAttrs.emplace_back(a.ID, UnicodeString()).Text(), a.Start, a.Start + a.Length);
+    FName.clear();
+    TInput::Append(FName, a.Start, a.Start + a.Length);
+    aNode->FAttrs.emplace_back(a.ID, std::u16string_view(FName));
   }
   aNode->FAttrCount = static_cast<Integer>(aNode->FAttrs.size());
 }

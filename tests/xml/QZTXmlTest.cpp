@@ -161,6 +161,55 @@ TEST(XmlModel, InPlaceReadersMatchTheCopyingOnes) {
   EXPECT_EQ(children->Item(2)->ChildCount(), 2);
 }
 
+TEST(XmlModel, AttributeValuesOfEveryLengthKeepThroughChanges) {
+  // Short string values sit in the attribute's record, longer ones apart:
+  // values around the boundary, read and set, changed to other kinds and
+  // back, moved as records are added and removed, and copied.
+  std::vector<UnicodeString> values;
+  for (size_t length : {0, 1, 11, 12, 13, 40, 700}) {
+    UnicodeString v;
+    for (size_t i = 0; i < length; ++i) v += static_cast<char16_t>(i % 3 == 2 ? 0x416 : u'a' + i % 26);
+    values.push_back(v);
+  }
+  UnicodeString xml = u"<r";
+  for (size_t i = 0; i < values.size(); ++i)
+    xml += u" a" + IntToStr(static_cast<Integer>(i)) + u"=\"" + values[i] + u"\"";
+  auto doc = NewDoc();
+  doc->LoadXML(xml + u"/>");
+  auto root = doc->DocumentElement();
+  auto built = NewDoc();
+  auto twin = built->AppendElement(u"r");
+  for (size_t i = 0; i < values.size(); ++i) twin->SetAttr(u"a" + IntToStr(static_cast<Integer>(i)), values[i]);
+  for (auto e : {root, twin}) {
+    ASSERT_EQ(e->AttrCount(), static_cast<Integer>(values.size()));
+    for (size_t i = 0; i < values.size(); ++i) {
+      std::u16string_view text;
+      ASSERT_TRUE(e->AttrText(static_cast<Integer>(i), text));
+      EXPECT_EQ(UnicodeString(text), values[i]) << i;
+    }
+  }
+  EXPECT_EQ(Utf8(doc->XML()), Utf8(built->XML()));
+
+  // Each value becomes a number, then each next value's text, then more records come.
+  for (size_t i = 0; i < values.size(); ++i) {
+    const auto at = static_cast<Integer>(i);
+    root->SetVarAttr(u"a" + IntToStr(at), Variant(at));
+    EXPECT_EQ(root->GetAttrType(u"a" + IntToStr(at)), varInteger);
+    root->SetAttrValue(at, values[(i + 1) % values.size()]);
+  }
+  for (Integer i = 0; i < 40; ++i) root->SetAttr(u"b" + IntToStr(i), values[static_cast<size_t>(i) % values.size()]);
+  root->RemoveAttr(u"a0");
+  auto copy = root->CloneNode(true);
+  for (IPtr<IQZTXmlNode> e : {IPtr<IQZTXmlNode>(root), copy}) {
+    ASSERT_EQ(e->AttrCount(), static_cast<Integer>(values.size()) + 39);
+    for (size_t i = 1; i < values.size(); ++i)
+      EXPECT_EQ(e->GetAttr(u"a" + IntToStr(static_cast<Integer>(i))), values[(i + 1) % values.size()]) << i;
+    for (Integer i = 0; i < 40; ++i)
+      EXPECT_EQ(e->GetAttr(u"b" + IntToStr(i)), values[static_cast<size_t>(i) % values.size()]) << i;
+  }
+  EXPECT_EQ(Utf8(copy->XML()), Utf8(root->XML()));
+}
+
 TEST(XmlModel, InsertMovesAndRefusesCycles) {
   auto doc = NewDoc();
   auto a = doc->AppendElement(u"a");
