@@ -93,11 +93,10 @@ struct TWideSink {
   void MaybeFlush() {}
 };
 
-// Saving to a stream hands the bytes over in pieces of about 64 KiB, so the
-// whole text is never held twice and the buffer stays in the core's cache
-// while the stream takes its copies. Size() counts everything written; the
-// writer only flushes where no later step looks back past that point.
-constexpr size_t kFlushBytes = 1 << 16;
+// Saving to a stream hands the bytes over in large pieces, so the whole text
+// is never held twice. Size() counts everything written; the writer only
+// flushes where no later step looks back past that point.
+constexpr size_t kFlushBytes = 1 << 20;
 
 // Bytes go into one buffer through a moving end: FOut is sized ahead (its
 // size is room, not content) and FLen bytes of it are written. Each step asks
