@@ -110,7 +110,7 @@ void TQZTBinXmlWriter::WriteNode(TQZTXmlNode* n, Integer aLevel) {
       break;
     }
     case QZT_TEXT_NODE:
-      WriteVariant(static_cast<TQZTXmlText*>(n)->FData);
+      WriteVariant(static_cast<TQZTXmlText*>(n)->Value());
       break;
     case QZT_CDATA_SECTION_NODE:
     case QZT_COMMENT_NODE:

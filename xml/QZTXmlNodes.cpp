@@ -527,9 +527,15 @@ std::vector<Byte> TQZTXmlElement::GetTextAsBinaryData() { return DecodeBase64(Te
 // ---------------------------------------------------------------------------
 // Character data
 
-IPtr<TQZTXmlNode> TQZTXmlText::DoClone(bool, Integer) { return QZTXmlNew<TQZTXmlText>(FNames.get(), FData); }
+IPtr<TQZTXmlNode> TQZTXmlText::DoClone(bool, Integer) {
+  if (FAscii) return FromAscii(FNames.get(), AnsiString(AsciiText()));
+  return QZTXmlNew<TQZTXmlText>(FNames.get(), FData);
+}
 
-UnicodeString TQZTXmlText::DoGetText(Integer) { return QZTXmlValueText(FData); }
+UnicodeString TQZTXmlText::DoGetText(Integer) {
+  if (FAscii) return UnicodeString(AsciiText().begin(), AsciiText().end());
+  return QZTXmlValueText(FData);
+}
 
 UnicodeString TQZTXmlCharacterData::DoGetText(Integer) {
   if (EffectivePreserveWhiteSpace()) return FData;

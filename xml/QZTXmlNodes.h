@@ -3,6 +3,7 @@
 // parsing lives in QZTXmlParser.cpp, their text in QZTXmlWriter.cpp, their
 // typed attribute access in QZTXmlValues.cpp; the document in QZTXmlDocument.h.
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -14,76 +15,108 @@ namespace kestrane {
 class TQZTXmlNode;
 class TQZTXmlDocument;
 
-// A string value (the parser's kind, varUString) is kept as a plain string:
-// big trees hold many, and a string is cheaper to free than a Variant. Any
-// other value sits in a Variant of its own. The two share their room.
+// A string value (the parser's kind, varUString) is kept as plain UTF-16:
+// big trees hold many, so one of up to kInlineUnits units sits in the record
+// itself and a longer one in a block of the tree's pool, each freed without
+// a Variant. Any other value sits in a Variant of its own.
 class TQZTXmlAttrData {
  public:
-  TQZTXmlAttrData(Integer aNameID, Variant aValue) : NameID(aNameID) {
-    std::construct_at(&FText);
-    Assign(std::move(aValue));
-  }
+  TQZTXmlAttrData(Integer aNameID, Variant aValue) : NameID(aNameID) { Assign(std::move(aValue)); }
   // A string value made in place (the parser's path: no Variant to move).
-  TQZTXmlAttrData(Integer aNameID, std::u16string_view aText) : NameID(aNameID) { std::construct_at(&FText, aText); }
-  TQZTXmlAttrData(Integer aNameID, UnicodeString&& aText) : NameID(aNameID) {
-    std::construct_at(&FText, std::move(aText));
-  }
+  TQZTXmlAttrData(Integer aNameID, std::u16string_view aText) : NameID(aNameID) { PutText(aText); }
   // A string value of ASCII bytes, widened in place.
   TQZTXmlAttrData(Integer aNameID, const Byte* aFirst, const Byte* aLast) : NameID(aNameID) {
-    std::construct_at(&FText, aFirst, aLast);
+    char16_t* o = Room(static_cast<size_t>(aLast - aFirst));
+    while (aFirst < aLast) *o++ = *aFirst++;
   }
-  TQZTXmlAttrData(const TQZTXmlAttrData& aOther) : TQZTXmlAttrData(aOther.NameID, aOther.Value()) {}
-  TQZTXmlAttrData(TQZTXmlAttrData&& aOther) noexcept : NameID(aOther.NameID), FIsText(aOther.FIsText) {
-    if (FIsText)
-      std::construct_at(&FText, std::move(aOther.FText));
+  TQZTXmlAttrData(const TQZTXmlAttrData& aOther) : NameID(aOther.NameID) {
+    if (aOther.FKind == kOther)
+      PutOther(*aOther.FOther);
     else
-      std::construct_at(&FOther, std::move(aOther.FOther));
+      PutText(aOther.Text());
+  }
+  TQZTXmlAttrData(TQZTXmlAttrData&& aOther) noexcept : NameID(aOther.NameID) {
+    switch (aOther.FKind) {
+      case kInRecord:
+        std::copy_n(aOther.FInline, aOther.FLength, FInline);
+        break;
+      case kInBlock:
+        FBlock = aOther.FBlock;
+        break;
+      default:
+        std::construct_at(&FOther, std::move(aOther.FOther));
+        std::destroy_at(&aOther.FOther);
+        break;
+    }
+    FKind = aOther.FKind;
+    FLength = aOther.FLength;
+    aOther.FKind = kInRecord;
+    aOther.FLength = 0;
   }
   TQZTXmlAttrData& operator=(TQZTXmlAttrData aOther) noexcept {
     std::destroy_at(this);
     return *std::construct_at(this, std::move(aOther));
   }
-  ~TQZTXmlAttrData() {
-    if (FIsText)
-      std::destroy_at(&FText);
-    else
-      std::destroy_at(&FOther);
-  }
+  ~TQZTXmlAttrData() { Release(); }
 
-  bool IsText() const { return FIsText; }
+  bool IsText() const { return FKind != kOther; }
   // The value while IsText(), else the other value.
-  const UnicodeString& Text() const { return FText; }
-  UnicodeString& Text() { return FText; }
+  std::u16string_view Text() const { return {FKind == kInRecord ? FInline : FBlock, FLength}; }
   const Variant& Other() const { return *FOther; }
-  TVarType VType() const { return FIsText ? varUString : FOther->VType(); }
-  Variant Value() const { return FIsText ? Variant(FText) : *FOther; }
+  TVarType VType() const { return IsText() ? varUString : FOther->VType(); }
+  Variant Value() const { return IsText() ? Variant(Text()) : *FOther; }
   // The value as VarToStr gives it.
-  UnicodeString AsText() const { return FIsText ? FText : VarToStr(*FOther); }
+  UnicodeString AsText() const { return IsText() ? UnicodeString(Text()) : VarToStr(*FOther); }
   void Assign(Variant aValue) {
     if (aValue.VType() == varUString) {
-      if (!FIsText) {
-        std::destroy_at(&FOther);
-        std::construct_at(&FText);
-        FIsText = true;
-      }
-      FText = aValue.RawStr();
-    } else if (FIsText) {
-      auto other = std::make_unique<Variant>(std::move(aValue));
-      std::destroy_at(&FText);
-      std::construct_at(&FOther, std::move(other));
-      FIsText = false;
-    } else {
+      Release();
+      PutText(aValue.RawStr());
+    } else if (FKind == kOther) {
       *FOther = std::move(aValue);
+    } else {
+      Release();
+      PutOther(std::move(aValue));
     }
   }
 
   Integer NameID = -1;
 
  private:
-  bool FIsText = true;
-  // Which member lives is FIsText's to say; each is built and destroyed by hand.
+  static constexpr size_t kInlineUnits = 12;
+  enum : Byte { kInRecord, kInBlock, kOther };
+  // Room for aLength units of text in a record holding no value.
+  char16_t* Room(size_t aLength) {
+    FLength = aLength;
+    if (aLength <= kInlineUnits) {
+      FKind = kInRecord;
+      return FInline;
+    }
+    FBlock = static_cast<char16_t*>(QZTXmlPoolAllocate(aLength * sizeof(char16_t)));
+    FKind = kInBlock;
+    return FBlock;
+  }
+  void PutText(std::u16string_view aText) { std::copy(aText.begin(), aText.end(), Room(aText.size())); }
+  void PutOther(Variant aValue) {
+    std::construct_at(&FOther, std::make_unique<Variant>(std::move(aValue)));
+    FKind = kOther;
+    FLength = 0;
+  }
+  // Leaves the record holding no value (an empty text).
+  void Release() noexcept {
+    if (FKind == kInBlock)
+      QZTXmlPoolFree(FBlock, FLength * sizeof(char16_t));
+    else if (FKind == kOther)
+      std::destroy_at(&FOther);
+    FKind = kInRecord;
+    FLength = 0;
+  }
+
+  Byte FKind = kInRecord;
+  size_t FLength = 0;  // units of the text
+  // Which member lives is FKind's to say; each is built and destroyed by hand.
   union {
-    UnicodeString FText;
+    char16_t FInline[kInlineUnits];
+    char16_t* FBlock;
     std::unique_ptr<Variant> FOther;
   };
 };
@@ -357,18 +390,38 @@ class TQZTXmlText : public TQZTXmlNode, public virtual IQZTXmlText {
   static IPtr<TQZTXmlText> FromText(TQZTXmlNameTable* aNames, UnicodeString aText) {
     return QZTXmlNew<TQZTXmlText>(aNames, Variant(std::move(aText)));
   }
+  // Text of ASCII characters only, kept as one byte each (read text mostly
+  // is): half the room of UTF-16, widened only when asked for.
+  static IPtr<TQZTXmlText> FromAscii(TQZTXmlNameTable* aNames, AnsiString anAscii) {
+    IPtr<TQZTXmlText> t = QZTXmlNew<TQZTXmlText>(aNames, Variant::FromAnsi(std::move(anAscii)));
+    t->FAscii = true;
+    return t;
+  }
 
   IPtr<TQZTXmlNode> DoClone(bool aDeep, Integer aLevel) override;
   UnicodeString DoGetText(Integer aLevel) override;
   Integer NodeNameID() override { return FNames->FXmlTextNameID; }
   Integer NodeType() override { return QZT_TEXT_NODE; }
-  void SetText(const UnicodeString& aText) override { FData = Variant(aText); }
-  TVarType DataType() override { return FData.VType(); }
-  Variant NodeValue() override { return FData; }
-  void SetNodeValue(const Variant& aValue) override { FData = aValue; }
+  void SetText(const UnicodeString& aText) override { SetValue(Variant(aText)); }
+  TVarType DataType() override { return FAscii ? varUString : FData.VType(); }
+  Variant NodeValue() override { return Value(); }
+  void SetNodeValue(const Variant& aValue) override { SetValue(aValue); }
   IPtr<IQZTXmlText> AsText() override { return this; }
 
-  Variant FData;
+  // Whether the text is held as ASCII bytes (AsciiText), else as Data().
+  bool IsAscii() const { return FAscii; }
+  std::string_view AsciiText() const { return FData.RawAnsi(); }
+  const Variant& Data() const { return FData; }
+  // The value as callers see it: ASCII bytes as a UTF-16 string.
+  Variant Value() const { return FAscii ? Variant(UnicodeString(AsciiText().begin(), AsciiText().end())) : FData; }
+  void SetValue(Variant aValue) {
+    FData = std::move(aValue);
+    FAscii = false;
+  }
+
+ private:
+  Variant FData;  // varString of ASCII bytes while FAscii
+  bool FAscii = false;
 };
 
 class TQZTXmlCharacterData : public TQZTXmlNode {

@@ -96,6 +96,42 @@ inline void WidenAscii(const Byte*& p, const Byte* aEnd, char16_t*& o) {
   while (p < aEnd && *p < 0x80) *o++ = *p++;
 }
 
+// Whether every unit of [p, aEnd) is below 0x80.
+inline bool IsAscii(const Byte* p, const Byte* aEnd) {
+#if defined(__SSE2__)
+  __m128i any = _mm_setzero_si128();
+  for (; aEnd - p >= 16; p += 16) any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  if (_mm_movemask_epi8(any)) return false;
+#endif
+  Byte high = 0;
+  for (; p < aEnd; ++p) high |= *p;
+  return high < 0x80;
+}
+
+inline bool IsAscii(const char16_t* p, const char16_t* aEnd) {
+  char16_t high = 0;
+  for (; p < aEnd; ++p) high |= *p;
+  return high < 0x80;
+}
+
+// The units of [p, aEnd), all below 0x80, as bytes.
+inline AnsiString Narrow(const Byte* p, const Byte* aEnd) {
+  return AnsiString(reinterpret_cast<const char*>(p), static_cast<size_t>(aEnd - p));
+}
+
+inline AnsiString Narrow(const char16_t* p, const char16_t* aEnd) {
+  AnsiString s(static_cast<size_t>(aEnd - p), '\0');
+  char* o = s.data();
+#if defined(__SSE2__)
+  for (; aEnd - p >= 8; p += 8, o += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(v, v));
+  }
+#endif
+  while (p < aEnd) *o++ = static_cast<char>(*p++);
+  return s;
+}
+
 // Decodes a run of bytes onto s: ASCII runs are widened, the rest goes
 // through TInput::Decode. Never more units than bytes, so the string is
 // sized for all, then cut.
@@ -272,7 +308,7 @@ class TQZTXmlParser {
   TQZTXmlNameTable* FNames;
   bool FPreserve;
   UnicodeString FToken;  // text with entities, reused
-  UnicodeString FName;   // a decoded name, reused
+  UnicodeString FName;   // a decoded name or value, reused
   // Which attribute index each name ID has on the element being read, so a
   // repeated name is found without a search (stamp = element serial).
   std::vector<std::pair<uint32_t, Integer>> FAttrSlots;
@@ -543,8 +579,9 @@ void TQZTXmlParser<TInput>::ParseAttrs(TQZTXmlNode* aNode) {
         continue;
       }
     }
-    // Decoded straight into the record.
-    TInput::Append(aNode->FAttrs.emplace_back(a.ID, UnicodeString()).Text(), a.Start, a.Start + a.Length);
+    FName.clear();
+    TInput::Append(FName, a.Start, a.Start + a.Length);
+    aNode->FAttrs.emplace_back(a.ID, std::u16string_view(FName));
   }
   aNode->FAttrCount = static_cast<Integer>(aNode->FAttrs.size());
 }
@@ -553,7 +590,11 @@ template <class TInput>
 void TQZTXmlParser<TInput>::AddText(TRun run) {
   while (run.Stop > run.Start && run.Stop[-1] < 33) --run.Stop;
   if (!FPreserve && run.Stop == run.Start) return;  // blanks only (leading ones count too)
-  Target()->AppendNew(TQZTXmlText::FromText(FNames, Str(run)));
+  // ASCII reads the same in every input form.
+  if (IsAscii(run.Start, run.Stop))
+    Target()->AppendNew(TQZTXmlText::FromAscii(FNames, Narrow(run.Start, run.Stop)));
+  else
+    Target()->AppendNew(TQZTXmlText::FromText(FNames, Str(run)));
 }
 
 template <class TInput>
@@ -561,7 +602,11 @@ void TQZTXmlParser<TInput>::AddText(const UnicodeString& aText) {
   size_t e = aText.size();
   while (e > 0 && aText[e - 1] < 33) --e;
   if (!FPreserve && e == 0) return;
-  Target()->AppendNew(TQZTXmlText::FromText(FNames, aText.substr(0, e)));
+  const char16_t* start = aText.data();
+  if (IsAscii(start, start + e))
+    Target()->AppendNew(TQZTXmlText::FromAscii(FNames, Narrow(start, start + e)));
+  else
+    Target()->AppendNew(TQZTXmlText::FromText(FNames, aText.substr(0, e)));
 }
 
 template <class TInput>

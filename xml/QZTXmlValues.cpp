@@ -200,7 +200,7 @@ void TQZTXmlNode::SetIntAttr(Integer aNameID, Integer aValue) { SetAttrData(aNam
 double TQZTXmlNode::GetFloatAttr(Integer aNameID, double aDefault) {
   const TQZTXmlAttrData* a = FindAttr(aNameID);
   if (!a) return aDefault;
-  if (a->IsText()) return TextToFloat(a->Text());
+  if (a->IsText()) return TextToFloat(UnicodeString(a->Text()));
   const Variant& v = a->Other();
   if (v.IsNumeric() && v.VType() != varBoolean) return v.AsDouble();
   return TextToFloat(VarToStr(v));

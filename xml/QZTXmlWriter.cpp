@@ -63,6 +63,17 @@ inline bool PlainAscii8(__m128i v) {
   bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16('\n')));
   return _mm_movemask_epi8(bad) == 0;
 }
+
+// Whether none of the sixteen bytes (ASCII) is escaped or a line break.
+inline bool PlainAscii16(__m128i v) {
+  __m128i bad = _mm_cmpeq_epi8(v, _mm_set1_epi8('&'));
+  bad = _mm_or_si128(bad, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
+  bad = _mm_or_si128(bad, _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
+  bad = _mm_or_si128(bad, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+  bad = _mm_or_si128(bad, _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+  bad = _mm_or_si128(bad, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+  return _mm_movemask_epi8(bad) == 0;
+}
 #endif
 
 // Output in one encoding. Markup is ASCII; text goes through Text(), which
@@ -194,6 +205,43 @@ struct TByteSinkBase {
       }
       FLen = static_cast<size_t>(o - base);
       if (p < stop) p = static_cast<TDerived*>(this)->Wide(p, end);
+    }
+  }
+
+  // ASCII text as EscapedText writes it: the same bytes in UTF-8 and in any
+  // ANSI code page.
+  void EscapedAscii(std::string_view s, size_t& aLastNL) {
+    const char* p = s.data();
+    const char* end = p + s.size();
+    while (p < end) {
+      const size_t k = std::min<size_t>(static_cast<size_t>(end - p), kStep);
+      char* o = Room(6 * k + 2);
+      const char* base = FOut.data();
+      const char* stop = p + k;
+      while (p < stop) {
+#if defined(__SSE2__)
+        while (stop - p >= 16) {
+          const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+          if (!PlainAscii16(v)) break;
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
+          o += 16;
+          p += 16;
+        }
+        if (p >= stop) break;
+#endif
+        const auto c = static_cast<Byte>(*p++);
+        const TEscape& e = kEscapes[c & 0x7F];
+        if (e.Length == 0) {
+          *o++ = static_cast<char>(c);
+        } else if (e.Length == 1) {  // CR or LF
+          aLastNL = FBase + static_cast<size_t>(o - base);
+          *o++ = static_cast<char>(c);
+        } else {
+          std::memcpy(o, e.Text, 8);
+          o += e.Length;
+        }
+      }
+      FLen = static_cast<size_t>(o - base);
     }
   }
 };
@@ -340,6 +388,14 @@ class TQZTXmlWriter {
     else
       Escaped(QZTXmlValueText(v));
   }
+  void EscapedAscii(std::string_view s) {
+    if constexpr (requires { FSink.EscapedAscii(s, FLastNL); }) {
+      FSink.EscapedAscii(s, FLastNL);
+    } else {
+      const UnicodeString wide(s.begin(), s.end());
+      Escaped(wide);
+    }
+  }
   void Attrs(TQZTXmlNode* n);
   void Indent(Integer depth) {
     FSink.Ascii("\r\n");
@@ -474,9 +530,14 @@ void TQZTXmlWriter<TSink>::WriteNode(TQZTXmlNode* n, Integer depth) {
     case QZT_ELEMENT_NODE:
       WriteElement(static_cast<TQZTXmlElement*>(n), depth);
       break;
-    case QZT_TEXT_NODE:
-      Value(static_cast<TQZTXmlText*>(n)->FData);
+    case QZT_TEXT_NODE: {
+      const auto* t = static_cast<TQZTXmlText*>(n);
+      if (t->IsAscii())
+        EscapedAscii(t->AsciiText());
+      else
+        Value(t->Data());
       break;
+    }
     case QZT_CDATA_SECTION_NODE: {
       std::u16string_view s = static_cast<TQZTXmlCDATASection*>(n)->FData;
       for (;;) {

@@ -161,6 +161,55 @@ TEST(XmlModel, InPlaceReadersMatchTheCopyingOnes) {
   EXPECT_EQ(children->Item(2)->ChildCount(), 2);
 }
 
+TEST(XmlModel, AttributeValuesOfEveryLengthKeepThroughChanges) {
+  // Short string values sit in the attribute's record, longer ones apart:
+  // values around the boundary, read and set, changed to other kinds and
+  // back, moved as records are added and removed, and copied.
+  std::vector<UnicodeString> values;
+  for (size_t length : {0, 1, 11, 12, 13, 40, 700}) {
+    UnicodeString v;
+    for (size_t i = 0; i < length; ++i) v += static_cast<char16_t>(i % 3 == 2 ? 0x416 : u'a' + i % 26);
+    values.push_back(v);
+  }
+  UnicodeString xml = u"<r";
+  for (size_t i = 0; i < values.size(); ++i)
+    xml += u" a" + IntToStr(static_cast<Integer>(i)) + u"=\"" + values[i] + u"\"";
+  auto doc = NewDoc();
+  doc->LoadXML(xml + u"/>");
+  auto root = doc->DocumentElement();
+  auto built = NewDoc();
+  auto twin = built->AppendElement(u"r");
+  for (size_t i = 0; i < values.size(); ++i) twin->SetAttr(u"a" + IntToStr(static_cast<Integer>(i)), values[i]);
+  for (auto e : {root, twin}) {
+    ASSERT_EQ(e->AttrCount(), static_cast<Integer>(values.size()));
+    for (size_t i = 0; i < values.size(); ++i) {
+      std::u16string_view text;
+      ASSERT_TRUE(e->AttrText(static_cast<Integer>(i), text));
+      EXPECT_EQ(UnicodeString(text), values[i]) << i;
+    }
+  }
+  EXPECT_EQ(Utf8(doc->XML()), Utf8(built->XML()));
+
+  // Each value becomes a number, then each next value's text, then more records come.
+  for (size_t i = 0; i < values.size(); ++i) {
+    const auto at = static_cast<Integer>(i);
+    root->SetVarAttr(u"a" + IntToStr(at), Variant(at));
+    EXPECT_EQ(root->GetAttrType(u"a" + IntToStr(at)), varInteger);
+    root->SetAttrValue(at, values[(i + 1) % values.size()]);
+  }
+  for (Integer i = 0; i < 40; ++i) root->SetAttr(u"b" + IntToStr(i), values[static_cast<size_t>(i) % values.size()]);
+  root->RemoveAttr(u"a0");
+  auto copy = root->CloneNode(true);
+  for (IPtr<IQZTXmlNode> e : {IPtr<IQZTXmlNode>(root), copy}) {
+    ASSERT_EQ(e->AttrCount(), static_cast<Integer>(values.size()) + 39);
+    for (size_t i = 1; i < values.size(); ++i)
+      EXPECT_EQ(e->GetAttr(u"a" + IntToStr(static_cast<Integer>(i))), values[(i + 1) % values.size()]) << i;
+    for (Integer i = 0; i < 40; ++i)
+      EXPECT_EQ(e->GetAttr(u"b" + IntToStr(i)), values[static_cast<size_t>(i) % values.size()]) << i;
+  }
+  EXPECT_EQ(Utf8(copy->XML()), Utf8(root->XML()));
+}
+
 TEST(XmlModel, InsertMovesAndRefusesCycles) {
   auto doc = NewDoc();
   auto a = doc->AppendElement(u"a");
@@ -616,6 +665,89 @@ TEST(XmlWriter, Utf8SurvivesAndReadsBack) {
   EXPECT_EQ(again->DocumentElement()->GetChildText(u"c"), u"\u4E2D");
   // A byte that starts no valid sequence is kept as its ANSI character.
   EXPECT_EQ(LoadBytes("\xEF\xBB\xBF<a b=\"\xC0\"/>")->DocumentElement()->GetAttr(u"b"), u"\u0410");
+}
+
+// The bytes a document saves, from its text and the encoding it was read in.
+RawByteString EncodedAs(TQZTBOM anEncoding, const UnicodeString& aText) {
+  if (anEncoding == bomUTF8) return "\xEF\xBB\xBF" + StringToUtf8(aText);
+  if (anEncoding != bomUTF16LE) return StringToAnsi(aText);
+  RawByteString bytes = "\xFF\xFE";
+  for (char16_t c : aText) bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+  return bytes;
+}
+
+TEST(XmlWriter, TextReadAsBytesActsAsWideText) {
+  // Read text of ASCII characters is held as its bytes: it must read, save,
+  // clone, change and take the binary form exactly as the same text built
+  // through the API (held as UTF-16), in each input form, with entities
+  // decoded in it and line breaks moving end tags as before.
+  const UnicodeString texts[] = {u"plain",   u" a & b <c> \"q\" '", u"line\r\nbreak",
+                                 u"A\u0416", u"\u0436t\u0436",      u"x]]>y"};
+  const char* body =
+      "<r><a>plain</a><b> a &amp; b &lt;c&gt; &quot;q&quot; &apos;  </b><c>line\r\nbreak</c>"
+      "<d>&#65;&#x416;</d><e>@</e><f>x]]&gt;y</f><![CDATA[k&]]></r>";
+  struct Form {
+    const char* name;
+    TQZTBOM bom;
+  };
+  for (const Form form : {Form{"utf-8", bomUTF8}, Form{"ansi", bomNone}, Form{"utf-16", bomUTF16LE}}) {
+    UnicodeString wide = AnsiToString(body);
+    wide.replace(wide.find(u'@'), 1, u"\u0436t\u0436");
+    RawByteString bytes = EncodedAs(form.bom, wide);
+    if (form.bom == bomNone) {
+      ASSERT_EQ(AnsiToString(bytes), wide);
+    }
+    auto doc = LoadBytes(bytes);
+    auto* d = static_cast<TQZTXmlDocument*>(QZTXmlNodeOf(IPtr<IQZTXmlNode>(doc)));
+    ASSERT_EQ(d->FBOM, form.bom) << form.name;
+
+    auto twin = QZTCreateXmlDocument(u"", u"1.0", u"", QZTXmlDefaultCaseSensitive, QZTCreateXmlNameTable());
+    auto twinRoot = twin->AppendElement(u"r");
+    for (size_t i = 0; i < std::size(texts); ++i)
+      twinRoot->AppendElement(UnicodeString(1, static_cast<char16_t>(u'a' + i)))->AppendText(texts[i]);
+    twinRoot->AppendCDATA(u"k&");
+
+    auto root = doc->DocumentElement();
+    ASSERT_EQ(root->ChildNodes()->Count(), 7) << form.name;
+    for (size_t i = 0; i < std::size(texts); ++i) {
+      auto t = root->ChildNodes()->Item(static_cast<Integer>(i))->ChildNodes()->Item(0);
+      EXPECT_EQ(t->Text(), texts[i]) << form.name << i;
+      EXPECT_EQ(t->DataType(), varUString) << form.name << i;
+      EXPECT_EQ(t->NodeValue().VType(), varUString) << form.name << i;
+      EXPECT_EQ(t->NodeValue().RawStr(), texts[i]) << form.name << i;
+    }
+    EXPECT_EQ(root->Text(), u"plain  a & b <c> \"q\" ' line\r\nbreak A\u0416 \u0436t\u0436 x]]>y k&");
+    EXPECT_EQ(Utf8(doc->XML()), Utf8(twin->XML())) << form.name;
+    EXPECT_EQ(SaveBytes(doc), EncodedAs(form.bom, doc->XML())) << form.name;
+    EXPECT_EQ(d->SaveToBytes(), EncodedAs(form.bom, doc->XML())) << form.name;
+    EXPECT_EQ(Utf8(root->CloneNode(true)->XML()), Utf8(twinRoot->XML())) << form.name;
+    EXPECT_TRUE(d->SaveBinaryToBytes(0) ==
+                static_cast<TQZTXmlDocument*>(QZTXmlNodeOf(IPtr<IQZTXmlNode>(twin)))->SaveBinaryToBytes(0))
+        << form.name;
+    auto fromBinary = QZTCreateXmlDocument();
+    TMemoryStream binary;
+    doc->SaveBinary(binary);
+    binary.SetPosition(0);
+    fromBinary->Load(binary);
+    EXPECT_EQ(Utf8(fromBinary->XML()), Utf8(doc->XML())) << form.name;
+
+    // Changed through the node, the text is the new value; the others stay.
+    auto a = root->ChildNodes()->Item(0)->ChildNodes()->Item(0);
+    auto b = root->ChildNodes()->Item(1)->ChildNodes()->Item(0);
+    auto c = root->ChildNodes()->Item(2)->ChildNodes()->Item(0);
+    a->SetNodeValue(Variant(7));
+    b->SetText(u"\u0416 & more");
+    c->AsText()->SetNodeValue(Variant(u"<x>"));
+    twinRoot->ChildNodes()->Item(0)->ChildNodes()->Item(0)->SetNodeValue(Variant(7));
+    twinRoot->ChildNodes()->Item(1)->ChildNodes()->Item(0)->SetText(u"\u0416 & more");
+    twinRoot->ChildNodes()->Item(2)->ChildNodes()->Item(0)->SetNodeValue(Variant(u"<x>"));
+    EXPECT_EQ(a->DataType(), varInteger);
+    EXPECT_EQ(a->Text(), u"7");
+    EXPECT_EQ(b->Text(), u"\u0416 & more");
+    EXPECT_EQ(Utf8(doc->XML()), Utf8(twin->XML())) << form.name;
+    EXPECT_EQ(SaveBytes(doc), EncodedAs(form.bom, doc->XML())) << form.name;
+    EXPECT_NE(doc->XML().find(u"<c>&lt;x&gt;</c>"), UnicodeString::npos) << form.name;
+  }
 }
 
 TEST(XmlWriter, CommentAndPiCannotBreakOut) {
