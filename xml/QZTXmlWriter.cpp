@@ -50,29 +50,27 @@ constexpr std::array<TEscape, 128> MakeEscapes() {
 constexpr auto kEscapes = MakeEscapes();
 
 #if defined(__SSE2__)
+// The lanes of v (compared by AEq, per unit or per byte) that hold a
+// character written escaped or a line break.
+template <class FEq>
+inline __m128i EscapedLanes(__m128i v, FEq AEq) {
+  __m128i bad = AEq(v, '&');
+  for (char c : {'<', '>', '"', '\r', '\n'}) bad = _mm_or_si128(bad, AEq(v, c));
+  return bad;
+}
+
 // Whether all eight units are ASCII that is written as it stands.
 inline bool PlainAscii8(__m128i v) {
   const __m128i zero = _mm_setzero_si128();
   __m128i bad = _mm_xor_si128(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), zero),
                               _mm_set1_epi16(-1));
-  bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16('&')));
-  bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16('<')));
-  bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16('>')));
-  bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16('"')));
-  bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16('\r')));
-  bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16('\n')));
+  bad = _mm_or_si128(bad, EscapedLanes(v, [](__m128i a, char c) { return _mm_cmpeq_epi16(a, _mm_set1_epi16(c)); }));
   return _mm_movemask_epi8(bad) == 0;
 }
 
 // Whether none of the sixteen bytes (ASCII) is escaped or a line break.
 inline bool PlainAscii16(__m128i v) {
-  __m128i bad = _mm_cmpeq_epi8(v, _mm_set1_epi8('&'));
-  bad = _mm_or_si128(bad, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
-  bad = _mm_or_si128(bad, _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
-  bad = _mm_or_si128(bad, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
-  bad = _mm_or_si128(bad, _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
-  bad = _mm_or_si128(bad, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
-  return _mm_movemask_epi8(bad) == 0;
+  return _mm_movemask_epi8(EscapedLanes(v, [](__m128i a, char c) { return _mm_cmpeq_epi8(a, _mm_set1_epi8(c)); })) == 0;
 }
 #endif
 
