@@ -7,6 +7,7 @@
 #include "core/QZTStrings.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
+#include "xml/QZTXmlView.h"
 
 namespace kestrane {
 
@@ -190,17 +191,18 @@ namespace {
 
 // The ID of "LayerType" in ANode's name table, asked of the table once per
 // table rather than hashed again for every state and layer of a description.
-Integer LayerTypeID(const IPtr<IQZTXmlElement>& ANode) {
+Integer LayerTypeIDOf(IQZTXmlNameTable* ATable) {
   thread_local IPtr<IQZTXmlNameTable> tTable;
   thread_local Integer tID = -1;
-  IPtr<IQZTXmlNameTable> table = ANode->NameTable();
-  if (!table) return -1;
-  if (table.get() != tTable.get()) {
-    tID = table->GetID(u"LayerType");
-    tTable = std::move(table);
+  if (!ATable) return -1;
+  if (ATable != tTable.get()) {
+    tID = ATable->GetID(u"LayerType");
+    tTable = ATable;
   }
   return tID;
 }
+
+Integer LayerTypeID(const IPtr<IQZTXmlElement>& ANode) { return LayerTypeIDOf(ANode->NameTable().get()); }
 
 bool HasLayerType(const IPtr<IQZTXmlElement>& ANode, Integer AID) {
   return AID >= 0 ? ANode->AttrExists(AID) : ANode->AttrExists(u"LayerType");
@@ -220,14 +222,33 @@ TQZTElemState::TQZTStateLayerClass LayerClassOf(const IPtr<IQZTXmlElement>& ANod
   return TQZTStateLayer::GetClass(u"");
 }
 
+TQZTElemState::TQZTStateLayerClass LayerClassOf(const TQZTXmlElemView& ANode, Integer AID) {
+  const Integer i = ANode.AttrIndex(AID);
+  if (i < 0) return TQZTStateLayer::GetClass(u"");
+  std::u16string_view text;
+  if (ANode.AttrText(i, text)) return TQZTStateLayer::GetClass(text);
+  return TQZTStateLayer::GetClass(ANode.AttrValue(i));
+}
+
+const UnicodeString& LayerTypeName() {
+  static const UnicodeString kName = u"LayerType";
+  return kName;
+}
+
 }  // namespace
 
 void TQZTElemState::ReadLayer(TQZTElemState* AState, const IPtr<IQZTXmlElement>& ANode, Integer ALayerTypeID) {
   TQZTStateLayerClass cls = LayerClassOf(ANode, ALayerTypeID);
   // Joins the state only once read whole.
   std::unique_ptr<TQZTStateLayer> l = cls->Make(AState);
-  static const UnicodeString kLayerType = u"LayerType";
-  TXmlUtils::ReadProps(l.get(), ANode, kLayerType);
+  TXmlUtils::ReadProps(l.get(), ANode, LayerTypeName());
+  AState->Adopt(std::move(l));
+}
+
+void TQZTElemState::ReadLayer(TQZTElemState* AState, const TQZTXmlElemView& ANode, Integer ALayerTypeID) {
+  TQZTStateLayerClass cls = LayerClassOf(ANode, ALayerTypeID);
+  std::unique_ptr<TQZTStateLayer> l = cls->Make(AState);
+  TXmlUtils::ReadViewProps(l.get(), ANode, &LayerTypeName());
   AState->Adopt(std::move(l));
 }
 
@@ -258,6 +279,20 @@ bool TQZTElemState::ReadValue(TQZTValType AType, const TQZTValue& AValue) {
     IPtr<IQZTXmlNode> child = children->Item(i);
     if (child->NodeType() == QZT_ELEMENT_NODE) ReadLayer(this, child->AsElement(), layerType);
   }
+  return true;
+}
+
+bool TQZTElemState::ReadNode(const TQZTXmlElemView& ANode) {
+  Clear();
+  const Integer layerType = LayerTypeIDOf(ANode.Names());
+  if (ANode.AttrIndex(layerType) >= 0) {
+    ReadLayer(this, ANode, layerType);
+    return true;
+  }
+  const Integer n = ANode.ChildCount();
+  FLayers.reserve(size_t(n));
+  for (Integer i = 0; i < n; ++i)
+    if (const TQZTXmlElemView child = ANode.Child(i)) ReadLayer(this, child, layerType);
   return true;
 }
 
@@ -344,8 +379,14 @@ TQZTStateLayerClass TQZTStateLayer::GetClass(std::u16string_view AType) {
     GetLayerClasses([&](TQZTStateLayerClass C) { types.emplace_back(C->GetType(), C); });
     return types;
   }();
-  for (const auto& [type, cls] : kTypes)  // as written, mostly
-    if (type == AType) return cls;
+  // As written, mostly, and mostly the type met last.
+  thread_local size_t tLast = 0;
+  if (kTypes[tLast].first == AType) return kTypes[tLast].second;
+  for (size_t i = 0; i < kTypes.size(); ++i)
+    if (kTypes[i].first == AType) {
+      tLast = i;
+      return kTypes[i].second;
+    }
   const UnicodeString type(AType);
   for (const auto& [name, cls] : kTypes)
     if (QZTDckSameName(name, type)) return cls;

@@ -91,6 +91,7 @@ class TQZTElemState : public TQZTValueObject {
 
   bool WriteValue(TQZTValue& AValue) override;
   bool ReadValue(TQZTValType AType, const TQZTValue& AValue) override;
+  bool ReadNode(const TQZTXmlElemView& ANode) override;
 
   // The next state of the element (the element owns them all).
   TQZTElemState* FNext = nullptr;
@@ -103,6 +104,7 @@ class TQZTElemState : public TQZTValueObject {
   TQZTBuffer* Picture(Integer W, Integer H, TQZTBufferFormat AFormat, std::unique_ptr<TQZTBuffer>& AOwn);
   // ALayerTypeID: the ID of "LayerType" in ANode's name table, -1 when not known.
   static void ReadLayer(TQZTElemState* AState, const IPtr<IQZTXmlElement>& ANode, Integer ALayerTypeID);
+  static void ReadLayer(TQZTElemState* AState, const TQZTXmlElemView& ANode, Integer ALayerTypeID);
   static void WriteLayer(TQZTStateLayer* L, const IPtr<IQZTXmlElement>& ANode);
 
   TQZTStateHost* FHost;

@@ -408,8 +408,9 @@ TPropDef Prop(const char16_t* AName, G AGetter, S ASetter = nullptr) {
 
 // Appends properties declared by class C (call once per class).
 void RegisterPropertyList(TClass AClass, const std::vector<TPropDef>& AProps);
-// Changes whenever a registration adds properties: what was derived from the
-// property lists before (an index by name, say) is stale when it differs.
+// Changes whenever a registration adds properties or integer constants: what
+// was derived from the property lists before (an index by name, say) is stale
+// when it differs.
 Cardinal PropRegistryVersion();
 template <class C>
 void RegisterProperties(const std::vector<TPropDef>& AProps) {
