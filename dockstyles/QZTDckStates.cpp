@@ -674,14 +674,25 @@ void TQZTMyLayer::Draw(TCanvas* ACanvas, const TRect& R, Byte) {
 
 // --- Published properties ------------------------------------------------------------------------
 
+const TQZTColorSlot TQZTColorLayer::kColorSlot{
+    [](TObject* O) -> TQZTColorVal& { return static_cast<TQZTColorLayer*>(O)->FColor; }};
+const TQZTColorSlot TQZTRegionLayerBase::kRecolorFromSlot{
+    [](TObject* O) -> TQZTColorVal& { return static_cast<TQZTRegionLayerBase*>(O)->FRecolorFrom; }};
+const TQZTColorSlot TQZTRegionLayerBase::kRecolorToSlot{
+    [](TObject* O) -> TQZTColorVal& { return static_cast<TQZTRegionLayerBase*>(O)->FRecolorTo; }};
+
 KESTRANE_PUBLISH(TQZTColorLayer,
-                 Prop(u"Color", &TQZTColorLayer::Color, &TQZTColorLayer::SetColor).Type(TypeInfoTColor()),
+                 Prop(u"Color", &TQZTColorLayer::Color, &TQZTColorLayer::SetColor)
+                     .Type(TypeInfoTColor())
+                     .Tag(&TQZTColorLayer::kColorSlot),
                  Prop(u"Alpha", &TQZTColorLayer::Alpha, &TQZTColorLayer::SetAlpha))
-KESTRANE_PUBLISH(
-    TQZTRegionLayerBase, Prop(u"Region", &TQZTRegionLayerBase::Region),
-    Prop(u"RecolorFrom", &TQZTRegionLayerBase::RecolorFrom, &TQZTRegionLayerBase::SetRecolorFrom)
-        .Type(TypeInfoTColor()),
-    Prop(u"RecolorTo", &TQZTRegionLayerBase::RecolorTo, &TQZTRegionLayerBase::SetRecolorTo).Type(TypeInfoTColor()))
+KESTRANE_PUBLISH(TQZTRegionLayerBase, Prop(u"Region", &TQZTRegionLayerBase::Region),
+                 Prop(u"RecolorFrom", &TQZTRegionLayerBase::RecolorFrom, &TQZTRegionLayerBase::SetRecolorFrom)
+                     .Type(TypeInfoTColor())
+                     .Tag(&TQZTRegionLayerBase::kRecolorFromSlot),
+                 Prop(u"RecolorTo", &TQZTRegionLayerBase::RecolorTo, &TQZTRegionLayerBase::SetRecolorTo)
+                     .Type(TypeInfoTColor())
+                     .Tag(&TQZTRegionLayerBase::kRecolorToSlot))
 KESTRANE_PUBLISH(TQZTStretchLayer, Prop(u"StretchMargins", &TQZTStretchLayer::StretchMargins))
 
 }  // namespace kestrane

@@ -87,9 +87,36 @@ bool TQZTMargins::ReadValue(TQZTValType AType, const TQZTValue& AValue) {
   return AType == vtString && ReadText(AValue.Text);
 }
 
+namespace {
+
+// TXmlUtils::ParseInts(AText, 4, AOut) for the plain form of margins and
+// regions ("3", "80,16,88,24"; see ParsePlainInts), read straight into AOut;
+// anything else goes the general way.
+Integer ParseUpTo4Ints(std::u16string_view AText, Integer* AOut) {
+  const char16_t* p = AText.data();
+  const char16_t* const end = p + AText.size();
+  Integer count = 0;
+  while (count < 4) {
+    const bool negative = p != end && *p == u'-';
+    p += negative;
+    const char16_t* const start = p;
+    const char16_t* const stop = end - p > 9 ? p + 9 : end;
+    Integer v = 0;
+    for (unsigned d; p != stop && (d = unsigned(*p) - u'0') <= 9; ++p) v = v * 10 + Integer(d);
+    if (p == start) break;
+    AOut[count++] = negative ? -v : v;
+    if (p == end) return count;
+    if (*p != u',' || p + 1 == end) break;
+    ++p;
+  }
+  return TXmlUtils::ParseInts(AText, 4, AOut);
+}
+
+}  // namespace
+
 bool TQZTMargins::ReadText(std::u16string_view AText) {
   Integer v[4];
-  switch (TXmlUtils::ParseInts(AText, 4, v)) {
+  switch (ParseUpTo4Ints(AText, v)) {
     case 1:
       SetAll(v[0], v[0], v[0], v[0]);
       break;
@@ -155,7 +182,7 @@ bool TQZTRegion::ReadValue(TQZTValType AType, const TQZTValue& AValue) {
 
 bool TQZTRegion::ReadText(std::u16string_view AText) {
   Integer v[4];
-  if (TXmlUtils::ParseInts(AText, 4, v) != 4) throw EQZTDockStyles(u"Invalid value");
+  if (ParseUpTo4Ints(AText, v) != 4) throw EQZTDockStyles(u"Invalid value");
   FRect = TRect(v[0], v[1], v[2], v[3]);
   return true;
 }
@@ -492,7 +519,7 @@ struct TNameEntry;
 
 // How a view reader puts a value into a property: the common kinds directly,
 // anything else (and every fault) through ReadProp.
-enum TReadHow : uint8_t { rhUnresolved, rhGeneric, rhColor, rhInteger, rhEnum, rhObject };
+enum TReadHow : uint8_t { rhUnresolved, rhGeneric, rhColor, rhColorSlot, rhInteger, rhEnum, rhObject };
 
 // What one name ID of a table means to one class.
 struct TSlot {
@@ -512,6 +539,7 @@ struct TNameEntry {
   // Its place in every class's slots while it is one of the memo's known
   // spellings; -1 for a spelling past the limit (never given a slot).
   Integer Index = -1;
+  std::u16string_view Spelling;  // the memo's key, while Index >= 0
   std::vector<std::pair<TClass, PPropInfo>> Props;
   // Whether the name is the skipped one, as of skipped name SkipGen - 1 (0: not known).
   Cardinal SkipGen = 0;
@@ -528,6 +556,10 @@ struct TNameMemo {
   IPtr<IQZTXmlNameTable> Table;
   Cardinal Version = 0;
   std::vector<TEntry*> ById;  // of Table
+  // ById of the table before, known spellings only: a description loaded
+  // again names the same names with the same IDs, which a comparison of the
+  // spelling confirms more cheaply than a lookup finds.
+  std::vector<TEntry*> PrevById;
   // By spelling, kMaxSpellings at most.
   std::unordered_map<UnicodeString, std::unique_ptr<TEntry>, TSpellingHash, std::equal_to<>> Known;
   std::vector<std::unique_ptr<TEntry>> Extra;  // of Table, once Known is full
@@ -551,12 +583,17 @@ TNameMemo* MemoFor(IQZTXmlNameTable* ATable) {
   const Cardinal version = PropRegistryVersion();
   if (memo.Version != version) {
     memo.Slots.clear();
+    memo.ById.clear();
+    memo.PrevById.clear();
     memo.Known.clear();
     memo.Table = nullptr;
     memo.Version = version;
   }
   if (memo.Table.get() != ATable) {
     memo.Table = ATable;
+    for (TNameEntry*& e : memo.ById)
+      if (e && e->Index < 0) e = nullptr;  // goes with Extra
+    memo.PrevById.swap(memo.ById);
     memo.ById.clear();
     memo.Extra.clear();
     ++memo.Epoch;
@@ -575,6 +612,11 @@ TNameMemo::TEntry& NewEntryOf(TNameMemo& AMemo, Integer AId) {
       owned = AMemo.Table->GetName(AId);
       name = owned;
     }
+    TNameMemo::TEntry* prev = size_t(AId) < AMemo.PrevById.size() ? AMemo.PrevById[size_t(AId)] : nullptr;
+    if (prev && prev->Spelling == name) {
+      e = prev;
+      return *e;
+    }
     auto it = AMemo.Known.find(name);
     if (it != AMemo.Known.end()) {
       e = it->second.get();
@@ -584,7 +626,7 @@ TNameMemo::TEntry& NewEntryOf(TNameMemo& AMemo, Integer AId) {
       e = made.get();
       if (AMemo.Known.size() < kMaxSpellings) {
         made->Index = Integer(AMemo.Known.size());
-        AMemo.Known.emplace(UnicodeString(name), std::move(made));
+        e->Spelling = AMemo.Known.emplace(UnicodeString(name), std::move(made)).first->first;
       } else {
         AMemo.Extra.push_back(std::move(made));
       }
@@ -654,7 +696,8 @@ TReadHow HowOf(PPropInfo AProp) {
   switch (AProp->Kind()) {
     case tkInteger:
       if (!settable) return rhGeneric;
-      if (IsColorType(type)) return rhColor;
+      // A colour whose property says where it keeps the value is put there.
+      if (IsColorType(type)) return AProp->Tag ? rhColorSlot : rhColor;
       return FindIdentToInt(type) ? rhGeneric : rhInteger;
     case tkEnumeration:
       return settable ? rhEnum : rhGeneric;
@@ -671,22 +714,34 @@ TReadHow HowOf(PPropInfo AProp) {
 // again only after a nested read moved the memo.
 class TSlotTable {
  public:
-  TSlotTable(TQZTXmlNameTable* ANames, TClass AClass) : FNames(ANames), FClass(AClass) {}
+  TSlotTable(TQZTXmlNameTable* ANames, TClass AClass) : FNames(ANames), FClass(AClass) { Refresh(); }
 
-  // The slot of name AId, resolved; a copy, as a nested read may move the table.
-  TSlot Get(Integer AId, TNameMemo*& AMemo) {
-    if (!FMemo || FMemo->Epoch != FEpoch) {
-      FMemo = MemoFor(FNames);
-      FSlots = &FMemo->Slots[FClass];
-      // One list for the table's names, not one per size it passes.
-      if (FMemo->ById.size() < size_t(FNames->Count())) FMemo->ById.resize(size_t(FNames->Count()));
-      FEpoch = FMemo->Epoch;
-    }
-    AMemo = FMemo;
+  // The slot of name AId, resolved. It stays as it is until the next read
+  // of a value (which may read other nodes in turn).
+  const TSlot& Get(Integer AId) {
+    if (FMemo->Epoch != FEpoch) Refresh();
+    if (size_t(AId) < FMemo->ById.size())
+      if (const TNameEntry* e = FMemo->ById[size_t(AId)]; e && e->Index >= 0 && size_t(e->Index) < FSlots->size())
+        if (const TSlot& s = (*FSlots)[size_t(e->Index)]; s.How != rhUnresolved) return s;
+    return Resolve(AId);
+  }
+  TNameMemo& Memo() const { return *FMemo; }
+
+ private:
+  void Refresh() {
+    FMemo = MemoFor(FNames);
+    FSlots = &FMemo->Slots[FClass];
+    // One list for the table's names, not one per size it passes.
+    if (FMemo->ById.size() < size_t(FNames->Count())) FMemo->ById.resize(size_t(FNames->Count()));
+    FEpoch = FMemo->Epoch;
+  }
+  const TSlot& Resolve(Integer AId) {
     TNameEntry& e = EntryOf(*FMemo, AId);
-    if (e.Index < 0) {
-      const PPropInfo p = PropOf(e, FClass);
-      return TSlot{&e, p, HowOf(p)};
+    if (e.Index < 0) {  // a spelling past the limit: resolved each time
+      FLoose.Entry = &e;
+      FLoose.Prop = PropOf(e, FClass);
+      FLoose.How = HowOf(FLoose.Prop);
+      return FLoose;
     }
     if (size_t(e.Index) >= FSlots->size()) FSlots->resize(std::max(FMemo->Known.size(), size_t(e.Index) + 1));
     TSlot& s = (*FSlots)[size_t(e.Index)];
@@ -698,12 +753,12 @@ class TSlotTable {
     return s;
   }
 
- private:
   TQZTXmlNameTable* FNames;
   TClass FClass;
   TNameMemo* FMemo = nullptr;
   std::vector<TSlot>* FSlots = nullptr;
   Cardinal FEpoch = 0;
+  TSlot FLoose;
 };
 
 // Reads attribute text AText (ANode nullptr) or child element *ANode into
@@ -727,6 +782,9 @@ void ReadSlot(TObject* AInstance, const TSlot& AS, std::u16string_view AText, co
         p->SetOrd(AInstance, c);
         break;
       }
+      case rhColorSlot:
+        static_cast<const TQZTColorSlot*>(p->Tag)->Of(AInstance) = TQZTColor::ParseText(AText);
+        break;
       case rhInteger: {
         const Integer v = StrToInt(AText);
         // A value the property's type cannot hold would be cut silently.
@@ -763,12 +821,11 @@ void ReadViewNodeProps(TObject* AInstance, const TQZTXmlElemView& ANode, const U
   TQZTXmlNameTable* const names = ANode.Names();
   TSlotTable slots(names, AInstance->ClassType());
   TSkipCheck memoSkips(ASkip);
-  TNameMemo* memo;
   const Integer n = ANode.AttrCount();
   for (Integer i = 0; i < n; ++i) {
     const Integer id = ANode.AttrNameID(i);
-    const TSlot s = slots.Get(id, memo);
-    if (memoSkips(*memo, *s.Entry)) continue;
+    const TSlot s = slots.Get(id);
+    if (memoSkips(slots.Memo(), *s.Entry)) continue;
     // The text in place where the node holds it as text.
     std::u16string_view text;
     UnicodeString owned;
@@ -784,8 +841,8 @@ void ReadViewNodeProps(TObject* AInstance, const TQZTXmlElemView& ANode, const U
     const TQZTXmlElemView child = ANode.Child(i);
     if (!child) continue;
     const Integer id = child.NameID();
-    const TSlot s = slots.Get(id, memo);
-    if (memoSkips(*memo, *s.Entry)) continue;
+    const TSlot s = slots.Get(id);
+    if (memoSkips(slots.Memo(), *s.Entry)) continue;
     ReadSlot(AInstance, s, {}, &child, [names, id] { return UnicodeString(names->NameOf(id)); });
   }
 }

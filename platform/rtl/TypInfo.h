@@ -116,6 +116,9 @@ struct TPropInfo {
   std::function<bool(TObject*)> StoredFn;  // empty: always stored
   bool HasDefault = false;
   Int64 Default = 0;
+  // What the registering code attaches for its own readers (nil: nothing);
+  // only that code knows what it points to.
+  const void* Tag = nullptr;
 
   TTypeKind Kind() const { return PropType ? PropType->Kind : tkUnknown; }
 };
@@ -319,6 +322,10 @@ class TPropDef {
   // The type shown for the property (an integer type such as TColor).
   TPropDef& Type(PTypeInfo AType) {
     FInfo.PropType = AType;
+    return *this;
+  }
+  TPropDef& Tag(const void* ATag) {
+    FInfo.Tag = ATag;
     return *this;
   }
 
