@@ -3,6 +3,7 @@
 #include "core/QZTStrings.h"
 #include "dockstyles/QZTDckStyleElems.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Text.h"
 #include "tests/dockstyles/StyleTestKit.h"
 
 namespace kestrane {
