@@ -1,13 +1,23 @@
 #include "dockstyles/QZTDckStates.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "core/QZTStrings.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
 #include "xml/QZTXmlView.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QZT_LAYER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QZT_LAYER_ASAN 1
+#endif
+#endif
 
 namespace kestrane {
 
@@ -328,6 +338,68 @@ UnicodeString TQZTStateLayerMeta::GetType() const {
   if (s.size() >= 4 && QZTSameText(s.substr(0, 4), u"TQZT")) s.erase(0, 4);
   if (s.size() >= 5 && QZTSameText(s.substr(s.size() - 5), u"Layer")) s.erase(s.size() - 5);
   return s;
+}
+
+// A style load makes and frees layers by the hundred in a few sizes, runs
+// the heap serves slowly: freed layer blocks are kept on lists by size (for
+// the process, under a light lock) and handed out again, so the lists hold
+// at most as many as were ever in use at once. Sanitized builds leave every
+// block to the heap, whose checks see each use after free.
+namespace {
+
+constexpr size_t kLayerGrain = 16;
+constexpr size_t kLayerLists = 32;  // blocks up to 512 bytes; larger ones come from the heap as they are
+
+struct TFreeLayer {
+  TFreeLayer* Next;
+};
+
+// Never destroyed (nothing to do at exit), so layers freed late still find it.
+struct TLayerBlocks {
+  std::atomic_flag Busy;
+  TFreeLayer* Free[kLayerLists] = {};
+};
+constinit TLayerBlocks gLayerBlocks;
+
+class TLayerBlocksLock {
+ public:
+  TLayerBlocksLock() {
+    while (gLayerBlocks.Busy.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+  }
+  ~TLayerBlocksLock() { gLayerBlocks.Busy.clear(std::memory_order_release); }
+  TLayerBlocksLock(const TLayerBlocksLock&) = delete;
+  TLayerBlocksLock& operator=(const TLayerBlocksLock&) = delete;
+};
+
+#ifdef QZT_LAYER_ASAN
+constexpr bool kKeepLayerBlocks = false;
+#else
+constexpr bool kKeepLayerBlocks = true;
+#endif
+
+}  // namespace
+
+void* TQZTStateLayer::operator new(size_t ASize) {
+  const size_t list = (ASize + kLayerGrain - 1) / kLayerGrain;
+  if (!kKeepLayerBlocks || list >= kLayerLists) return ::operator new(ASize);
+  {
+    TLayerBlocksLock lock;
+    if (TFreeLayer* f = gLayerBlocks.Free[list]) {
+      gLayerBlocks.Free[list] = f->Next;
+      return f;
+    }
+  }
+  return ::operator new(list* kLayerGrain);
+}
+
+void TQZTStateLayer::operator delete(void* ABlock, size_t ASize) noexcept {
+  if (!ABlock) return;
+  const size_t list = (ASize + kLayerGrain - 1) / kLayerGrain;
+  if (!kKeepLayerBlocks || list >= kLayerLists) return ::operator delete(ABlock);
+  TLayerBlocksLock lock;
+  auto* f = static_cast<TFreeLayer*>(ABlock);
+  f->Next = gLayerBlocks.Free[list];
+  gLayerBlocks.Free[list] = f;
 }
 
 TQZTStateLayer::TQZTStateLayer(TQZTElemState* AState) : FState(AState), FId(QZTNextStyleId()) {}

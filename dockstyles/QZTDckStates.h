@@ -209,6 +209,9 @@ class TQZTStateLayer : public TQZTStyleObject {
  public:
   // For AState; the state's Add (or Adopt) puts it in the state's list.
   explicit TQZTStateLayer(TQZTElemState* AState);
+  // Layers come from lists of blocks kept for them (see QZTDckStates.cpp).
+  static void* operator new(size_t ASize);
+  static void operator delete(void* ABlock, size_t ASize) noexcept;
   // Leaves the state's list, so a layer may be freed on its own.
   ~TQZTStateLayer() override;
 
