@@ -340,67 +340,70 @@ UnicodeString TQZTStateLayerMeta::GetType() const {
   return s;
 }
 
-// A style load makes and frees layers by the hundred in a few sizes, runs
-// the heap serves slowly: freed layer blocks are kept on lists by size (for
-// the process, under a light lock) and handed out again, so the lists hold
-// at most as many as were ever in use at once. Sanitized builds leave every
-// block to the heap, whose checks see each use after free.
+// A style load makes and frees layers and element lists by the hundred in a
+// few sizes, runs the heap serves slowly: freed blocks are kept on lists by
+// size (for the process, under a light lock) and handed out again, so the
+// lists hold at most as many as were ever in use at once. Sanitized builds
+// leave every block to the heap, whose checks see each use after free.
 namespace {
 
-constexpr size_t kLayerGrain = 16;
-constexpr size_t kLayerLists = 32;  // blocks up to 512 bytes; larger ones come from the heap as they are
+constexpr size_t kBlockGrain = 16;
+constexpr size_t kBlockLists = QZTStyleBlockMax / kBlockGrain + 1;  // larger blocks come from the heap as they are
 
-struct TFreeLayer {
-  TFreeLayer* Next;
+struct TFreeBlock {
+  TFreeBlock* Next;
 };
 
-// Never destroyed (nothing to do at exit), so layers freed late still find it.
-struct TLayerBlocks {
+// Never destroyed (nothing to do at exit), so blocks freed late still find it.
+struct TStyleBlocks {
   std::atomic_flag Busy;
-  TFreeLayer* Free[kLayerLists] = {};
+  TFreeBlock* Free[kBlockLists] = {};
 };
-constinit TLayerBlocks gLayerBlocks;
+constinit TStyleBlocks gStyleBlocks;
 
-class TLayerBlocksLock {
+class TStyleBlocksLock {
  public:
-  TLayerBlocksLock() {
-    while (gLayerBlocks.Busy.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+  TStyleBlocksLock() {
+    while (gStyleBlocks.Busy.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
   }
-  ~TLayerBlocksLock() { gLayerBlocks.Busy.clear(std::memory_order_release); }
-  TLayerBlocksLock(const TLayerBlocksLock&) = delete;
-  TLayerBlocksLock& operator=(const TLayerBlocksLock&) = delete;
+  ~TStyleBlocksLock() { gStyleBlocks.Busy.clear(std::memory_order_release); }
+  TStyleBlocksLock(const TStyleBlocksLock&) = delete;
+  TStyleBlocksLock& operator=(const TStyleBlocksLock&) = delete;
 };
 
 #ifdef QZT_LAYER_ASAN
-constexpr bool kKeepLayerBlocks = false;
+constexpr bool kKeepBlocks = false;
 #else
-constexpr bool kKeepLayerBlocks = true;
+constexpr bool kKeepBlocks = true;
 #endif
 
 }  // namespace
 
-void* TQZTStateLayer::operator new(size_t ASize) {
-  const size_t list = (ASize + kLayerGrain - 1) / kLayerGrain;
-  if (!kKeepLayerBlocks || list >= kLayerLists) return ::operator new(ASize);
+void* QZTStyleBlockAllocate(size_t ASize) {
+  const size_t list = (ASize + kBlockGrain - 1) / kBlockGrain;
+  if (!kKeepBlocks || list >= kBlockLists) return ::operator new(ASize);
   {
-    TLayerBlocksLock lock;
-    if (TFreeLayer* f = gLayerBlocks.Free[list]) {
-      gLayerBlocks.Free[list] = f->Next;
+    TStyleBlocksLock lock;
+    if (TFreeBlock* f = gStyleBlocks.Free[list]) {
+      gStyleBlocks.Free[list] = f->Next;
       return f;
     }
   }
-  return ::operator new(list* kLayerGrain);
+  return ::operator new(std::max<size_t>(list, 1) * kBlockGrain);
 }
 
-void TQZTStateLayer::operator delete(void* ABlock, size_t ASize) noexcept {
+void QZTStyleBlockFree(void* ABlock, size_t ASize) noexcept {
   if (!ABlock) return;
-  const size_t list = (ASize + kLayerGrain - 1) / kLayerGrain;
-  if (!kKeepLayerBlocks || list >= kLayerLists) return ::operator delete(ABlock);
-  TLayerBlocksLock lock;
-  auto* f = static_cast<TFreeLayer*>(ABlock);
-  f->Next = gLayerBlocks.Free[list];
-  gLayerBlocks.Free[list] = f;
+  const size_t list = (ASize + kBlockGrain - 1) / kBlockGrain;
+  if (!kKeepBlocks || list >= kBlockLists || list == 0) return ::operator delete(ABlock);
+  TStyleBlocksLock lock;
+  auto* f = static_cast<TFreeBlock*>(ABlock);
+  f->Next = gStyleBlocks.Free[list];
+  gStyleBlocks.Free[list] = f;
 }
+
+void* TQZTStateLayer::operator new(size_t ASize) { return QZTStyleBlockAllocate(ASize); }
+void TQZTStateLayer::operator delete(void* ABlock, size_t ASize) noexcept { QZTStyleBlockFree(ABlock, ASize); }
 
 TQZTStateLayer::TQZTStateLayer(TQZTElemState* AState) : FState(AState), FId(QZTNextStyleId()) {}
 
