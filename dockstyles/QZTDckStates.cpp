@@ -12,10 +12,10 @@
 #include "xml/QZTXmlView.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#define QZT_LAYER_ASAN 1
+#define QZT_STYLE_BLOCKS_ASAN 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define QZT_LAYER_ASAN 1
+#define QZT_STYLE_BLOCKS_ASAN 1
 #endif
 #endif
 
@@ -371,7 +371,7 @@ class TStyleBlocksLock {
   TStyleBlocksLock& operator=(const TStyleBlocksLock&) = delete;
 };
 
-#ifdef QZT_LAYER_ASAN
+#ifdef QZT_STYLE_BLOCKS_ASAN
 constexpr bool kKeepBlocks = false;
 #else
 constexpr bool kKeepBlocks = true;
