@@ -279,11 +279,11 @@ UnicodeString ReadResult(const IPtr<IQZTXmlElement>& ANode, bool AGeneral) {
 
 TEST(QZTXmlUtils, NodeWalkAndGeneralWayReadAlike) {
   const char16_t* probeCases[] = {
-      u"<P flag='1' SIZE='7' side='alLeft' TextColor='Blend(clBlack, clWhite, 50)' BackColor='$00112233'"
-      u" Content='1, 2,3,4'><!-- c --><Caption>text</Caption>"
-      u"<Normal><Layer LayerType='Stretch' Region='1,2,3,4' StretchMargins='3' RecolorTo='clRed'/>"
-      u"<Layer LAYERTYPE='x' LayerType='Color' color='$00FF0000' Alpha='80'/><!-- c --></Normal>"
-      u"<Hot LayerType='Center' region='-1,0,8,9' RecolorFrom='clWhite'/></P>",
+      (u"<P flag='1' SIZE='7' side='alLeft' TextColor='Blend(clBlack, clWhite, 50)' BackColor='$00112233'"
+       u" Content='1, 2,3,4'><!-- c --><Caption>text</Caption>"
+       u"<Normal><Layer LayerType='Stretch' Region='1,2,3,4' StretchMargins='3' RecolorTo='clRed'/>"
+       u"<Layer LAYERTYPE='x' LayerType='Color' color='$00FF0000' Alpha='80'/><!-- c --></Normal>"
+       u"<Hot LayerType='Center' region='-1,0,8,9' RecolorFrom='clWhite'/></P>"),
       u"<P Content='5'><Normal/></P>",
       u"<P Colr='1'/>",
       u"<P Size='1' Size2='2'/>",
@@ -308,8 +308,8 @@ TEST(QZTXmlUtils, NodeWalkAndGeneralWayReadAlike) {
   }
   // Colours an element keeps in its colour list, and a layer's colours.
   const char16_t* elemCases[] = {
-      u"<L NormalTextColor='clHighlight' hottextcolor='$00ABCDEF' SpacerHeight='4' ShowTabImage='true'>"
-      u"<Background LayerType='Color' Color='Blend(clRed, clBlue, 25)' Alpha='200'/></L>",
+      (u"<L NormalTextColor='clHighlight' hottextcolor='$00ABCDEF' SpacerHeight='4' ShowTabImage='true'>"
+       u"<Background LayerType='Color' Color='Blend(clRed, clBlue, 25)' Alpha='200'/></L>"),
       u"<L NormalTextColor='Blend(clRed'/>",
       u"<L SpacerHeight='4' SpacerWidth='5'/>",
   };
