@@ -86,6 +86,14 @@ class TQZTColor : public TInterfacedObject, public IQZTColor {
   std::vector<Byte> FByteCode;
 };
 
+// Where a colour property keeps its value, attached to the property as its
+// tag: the style reader puts a parsed value there directly, as the
+// property's setter would take it from TQZTColor::BeginSetProp. Only for
+// setters that do nothing else; AObject is of the property's class.
+struct TQZTColorSlot {
+  TQZTColorVal& (*Of)(TObject* AObject);
+};
+
 // TQZTColor::BeginSetProp/EndSetProp for a scope: a colour property set
 // inside it takes the expression rather than its current value.
 class TQZTColorPropScope {

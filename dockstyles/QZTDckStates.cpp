@@ -1,12 +1,23 @@
 #include "dockstyles/QZTDckStates.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "core/QZTStrings.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
+#include "xml/QZTXmlView.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QZT_STYLE_BLOCKS_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QZT_STYLE_BLOCKS_ASAN 1
+#endif
+#endif
 
 namespace kestrane {
 
@@ -190,17 +201,18 @@ namespace {
 
 // The ID of "LayerType" in ANode's name table, asked of the table once per
 // table rather than hashed again for every state and layer of a description.
-Integer LayerTypeID(const IPtr<IQZTXmlElement>& ANode) {
+Integer LayerTypeIDOf(IQZTXmlNameTable* ATable) {
   thread_local IPtr<IQZTXmlNameTable> tTable;
   thread_local Integer tID = -1;
-  IPtr<IQZTXmlNameTable> table = ANode->NameTable();
-  if (!table) return -1;
-  if (table.get() != tTable.get()) {
-    tID = table->GetID(u"LayerType");
-    tTable = std::move(table);
+  if (!ATable) return -1;
+  if (ATable != tTable.get()) {
+    tID = ATable->GetID(u"LayerType");
+    tTable = ATable;
   }
   return tID;
 }
+
+Integer LayerTypeID(const IPtr<IQZTXmlElement>& ANode) { return LayerTypeIDOf(ANode->NameTable().get()); }
 
 bool HasLayerType(const IPtr<IQZTXmlElement>& ANode, Integer AID) {
   return AID >= 0 ? ANode->AttrExists(AID) : ANode->AttrExists(u"LayerType");
@@ -220,14 +232,33 @@ TQZTElemState::TQZTStateLayerClass LayerClassOf(const IPtr<IQZTXmlElement>& ANod
   return TQZTStateLayer::GetClass(u"");
 }
 
+TQZTElemState::TQZTStateLayerClass LayerClassOf(const TQZTXmlElemView& ANode, Integer AID) {
+  const Integer i = ANode.AttrIndex(AID);
+  if (i < 0) return TQZTStateLayer::GetClass(u"");
+  std::u16string_view text;
+  if (ANode.AttrText(i, text)) return TQZTStateLayer::GetClass(text);
+  return TQZTStateLayer::GetClass(ANode.AttrValue(i));
+}
+
+const UnicodeString& LayerTypeName() {
+  static const UnicodeString kName = u"LayerType";
+  return kName;
+}
+
 }  // namespace
 
 void TQZTElemState::ReadLayer(TQZTElemState* AState, const IPtr<IQZTXmlElement>& ANode, Integer ALayerTypeID) {
   TQZTStateLayerClass cls = LayerClassOf(ANode, ALayerTypeID);
   // Joins the state only once read whole.
   std::unique_ptr<TQZTStateLayer> l = cls->Make(AState);
-  static const UnicodeString kLayerType = u"LayerType";
-  TXmlUtils::ReadProps(l.get(), ANode, kLayerType);
+  TXmlUtils::ReadProps(l.get(), ANode, LayerTypeName());
+  AState->Adopt(std::move(l));
+}
+
+void TQZTElemState::ReadLayer(TQZTElemState* AState, const TQZTXmlElemView& ANode, Integer ALayerTypeID) {
+  TQZTStateLayerClass cls = LayerClassOf(ANode, ALayerTypeID);
+  std::unique_ptr<TQZTStateLayer> l = cls->Make(AState);
+  TXmlUtils::ReadViewProps(l.get(), ANode, &LayerTypeName());
   AState->Adopt(std::move(l));
 }
 
@@ -258,6 +289,20 @@ bool TQZTElemState::ReadValue(TQZTValType AType, const TQZTValue& AValue) {
     IPtr<IQZTXmlNode> child = children->Item(i);
     if (child->NodeType() == QZT_ELEMENT_NODE) ReadLayer(this, child->AsElement(), layerType);
   }
+  return true;
+}
+
+bool TQZTElemState::ReadNode(const TQZTXmlElemView& ANode) {
+  Clear();
+  const Integer layerType = LayerTypeIDOf(ANode.Names());
+  if (ANode.AttrIndex(layerType) >= 0) {
+    ReadLayer(this, ANode, layerType);
+    return true;
+  }
+  const Integer n = ANode.ChildCount();
+  FLayers.reserve(size_t(n));
+  for (Integer i = 0; i < n; ++i)
+    if (const TQZTXmlElemView child = ANode.Child(i)) ReadLayer(this, child, layerType);
   return true;
 }
 
@@ -294,6 +339,71 @@ UnicodeString TQZTStateLayerMeta::GetType() const {
   if (s.size() >= 5 && QZTSameText(s.substr(s.size() - 5), u"Layer")) s.erase(s.size() - 5);
   return s;
 }
+
+// A style load makes and frees layers and element lists by the hundred in a
+// few sizes, runs the heap serves slowly: freed blocks are kept on lists by
+// size (for the process, under a light lock) and handed out again, so the
+// lists hold at most as many as were ever in use at once. Sanitized builds
+// leave every block to the heap, whose checks see each use after free.
+namespace {
+
+constexpr size_t kBlockGrain = 16;
+constexpr size_t kBlockLists = QZTStyleBlockMax / kBlockGrain + 1;  // larger blocks come from the heap as they are
+
+struct TFreeBlock {
+  TFreeBlock* Next;
+};
+
+// Never destroyed (nothing to do at exit), so blocks freed late still find it.
+struct TStyleBlocks {
+  std::atomic_flag Busy;
+  TFreeBlock* Free[kBlockLists] = {};
+};
+constinit TStyleBlocks gStyleBlocks;
+
+class TStyleBlocksLock {
+ public:
+  TStyleBlocksLock() {
+    while (gStyleBlocks.Busy.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+  }
+  ~TStyleBlocksLock() { gStyleBlocks.Busy.clear(std::memory_order_release); }
+  TStyleBlocksLock(const TStyleBlocksLock&) = delete;
+  TStyleBlocksLock& operator=(const TStyleBlocksLock&) = delete;
+};
+
+#ifdef QZT_STYLE_BLOCKS_ASAN
+constexpr bool kKeepBlocks = false;
+#else
+constexpr bool kKeepBlocks = true;
+#endif
+
+}  // namespace
+
+void* QZTStyleBlockAllocate(size_t ASize) {
+  const size_t list = (ASize + kBlockGrain - 1) / kBlockGrain;
+  if (!kKeepBlocks || list >= kBlockLists) return ::operator new(ASize);
+  {
+    TStyleBlocksLock lock;
+    if (TFreeBlock* f = gStyleBlocks.Free[list]) {
+      gStyleBlocks.Free[list] = f->Next;
+      return f;
+    }
+  }
+  return ::operator new(std::max<size_t>(list, 1) * kBlockGrain);
+}
+
+void QZTStyleBlockFree(void* ABlock, size_t ASize) noexcept {
+  if (!ABlock) return;
+  const size_t list = (ASize + kBlockGrain - 1) / kBlockGrain;
+  if (!kKeepBlocks || list >= kBlockLists || list == 0) return ::operator delete(ABlock);
+  TStyleBlocksLock lock;
+  auto* f = static_cast<TFreeBlock*>(ABlock);
+  f->Next = gStyleBlocks.Free[list];
+  gStyleBlocks.Free[list] = f;
+}
+
+void* TQZTStateLayer::operator new(size_t ASize) { return QZTStyleBlockAllocate(ASize); }
+void TQZTStateLayer::operator delete(void* ABlock, size_t ASize) noexcept { QZTStyleBlockFree(ABlock, ASize); }
 
 TQZTStateLayer::TQZTStateLayer(TQZTElemState* AState) : FState(AState), FId(QZTNextStyleId()) {}
 
@@ -344,8 +454,19 @@ TQZTStateLayerClass TQZTStateLayer::GetClass(std::u16string_view AType) {
     GetLayerClasses([&](TQZTStateLayerClass C) { types.emplace_back(C->GetType(), C); });
     return types;
   }();
-  for (const auto& [type, cls] : kTypes)  // as written, mostly
-    if (type == AType) return cls;
+  // As written, mostly, and mostly the type met last; compared as memory
+  // (a string's own comparison goes character by character).
+  auto same = [AType](const UnicodeString& T) {
+    return T.size() == AType.size() &&
+           (T.empty() || std::memcmp(T.data(), AType.data(), T.size() * sizeof(char16_t)) == 0);
+  };
+  thread_local size_t tLast = 0;
+  if (same(kTypes[tLast].first)) return kTypes[tLast].second;
+  for (size_t i = 0; i < kTypes.size(); ++i)
+    if (same(kTypes[i].first)) {
+      tLast = i;
+      return kTypes[i].second;
+    }
   const UnicodeString type(AType);
   for (const auto& [name, cls] : kTypes)
     if (QZTDckSameName(name, type)) return cls;
@@ -633,14 +754,25 @@ void TQZTMyLayer::Draw(TCanvas* ACanvas, const TRect& R, Byte) {
 
 // --- Published properties ------------------------------------------------------------------------
 
+const TQZTColorSlot TQZTColorLayer::kColorSlot{
+    [](TObject* O) -> TQZTColorVal& { return static_cast<TQZTColorLayer*>(O)->FColor; }};
+const TQZTColorSlot TQZTRegionLayerBase::kRecolorFromSlot{
+    [](TObject* O) -> TQZTColorVal& { return static_cast<TQZTRegionLayerBase*>(O)->FRecolorFrom; }};
+const TQZTColorSlot TQZTRegionLayerBase::kRecolorToSlot{
+    [](TObject* O) -> TQZTColorVal& { return static_cast<TQZTRegionLayerBase*>(O)->FRecolorTo; }};
+
 KESTRANE_PUBLISH(TQZTColorLayer,
-                 Prop(u"Color", &TQZTColorLayer::Color, &TQZTColorLayer::SetColor).Type(TypeInfoTColor()),
+                 Prop(u"Color", &TQZTColorLayer::Color, &TQZTColorLayer::SetColor)
+                     .Type(TypeInfoTColor())
+                     .Tag(&TQZTColorLayer::kColorSlot),
                  Prop(u"Alpha", &TQZTColorLayer::Alpha, &TQZTColorLayer::SetAlpha))
-KESTRANE_PUBLISH(
-    TQZTRegionLayerBase, Prop(u"Region", &TQZTRegionLayerBase::Region),
-    Prop(u"RecolorFrom", &TQZTRegionLayerBase::RecolorFrom, &TQZTRegionLayerBase::SetRecolorFrom)
-        .Type(TypeInfoTColor()),
-    Prop(u"RecolorTo", &TQZTRegionLayerBase::RecolorTo, &TQZTRegionLayerBase::SetRecolorTo).Type(TypeInfoTColor()))
+KESTRANE_PUBLISH(TQZTRegionLayerBase, Prop(u"Region", &TQZTRegionLayerBase::Region),
+                 Prop(u"RecolorFrom", &TQZTRegionLayerBase::RecolorFrom, &TQZTRegionLayerBase::SetRecolorFrom)
+                     .Type(TypeInfoTColor())
+                     .Tag(&TQZTRegionLayerBase::kRecolorFromSlot),
+                 Prop(u"RecolorTo", &TQZTRegionLayerBase::RecolorTo, &TQZTRegionLayerBase::SetRecolorTo)
+                     .Type(TypeInfoTColor())
+                     .Tag(&TQZTRegionLayerBase::kRecolorToSlot))
 KESTRANE_PUBLISH(TQZTStretchLayer, Prop(u"StretchMargins", &TQZTStretchLayer::StretchMargins))
 
 }  // namespace kestrane

@@ -5,8 +5,10 @@
 // picks copies or blends from those classes, and small pictures go through
 // the bitmap cache keyed by the state's id.
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "dockstyles/QZTDckBuffers.h"
@@ -22,6 +24,30 @@ class TQZTStateLayerMeta;
 class TStream;
 
 enum TQZTRegionOpacity : uint8_t { roEmpty, roTranslucent, roOpaque };
+
+// Blocks for the many small objects of a style (layers, element lists),
+// recycled by size rather than given back to the heap; up to
+// QZTStyleBlockMax bytes, larger ones come from the heap as they are.
+constexpr size_t QZTStyleBlockMax = 512;
+void* QZTStyleBlockAllocate(size_t ASize);
+void QZTStyleBlockFree(void* ABlock, size_t ASize) noexcept;
+
+template <class T>
+struct TQZTStyleBlockAllocator {
+  using value_type = T;
+  TQZTStyleBlockAllocator() noexcept = default;
+  template <class U>
+  TQZTStyleBlockAllocator(const TQZTStyleBlockAllocator<U>&) noexcept {}
+  T* allocate(size_t n) {
+    if (n > static_cast<size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+    return static_cast<T*>(QZTStyleBlockAllocate(n * sizeof(T)));
+  }
+  void deallocate(T* p, size_t n) noexcept { QZTStyleBlockFree(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const TQZTStyleBlockAllocator<U>&) const noexcept {
+    return true;
+  }
+};
 
 // Process-wide ids for states and layers, from 1; they key the bitmap cache.
 Integer QZTNextStyleId();
@@ -42,6 +68,69 @@ class TQZTStateHost {
 
  protected:
   ~TQZTStateHost() = default;
+};
+
+// The layers of a state, bottom first: a list of owners that keeps the first
+// few in place. Most states have one to three layers, and a heap block for
+// each state's list would cost a style load as much as a layer does.
+class TQZTLayerList {
+ public:
+  using value_type = std::unique_ptr<TQZTStateLayer>;
+  using iterator = value_type*;
+  using const_iterator = const value_type*;
+
+  TQZTLayerList() = default;
+  TQZTLayerList(const TQZTLayerList&) = delete;
+  TQZTLayerList& operator=(const TQZTLayerList&) = delete;
+
+  size_t size() const { return FCount; }
+  bool empty() const { return FCount == 0; }
+  iterator begin() { return Items(); }
+  iterator end() { return Items() + FCount; }
+  const_iterator begin() const { return Items(); }
+  const_iterator end() const { return Items() + FCount; }
+  value_type& operator[](size_t AIndex) { return Items()[AIndex]; }
+  const value_type& operator[](size_t AIndex) const { return Items()[AIndex]; }
+  value_type& front() { return Items()[0]; }
+  const value_type& front() const { return Items()[0]; }
+  value_type& back() { return Items()[FCount - 1]; }
+  const value_type& back() const { return Items()[FCount - 1]; }
+
+  void reserve(size_t ACount) {
+    if (ACount > FCapacity) Grow(ACount);
+  }
+  void push_back(value_type&& AItem) {
+    if (FCount == FCapacity) Grow(FCapacity * 2);
+    Items()[FCount++] = std::move(AItem);
+  }
+  void pop_back() { Items()[--FCount].reset(); }
+  iterator insert(iterator APos, value_type&& AItem) {
+    const size_t at = size_t(APos - begin());
+    push_back(std::move(AItem));
+    std::rotate(begin() + at, end() - 1, end());
+    return begin() + at;
+  }
+  iterator erase(iterator APos) {
+    std::move(APos + 1, end(), APos);
+    pop_back();
+    return APos;
+  }
+
+ private:
+  static constexpr size_t kInPlace = 3;
+  value_type* Items() { return FHeap ? FHeap.get() : FInPlace; }
+  const value_type* Items() const { return FHeap ? FHeap.get() : FInPlace; }
+  void Grow(size_t ACapacity) {
+    auto heap = std::make_unique<value_type[]>(ACapacity);
+    std::move(begin(), end(), heap.get());
+    FHeap = std::move(heap);
+    FCapacity = ACapacity;
+  }
+
+  value_type FInPlace[kInPlace];
+  std::unique_ptr<value_type[]> FHeap;  // once more than kInPlace
+  size_t FCount = 0;
+  size_t FCapacity = kInPlace;
 };
 
 class TQZTElemState : public TQZTValueObject {
@@ -91,6 +180,7 @@ class TQZTElemState : public TQZTValueObject {
 
   bool WriteValue(TQZTValue& AValue) override;
   bool ReadValue(TQZTValType AType, const TQZTValue& AValue) override;
+  bool ReadNode(const TQZTXmlElemView& ANode) override;
 
   // The next state of the element (the element owns them all).
   TQZTElemState* FNext = nullptr;
@@ -103,11 +193,12 @@ class TQZTElemState : public TQZTValueObject {
   TQZTBuffer* Picture(Integer W, Integer H, TQZTBufferFormat AFormat, std::unique_ptr<TQZTBuffer>& AOwn);
   // ALayerTypeID: the ID of "LayerType" in ANode's name table, -1 when not known.
   static void ReadLayer(TQZTElemState* AState, const IPtr<IQZTXmlElement>& ANode, Integer ALayerTypeID);
+  static void ReadLayer(TQZTElemState* AState, const TQZTXmlElemView& ANode, Integer ALayerTypeID);
   static void WriteLayer(TQZTStateLayer* L, const IPtr<IQZTXmlElement>& ANode);
 
   TQZTStateHost* FHost;
   Integer FId;
-  std::vector<std::unique_ptr<TQZTStateLayer>> FLayers;  // bottom first
+  TQZTLayerList FLayers;
 };
 
 // --- Layers ------------------------------------------------------------------------
@@ -143,6 +234,9 @@ class TQZTStateLayer : public TQZTStyleObject {
  public:
   // For AState; the state's Add (or Adopt) puts it in the state's list.
   explicit TQZTStateLayer(TQZTElemState* AState);
+  // Layers come from the style blocks.
+  static void* operator new(size_t ASize);
+  static void operator delete(void* ABlock, size_t ASize) noexcept;
   // Leaves the state's list, so a layer may be freed on its own.
   ~TQZTStateLayer() override;
 
@@ -205,6 +299,7 @@ class TQZTColorLayer : public TQZTStateLayer {
   TColor Color() const { return TQZTColor::Get(FColor); }
   void SetColor(TColor V) { TQZTColor::PropSetter(FColor, V); }
   const TQZTColorVal& ColorVal() const { return FColor; }
+  static const TQZTColorSlot kColorSlot;
   Byte Alpha() const { return FAlpha; }
   void SetAlpha(Byte V) { FAlpha = V; }
 
@@ -230,6 +325,7 @@ class TQZTRegionLayerBase : public TQZTStateLayer {
   void SetRecolorFrom(TColor V) { TQZTColor::PropSetter(FRecolorFrom, V); }
   TColor RecolorTo() const { return TQZTColor::Get(FRecolorTo); }
   void SetRecolorTo(TColor V) { TQZTColor::PropSetter(FRecolorTo, V); }
+  static const TQZTColorSlot kRecolorFromSlot, kRecolorToSlot;
 
   void Invalidate() override;
 

@@ -446,6 +446,18 @@ bool TQZTCrossHotspotBase::GetActiveArea(bool AEnabled, TQZTActiveArea AArea, TQ
 
 // --- Published properties --------------------------------------------------------------
 
+namespace {
+
+// Colour Index of an element, which its colour property's setter sets.
+template <Integer Index>
+const TQZTColorSlot* ElemColorSlot() {
+  static const TQZTColorSlot kSlot{
+      [](TObject* O) -> TQZTColorVal& { return static_cast<TQZTStyleElem*>(O)->GetColorVal(Index); }};
+  return &kSlot;
+}
+
+}  // namespace
+
 // Each list of the header expands into the published properties here.
 #define KESTRANE_ELEM_PROP(C, Kind, ...) KESTRANE_ELEM_PROP_##Kind(C, __VA_ARGS__)
 #define KESTRANE_ELEM_PROP_STATE(C, Name, Index) Prop(u"" #Name, [](C* e) { return e->Name(); }),
@@ -462,7 +474,8 @@ bool TQZTCrossHotspotBase::GetActiveArea(bool AEnabled, TQZTActiveArea AArea, TQ
 #define KESTRANE_ELEM_PROP_COLOR(C, Name, Index)                                          \
   Prop(                                                                                   \
       u"" #Name, [](C* e) { return e->Name(); }, [](C* e, TColor v) { e->Set##Name(v); }) \
-      .Type(TypeInfoTColor()),
+      .Type(TypeInfoTColor())                                                             \
+      .Tag(ElemColorSlot<Index>()),
 #define KESTRANE_ELEM_PROP_VALUE(C, Name, Getter, Setter) Prop(u"" #Name, &C::Getter, &C::Setter),
 #define VALUE(C, Name, Getter, Setter) Prop(u"" #Name, &C::Getter, &C::Setter)
 

@@ -1,6 +1,7 @@
 #include "dockstyles/QZTDckValues.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include "core/QZTUnicode.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
+#include "xml/QZTXmlView.h"
 
 namespace kestrane {
 
@@ -86,9 +88,36 @@ bool TQZTMargins::ReadValue(TQZTValType AType, const TQZTValue& AValue) {
   return AType == vtString && ReadText(AValue.Text);
 }
 
+namespace {
+
+// TXmlUtils::ParseInts(AText, 4, AOut) for the plain form of margins and
+// regions ("3", "80,16,88,24"; see ParsePlainInts), read straight into AOut;
+// anything else goes the general way.
+Integer ParseUpTo4Ints(std::u16string_view AText, Integer* AOut) {
+  const char16_t* p = AText.data();
+  const char16_t* const end = p + AText.size();
+  Integer count = 0;
+  while (count < 4) {
+    const bool negative = p != end && *p == u'-';
+    p += negative;
+    const char16_t* const start = p;
+    const char16_t* const stop = end - p > 9 ? p + 9 : end;
+    Integer v = 0;
+    for (unsigned d; p != stop && (d = unsigned(*p) - u'0') <= 9; ++p) v = v * 10 + Integer(d);
+    if (p == start) break;
+    AOut[count++] = negative ? -v : v;
+    if (p == end) return count;
+    if (*p != u',' || p + 1 == end) break;
+    ++p;
+  }
+  return TXmlUtils::ParseInts(AText, 4, AOut);
+}
+
+}  // namespace
+
 bool TQZTMargins::ReadText(std::u16string_view AText) {
   Integer v[4];
-  switch (TXmlUtils::ParseInts(AText, 4, v)) {
+  switch (ParseUpTo4Ints(AText, v)) {
     case 1:
       SetAll(v[0], v[0], v[0], v[0]);
       break;
@@ -154,7 +183,7 @@ bool TQZTRegion::ReadValue(TQZTValType AType, const TQZTValue& AValue) {
 
 bool TQZTRegion::ReadText(std::u16string_view AText) {
   Integer v[4];
-  if (TXmlUtils::ParseInts(AText, 4, v) != 4) throw EQZTDockStyles(u"Invalid value");
+  if (ParseUpTo4Ints(AText, v) != 4) throw EQZTDockStyles(u"Invalid value");
   FRect = TRect(v[0], v[1], v[2], v[3]);
   return true;
 }
@@ -180,23 +209,25 @@ namespace {
 bool ParsePlainInts(std::u16string_view AText, Integer ABuffSize, Integer* ABuff, Integer& ACount) {
   constexpr Integer kRoom = 16;
   Integer got[kRoom];
-  const size_t n = AText.size();
-  size_t p = 0;
+  const Integer room = std::min(ABuffSize, kRoom);
+  const char16_t* p = AText.data();
+  const char16_t* const end = p + AText.size();
   Integer count = 0;
   while (true) {
-    if (count >= ABuffSize || count >= kRoom) return false;
+    if (count >= room) return false;
     bool negative = false;
-    if (p < n && AText[p] == u'-') {
+    if (p != end && *p == u'-') {
       negative = true;
       ++p;
     }
-    const size_t start = p;
+    const char16_t* const start = p;
+    const char16_t* const stop = end - p > 9 ? p + 9 : end;
     Integer v = 0;
-    while (p < n && AText[p] >= u'0' && AText[p] <= u'9' && p - start < 9) v = v * 10 + Integer(AText[p++] - u'0');
+    for (unsigned d; p != stop && (d = unsigned(*p) - u'0') <= 9; ++p) v = v * 10 + Integer(d);
     if (p == start) return false;
     got[count++] = negative ? -v : v;
-    if (p == n) break;
-    if (AText[p] != u',' || p + 1 == n) return false;
+    if (p == end) break;
+    if (*p != u',' || p + 1 == end) return false;
     ++p;
   }
   std::copy(got, got + count, ABuff);
@@ -336,6 +367,12 @@ void TXmlUtils::WriteProps(TObject* AInstance, const IPtr<IQZTXmlElement>& ANode
 }
 
 namespace {
+
+// Equal texts, compared as memory: std::u16string_view's own comparison goes
+// character by character, and the reader compares names for every node.
+bool SameChars(std::u16string_view A, std::u16string_view B) {
+  return A.size() == B.size() && (A.empty() || std::memcmp(A.data(), B.data(), A.size() * sizeof(char16_t)) == 0);
+}
 
 // QZTSameText compares the upper-case forms of its operands up to the first
 // NUL; that prefix is the comparison form (the key) of a name.
@@ -485,20 +522,39 @@ void ReadProp(TObject* AInstance, PPropInfo AProp, const FName& ANameOf, const T
   }
 }
 
+struct TNameEntry;
+
+// How a view reader puts a value into a property: the common kinds directly,
+// anything else (and every fault) through ReadProp.
+enum TReadHow : uint8_t { rhUnresolved, rhGeneric, rhColor, rhColorSlot, rhInteger, rhEnum, rhObject };
+
+// What one name ID of a table means to one class.
+struct TSlot {
+  TNameEntry* Entry = nullptr;
+  PPropInfo Prop = nullptr;
+  TReadHow How = rhUnresolved;
+};
+
 // The names of the descriptions read on this thread: each spelling's key,
 // and the property it names in each class, worked out once, and found for a
 // node by the name's ID in its document's name table, so a node costs no
 // string and no hash. Each thread holds the last table it read from (so its
 // IDs keep naming what they name; a table only ever adds names); another
 // table starts its IDs afresh but keeps what was learnt of the spellings.
+struct TNameEntry {
+  UnicodeString Key;
+  // Its place in every class's slots while it is one of the memo's known
+  // spellings; -1 for a spelling past the limit (never given a slot).
+  Integer Index = -1;
+  std::u16string_view Spelling;  // the memo's key, while Index >= 0
+  std::vector<std::pair<TClass, PPropInfo>> Props;
+  // Whether the name is the skipped one, as of skipped name SkipGen - 1 (0: not known).
+  Cardinal SkipGen = 0;
+  bool Skipped = false;
+};
+
 struct TNameMemo {
-  struct TEntry {
-    UnicodeString Key;
-    std::vector<std::pair<TClass, PPropInfo>> Props;
-    // Whether the name is the skipped one, as of skipped name SkipGen - 1 (0: not known).
-    Cardinal SkipGen = 0;
-    bool Skipped = false;
-  };
+  using TEntry = TNameEntry;
   // Spellings are looked up as they stand in the table, without a copy.
   struct TSpellingHash {
     using is_transparent = void;
@@ -507,35 +563,53 @@ struct TNameMemo {
   IPtr<IQZTXmlNameTable> Table;
   Cardinal Version = 0;
   std::vector<TEntry*> ById;  // of Table
+  // ById of the table before, known spellings only: a description loaded
+  // again names the same names with the same IDs, which a comparison of the
+  // spelling confirms more cheaply than a lookup finds.
+  std::vector<TEntry*> PrevById;
   // By spelling, kMaxSpellings at most.
   std::unordered_map<UnicodeString, std::unique_ptr<TEntry>, TSpellingHash, std::equal_to<>> Known;
   std::vector<std::unique_ptr<TEntry>> Extra;  // of Table, once Known is full
   UnicodeString SkipName, SkipKey;             // the last name asked to be skipped
   Cardinal SkipGen = 0;                        // counts changes of SkipName
+  // What each known spelling means to a class, by the spelling's Index, for
+  // reading views: worked out the first time the class meets the spelling,
+  // and kept as long as the spellings are.
+  std::unordered_map<TClass, std::vector<TSlot>> Slots;
+  // Counts the times Table, ById or Slots changed: a reader holding one of
+  // them across a nested read looks it up again when this moved.
+  Cardinal Epoch = 0;
 };
 
 thread_local TNameMemo tMemo;
 
 // The memo of ATable's names (nullptr: a node without a table).
-TNameMemo* MemoFor(const IPtr<IQZTXmlNameTable>& ATable) {
+TNameMemo* MemoFor(IQZTXmlNameTable* ATable) {
   if (!ATable) return nullptr;
   TNameMemo& memo = tMemo;
   const Cardinal version = PropRegistryVersion();
   if (memo.Version != version) {
+    memo.Slots.clear();
+    memo.ById.clear();
+    memo.PrevById.clear();
     memo.Known.clear();
     memo.Table = nullptr;
     memo.Version = version;
   }
-  if (memo.Table.get() != ATable.get()) {
+  if (memo.Table.get() != ATable) {
     memo.Table = ATable;
+    for (TNameEntry*& e : memo.ById)
+      if (e && e->Index < 0) e = nullptr;  // goes with Extra
+    memo.PrevById.swap(memo.ById);
     memo.ById.clear();
     memo.Extra.clear();
+    ++memo.Epoch;
   }
   return &memo;
 }
 
-// The entry of name AId of the memo's table.
-TNameMemo::TEntry& EntryOf(TNameMemo& AMemo, Integer AId) {
+// The entry of name AId of the memo's table, made or found by its spelling.
+TNameMemo::TEntry& NewEntryOf(TNameMemo& AMemo, Integer AId) {
   if (size_t(AId) >= AMemo.ById.size()) AMemo.ById.resize(size_t(AId) + 1);
   TNameMemo::TEntry*& e = AMemo.ById[size_t(AId)];
   if (!e) {
@@ -545,6 +619,11 @@ TNameMemo::TEntry& EntryOf(TNameMemo& AMemo, Integer AId) {
       owned = AMemo.Table->GetName(AId);
       name = owned;
     }
+    TNameMemo::TEntry* prev = size_t(AId) < AMemo.PrevById.size() ? AMemo.PrevById[size_t(AId)] : nullptr;
+    if (prev && SameChars(prev->Spelling, name)) {
+      e = prev;
+      return *e;
+    }
     auto it = AMemo.Known.find(name);
     if (it != AMemo.Known.end()) {
       e = it->second.get();
@@ -552,13 +631,22 @@ TNameMemo::TEntry& EntryOf(TNameMemo& AMemo, Integer AId) {
       auto made = std::make_unique<TNameMemo::TEntry>();
       made->Key = NameKey(name);
       e = made.get();
-      if (AMemo.Known.size() < kMaxSpellings)
-        AMemo.Known.emplace(UnicodeString(name), std::move(made));
-      else
+      if (AMemo.Known.size() < kMaxSpellings) {
+        made->Index = Integer(AMemo.Known.size());
+        e->Spelling = AMemo.Known.emplace(UnicodeString(name), std::move(made)).first->first;
+      } else {
         AMemo.Extra.push_back(std::move(made));
+      }
     }
   }
   return *e;
+}
+
+// The entry of name AId of the memo's table.
+inline TNameMemo::TEntry& EntryOf(TNameMemo& AMemo, Integer AId) {
+  if (size_t(AId) < AMemo.ById.size())
+    if (TNameMemo::TEntry* e = AMemo.ById[size_t(AId)]) return *e;
+  return NewEntryOf(AMemo, AId);
 }
 
 // The property of AClass that the entry's name names; nullptr if none.
@@ -576,35 +664,209 @@ PPropInfo PropOf(TNameMemo::TEntry& AEntry, TClass AClass) {
   return p;
 }
 
-// Reads the attributes and element children of ANode into AInstance's
-// properties of those names, but for those AFilter takes out or that
-// ASkip (when given) names.
-void ReadNodeProps(TObject* AInstance, const IPtr<IQZTXmlElement>& ANode, const TXmlUtils::TFilterProc& AFilter,
-                   const UnicodeString* ASkip) {
-  // A value read below may read another node in turn, and that may be of
-  // another table or skip another name: the memo is asked again each time.
-  const IPtr<IQZTXmlNameTable> table = ANode->NameTable();
-  // The memo's skipped name is checked against ASkip once, and again only
-  // after a nested read changed it.
-  bool skipChecked = false;
-  Cardinal skipGen = 0;
-  auto memoSkips = [ASkip, &skipChecked, &skipGen](TNameMemo& AMemo, TNameMemo::TEntry& AEntry) {
-    if (!ASkip) return false;
-    if (!skipChecked || AMemo.SkipGen != skipGen) {
-      if (AMemo.SkipName != *ASkip) {
-        AMemo.SkipName = *ASkip;
-        AMemo.SkipKey = NameKey(*ASkip);
+// Whether a name is the one a read skips (ignoring case), by its memo entry.
+// The memo's skipped name is checked against the read's once, and again only
+// after a nested read changed it.
+class TSkipCheck {
+ public:
+  explicit TSkipCheck(const UnicodeString* ASkip) : FSkip(ASkip) {}
+  bool operator()(TNameMemo& AMemo, TNameEntry& AEntry) {
+    if (!FSkip) return false;
+    if (!FChecked || AMemo.SkipGen != FGen) {
+      if (!SameChars(AMemo.SkipName, *FSkip)) {
+        AMemo.SkipName = *FSkip;
+        AMemo.SkipKey = NameKey(*FSkip);
         ++AMemo.SkipGen;
       }
-      skipChecked = true;
-      skipGen = AMemo.SkipGen;
+      FChecked = true;
+      FGen = AMemo.SkipGen;
     }
     if (AEntry.SkipGen != AMemo.SkipGen + 1) {
       AEntry.Skipped = AEntry.Key == AMemo.SkipKey;
       AEntry.SkipGen = AMemo.SkipGen + 1;
     }
     return AEntry.Skipped;
-  };
+  }
+
+ private:
+  const UnicodeString* FSkip;
+  bool FChecked = false;
+  Cardinal FGen = 0;
+};
+
+// How AProp takes a value on the view path.
+TReadHow HowOf(PPropInfo AProp) {
+  if (!AProp) return rhGeneric;
+  const PTypeInfo type = AProp->PropType;
+  // What SetOrdProp would refuse goes the general way, which reports it.
+  const bool settable = AProp->GetOrd && AProp->SetOrd && AProp->Writable;
+  switch (AProp->Kind()) {
+    case tkInteger:
+      if (!settable) return rhGeneric;
+      // A colour whose property says where it keeps the value is put there.
+      if (IsColorType(type)) return AProp->Tag ? rhColorSlot : rhColor;
+      return FindIdentToInt(type) ? rhGeneric : rhInteger;
+    case tkEnumeration:
+      return settable ? rhEnum : rhGeneric;
+    case tkClass:
+      return type->ClassType && type->ClassType->InheritsFrom(TQZTValueObject::StaticClass()) && AProp->GetObj
+                 ? rhObject
+                 : rhGeneric;
+    default:
+      return rhGeneric;
+  }
+}
+
+// The slots of one class for a view reader of ANames's nodes, looked up
+// again only after a nested read moved the memo.
+class TSlotTable {
+ public:
+  TSlotTable(TQZTXmlNameTable* ANames, TClass AClass) : FNames(ANames), FClass(AClass) { Refresh(); }
+
+  // The slot of name AId, resolved. It stays as it is until the next read
+  // of a value (which may read other nodes in turn).
+  const TSlot& Get(Integer AId) {
+    if (FMemo->Epoch != FEpoch) Refresh();
+    if (size_t(AId) < FMemo->ById.size())
+      if (const TNameEntry* e = FMemo->ById[size_t(AId)]; e && e->Index >= 0 && size_t(e->Index) < FSlots->size())
+        if (const TSlot& s = (*FSlots)[size_t(e->Index)]; s.How != rhUnresolved) return s;
+    return Resolve(AId);
+  }
+  TNameMemo& Memo() const { return *FMemo; }
+
+ private:
+  void Refresh() {
+    FMemo = MemoFor(FNames);
+    FSlots = &FMemo->Slots[FClass];
+    // One list for the table's names, not one per size it passes.
+    if (FMemo->ById.size() < size_t(FNames->Count())) FMemo->ById.resize(size_t(FNames->Count()));
+    FEpoch = FMemo->Epoch;
+  }
+  const TSlot& Resolve(Integer AId) {
+    TNameEntry& e = EntryOf(*FMemo, AId);
+    if (e.Index < 0) {  // a spelling past the limit: resolved each time
+      FLoose.Entry = &e;
+      FLoose.Prop = PropOf(e, FClass);
+      FLoose.How = HowOf(FLoose.Prop);
+      return FLoose;
+    }
+    if (size_t(e.Index) >= FSlots->size()) FSlots->resize(std::max(FMemo->Known.size(), size_t(e.Index) + 1));
+    TSlot& s = (*FSlots)[size_t(e.Index)];
+    if (s.How == rhUnresolved) {
+      s.Entry = &e;
+      s.Prop = PropOf(e, FClass);
+      s.How = HowOf(s.Prop);
+    }
+    return s;
+  }
+
+  TQZTXmlNameTable* FNames;
+  TClass FClass;
+  TNameMemo* FMemo = nullptr;
+  std::vector<TSlot>* FSlots = nullptr;
+  Cardinal FEpoch = 0;
+  TSlot FLoose;
+};
+
+// Reads attribute text AText (ANode nullptr) or child element *ANode into
+// the property of AInstance that AS stands for, named by ANameOf().
+template <class FName>
+void ReadSlot(TObject* AInstance, const TSlot& AS, std::u16string_view AText, const TQZTXmlElemView* ANode,
+              const FName& ANameOf) {
+  if (AS.How == rhGeneric || (ANode && AS.How != rhObject)) {
+    if (!ANode) return ReadProp(AInstance, AS.Prop, ANameOf, TReadValue{vtString, AText, nullptr});
+    IPtr<IQZTXmlElement> element(ANode->Element());
+    TQZTValue v;
+    v.Node = [&element]() { return element; };
+    return ReadProp(AInstance, AS.Prop, ANameOf, TReadValue{vtNode, {}, &v});
+  }
+  try {
+    const PPropInfo p = AS.Prop;
+    switch (AS.How) {
+      case rhColor: {
+        TColor c;
+        TQZTColorPropScope scope(TQZTColor::ParseText(AText), c);
+        p->SetOrd(AInstance, c);
+        break;
+      }
+      case rhColorSlot:
+        static_cast<const TQZTColorSlot*>(p->Tag)->Of(AInstance) = TQZTColor::ParseText(AText);
+        break;
+      case rhInteger: {
+        const Integer v = StrToInt(AText);
+        // A value the property's type cannot hold would be cut silently.
+        const PTypeInfo type = p->PropType;
+        if (type->MinValue < type->MaxValue && (v < type->MinValue || v > type->MaxValue))
+          throw EQZTDockStyles(u"Invalid value");
+        p->SetOrd(AInstance, v);
+        break;
+      }
+      case rhEnum: {
+        Integer v = GetEnumValue(p->PropType, AText);
+        if (v < 0) v = StrToInt(AText);
+        p->SetOrd(AInstance, v);
+        break;
+      }
+      case rhObject: {
+        auto* obj = static_cast<TQZTValueObject*>(p->GetObj(AInstance));
+        const bool read = obj && (ANode ? obj->ReadNode(*ANode) : obj->ReadText(AText));
+        if (!read) throw EQZTDockStyles(u"Invalid value");
+        break;
+      }
+      default:
+        KESTRANE_ASSERT(false);
+    }
+  } catch (const Exception& e) {
+    throw EQZTDockStyles(Format(u"%s.%s: %s", {AInstance->ClassName(), ANameOf(), e.Message()}));
+  }
+}
+
+// ReadNodeProps without a filter, for one of the library's elements: the
+// same reading, walked through the node classes, with each name resolved
+// once per class and table.
+void ReadViewNodeProps(TObject* AInstance, const TQZTXmlElemView& ANode, const UnicodeString* ASkip) {
+  TQZTXmlNameTable* const names = ANode.Names();
+  TSlotTable slots(names, AInstance->ClassType());
+  TSkipCheck memoSkips(ASkip);
+  const Integer n = ANode.AttrCount();
+  for (Integer i = 0; i < n; ++i) {
+    const Integer id = ANode.AttrNameID(i);
+    const TSlot s = slots.Get(id);
+    if (memoSkips(slots.Memo(), *s.Entry)) continue;
+    // The text in place where the node holds it as text.
+    std::u16string_view text;
+    UnicodeString owned;
+    if (!ANode.AttrText(i, text)) {
+      owned = ANode.AttrValue(i);
+      text = owned;
+    }
+    ReadSlot(AInstance, s, text, nullptr, [names, id] { return UnicodeString(names->NameOf(id)); });
+  }
+  // Only element children name properties; comments and the like are skipped.
+  const Integer count = ANode.ChildCount();
+  for (Integer i = 0; i < count; ++i) {
+    const TQZTXmlElemView child = ANode.Child(i);
+    if (!child) continue;
+    const Integer id = child.NameID();
+    const TSlot s = slots.Get(id);
+    if (memoSkips(slots.Memo(), *s.Entry)) continue;
+    ReadSlot(AInstance, s, {}, &child, [names, id] { return UnicodeString(names->NameOf(id)); });
+  }
+}
+
+// Reads the attributes and element children of ANode into AInstance's
+// properties of those names, but for those AFilter takes out or that
+// ASkip (when given) names.
+void ReadNodeProps(TObject* AInstance, const IPtr<IQZTXmlElement>& ANode, const TXmlUtils::TFilterProc& AFilter,
+                   const UnicodeString* ASkip) {
+  if (!AFilter) {
+    const TQZTXmlElemView view = TQZTXmlElemView::Of(ANode.get());
+    if (view && view.Names()) return ReadViewNodeProps(AInstance, view, ASkip);
+  }
+  // A value read below may read another node in turn, and that may be of
+  // another table or skip another name: the memo is asked again each time.
+  const IPtr<IQZTXmlNameTable> table = ANode->NameTable();
+  TSkipCheck memoSkips(ASkip);
   const TClass cls = AInstance->ClassType();
   // The property a name names: by the memo where the name has an ID there,
   // else by its text. Each lookup under the lock, the reading outside it: a
@@ -619,7 +881,7 @@ void ReadNodeProps(TObject* AInstance, const IPtr<IQZTXmlElement>& ANode, const 
   Integer n = ANode->AttrCount();
   for (Integer i = 0; i < n; ++i) {
     auto nameOf = [&ANode, i] { return ANode->AttrNames(i); };
-    TNameMemo* memo = AFilter ? nullptr : MemoFor(table);
+    TNameMemo* memo = AFilter ? nullptr : MemoFor(table.get());
     const Integer id = memo ? ANode->AttrNameIDs(i) : -1;
     PPropInfo p;
     if (id >= 0) {
@@ -650,7 +912,7 @@ void ReadNodeProps(TObject* AInstance, const IPtr<IQZTXmlElement>& ANode, const 
     IPtr<IQZTXmlNode> child = children->Item(i);
     if (child->NodeType() != QZT_ELEMENT_NODE) continue;
     auto nameOf = [&child] { return child->NodeName(); };
-    TNameMemo* memo = AFilter ? nullptr : MemoFor(table);
+    TNameMemo* memo = AFilter ? nullptr : MemoFor(table.get());
     const Integer id = memo ? child->NodeNameID() : -1;
     PPropInfo p;
     if (id >= 0) {
@@ -679,6 +941,17 @@ void TXmlUtils::ReadProps(TObject* AInstance, const IPtr<IQZTXmlElement>& ANode,
 
 void TXmlUtils::ReadProps(TObject* AInstance, const IPtr<IQZTXmlElement>& ANode, const UnicodeString& ASkipName) {
   ReadNodeProps(AInstance, ANode, nullptr, &ASkipName);
+}
+
+void TXmlUtils::ReadViewProps(TObject* AInstance, const TQZTXmlElemView& ANode, const UnicodeString* ASkipName) {
+  ReadViewNodeProps(AInstance, ANode, ASkipName);
+}
+
+bool TQZTValueObject::ReadNode(const TQZTXmlElemView& ANode) {
+  IPtr<IQZTXmlElement> element(ANode.Element());
+  TQZTValue value;
+  value.Node = [&element]() { return element; };
+  return ReadValue(vtNode, value);
 }
 
 bool QZTDckSameName(const UnicodeString& A, const UnicodeString& B) {

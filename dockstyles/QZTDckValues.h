@@ -15,6 +15,8 @@
 
 namespace kestrane {
 
+class TQZTXmlElemView;
+
 class TQZTStyleObject : public TObject {
   KESTRANE_CLASS(TQZTStyleObject, TObject)
 
@@ -49,6 +51,10 @@ class TQZTValueObject : public TQZTStyleObject {
   // Attribute text read in place: as ReadValue(vtString, ...) with AText,
   // which the small value objects parse without a string of their own.
   virtual bool ReadText(std::u16string_view AText);
+  // A child element read through a borrowed view of the library's own node:
+  // as ReadValue(vtNode, ...) with that node, which objects read often
+  // (element states) walk without the interfaces.
+  virtual bool ReadNode(const TQZTXmlElemView& ANode);
 };
 
 class TQZTMargins : public TQZTValueObject {
@@ -124,6 +130,9 @@ class TXmlUtils {
   static void ReadProps(TObject* AInstance, const IPtr<IQZTXmlElement>& ANode, const TFilterProc& AFilter = nullptr);
   // The same, leaving out what ASkipName names (ignoring case).
   static void ReadProps(TObject* AInstance, const IPtr<IQZTXmlElement>& ANode, const UnicodeString& ASkipName);
+  // The same for one of the library's own elements, walked through ANode;
+  // leaving out what *ASkipName (when given) names.
+  static void ReadViewProps(TObject* AInstance, const TQZTXmlElemView& ANode, const UnicodeString* ASkipName = nullptr);
   static UnicodeString ValToStr(TQZTValType AType, const TQZTValue& AValue);
   // Items of a comma (or blank) separated list as integers; 0 when there
   // are none or more than ABuffSize.

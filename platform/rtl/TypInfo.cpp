@@ -64,6 +64,8 @@ Integer GetEnumValue(PTypeInfo ATypeInfo, std::u16string_view AName) {
 }
 
 namespace {
+std::atomic<Cardinal> gPropRegistryVersion{0};
+
 struct IntegerConsts {
   TIdentToInt identToInt;
   TIntToIdent intToIdent;
@@ -76,6 +78,7 @@ std::map<PTypeInfo, IntegerConsts>& IntegerConstsMap() {
 
 void RegisterIntegerConsts(PTypeInfo AIntegerType, TIdentToInt AIdentToInt, TIntToIdent AIntToIdent) {
   IntegerConstsMap()[AIntegerType] = {std::move(AIdentToInt), std::move(AIntToIdent)};
+  gPropRegistryVersion.fetch_add(1, std::memory_order_release);  // how a property reads a name may differ now
 }
 
 TIdentToInt FindIdentToInt(PTypeInfo AIntegerType) {
@@ -98,10 +101,6 @@ void typinfo_detail::CheckOrd(PTypeInfo AType, Int64 AValue) {
 
 // ---------------------------------------------------------------------------
 // Registration and lookup
-
-namespace {
-std::atomic<Cardinal> gPropRegistryVersion{0};
-}  // namespace
 
 void RegisterPropertyList(TClass AClass, const std::vector<TPropDef>& AProps) {
   for (const TPropDef& def : AProps) {

@@ -116,6 +116,9 @@ struct TPropInfo {
   std::function<bool(TObject*)> StoredFn;  // empty: always stored
   bool HasDefault = false;
   Int64 Default = 0;
+  // What the registering code attaches for its own readers (nil: nothing);
+  // only that code knows what it points to.
+  const void* Tag = nullptr;
 
   TTypeKind Kind() const { return PropType ? PropType->Kind : tkUnknown; }
 };
@@ -321,6 +324,10 @@ class TPropDef {
     FInfo.PropType = AType;
     return *this;
   }
+  TPropDef& Tag(const void* ATag) {
+    FInfo.Tag = ATag;
+    return *this;
+  }
 
   const TPropInfo& Info() const { return FInfo; }
   TPropInfo FInfo;
@@ -408,8 +415,9 @@ TPropDef Prop(const char16_t* AName, G AGetter, S ASetter = nullptr) {
 
 // Appends properties declared by class C (call once per class).
 void RegisterPropertyList(TClass AClass, const std::vector<TPropDef>& AProps);
-// Changes whenever a registration adds properties: what was derived from the
-// property lists before (an index by name, say) is stale when it differs.
+// Changes whenever a registration adds properties or integer constants: what
+// was derived from the property lists before (an index by name, say) is stale
+// when it differs.
 Cardinal PropRegistryVersion();
 template <class C>
 void RegisterProperties(const std::vector<TPropDef>& AProps) {

@@ -10,6 +10,7 @@
 #include "platform/rtl/Resources.h"
 #include "platform/rtl/SafeWrite.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Text.h"
 #include "tests/dockstyles/StyleTestKit.h"
 
 namespace kestrane {
@@ -255,6 +256,33 @@ TEST_F(ModelTest, InvalidReloadKeepsThePreviousStyle) {
   TQZTDockStyle* lazy = FReg.AddLazy(u"C", NewSource("<Style><Probe Size=\"x\"/></Style>"), true);
   EXPECT_THROW(FReg.GetByName(u"C"), EQZTDockStyles);
   EXPECT_FALSE(lazy->State().Contains(dssValid));
+}
+
+// The elements are built as soon as the description is read, yet a fault in
+// them is raised only once the source is done: with a bad sheet as well, the
+// sheet's fault is the one reported, as when the elements were built last.
+TEST_F(ModelTest, ASheetFaultComesBeforeAnElementFault) {
+  TQZTDockStyle* s = FReg.Add(u"A", std::unique_ptr<TMemSource>(NewSource()).get());
+  TQZTProbeSet set;
+  set.SetStyle(s);
+  TQZTProbeElem* before = set.Probe();
+  auto messageOf = [&](TMemSource& ASource) -> UnicodeString {
+    try {
+      s->Load(&ASource);
+    } catch (const Exception& e) {
+      return e.Message();
+    }
+    return u"(no error)";
+  };
+  TMemSource badBoth("<Style><Probe Size=\"x\"/></Style>", {Byte('B'), Byte('M'), Byte(0)});
+  const UnicodeString sheetFault = messageOf(badBoth);
+  EXPECT_NE(sheetFault, u"(no error)");
+  EXPECT_EQ(sheetFault.find(u"TQZTProbeElem"), UnicodeString::npos) << StringToUtf8(sheetFault);
+  TMemSource badElems("<Style><Probe Size=\"x\"/></Style>", Sheet());
+  EXPECT_EQ(messageOf(badElems), u"TQZTProbeElem.Size: 'x' is not a valid integer value");
+  EXPECT_EQ(set.Probe(), before);
+  EXPECT_EQ(set.Probe()->Size(), 7);
+  EXPECT_TRUE(s->State().Contains(dssValid));
 }
 
 TEST_F(ModelTest, SaveKeepsUnknownNodesFirstAndTheDescriptionUnchanged) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "core/QZTStrings.h"
+#include "dockstyles/QZTDckStyleElems.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Text.h"
 #include "tests/dockstyles/StyleTestKit.h"
 
 namespace kestrane {
@@ -251,6 +254,127 @@ TEST(QZTXmlUtils, ParseIntsSplitsAsAStringList) {
     }
     ASSERT_EQ(TXmlUtils::ParseInts(text, 4, got), want);
     for (Integer i = 0; i < want; ++i) EXPECT_EQ(got[i], expected[i]);
+  }
+}
+
+// What reading ANode into a fresh T gives: its properties as written back, or
+// the message of the fault. AGeneral: through a filter that keeps every
+// name, which takes the general way rather than the walk of the library's
+// own nodes.
+template <class T>
+UnicodeString ReadResult(const IPtr<IQZTXmlElement>& ANode, bool AGeneral) {
+  T obj(nullptr);
+  try {
+    if (AGeneral)
+      TXmlUtils::ReadProps(&obj, ANode, [](const TQZTString&) { return false; });
+    else
+      TXmlUtils::ReadProps(&obj, ANode);
+  } catch (const EQZTDockStyles& e) {
+    return u"error: " + e.Message();
+  }
+  IPtr<IQZTXmlDocument> doc = QZTCreateXmlDocument(u"R");
+  TXmlUtils::WriteProps(&obj, doc->DocumentElement());
+  return doc->DocumentElement()->XML();
+}
+
+TEST(QZTXmlUtils, NodeWalkAndGeneralWayReadAlike) {
+  const char16_t* probeCases[] = {
+      (u"<P flag='1' SIZE='7' side='alLeft' TextColor='Blend(clBlack, clWhite, 50)' BackColor='$00112233'"
+       u" Content='1, 2,3,4'><!-- c --><Caption>text</Caption>"
+       u"<Normal><Layer LayerType='Stretch' Region='1,2,3,4' StretchMargins='3' RecolorTo='clRed'/>"
+       u"<Layer LAYERTYPE='x' LayerType='Color' color='$00FF0000' Alpha='80'/><!-- c --></Normal>"
+       u"<Hot LayerType='Center' region='-1,0,8,9' RecolorFrom='clWhite'/></P>"),
+      u"<P Content='5'><Normal/></P>",
+      u"<P Colr='1'/>",
+      u"<P Size='1' Size2='2'/>",
+      u"<P><Nope/></P>",
+      u"<P TextColor='Nope'/>",
+      u"<P Side='9'/>",
+      u"<P Size='x'/>",
+      u"<P Content='1,2'/>",
+      u"<P><Content>1</Content></P>",
+      u"<P Normal='1'/>",
+      u"<P><Normal layertype='Color'/></P>",
+      u"<P><Normal LayerType='Color' Alpha='300'/></P>",
+      u"<P><Normal><Layer LayerType='Center' Region='1,2,3'/></Normal></P>",
+      u"<P><Normal><Layer LayerType='Tile' Margins='1'/></Normal></P>",
+      u"<P><Normal><Layer LayerType='Stretch' RecolorTo='Blend('/></Normal></P>",
+  };
+  for (const char16_t* xml : probeCases) {
+    SCOPED_TRACE(StringToUtf8(xml));
+    const UnicodeString walked = ReadResult<TQZTProbeElem>(Parse(xml), false);
+    EXPECT_EQ(walked, ReadResult<TQZTProbeElem>(Parse(xml), true));
+    EXPECT_NE(walked, u"");
+  }
+  // Colours an element keeps in its colour list, and a layer's colours.
+  const char16_t* elemCases[] = {
+      (u"<L NormalTextColor='clHighlight' hottextcolor='$00ABCDEF' SpacerHeight='4' ShowTabImage='true'>"
+       u"<Background LayerType='Color' Color='Blend(clRed, clBlue, 25)' Alpha='200'/></L>"),
+      u"<L NormalTextColor='Blend(clRed'/>",
+      u"<L SpacerHeight='4' SpacerWidth='5'/>",
+  };
+  for (const char16_t* xml : elemCases) {
+    SCOPED_TRACE(StringToUtf8(xml));
+    EXPECT_EQ(ReadResult<TQZTLeftPinAreaElem>(Parse(xml), false), ReadResult<TQZTLeftPinAreaElem>(Parse(xml), true));
+  }
+  // An expression stays one, as the property's setter keeps it.
+  TQZTLeftPinAreaElem e(nullptr);
+  TXmlUtils::ReadProps(&e, Parse(u"<L NormalTextColor='Blend(clBlack, clWhite, 50)'><Background LayerType='Color'"
+                                 u" Color='Blend(clRed, clBlue, 25)'/></L>"));
+  EXPECT_TRUE(e.GetColorVal(0).Complex);
+  EXPECT_EQ(e.NormalTextColor(), 0x00808080);
+  ASSERT_EQ(e.Background()->LayerCount(), 1);
+  auto* layer = static_cast<TQZTColorLayer*>(e.Background()->GetLayers(0));
+  EXPECT_TRUE(layer->ColorVal().Complex);
+}
+
+// A layer read on its own, leaving out its type, reads alike both ways too.
+TEST(QZTXmlUtils, LayerReadAlikeBothWays) {
+  const char16_t* cases[] = {
+      u"<Layer LayerType='Stretch' Region='1,2,3,4' StretchMargins='3,0,3,3' RecolorTo='Blend(clRed, clBlue, 25)'/>",
+      u"<Layer layertype='Stretch' REGION='0,0,1,1'/>",
+      u"<Layer LayerType='Stretch' Region='1,2,3,4,5'/>",
+      u"<Layer LayerType='Stretch' Alpha='4'/>",
+      u"<Layer LayerType='Stretch'><Region>1,2,3,4</Region></Layer>",
+  };
+  for (const char16_t* xml : cases) {
+    SCOPED_TRACE(StringToUtf8(xml));
+    UnicodeString results[2];
+    for (int general = 0; general < 2; ++general) {
+      TQZTElemState state(nullptr);
+      TQZTStretchLayer* layer = state.Add<TQZTStretchLayer>();
+      try {
+        if (general)
+          TXmlUtils::ReadProps(layer, Parse(xml), [](const TQZTString& N) { return QZTSameText(N, u"LayerType"); });
+        else
+          TXmlUtils::ReadProps(layer, Parse(xml), UnicodeString(u"LayerType"));
+        IPtr<IQZTXmlDocument> doc = QZTCreateXmlDocument(u"R");
+        TXmlUtils::WriteProps(layer, doc->DocumentElement());
+        results[general] = doc->DocumentElement()->XML();
+      } catch (const EQZTDockStyles& e) {
+        results[general] = u"error: " + e.Message();
+      }
+    }
+    EXPECT_EQ(results[0], results[1]);
+  }
+}
+
+// Descriptions whose tables number the same names differently, read in turn:
+// each name is found anew for each table.
+TEST(QZTXmlUtils, TablesNumberingNamesDifferentlyReadInTurn) {
+  IPtr<IQZTXmlElement> a = Parse(u"<P Size='1' Flag='1' Content='2'/>");
+  IPtr<IQZTXmlElement> b = Parse(u"<P Content='3' Caption='c' Size='4'/>");
+  for (int round = 0; round < 3; ++round) {
+    TQZTProbeElem x(nullptr), y(nullptr);
+    TXmlUtils::ReadProps(&x, a);
+    TXmlUtils::ReadProps(&y, b);
+    EXPECT_EQ(x.Size(), 1);
+    EXPECT_TRUE(x.Flag());
+    EXPECT_EQ(x.GetMargins(0)->Left(), 2);
+    EXPECT_EQ(y.Size(), 4);
+    EXPECT_EQ(y.Caption(), u"c");
+    EXPECT_EQ(y.GetMargins(0)->Left(), 3);
+    EXPECT_EQ(ReadError(&x, u"<P Flag='0' Colr='1'/>"), u"TQZTProbeElem.Colr: Property not found.");
   }
 }
 
