@@ -1,5 +1,7 @@
 #include "dockstyles/QZTDckStates.h"
 
+#include <sanitizer/asan_interface.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -10,14 +12,6 @@
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
 #include "xml/QZTXmlView.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QZT_STYLE_BLOCKS_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QZT_STYLE_BLOCKS_ASAN 1
-#endif
-#endif
 
 namespace kestrane {
 
@@ -343,8 +337,9 @@ UnicodeString TQZTStateLayerMeta::GetType() const {
 // A style load makes and frees layers and element lists by the hundred in a
 // few sizes, runs the heap serves slowly: freed blocks are kept on lists by
 // size (for the process, under a light lock) and handed out again, so the
-// lists hold at most as many as were ever in use at once. Sanitized builds
-// leave every block to the heap, whose checks see each use after free.
+// lists hold at most as many as were ever in use at once. A kept block is
+// poisoned for the address sanitizer (all but its link), which so still
+// sees a use after free.
 namespace {
 
 constexpr size_t kBlockGrain = 16;
@@ -371,35 +366,33 @@ class TStyleBlocksLock {
   TStyleBlocksLock& operator=(const TStyleBlocksLock&) = delete;
 };
 
-#ifdef QZT_STYLE_BLOCKS_ASAN
-constexpr bool kKeepBlocks = false;
-#else
-constexpr bool kKeepBlocks = true;
-#endif
-
 }  // namespace
 
 void* QZTStyleBlockAllocate(size_t ASize) {
   const size_t list = (ASize + kBlockGrain - 1) / kBlockGrain;
-  if (!kKeepBlocks || list >= kBlockLists) return ::operator new(ASize);
+  if (list >= kBlockLists) return ::operator new(ASize);
+  const size_t size = std::max<size_t>(list, 1) * kBlockGrain;
   {
     TStyleBlocksLock lock;
     if (TFreeBlock* f = gStyleBlocks.Free[list]) {
+      ASAN_UNPOISON_MEMORY_REGION(f, size);
       gStyleBlocks.Free[list] = f->Next;
       return f;
     }
   }
-  return ::operator new(std::max<size_t>(list, 1) * kBlockGrain);
+  return ::operator new(size);
 }
 
 void QZTStyleBlockFree(void* ABlock, size_t ASize) noexcept {
   if (!ABlock) return;
   const size_t list = (ASize + kBlockGrain - 1) / kBlockGrain;
-  if (!kKeepBlocks || list >= kBlockLists || list == 0) return ::operator delete(ABlock);
+  if (list >= kBlockLists || list == 0) return ::operator delete(ABlock);
   TStyleBlocksLock lock;
   auto* f = static_cast<TFreeBlock*>(ABlock);
   f->Next = gStyleBlocks.Free[list];
   gStyleBlocks.Free[list] = f;
+  // The link stays readable, so the leak checker follows the list.
+  ASAN_POISON_MEMORY_REGION(f + 1, list * kBlockGrain - sizeof(TFreeBlock));
 }
 
 void* TQZTStateLayer::operator new(size_t ASize) { return QZTStyleBlockAllocate(ASize); }
