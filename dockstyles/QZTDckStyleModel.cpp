@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <exception>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -358,40 +357,23 @@ void TQZTDockStyle::Load(TQZTStyleSource* ASource) {
         RebindSets();
       }
     });
-    // The elements are built as soon as the description is read, while its
-    // nodes are still in the cache (decoding the sheet would push them out).
-    // A fault in them is raised once the source is done, so a fault of the
-    // source itself (a bad sheet, a missing part) comes first, as it would if
-    // the elements were built last.
-    std::exception_ptr elemsFault;
-    auto buildElems = [&] {
-      elems.clear();
-      elemsFault = nullptr;
-      if (!FStyles) return;
-      try {
-        TQZTColorParseScope sharedColors;  // a description repeats a few colour texts many times
-        const std::vector<TQZTStyleElemClass> classes(FStyles->FDefinedElems.begin(), FStyles->FDefinedElems.end());
-        IPtr<IQZTXmlElement> root = xml->DocumentElement();
-        const std::vector<IPtr<IQZTXmlNode>> nodes = NodesOf(root, classes.data(), classes.size());
-        elems.reserve(classes.size());
-        for (size_t i = 0; i < classes.size(); ++i) elems.push_back(MakeElem(this, classes[i], root, nodes[i]));
-      } catch (...) {
-        elems.clear();
-        elemsFault = std::current_exception();
-      }
-    };
     ASource->Load([&](Integer APart, TStream* AStream) {
-      if (APart == 0) {
+      if (APart == 0)
         xml = QZTLoadXmlDocument(*AStream);
-        if (xml) buildElems();
-      } else if (APart == 1) {
+      else if (APart == 1)
         bitmap->LoadFromStream(AStream);
-      } else {
+      else
         KESTRANE_ASSERT(false);
-      }
     });
     if (!xml) throw EQZTDockStyles(u"Invalid value");
-    if (elemsFault) std::rethrow_exception(elemsFault);
+    if (FStyles) {
+      TQZTColorParseScope sharedColors;  // a description repeats a few colour texts many times
+      const std::vector<TQZTStyleElemClass> classes(FStyles->FDefinedElems.begin(), FStyles->FDefinedElems.end());
+      IPtr<IQZTXmlElement> root = xml->DocumentElement();
+      const std::vector<IPtr<IQZTXmlNode>> nodes = NodesOf(root, classes.data(), classes.size());
+      elems.reserve(classes.size());
+      for (size_t i = 0; i < classes.size(); ++i) elems.push_back(MakeElem(this, classes[i], root, nodes[i]));
+    }
     done = true;
   }
   FElems = std::move(elems);

@@ -258,9 +258,8 @@ TEST_F(ModelTest, InvalidReloadKeepsThePreviousStyle) {
   EXPECT_FALSE(lazy->State().Contains(dssValid));
 }
 
-// The elements are built as soon as the description is read, yet a fault in
-// them is raised only once the source is done: with a bad sheet as well, the
-// sheet's fault is the one reported, as when the elements were built last.
+// With a bad sheet and a bad element both, the sheet's fault is the one
+// reported; either way the style keeps what it had.
 TEST_F(ModelTest, ASheetFaultComesBeforeAnElementFault) {
   TQZTDockStyle* s = FReg.Add(u"A", std::unique_ptr<TMemSource>(NewSource()).get());
   TQZTProbeSet set;
