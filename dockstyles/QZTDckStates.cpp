@@ -1,12 +1,8 @@
 #include "dockstyles/QZTDckStates.h"
 
-#include <sanitizer/asan_interface.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
-#include <thread>
 
 #include "core/QZTStrings.h"
 #include "platform/rtl/Streams.h"
@@ -334,69 +330,8 @@ UnicodeString TQZTStateLayerMeta::GetType() const {
   return s;
 }
 
-// A style load makes and frees layers and element lists by the hundred in a
-// few sizes, runs the heap serves slowly: freed blocks are kept on lists by
-// size (for the process, under a light lock) and handed out again, so the
-// lists hold at most as many as were ever in use at once. A kept block is
-// poisoned for the address sanitizer (all but its link), which so still
-// sees a use after free.
-namespace {
-
-constexpr size_t kBlockGrain = 16;
-constexpr size_t kBlockLists = QZTStyleBlockMax / kBlockGrain + 1;  // larger blocks come from the heap as they are
-
-struct TFreeBlock {
-  TFreeBlock* Next;
-};
-
-// Never destroyed (nothing to do at exit), so blocks freed late still find it.
-struct TStyleBlocks {
-  std::atomic_flag Busy;
-  TFreeBlock* Free[kBlockLists] = {};
-};
-constinit TStyleBlocks gStyleBlocks;
-
-class TStyleBlocksLock {
- public:
-  TStyleBlocksLock() {
-    while (gStyleBlocks.Busy.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
-  }
-  ~TStyleBlocksLock() { gStyleBlocks.Busy.clear(std::memory_order_release); }
-  TStyleBlocksLock(const TStyleBlocksLock&) = delete;
-  TStyleBlocksLock& operator=(const TStyleBlocksLock&) = delete;
-};
-
-}  // namespace
-
-void* QZTStyleBlockAllocate(size_t ASize) {
-  const size_t list = (ASize + kBlockGrain - 1) / kBlockGrain;
-  if (list >= kBlockLists) return ::operator new(ASize);
-  const size_t size = std::max<size_t>(list, 1) * kBlockGrain;
-  {
-    TStyleBlocksLock lock;
-    if (TFreeBlock* f = gStyleBlocks.Free[list]) {
-      ASAN_UNPOISON_MEMORY_REGION(f, size);
-      gStyleBlocks.Free[list] = f->Next;
-      return f;
-    }
-  }
-  return ::operator new(size);
-}
-
-void QZTStyleBlockFree(void* ABlock, size_t ASize) noexcept {
-  if (!ABlock) return;
-  const size_t list = (ASize + kBlockGrain - 1) / kBlockGrain;
-  if (list >= kBlockLists || list == 0) return ::operator delete(ABlock);
-  TStyleBlocksLock lock;
-  auto* f = static_cast<TFreeBlock*>(ABlock);
-  f->Next = gStyleBlocks.Free[list];
-  gStyleBlocks.Free[list] = f;
-  // The link stays readable, so the leak checker follows the list.
-  ASAN_POISON_MEMORY_REGION(f + 1, list * kBlockGrain - sizeof(TFreeBlock));
-}
-
-void* TQZTStateLayer::operator new(size_t ASize) { return QZTStyleBlockAllocate(ASize); }
-void TQZTStateLayer::operator delete(void* ABlock, size_t ASize) noexcept { QZTStyleBlockFree(ABlock, ASize); }
+void* TQZTStateLayer::operator new(size_t ASize) { return QZTXmlPoolAllocate(ASize); }
+void TQZTStateLayer::operator delete(void* ABlock, size_t ASize) noexcept { QZTXmlPoolFree(ABlock, ASize); }
 
 TQZTStateLayer::TQZTStateLayer(TQZTElemState* AState) : FState(AState), FId(QZTNextStyleId()) {}
 

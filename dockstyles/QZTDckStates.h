@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "dockstyles/QZTDckBuffers.h"
 #include "dockstyles/QZTDckColors.h"
 #include "dockstyles/QZTDckValues.h"
+#include "xml/QZTXmlPool.h"
 
 namespace kestrane {
 
@@ -24,30 +24,6 @@ class TQZTStateLayerMeta;
 class TStream;
 
 enum TQZTRegionOpacity : uint8_t { roEmpty, roTranslucent, roOpaque };
-
-// Blocks for the many small objects of a style (layers, element lists),
-// recycled by size rather than given back to the heap; up to
-// QZTStyleBlockMax bytes, larger ones come from the heap as they are.
-constexpr size_t QZTStyleBlockMax = 512;
-void* QZTStyleBlockAllocate(size_t ASize);
-void QZTStyleBlockFree(void* ABlock, size_t ASize) noexcept;
-
-template <class T>
-struct TQZTStyleBlockAllocator {
-  using value_type = T;
-  TQZTStyleBlockAllocator() noexcept = default;
-  template <class U>
-  TQZTStyleBlockAllocator(const TQZTStyleBlockAllocator<U>&) noexcept {}
-  T* allocate(size_t n) {
-    if (n > static_cast<size_t>(-1) / sizeof(T)) throw std::bad_alloc();
-    return static_cast<T*>(QZTStyleBlockAllocate(n * sizeof(T)));
-  }
-  void deallocate(T* p, size_t n) noexcept { QZTStyleBlockFree(p, n * sizeof(T)); }
-  template <class U>
-  bool operator==(const TQZTStyleBlockAllocator<U>&) const noexcept {
-    return true;
-  }
-};
 
 // Process-wide ids for states and layers, from 1; they key the bitmap cache.
 Integer QZTNextStyleId();
@@ -234,7 +210,8 @@ class TQZTStateLayer : public TQZTStyleObject {
  public:
   // For AState; the state's Add (or Adopt) puts it in the state's list.
   explicit TQZTStateLayer(TQZTElemState* AState);
-  // Layers come from the style blocks.
+  // A style load makes and frees layers by the hundred: they come from the
+  // small-block pool, not the heap.
   static void* operator new(size_t ASize);
   static void operator delete(void* ABlock, size_t ASize) noexcept;
   // Leaves the state's list, so a layer may be freed on its own.

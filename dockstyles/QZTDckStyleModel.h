@@ -117,9 +117,9 @@ class TQZTStyleElem : public TQZTStyleObject, public TQZTStateHost {
   // it grows, so what the accessors hand out stays valid. Items share a few
   // blocks rather than one allocation each; a list is made on first use, as
   // an empty deque already allocates.
-  std::optional<std::deque<TQZTElemState, TQZTStyleBlockAllocator<TQZTElemState>>> FStates;
-  std::optional<std::deque<TQZTMargins, TQZTStyleBlockAllocator<TQZTMargins>>> FMargins;
-  std::optional<std::deque<TQZTStyleColor, TQZTStyleBlockAllocator<TQZTStyleColor>>> FColors;
+  std::optional<std::deque<TQZTElemState, TQZTXmlPoolAllocator<TQZTElemState>>> FStates;
+  std::optional<std::deque<TQZTMargins, TQZTXmlPoolAllocator<TQZTMargins>>> FMargins;
+  std::optional<std::deque<TQZTStyleColor, TQZTXmlPoolAllocator<TQZTStyleColor>>> FColors;
 };
 
 // --- Element sets -------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
-// Small blocks for the XML tree (nodes, child lists, attribute records),
-// carved from large slabs and recycled through per-thread free lists. A big
+// Small blocks for the XML tree (nodes, child lists, attribute records) and
+// for other objects made and freed by the hundred (a dock style's layers and
+// element lists), carved from large slabs and recycled through per-thread free lists. A big
 // tree then costs a few slab allocations to build and a list push per object
 // to free. Slabs are kept for reuse, so the process holds on to the most it
 // ever needed at once. Once every block of a thread is back, carving starts
@@ -30,7 +31,7 @@ size_t QZTXmlPoolInUse();
 size_t QZTXmlPoolPeak();
 void QZTXmlPoolResetPeak();
 
-// Allocator for the tree's vectors.
+// Allocator for the tree's vectors and other lists of pool blocks.
 template <class T>
 struct TQZTXmlPoolAllocator {
   using value_type = T;
