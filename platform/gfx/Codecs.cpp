@@ -81,8 +81,9 @@ TBmpLayout ReadBmpLayout(std::string_view d) {
   return l;
 }
 
-TDecodedImage ReadBmp(std::string_view d) {
-  const TBmpLayout l = ReadBmpLayout(d);
+TDecodedImage ReadBmp(std::string_view d) { return DecodeBmp(ReadBmpLayout(d)); }
+
+TDecodedImage DecodeBmp(const TBmpLayout& l) {
   uint8_t* px = nullptr;
   TDecodedImage img;
   img.Bitmap = NewDib(l.Width, l.Height, l.BitCount, &px);

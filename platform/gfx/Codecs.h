@@ -40,6 +40,8 @@ TBmpLayout ReadBmpLayout(std::string_view data);
 // A Windows bitmap file. Other depths, compressed files and OS/2 headers are
 // refused ("Unsupported bitmap format: ...").
 TDecodedImage ReadBmp(std::string_view data);
+// The pixels of a checked file, as ReadBmp gives them.
+TDecodedImage DecodeBmp(const TBmpLayout& layout);
 // Bottom-up BI_RGB file of the bitmap's depth.
 std::string WriteBmp(HBITMAP bitmap);
 

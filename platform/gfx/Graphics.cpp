@@ -636,15 +636,15 @@ void* TBitmap::ScanLine(Integer y) const {
 }
 
 const void* TBitmap::PixelRow(Integer y) const {
-  if (FHeld.empty()) return ScanLine(y);
+  if (!FHeld.Pixels) return ScanLine(y);
   if (y < 0 || y >= FHeight) throw EInvalidGraphic(u"Scan line index out of range");
-  return ReadBmpLayout(FHeld).Row(y);
+  return FHeld.Row(y);
 }
 
 void TBitmap::Realize() const {
-  if (FHeld.empty()) return;
+  if (!FHeld.Pixels) return;
   // Held only while there is no canvas, so no DC needs to follow.
-  TDecodedImage img = ReadBmp(FHeld);
+  TDecodedImage img = DecodeBmp(FHeld);
   BITMAP bm;
   GetObject(img.Bitmap, sizeof bm, &bm);
   FHandle = img.Bitmap;
@@ -753,7 +753,7 @@ void TBitmap::LoadFromStream(TStream* stream) {
     const TBmpLayout layout = ReadBmpLayout(file);
     resource->SetPosition(start + size);
     Replace(0, layout.Width, layout.Height, layout.BitCount == 32 ? pf32bit : pf24bit);
-    FHeld = file;
+    FHeld = layout;
     Changed();
     return;
   }

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <string_view>
 
+#include "platform/gfx/Codecs.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Sets.h"
@@ -355,7 +355,7 @@ class TBitmap : public TPersistent {
 
   mutable HBITMAP FHandle = 0;
   mutable uint8_t* FBits = nullptr;
-  mutable std::string_view FHeld;  // the resource's file while held in place
+  mutable TBmpLayout FHeld;  // the resource's pixels while held in place (Pixels not nil)
   Integer FWidth = 0, FHeight = 0;
   TPixelFormat FFormat = pf32bit;
   std::unique_ptr<TCanvas> FCanvas;
