@@ -461,6 +461,20 @@ std::u16string_view TextOf(const TReadValue& AValue, UnicodeString& AScratch) {
   return AScratch;
 }
 
+// AValue for an integer property of AType: a value the type cannot hold
+// would be cut silently, so it is refused.
+Integer InTypeRange(PTypeInfo AType, Integer AValue) {
+  if (AType->MinValue < AType->MaxValue && (AValue < AType->MinValue || AValue > AType->MaxValue))
+    throw EQZTDockStyles(u"Invalid value");
+  return AValue;
+}
+
+// An enumeration value by its name, or by its ordinal.
+Integer EnumText(PTypeInfo AType, std::u16string_view AText) {
+  const Integer v = GetEnumValue(AType, AText);
+  return v >= 0 ? v : StrToInt(AText);
+}
+
 // Reads AValue into AProp, the property named by ANameOf() (nullptr: none is).
 template <class FName>
 void ReadProp(TObject* AInstance, PPropInfo AProp, const FName& ANameOf, const TReadValue& AValue) {
@@ -481,10 +495,7 @@ void ReadProp(TObject* AInstance, PPropInfo AProp, const FName& ANameOf, const T
         }
         TIdentToInt toInt = FindIdentToInt(type);
         if (!(toInt && toInt(UnicodeString(text), v))) v = StrToInt(text);
-        // A value the property's type cannot hold would be cut silently.
-        if (type->MinValue < type->MaxValue && (v < type->MinValue || v > type->MaxValue))
-          throw EQZTDockStyles(u"Invalid value");
-        SetOrdProp(AInstance, p, v);
+        SetOrdProp(AInstance, p, InTypeRange(type, v));
         break;
       }
       case tkInt64:
@@ -493,13 +504,9 @@ void ReadProp(TObject* AInstance, PPropInfo AProp, const FName& ANameOf, const T
       case tkFloat:
         SetFloatProp(AInstance, p, StrToFloat(TextOf(AValue, scratch), TFormatSettings::Invariant()));
         break;
-      case tkEnumeration: {
-        const std::u16string_view text = TextOf(AValue, scratch);
-        Integer v = GetEnumValue(type, text);
-        if (v < 0) v = StrToInt(text);
-        SetOrdProp(AInstance, p, v);
+      case tkEnumeration:
+        SetOrdProp(AInstance, p, EnumText(type, TextOf(AValue, scratch)));
         break;
-      }
       case tkClass: {
         if (!type->ClassType || !type->ClassType->InheritsFrom(TQZTValueObject::StaticClass()))
           throw EQZTDockStyles(
@@ -792,21 +799,12 @@ void ReadSlot(TObject* AInstance, const TSlot& AS, std::u16string_view AText, co
       case rhColorSlot:
         static_cast<const TQZTColorSlot*>(p->Tag)->Of(AInstance) = TQZTColor::ParseText(AText);
         break;
-      case rhInteger: {
-        const Integer v = StrToInt(AText);
-        // A value the property's type cannot hold would be cut silently.
-        const PTypeInfo type = p->PropType;
-        if (type->MinValue < type->MaxValue && (v < type->MinValue || v > type->MaxValue))
-          throw EQZTDockStyles(u"Invalid value");
-        p->SetOrd(AInstance, v);
+      case rhInteger:
+        p->SetOrd(AInstance, InTypeRange(p->PropType, StrToInt(AText)));
         break;
-      }
-      case rhEnum: {
-        Integer v = GetEnumValue(p->PropType, AText);
-        if (v < 0) v = StrToInt(AText);
-        p->SetOrd(AInstance, v);
+      case rhEnum:
+        p->SetOrd(AInstance, EnumText(p->PropType, AText));
         break;
-      }
       case rhObject: {
         auto* obj = static_cast<TQZTValueObject*>(p->GetObj(AInstance));
         const bool read = obj && (ANode ? obj->ReadNode(*ANode) : obj->ReadText(AText));
