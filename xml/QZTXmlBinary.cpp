@@ -133,7 +133,7 @@ void TQZTXmlNameTable::SaveBinXml(TQZTBinXmlWriter& aWriter) const {
   aWriter.WriteLongint(Count());
   for (size_t i = 0; i < FNames.size(); ++i) aWriter.WriteXmlString(FNames[i]);
   aWriter.WriteLongint(static_cast<Integer>(FBucketCount));
-  std::vector<std::pair<Cardinal, Integer>> order = FBucketEntries;
+  std::vector<std::pair<Cardinal, Integer>> order = BucketEntries();
   std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   Integer used = 0;
   for (size_t i = 0; i < order.size(); ++i)

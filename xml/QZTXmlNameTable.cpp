@@ -137,9 +137,7 @@ Integer TQZTXmlNameTable::GetID(std::u16string_view aName) {
   FNames.push_back(aName);
   FBreaks.push_back(aName.find_first_of(u"\r\n") != std::u16string_view::npos);
   if (!FCaseSensitive) FKeys.push_back(key);
-  FFirstEntry.push_back(static_cast<Integer>(FBucketEntries.size()));
-  FNextEntry.push_back(-1);
-  FBucketEntries.emplace_back(bucket, id);
+  FAddedBuckets.push_back(bucket);
   IndexAdd(bucket, id, h2);
   return id;
 }
@@ -161,7 +159,7 @@ void TQZTXmlNameTable::RebuildIndex() {
     for (size_t i = 0; i < FNames.size(); ++i) FKeys.push_back(QZTWideUpperCase(FNames[i]));
   }
   // The first entry of a key in its bucket's order wins.
-  std::vector<std::pair<Cardinal, Integer>> order = FBucketEntries;
+  std::vector<std::pair<Cardinal, Integer>> order = BucketEntries();
   std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [bucket, id] : order) {
     const std::u16string_view key = StoredKey(id);
@@ -176,8 +174,19 @@ void TQZTXmlNameTable::SetCaseSensitive(bool aValue) {
   RebuildIndex();
 }
 
+std::vector<std::pair<Cardinal, Integer>> TQZTXmlNameTable::BucketEntries() const {
+  std::vector<std::pair<Cardinal, Integer>> entries;
+  entries.reserve(FBucketEntries.size() + FAddedBuckets.size());
+  entries.insert(entries.end(), FBucketEntries.begin(), FBucketEntries.end());
+  for (size_t i = 0; i < FAddedBuckets.size(); ++i)
+    entries.emplace_back(FAddedBuckets[i], static_cast<Integer>(FListed + i));
+  return entries;
+}
+
 void TQZTXmlNameTable::SetEntries(std::vector<std::pair<Cardinal, Integer>>&& anEntries) {
   FBucketEntries = std::move(anEntries);
+  FListed = FNames.size();
+  FAddedBuckets.clear();
   FFirstEntry.assign(FNames.size(), -1);
   FNextEntry.assign(FBucketEntries.size(), -1);
   for (size_t k = FBucketEntries.size(); k-- > 0;) {
@@ -199,13 +208,21 @@ IPtr<TQZTXmlNameTable> TQZTXmlNameTable::Subset(const std::vector<Integer>& anID
     const auto id = static_cast<size_t>(anIDs[i]);
     names.push_back(FNames[id]);
     breaks.push_back(FBreaks[id]);
+    if (id >= FListed) {
+      picked.emplace_back(static_cast<Integer>(FBucketEntries.size() + (id - FListed)), static_cast<Integer>(i));
+      continue;
+    }
     for (Integer k = FFirstEntry[id]; k >= 0; k = FNextEntry[static_cast<size_t>(k)])
       picked.emplace_back(k, static_cast<Integer>(i));
   }
   std::sort(picked.begin(), picked.end());
   std::vector<std::pair<Cardinal, Integer>> entries;
   entries.reserve(picked.size());
-  for (const auto& [k, id] : picked) entries.emplace_back(FBucketEntries[static_cast<size_t>(k)].first, id);
+  for (const auto& [k, id] : picked) {
+    const auto entry = static_cast<size_t>(k);
+    entries.emplace_back(
+        entry < FBucketEntries.size() ? FBucketEntries[entry].first : FAddedBuckets[entry - FBucketEntries.size()], id);
+  }
   t->FNames = std::move(names);
   t->FBreaks = std::move(breaks);
   t->SetEntries(std::move(entries));

@@ -41,6 +41,8 @@ class TQZTXmlNameTable : public TQZTXmlBase, public virtual IQZTXmlNameTable {
   bool CaseSensitive() const { return FCaseSensitive; }
   void SetCaseSensitive(bool aValue);
   Cardinal BucketCount() const { return FBucketCount; }
+  // Every (bucket, ID) entry in the order the IDs joined their buckets.
+  std::vector<std::pair<Cardinal, Integer>> BucketEntries() const;
   // A table in the same mode with only the names anIDs lists (the reserved
   // ones first): new ID i is old ID anIDs[i], with its buckets and their order.
   // Its cost follows the names taken, not the size of this table.
@@ -77,7 +79,8 @@ class TQZTXmlNameTable : public TQZTXmlBase, public virtual IQZTXmlNameTable {
   void IndexPlace(TSlot aSlot);
   bool InBucket(Integer anID, Cardinal aBucket) const;
   void RebuildIndex();
-  // Takes the (bucket, ID) entries and links each ID's entries.
+  // Takes the (bucket, ID) entries of the IDs there are and links each ID's
+  // entries; IDs added later have one entry each, kept by ID.
   void SetEntries(std::vector<std::pair<Cardinal, Integer>>&& anEntries);
 
   void NoteBreaks();
@@ -107,11 +110,17 @@ class TQZTXmlNameTable : public TQZTXmlBase, public virtual IQZTXmlNameTable {
   TSpellings FNames;
   std::vector<bool> FBreaks;
   Cardinal FBucketCount;
-  // (bucket, ID) in the order the IDs joined their buckets.
+  // (bucket, ID) of the listed IDs (those below FListed, from a binary file
+  // or a subset) in the order the IDs joined their buckets.
   std::vector<std::pair<Cardinal, Integer>> FBucketEntries;
-  // Each ID's entries in that order: the first by ID, the next by entry (-1: none).
+  // Each listed ID's entries in that order: the first by ID, the next by entry (-1: none).
   std::vector<Integer> FFirstEntry;
   std::vector<Integer> FNextEntry;
+  // IDs from FListed on were added one by one, each joining one bucket: their
+  // entries follow the listed ones in ID order, with the buckets kept here
+  // (four bytes a name instead of sixteen, as tables of many names add).
+  size_t FListed = 0;
+  std::vector<Cardinal> FAddedBuckets;
   bool FCaseSensitive = false;
 
   std::vector<TSlot> FIndex;

@@ -312,14 +312,18 @@ class TQZTXmlParser {
   // Which attribute index each name ID has on the element being read, so a
   // repeated name is found without a search (stamp = element serial).
   std::vector<std::pair<uint32_t, Integer>> FAttrSlots;
-  // An attribute read but not yet stored: its value is a piece of the input,
-  // or (Start == nullptr) of FValues from Offset on.
+  // An attribute read but not yet stored: its value is a piece of the input
+  // from Start on, or (InValues) of FValues from Offset on. Small, as an
+  // element with very many attributes holds them all here at once.
   struct TPendingAttr {
-    Integer ID;
-    bool Ascii;  // a piece of the input with no unit from 0x80 up
-    const Unit* Start;
-    size_t Offset;
+    union {
+      const Unit* Start;
+      size_t Offset;
+    };
     size_t Length;
+    Integer ID;
+    bool InValues;
+    bool Ascii;  // a piece of the input with no unit from 0x80 up
   };
   std::vector<TPendingAttr> FAttrs;
   std::array<TRun, kAttrLag> FLagNames;  // names not looked up yet, by index
@@ -533,12 +537,13 @@ void TQZTXmlParser<TInput>::ParseAttrs(TQZTXmlNode* aNode) {
     for (; p < end && *p != quote && !(*p < 128 && (kClass[*p] & ccTextStop)); ++p) high |= *p;
     TPendingAttr& value = attrs.emplace_back();
     value.ID = id;
-    value.Start = start;
     if (p < end && *p == quote) {
+      value.Start = start;
+      value.InValues = false;
       value.Ascii = high < 0x80;
       value.Length = static_cast<size_t>(p - start);
     } else {
-      value.Start = nullptr;
+      value.InValues = true;
       value.Offset = FValues.size();
       TInput::Append(FValues, start, p);
       for (;;) {
@@ -569,7 +574,7 @@ void TQZTXmlParser<TInput>::ParseAttrs(TQZTXmlNode* aNode) {
   aNode->FAttrs.reserve(attrs.size() - repeated);
   for (const TPendingAttr& a : attrs) {
     if (a.ID < 0) continue;
-    if (!a.Start) {
+    if (a.InValues) {
       aNode->FAttrs.emplace_back(a.ID, std::u16string_view(FValues.data() + a.Offset, a.Length));
       continue;
     }

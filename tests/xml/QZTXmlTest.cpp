@@ -93,6 +93,34 @@ TEST(XmlNameTable, NamesSharingABucketStayDistinct) {
   EXPECT_EQ(t->GetName(ids[1234]), u"n1234");
 }
 
+TEST(XmlNameTable, ListedAndAddedNamesKeepTheBucketOrder) {
+  // A table whose names all came through GetID, and one holding the same
+  // names as a subset (as after a binary load), both then taking more: the
+  // entries, the IDs after switching case either way, and subsets agree.
+  const char16_t* first[] = {u"b", u"B", u"a", u"Ab", u"BA", u"XML", u"Row", u"ROW", u"rOw"};
+  const char16_t* later[] = {u"A", u"c", u"bA", u"C", u"row", u"Xml"};
+  auto added = QZTXmlNew<TQZTXmlNameTable>(3, true);
+  for (const char16_t* s : first) added->GetID(s);
+  std::vector<Integer> all(static_cast<size_t>(added->Count()));
+  for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<Integer>(i);
+  IPtr<TQZTXmlNameTable> listed = added->Subset(all);
+  for (const char16_t* s : later) EXPECT_EQ(listed->GetID(s), added->GetID(s)) << Utf8(s);
+  EXPECT_EQ(listed->BucketEntries(), added->BucketEntries());
+  for (bool sensitive : {false, true, false}) {
+    added->SetCaseSensitive(sensitive);
+    listed->SetCaseSensitive(sensitive);
+    for (const auto& spellings : {std::vector<const char16_t*>(std::begin(first), std::end(first)),
+                                  std::vector<const char16_t*>(std::begin(later), std::end(later))})
+      for (const char16_t* s : spellings) EXPECT_EQ(listed->GetID(s), added->GetID(s)) << Utf8(s) << sensitive;
+  }
+  // Listed and added IDs picked out of order.
+  const std::vector<Integer> picked = {0, 1, 2, 3, 4, added->Count() - 1, 11, 6, added->Count() - 3, 9};
+  IPtr<TQZTXmlNameTable> a = added->Subset(picked), b = listed->Subset(picked);
+  EXPECT_EQ(a->BucketEntries(), b->BucketEntries());
+  for (Integer i = 0; i < a->Count(); ++i) EXPECT_EQ(a->NameOf(i), b->NameOf(i));
+  for (Integer i = 0; i < a->Count(); ++i) EXPECT_EQ(b->GetID(b->NameOf(i)), a->GetID(a->NameOf(i)));
+}
+
 // --- model -----------------------------------------------------------------------
 
 TEST(XmlModel, ChildListGrowth) {
