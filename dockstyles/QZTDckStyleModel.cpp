@@ -236,7 +236,11 @@ void TQZTDockStyle::RebuildMaster() {
   Integer w = FBitmap->Width(), h = FBitmap->Height();
   FMaster->Resize(w, h);
   bool is32 = FBitmap->PixelFormat() == pf32bit;
-  for (Integer y = 0; y < h; ++y) {
+  // Rows in the order the sheet holds them, so that it is read in one
+  // forward stream (a bottom-up sheet from its last row).
+  const bool upward = h > 1 && FBitmap->PixelRow(h - 1) < FBitmap->PixelRow(0);
+  for (Integer i = 0; i < h; ++i) {
+    const Integer y = upward ? h - 1 - i : i;
     Cardinal* dst = FMaster->ScanLine(y);
     if (is32) {
       // MulDiv(c, a, 255) per colour channel, in wide vectors where there are.
