@@ -304,9 +304,12 @@ KESTRANE_AVX2 inline __m256i Premultiply16(__m256i c, __m256i a) {
   return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(c, a), _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
 
-KESTRANE_AVX2 void PremultiplyAvx2(uint32_t* d, const uint32_t* s, size_t n) {
-  size_t i = 0;
-  const __m256i z = _mm256_setzero_si256(), alpha = _mm256_set1_epi32(int(0xFF000000u));
+// Eight pixels premultiplied; clear ones (most of a sheet) are 0, as the
+// formula gives, without it. Opaque ones go through the formula, which keeps
+// them: a test for them mispredicts more often than it saves.
+KESTRANE_AVX2 inline __m256i Premultiply8(__m256i v) {
+  const __m256i z = _mm256_setzero_si256();
+  if (_mm256_testz_si256(v, _mm256_set1_epi32(int(0xFF000000u)))) return z;
   // Each pixel's alpha byte into the four 16-bit lanes of its widened pixel,
   // the alpha lane multiplied by 255 so that it keeps its value.
   const __m256i loA = _mm256_setr_epi8(3, -128, 3, -128, 3, -128, -128, -128, 7, -128, 7, -128, 7, -128, -128, -128, 3,
@@ -315,18 +318,30 @@ KESTRANE_AVX2 void PremultiplyAvx2(uint32_t* d, const uint32_t* s, size_t n) {
       _mm256_setr_epi8(11, -128, 11, -128, 11, -128, -128, -128, 15, -128, 15, -128, 15, -128, -128, -128, 11, -128, 11,
                        -128, 11, -128, -128, -128, 15, -128, 15, -128, 15, -128, -128, -128);
   const __m256i keep = _mm256_set1_epi64x(int64_t(0x00FF000000000000));
-  for (; i + 8 <= n; i += 8) {
-    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-    // Sheets are mostly clear: those pixels are 0, as the formula gives.
-    // Opaque ones go through the formula, which keeps them: a second test
-    // mispredicts more often than it saves.
-    if (_mm256_testz_si256(v, alpha)) {
+  __m256i lo = Premultiply16(_mm256_unpacklo_epi8(v, z), _mm256_or_si256(_mm256_shuffle_epi8(v, loA), keep));
+  __m256i hi = Premultiply16(_mm256_unpackhi_epi8(v, z), _mm256_or_si256(_mm256_shuffle_epi8(v, hiA), keep));
+  return _mm256_packus_epi16(lo, hi);
+}
+
+KESTRANE_AVX2 void PremultiplyAvx2(uint32_t* d, const uint32_t* s, size_t n) {
+  size_t i = 0;
+  const __m256i z = _mm256_setzero_si256(), alpha = _mm256_set1_epi32(int(0xFF000000u));
+  // Clear pixels come in runs: sixteen of them with one test.
+  for (; i + 16 <= n; i += 16) {
+    const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 8));
+    if (_mm256_testz_si256(_mm256_or_si256(v0, v1), alpha)) {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), z);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 8), z);
       continue;
     }
-    __m256i lo = Premultiply16(_mm256_unpacklo_epi8(v, z), _mm256_or_si256(_mm256_shuffle_epi8(v, loA), keep));
-    __m256i hi = Premultiply16(_mm256_unpackhi_epi8(v, z), _mm256_or_si256(_mm256_shuffle_epi8(v, hiA), keep));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), Premultiply8(v0));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 8), Premultiply8(v1));
+  }
+  if (i + 8 <= n) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
+                        Premultiply8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i))));
+    i += 8;
   }
   _mm256_zeroupper();
   PremultiplyScalar(d + i, s + i, n - i);
