@@ -770,7 +770,9 @@ class TSlotTable {
     if (FMemo->ById.size() < size_t(FNames->Count())) FMemo->ById.resize(size_t(FNames->Count()));
     FEpoch = FMemo->Epoch;
   }
-  const TSlot& Resolve(Integer AId) {
+  // The first read of a name by the class: kept out of line, so that Get's
+  // common path stays small enough to be inlined where it is called.
+  [[gnu::noinline]] const TSlot& Resolve(Integer AId) {
     TNameEntry& e = EntryOf(*FMemo, AId);
     if (e.Index < 0) {  // a spelling past the limit: resolved each time
       Settle(FLoose, e);
