@@ -1,10 +1,10 @@
 #include "dockstyles/QZTDckColors.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 
 #include "core/QZTHashTable.h"
 #include "platform/rtl/SysUtils.h"
@@ -61,15 +61,23 @@ class TKnownIdentItem : public TObject {
   TKnownIdent Value;
 };
 
+// The table's string hash keeps only the last few characters in the bucket
+// index, and the element part names share their endings ("...Normal",
+// "...Hot"): their chains grow long. FNV-1a spreads them over the buckets.
+Integer KeyHash(std::u16string_view AKey) {
+  uint32_t h = 2166136261u;
+  for (WideChar c : AKey) h = (h ^ uint32_t(c)) * 16777619u;
+  return static_cast<Integer>(h);
+}
+
+// Keys are the lower-case identifiers, passed as string views.
 class TKnownIdentTraitsMeta : public TQZTHashTableTraitsMeta {
  public:
   using TQZTHashTableTraitsMeta::TQZTHashTableTraitsMeta;
-  Integer MakeHashI(TObject* AItem) const override {
-    return MakeHashK(&static_cast<TKnownIdentItem*>(AItem)->Value.Key);
-  }
-  Integer MakeHashK(const void* AKey) const override { return StrHash(*static_cast<const TQZTString*>(AKey)); }
+  Integer MakeHashI(TObject* AItem) const override { return KeyHash(static_cast<TKnownIdentItem*>(AItem)->Value.Key); }
+  Integer MakeHashK(const void* AKey) const override { return KeyHash(*static_cast<const std::u16string_view*>(AKey)); }
   bool Compare(const void* AKey, TObject* AItem) const override {
-    return *static_cast<const TQZTString*>(AKey) == static_cast<TKnownIdentItem*>(AItem)->Value.Key;
+    return *static_cast<const std::u16string_view*>(AKey) == static_cast<TKnownIdentItem*>(AItem)->Value.Key;
   }
 };
 
@@ -84,6 +92,10 @@ TQZTString LowerAscii(std::u16string_view S) {
   return r;
 }
 
+// No key is longer (checked as the table fills): a lookup lower-cases a
+// name on the stack, and a longer name is not in the table.
+constexpr size_t kMaxIdentLength = 64;
+
 // Filled on first use (the process-wide table is owned by this static).
 TQZTHashTable& KnownIdents() {
   static TQZTHashTable table(TKnownIdentTraits::StaticClass(), true);
@@ -93,6 +105,7 @@ TQZTHashTable& KnownIdents() {
     auto add = [](const TQZTString& AKey, TKnownIdentKind AKind, Byte AValue, Integer APart) {
       auto item = std::make_unique<TKnownIdentItem>();
       item->Value.Key = LowerAscii(AKey);
+      KESTRANE_ASSERT(item->Value.Key.size() <= kMaxIdentLength);
       item->Value.Kind = AKind;
       item->Value.Value = AValue;
       item->Value.Part = APart;
@@ -119,7 +132,13 @@ TQZTHashTable& KnownIdents() {
 }
 
 const TKnownIdent* FindIdent(std::u16string_view AName) {
-  TQZTString key = LowerAscii(AName);
+  if (AName.size() > kMaxIdentLength) return nullptr;
+  WideChar lower[kMaxIdentLength];
+  for (size_t i = 0; i < AName.size(); ++i) {
+    const WideChar c = AName[i];
+    lower[i] = c >= u'A' && c <= u'Z' ? static_cast<WideChar>(c + 32) : c;
+  }
+  const std::u16string_view key(lower, AName.size());
   auto* item = static_cast<TKnownIdentItem*>(KnownIdents().Find(&key));
   return item ? &item->Value : nullptr;
 }
@@ -132,7 +151,7 @@ enum TColorToken { ctIdent, ctNumber, ctOpen, ctClose, ctComma, ctEnd };
 
 class TQZTColorCompiler {
  public:
-  TQZTColorCompiler(const UnicodeString& S, std::vector<Byte>& ACode) : FText(S), FCode(ACode) {}
+  TQZTColorCompiler(std::u16string_view S, std::vector<Byte>& ACode) : FText(S), FCode(ACode) {}
 
   void Compile(Integer ADepth) {
     // Depth bounds the recursion on nested Highlight/Shadow/Blend.
@@ -239,7 +258,7 @@ class TQZTColorCompiler {
       size_t digits = FPos;
       while (digit(Peek())) ++FPos;
       if (FPos == digits) Error();
-      FInt = StrToInt(std::u16string_view(FText).substr(start, FPos - start));
+      FInt = StrToInt(FText.substr(start, FPos - start));
       return ctNumber;
     }
     if (c == u'$') {
@@ -248,14 +267,14 @@ class TQZTColorCompiler {
         return (ch >= u'0' && ch <= u'9') || (ch >= u'A' && ch <= u'F') || (ch >= u'a' && ch <= u'f');
       };
       while (hex(Peek())) ++FPos;
-      FInt = StrToInt(std::u16string_view(FText).substr(start, FPos - start));
+      FInt = StrToInt(FText.substr(start, FPos - start));
       return ctNumber;
     }
     auto letter = [](WideChar ch) { return (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z'); };
     if (letter(c)) {
       size_t start = FPos;
       while (letter(Peek()) || digit(Peek())) ++FPos;
-      FIdent = std::u16string_view(FText).substr(start, FPos - start);
+      FIdent = FText.substr(start, FPos - start);
       return ctIdent;
     }
     Error();
@@ -268,7 +287,7 @@ class TQZTColorCompiler {
   }
 
   // A text with an embedded zero ends there, like the terminating zero.
-  const UnicodeString& FText;
+  std::u16string_view FText;
   std::vector<Byte>& FCode;
   size_t FPos = 0;
   Integer FInt = 0;
@@ -380,20 +399,79 @@ TQZTColorVal TQZTColor::Make(TThemedElement AElem, Integer APart, TElementColor 
   return MakeCode({4, Byte(AElem), Byte(p), Byte(p >> 8), Byte(p >> 16), Byte(p >> 24), Byte(C)});
 }
 
-struct TQZTColorParseScope::TMemo {
-  // Looked up by the text as it stands (an attribute read in place).
-  struct THash {
-    using is_transparent = void;
-    size_t operator()(std::u16string_view S) const { return std::hash<std::u16string_view>()(S); }
+namespace {
+// Texts remembered at most in one scope: descriptions come from outside.
+constexpr size_t kMaxParsedTexts = 4096;
+
+// A hash of the text's code units, eight bytes a step.
+uint64_t TextHash(std::u16string_view S) {
+  const char* p = reinterpret_cast<const char*>(S.data());
+  size_t n = S.size() * sizeof(char16_t);
+  uint64_t h = uint64_t(n) * 0x9E3779B97F4A7C15ull;
+  auto mix = [&h](uint64_t w) {
+    h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 31;
   };
-  std::unordered_map<UnicodeString, TQZTColorVal, THash, std::equal_to<>> Parsed;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    mix(w);
+  }
+  if (n > 0) {
+    uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    mix(w);
+  }
+  return h ^ (h >> 29);
+}
+}  // namespace
+
+// The compiled value of each text, looked up by the text as it stands (an
+// attribute read in place): open addressing over the entries, each slot the
+// entry's index + 1, at most half the slots in use. Equal hashes are told
+// apart by the text.
+struct TQZTColorParseScope::TMemo {
+  struct TEntry {
+    uint64_t Hash;
+    UnicodeString Text;
+    TQZTColorVal Value;
+  };
+  std::vector<TEntry> Entries;
+  std::vector<uint32_t> Slots = std::vector<uint32_t>(64, 0);
+
+  const TQZTColorVal* Find(std::u16string_view S, uint64_t AHash) const {
+    const size_t mask = Slots.size() - 1;
+    for (size_t i = size_t(AHash) & mask;; i = (i + 1) & mask) {
+      const uint32_t slot = Slots[i];
+      if (slot == 0) return nullptr;
+      const TEntry& e = Entries[slot - 1];
+      if (e.Hash == AHash && e.Text.size() == S.size() &&
+          std::memcmp(e.Text.data(), S.data(), S.size() * sizeof(char16_t)) == 0)
+        return &e.Value;
+    }
+  }
+  void Add(std::u16string_view S, uint64_t AHash, const TQZTColorVal& AValue) {
+    if (Entries.size() >= kMaxParsedTexts) return;
+    if ((Entries.size() + 1) * 2 > Slots.size()) {
+      Slots.assign(Slots.size() * 2, 0);
+      for (size_t k = 0; k < Entries.size(); ++k) Place(Entries[k].Hash, uint32_t(k + 1));
+    }
+    Entries.push_back(TEntry{AHash, UnicodeString(S), AValue});
+    Place(AHash, uint32_t(Entries.size()));
+  }
+
+ private:
+  void Place(uint64_t AHash, uint32_t ASlot) {
+    const size_t mask = Slots.size() - 1;
+    size_t i = size_t(AHash) & mask;
+    while (Slots[i] != 0) i = (i + 1) & mask;
+    Slots[i] = ASlot;
+  }
 };
 
 namespace {
 // The memo of the outermost scope alive on this thread.
 thread_local TQZTColorParseScope::TMemo* tParseMemo = nullptr;
-// Texts remembered at most in one scope: descriptions come from outside.
-constexpr size_t kMaxParsedTexts = 4096;
 }  // namespace
 
 TQZTColorParseScope::TQZTColorParseScope() {
@@ -424,26 +502,10 @@ bool ParsePlainHex(std::u16string_view S, TColor& AColor) {
 
 }  // namespace
 
-TQZTColorVal TQZTColor::ParseText(std::u16string_view S) {
-  TQZTColorVal plain;
-  if (ParsePlainHex(S, plain.Simple)) return plain;
-  if (TQZTColorParseScope::TMemo* memo = tParseMemo) {
-    auto it = memo->Parsed.find(S);
-    if (it != memo->Parsed.end()) return it->second;
-  }
-  return Parse(UnicodeString(S));
-}
-
-TQZTColorVal TQZTColor::Parse(const UnicodeString& S) {
-  TQZTColorVal plain;
-  if (ParsePlainHex(S, plain.Simple)) return plain;
-  TQZTColorParseScope::TMemo* memo = tParseMemo;
-  if (memo) {
-    auto it = memo->Parsed.find(S);
-    if (it != memo->Parsed.end()) return it->second;
-  }
+TQZTColorVal TQZTColor::Compile(std::u16string_view S) {
   IPtr<TQZTColor> obj(new TQZTColor);  // freed on any error
   if (S.empty()) TQZTColorCompiler::Error();
+  obj->FByteCode.reserve(16);  // room for most expressions at once
   TQZTColorCompiler c(S, obj->FByteCode);
   c.Compile(0);
   c.Require(ctEnd);
@@ -455,9 +517,22 @@ TQZTColorVal TQZTColor::Parse(const UnicodeString& S) {
   } else {
     v.Complex = obj.get();
   }
-  if (memo && memo->Parsed.size() < kMaxParsedTexts) memo->Parsed.emplace(S, v);
   return v;
 }
+
+TQZTColorVal TQZTColor::ParseText(std::u16string_view S) {
+  TQZTColorVal plain;
+  if (ParsePlainHex(S, plain.Simple)) return plain;
+  TQZTColorParseScope::TMemo* memo = tParseMemo;
+  if (!memo) return Compile(S);
+  const uint64_t hash = TextHash(S);
+  if (const TQZTColorVal* known = memo->Find(S, hash)) return *known;
+  TQZTColorVal v = Compile(S);
+  memo->Add(S, hash, v);
+  return v;
+}
+
+TQZTColorVal TQZTColor::Parse(const UnicodeString& S) { return ParseText(S); }
 
 TColor TQZTColor::Get(const TQZTColorVal& C) { return C.Complex ? C.Complex->GetColor() : C.Simple; }
 

@@ -83,6 +83,8 @@ class TQZTColor : public TInterfacedObject, public IQZTColor {
 
  private:
   friend class TQZTColorCompiler;
+  // Parse without the plain "$hex" shortcut and the scope's memo.
+  static TQZTColorVal Compile(std::u16string_view S);
   std::vector<Byte> FByteCode;
 };
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 
 #include "core/QZTStrings.h"
@@ -14,6 +13,7 @@
 #include "platform/rtl/SafeWrite.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
+#include "xml/QZTXmlView.h"
 
 namespace kestrane {
 
@@ -236,7 +236,11 @@ void TQZTDockStyle::RebuildMaster() {
   Integer w = FBitmap->Width(), h = FBitmap->Height();
   FMaster->Resize(w, h);
   bool is32 = FBitmap->PixelFormat() == pf32bit;
-  for (Integer y = 0; y < h; ++y) {
+  // Rows in the order the sheet holds them, so that it is read in one
+  // forward stream (a bottom-up sheet from its last row).
+  const bool upward = h > 1 && FBitmap->PixelRow(h - 1) < FBitmap->PixelRow(0);
+  for (Integer i = 0; i < h; ++i) {
+    const Integer y = upward ? h - 1 - i : i;
     Cardinal* dst = FMaster->ScanLine(y);
     if (is32) {
       // MulDiv(c, a, 255) per colour channel, in wide vectors where there are.
@@ -269,28 +273,43 @@ std::vector<IPtr<IQZTXmlNode>> NodesOf(const IPtr<IQZTXmlElement>& ARoot, const 
                                        size_t ACount) {
   std::vector<IPtr<IQZTXmlNode>> nodes(ACount);
   if (!ARoot || ACount == 0) return nodes;
-  std::unordered_map<UnicodeString, size_t> wanted;  // by name, the class's index
-  wanted.reserve(ACount);
-  for (size_t i = 0; i < ACount; ++i) wanted.emplace(AClasses[i]->GetName(), i);
   IPtr<IQZTXmlNodeList> children = ARoot->ChildNodes();
   const Integer n = children->Count();
+  std::vector<UnicodeString> wanted(ACount);  // by the class's index
+  for (size_t i = 0; i < ACount; ++i) wanted[i] = AClasses[i]->GetName();
+  // The class named exactly AName, if one still wants a node.
+  auto wanting = [&](std::u16string_view AName) -> size_t {
+    for (size_t i = 0; i < ACount; ++i)
+      if (!nodes[i] && wanted[i].size() == AName.size() && std::u16string_view(wanted[i]) == AName) return i;
+    return ACount;
+  };
   std::vector<bool> met;  // by name ID
   size_t left = ACount;
+  // The library's own nodes are read in place, without a string per name.
+  const TQZTXmlElemView root = TQZTXmlElemView::Of(ARoot.get());
+  TQZTXmlNameTable* const names = root ? root.Names() : nullptr;
   for (Integer i = 0; i < n && left > 0; ++i) {
-    IPtr<IQZTXmlNode> child = children->Item(i);
-    if (child->NodeType() != QZT_ELEMENT_NODE) continue;
+    Integer id;
+    IPtr<IQZTXmlNode> child;
+    if (names) {
+      const TQZTXmlElemView view = root.Child(i);
+      if (!view) continue;
+      id = view.NameID();
+    } else {
+      child = children->Item(i);
+      if (child->NodeType() != QZT_ELEMENT_NODE) continue;
+      id = child->NodeNameID();
+    }
     // A name ID stands for one name, so only its first node can be wanted.
-    const Integer id = child->NodeNameID();
     if (id >= 0) {
       if (size_t(id) >= met.size()) met.resize(size_t(id) + 1);
       if (met[size_t(id)]) continue;
       met[size_t(id)] = true;
     }
-    auto it = wanted.find(child->NodeName());
-    if (it != wanted.end() && !nodes[it->second]) {
-      nodes[it->second] = child;
-      --left;
-    }
+    const size_t at = names ? wanting(names->NameOf(id)) : wanting(child->NodeName());
+    if (at == ACount) continue;
+    nodes[at] = child ? child : children->Item(i);
+    --left;
   }
   return nodes;
 }

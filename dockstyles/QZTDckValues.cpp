@@ -1,6 +1,7 @@
 #include "dockstyles/QZTDckValues.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -539,6 +540,9 @@ enum TReadHow : uint8_t { rhUnresolved, rhGeneric, rhColor, rhColorSlot, rhInteg
 struct TSlot {
   TNameEntry* Entry = nullptr;
   PPropInfo Prop = nullptr;
+  // rhColorSlot: where the property keeps its value (the property's tag),
+  // so a read does not go through the property record.
+  TQZTColorVal& (*ColorOf)(TObject* AObject) = nullptr;
   TReadHow How = rhUnresolved;
 };
 
@@ -583,6 +587,22 @@ struct TNameMemo {
   // reading views: worked out the first time the class meets the spelling,
   // and kept as long as the spellings are.
   std::unordered_map<TClass, std::vector<TSlot>> Slots;
+  // The last classes' entries of Slots, by the class's address (a reader
+  // asks for one at every node): map entries stay where they are until
+  // Slots is cleared.
+  struct TRecentSlots {
+    TClass Class = nullptr;
+    std::vector<TSlot>* Slots = nullptr;
+  };
+  std::array<TRecentSlots, 32> Recent{};
+  std::vector<TSlot>& SlotsOf(TClass AClass) {
+    TRecentSlots& r = Recent[(reinterpret_cast<uintptr_t>(AClass) >> 4) % Recent.size()];
+    if (r.Class != AClass) {
+      r.Slots = &Slots[AClass];
+      r.Class = AClass;
+    }
+    return *r.Slots;
+  }
   // Counts the times Table, ById or Slots changed: a reader holding one of
   // them across a nested read looks it up again when this moved.
   Cardinal Epoch = 0;
@@ -597,6 +617,7 @@ TNameMemo* MemoFor(IQZTXmlNameTable* ATable) {
   const Cardinal version = PropRegistryVersion();
   if (memo.Version != version) {
     memo.Slots.clear();
+    memo.Recent.fill({});
     memo.ById.clear();
     memo.PrevById.clear();
     memo.Known.clear();
@@ -744,27 +765,29 @@ class TSlotTable {
  private:
   void Refresh() {
     FMemo = MemoFor(FNames);
-    FSlots = &FMemo->Slots[FClass];
+    FSlots = &FMemo->SlotsOf(FClass);
     // One list for the table's names, not one per size it passes.
     if (FMemo->ById.size() < size_t(FNames->Count())) FMemo->ById.resize(size_t(FNames->Count()));
     FEpoch = FMemo->Epoch;
   }
-  const TSlot& Resolve(Integer AId) {
+  // The first read of a name by the class: kept out of line, so that Get's
+  // common path stays small enough to be inlined where it is called.
+  [[gnu::noinline]] const TSlot& Resolve(Integer AId) {
     TNameEntry& e = EntryOf(*FMemo, AId);
     if (e.Index < 0) {  // a spelling past the limit: resolved each time
-      FLoose.Entry = &e;
-      FLoose.Prop = PropOf(e, FClass);
-      FLoose.How = HowOf(FLoose.Prop);
+      Settle(FLoose, e);
       return FLoose;
     }
     if (size_t(e.Index) >= FSlots->size()) FSlots->resize(std::max(FMemo->Known.size(), size_t(e.Index) + 1));
     TSlot& s = (*FSlots)[size_t(e.Index)];
-    if (s.How == rhUnresolved) {
-      s.Entry = &e;
-      s.Prop = PropOf(e, FClass);
-      s.How = HowOf(s.Prop);
-    }
+    if (s.How == rhUnresolved) Settle(s, e);
     return s;
+  }
+  void Settle(TSlot& AS, TNameEntry& AEntry) {
+    AS.Entry = &AEntry;
+    AS.Prop = PropOf(AEntry, FClass);
+    AS.How = HowOf(AS.Prop);
+    AS.ColorOf = AS.How == rhColorSlot ? static_cast<const TQZTColorSlot*>(AS.Prop->Tag)->Of : nullptr;
   }
 
   TQZTXmlNameTable* FNames;
@@ -797,7 +820,7 @@ void ReadSlot(TObject* AInstance, const TSlot& AS, std::u16string_view AText, co
         break;
       }
       case rhColorSlot:
-        static_cast<const TQZTColorSlot*>(p->Tag)->Of(AInstance) = TQZTColor::ParseText(AText);
+        AS.ColorOf(AInstance) = TQZTColor::ParseText(AText);
         break;
       case rhInteger:
         p->SetOrd(AInstance, InTypeRange(p->PropType, StrToInt(AText)));

@@ -297,34 +297,51 @@ KESTRANE_AVX2 void FillAvx2(uint32_t* d, size_t n, uint32_t v) {
   if (i < n) _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), TailMask(n - i), vv);
 }
 
-// The scalar formula on 16-bit lanes (every step stays below 65536).
+// The scalar formula on 16-bit lanes: for x = c * a, (x + 128) * 257 >> 16
+// is the rounded x / 255 for every c and a up to 255, as the scalar form's
+// two shifts give.
 KESTRANE_AVX2 inline __m256i Premultiply16(__m256i c, __m256i a) {
-  __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(c, a), _mm256_set1_epi16(127));
-  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_set1_epi16(1)), _mm256_srli_epi16(t, 8)), 8);
+  return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(c, a), _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
+}
+
+// Eight pixels premultiplied; clear ones (most of a sheet) are 0, as the
+// formula gives, without it. Opaque ones go through the formula, which keeps
+// them: a test for them mispredicts more often than it saves.
+KESTRANE_AVX2 inline __m256i Premultiply8(__m256i v) {
+  const __m256i z = _mm256_setzero_si256();
+  if (_mm256_testz_si256(v, _mm256_set1_epi32(int(0xFF000000u)))) return z;
+  // Each pixel's alpha byte into the four 16-bit lanes of its widened pixel,
+  // the alpha lane multiplied by 255 so that it keeps its value.
+  const __m256i loA = _mm256_setr_epi8(3, -128, 3, -128, 3, -128, -128, -128, 7, -128, 7, -128, 7, -128, -128, -128, 3,
+                                       -128, 3, -128, 3, -128, -128, -128, 7, -128, 7, -128, 7, -128, -128, -128);
+  const __m256i hiA =
+      _mm256_setr_epi8(11, -128, 11, -128, 11, -128, -128, -128, 15, -128, 15, -128, 15, -128, -128, -128, 11, -128, 11,
+                       -128, 11, -128, -128, -128, 15, -128, 15, -128, 15, -128, -128, -128);
+  const __m256i keep = _mm256_set1_epi64x(int64_t(0x00FF000000000000));
+  __m256i lo = Premultiply16(_mm256_unpacklo_epi8(v, z), _mm256_or_si256(_mm256_shuffle_epi8(v, loA), keep));
+  __m256i hi = Premultiply16(_mm256_unpackhi_epi8(v, z), _mm256_or_si256(_mm256_shuffle_epi8(v, hiA), keep));
+  return _mm256_packus_epi16(lo, hi);
 }
 
 KESTRANE_AVX2 void PremultiplyAvx2(uint32_t* d, const uint32_t* s, size_t n) {
   size_t i = 0;
   const __m256i z = _mm256_setzero_si256(), alpha = _mm256_set1_epi32(int(0xFF000000u));
-  for (; i + 8 <= n; i += 8) {
-    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-    // Sheets are mostly opaque or clear: alpha 255 keeps a pixel as it is,
-    // alpha 0 makes it 0, as the formula gives.
-    const __m256i av = _mm256_and_si256(v, alpha);
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(av, alpha)) == -1) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), v);
-      continue;
-    }
-    if (_mm256_testz_si256(v, alpha)) {
+  // Clear pixels come in runs: sixteen of them with one test.
+  for (; i + 16 <= n; i += 16) {
+    const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 8));
+    if (_mm256_testz_si256(_mm256_or_si256(v0, v1), alpha)) {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), z);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 8), z);
       continue;
     }
-    __m256i a = _mm256_srli_epi32(v, 24);
-    a = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
-    __m256i lo = Premultiply16(_mm256_unpacklo_epi8(v, z), _mm256_unpacklo_epi32(a, a));
-    __m256i hi = Premultiply16(_mm256_unpackhi_epi8(v, z), _mm256_unpackhi_epi32(a, a));
-    __m256i r = _mm256_or_si256(_mm256_andnot_si256(alpha, _mm256_packus_epi16(lo, hi)), _mm256_and_si256(v, alpha));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), r);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), Premultiply8(v0));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 8), Premultiply8(v1));
+  }
+  if (i + 8 <= n) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
+                        Premultiply8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i))));
+    i += 8;
   }
   _mm256_zeroupper();
   PremultiplyScalar(d + i, s + i, n - i);

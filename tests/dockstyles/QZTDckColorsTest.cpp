@@ -70,6 +70,42 @@ TEST(QZTColor, ByteCodeOfExamples) {
   EXPECT_EQ(TQZTColor::Make(scPanel).Complex ? Code(u"scPanel") : V{}, (V{2, Byte(scPanel)}));
 }
 
+// Inside a parse scope each text is compiled once and handed out again; the
+// memo finds texts by a hash of their code units, so texts that land in the
+// same place (thousands of them in a table at most half full, some differing
+// only in case or after an embedded zero) must each keep their own value,
+// past the number of texts the memo keeps.
+TEST(QZTColor, ParseScopeGivesEachTextItsOwnValue) {
+  std::vector<UnicodeString> texts{u"scWindow", UnicodeString(u"scWindow\0x", 10), u"SCWINDOW"};
+  for (int n = 0; n <= 100; ++n) {
+    const UnicodeString num = IntToStr(n);
+    texts.push_back(u"Blend(scWindow, clBlack, " + num + u")");
+    texts.push_back(u"Blend(SCWINDOW, clBlack, " + num + u")");
+    texts.push_back(u"Highlight(Accent, " + num + u")");
+    texts.push_back(u"Shadow(sfWindowTextNormal, " + num + u")");
+  }
+  for (int n = 0; n < 4500; ++n)
+    texts.push_back(u"Blend(Accent, AccentText, " + IntToStr(n % 101) + u")" +
+                    UnicodeString(size_t(n / 101 + 1), u' '));
+  std::vector<std::vector<Byte>> want;
+  for (const UnicodeString& t : texts) want.push_back(Code(t));
+  TQZTColorParseScope scope;
+  std::vector<TQZTColorVal> first;
+  for (const UnicodeString& t : texts) first.push_back(TQZTColor::ParseText(t));
+  TQZTColorParseScope nested;  // shares the outer scope's memo
+  for (size_t i = texts.size(); i-- > 0;) {
+    SCOPED_TRACE(StringToUtf8(texts[i]));
+    ASSERT_TRUE(first[i].Complex);
+    EXPECT_EQ(static_cast<TQZTColor*>(first[i].Complex.get())->ByteCode(), want[i]);
+    TQZTColorVal again = TQZTColor::Parse(texts[i]);
+    EXPECT_EQ(static_cast<TQZTColor*>(again.Complex.get())->ByteCode(), want[i]);
+    // Remembered texts are shared; those past the memo's room are compiled anew.
+    if (i < 4096) {
+      EXPECT_EQ(again.Complex.get(), first[i].Complex.get());
+    }
+  }
+}
+
 TEST(QZTColor, SyntaxErrorsAndConversionErrors) {
   for (const char16_t* s :
        {u"", u"   ", u"Nope", u"Highlight(scWindow, 20, 30)", u"Blend(scWindow, clWhite)",

@@ -72,6 +72,26 @@ TEST(PixelKernels, PremultiplyIsMulDivOfEveryChannelAndAlpha) {
   }
 }
 
+// Runs of clear pixels are skipped in steps: every mix of clear, opaque and
+// partly clear pixels, in runs that start and end anywhere, gives the formula.
+TEST(PixelKernels, PremultiplyMixedRunsGiveTheFormula) {
+  for (size_t run : {size_t(1), size_t(3), size_t(8), size_t(9), size_t(16), size_t(21)}) {
+    std::vector<uint32_t> src(83), dst(84);
+    for (size_t i = 0; i < src.size(); ++i) {
+      const uint32_t kind = uint32_t(i / run) % 3, a = kind == 0 ? 0 : kind == 1 ? 255 : uint32_t(i * 37) & 255;
+      src[i] = a << 24 | uint32_t(i * 2654435761u) >> 8;
+    }
+    dst[src.size()] = 0xDEADBEEFu;
+    pixels::Premultiply(dst.data(), src.data(), src.size());
+    for (size_t i = 0; i < src.size(); ++i) {
+      uint32_t s = src[i], a = s >> 24, want = a << 24;
+      for (int sh = 0; sh < 24; sh += 8) want |= uint32_t(MulDiv(Integer((s >> sh) & 255), Integer(a), 255)) << sh;
+      ASSERT_EQ(dst[i], want) << "run=" << run << " i=" << i;
+    }
+    ASSERT_EQ(dst[src.size()], 0xDEADBEEFu);
+  }
+}
+
 // Copy is memmove: overlapping ranges either way, whole vectors and tails.
 TEST(PixelKernels, CopyMovesOverlappingRangesEitherWay) {
   for (size_t n : {size_t(0), size_t(1), size_t(3), size_t(4), size_t(17), size_t(64), size_t(103)}) {
