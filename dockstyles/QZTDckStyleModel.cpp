@@ -283,11 +283,12 @@ std::vector<IPtr<IQZTXmlNode>> NodesOf(const IPtr<IQZTXmlElement>& ARoot, const 
       if (!nodes[i] && wanted[i].size() == AName.size() && std::u16string_view(wanted[i]) == AName) return i;
     return ACount;
   };
-  std::vector<bool> met;  // by name ID
   size_t left = ACount;
   // The library's own nodes are read in place, without a string per name.
   const TQZTXmlElemView root = TQZTXmlElemView::Of(ARoot.get());
   TQZTXmlNameTable* const names = root ? root.Names() : nullptr;
+  // By name ID: room for every name of the table at once, not grown name by name.
+  std::vector<bool> met(names ? size_t(std::max<Integer>(names->Count(), 0)) : 0);
   for (Integer i = 0; i < n && left > 0; ++i) {
     Integer id;
     IPtr<IQZTXmlNode> child;

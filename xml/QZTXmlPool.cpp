@@ -121,7 +121,11 @@ inline TThreadPool& ThisPool() {
 
 }  // namespace
 
-void* QZTXmlPoolAllocate(size_t aSize) {
+namespace {
+
+// The general paths, out of line: a thread's first block, a new slab, a
+// zero-sized or large block. Kept apart, the common path saves no registers.
+[[gnu::noinline]] void* AllocateAny(size_t aSize) {
   if (aSize == 0) aSize = 1;
   if (aSize > QZTXmlPoolMaxBlock) return ::operator new(aSize);
   const size_t c = ClassOf(aSize);
@@ -146,7 +150,7 @@ void* QZTXmlPoolAllocate(size_t aSize) {
   return block;
 }
 
-void QZTXmlPoolFree(void* aBlock, size_t aSize) noexcept {
+[[gnu::noinline]] void FreeAny(void* aBlock, size_t aSize) noexcept {
   if (!aBlock) return;
   if (aSize == 0) aSize = 1;
   if (aSize > QZTXmlPoolMaxBlock) {
@@ -167,6 +171,51 @@ void QZTXmlPoolFree(void* aBlock, size_t aSize) noexcept {
   auto* f = static_cast<TFreeBlock*>(aBlock);
   f->Next = pool.Free[c];
   pool.Free[c] = f;
+  QZT_POISON(aBlock, bytes);
+}
+
+}  // namespace
+
+void* QZTXmlPoolAllocate(size_t aSize) {
+  TThreadPool* const pool = tPool;
+  // Sizes 1..QZTXmlPoolMaxBlock of a thread that has its pool; 0 wraps.
+  if (!pool || aSize - 1 >= QZTXmlPoolMaxBlock) return AllocateAny(aSize);
+  const size_t c = ClassOf(aSize);
+  const size_t bytes = (c + 1) * kGrain;
+  void* block;
+  if (TFreeBlock* f = pool->Free[c]) {
+    QZT_UNPOISON(f, bytes);
+    pool->Free[c] = f->Next;
+    block = f;
+    if (SlabOf(block)->Owner == pool) pool->Given += bytes;
+  } else {
+    if (static_cast<size_t>(pool->FreshEnd - pool->Fresh) < bytes) return AllocateAny(aSize);
+    block = pool->Fresh;
+    pool->Fresh += bytes;
+    QZT_UNPOISON(block, bytes);
+    pool->Given += bytes;
+  }
+  if (pool->Given > pool->Peak) pool->Peak = pool->Given;
+#ifdef QZT_XML_POOL_ASAN
+  QZT_POISON(static_cast<char*>(block) + aSize, bytes - aSize);
+#endif
+  return block;
+}
+
+void QZTXmlPoolFree(void* aBlock, size_t aSize) noexcept {
+  TThreadPool* const pool = tPool;
+  if (!pool || !aBlock || aSize - 1 >= QZTXmlPoolMaxBlock) return FreeAny(aBlock, aSize);
+  const size_t c = ClassOf(aSize);
+  const size_t bytes = (c + 1) * kGrain;
+  if (SlabOf(aBlock)->Owner == pool) {
+    // The last block back starts the carving over: the general path.
+    if (pool->Given == bytes) return FreeAny(aBlock, aSize);
+    pool->Given -= bytes;
+  }
+  QZT_UNPOISON(aBlock, bytes);
+  auto* f = static_cast<TFreeBlock*>(aBlock);
+  f->Next = pool->Free[c];
+  pool->Free[c] = f;
   QZT_POISON(aBlock, bytes);
 }
 
