@@ -152,10 +152,20 @@ void ConstSse2(uint32_t* d, const uint32_t* s, size_t n, uint32_t k) {
   for (; i < n; ++i) d[i] = ConstPixel(d[i], s[i], k);
 }
 
+// Pixels up to the first 16-byte boundary, then aligned stores, four to a
+// round: no store splits a cache line.
 void FillSse2(uint32_t* d, size_t n, uint32_t v) {
   size_t i = 0;
-  __m128i vv = _mm_set1_epi32(int(v));
-  for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), vv);
+  for (; i < n && reinterpret_cast<uintptr_t>(d + i) % 16 != 0; ++i) d[i] = v;
+  const __m128i vv = _mm_set1_epi32(int(v));
+  for (; i + 16 <= n; i += 16) {
+    __m128i* q = reinterpret_cast<__m128i*>(d + i);
+    _mm_store_si128(q, vv);
+    _mm_store_si128(q + 1, vv);
+    _mm_store_si128(q + 2, vv);
+    _mm_store_si128(q + 3, vv);
+  }
+  for (; i + 4 <= n; i += 4) _mm_store_si128(reinterpret_cast<__m128i*>(d + i), vv);
   for (; i < n; ++i) d[i] = v;
 }
 

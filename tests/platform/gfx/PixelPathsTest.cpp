@@ -92,6 +92,18 @@ TEST(PixelKernels, PremultiplyMixedRunsGiveTheFormula) {
   }
 }
 
+// Fill writes exactly its range, from every alignment of the first pixel.
+TEST(PixelKernels, FillWritesExactlyItsRangeFromEveryStart) {
+  for (size_t n : {size_t(0), size_t(1), size_t(3), size_t(4), size_t(15), size_t(16), size_t(37), size_t(100)}) {
+    for (size_t from = 0; from < 4; ++from) {
+      std::vector<uint32_t> buf(n + 8, 0xDEADBEEFu);
+      pixels::Fill(buf.data() + from, n, 0x11223344u);
+      for (size_t i = 0; i < buf.size(); ++i)
+        ASSERT_EQ(buf[i], i >= from && i < from + n ? 0x11223344u : 0xDEADBEEFu) << "n=" << n << " from=" << from;
+    }
+  }
+}
+
 // Copy is memmove: overlapping ranges either way, whole vectors and tails.
 TEST(PixelKernels, CopyMovesOverlappingRangesEitherWay) {
   for (size_t n : {size_t(0), size_t(1), size_t(3), size_t(4), size_t(17), size_t(64), size_t(103)}) {
