@@ -61,13 +61,6 @@ struct TThreadPool {
   size_t Given = 0;     // bytes of this pool's slabs handed out and not back
   size_t Peak = 0;
 
-  void* Carve(size_t aBytes) {
-    if (static_cast<size_t>(FreshEnd - Fresh) < aBytes) NextFreshSlab();
-    void* block = Fresh;
-    Fresh += aBytes;
-    return block;
-  }
-
   void NextFreshSlab() {
     if (NextSlab == Slabs.size()) {
       void* slab = std::aligned_alloc(kSlabBytes, kSlabBytes);
@@ -119,18 +112,12 @@ inline TThreadPool& ThisPool() {
   return *tPool;
 }
 
-}  // namespace
-
-namespace {
-
-// The general paths, out of line: a thread's first block, a new slab, a
-// zero-sized or large block. Kept apart, the common path saves no registers.
-[[gnu::noinline]] void* AllocateAny(size_t aSize) {
-  if (aSize == 0) aSize = 1;
-  if (aSize > QZTXmlPoolMaxBlock) return ::operator new(aSize);
+// A block of aSize (1..QZTXmlPoolMaxBlock) from the pool's free list or its
+// fresh room; when that room is used up, a new slab if kMayGrow, else nullptr.
+template <bool kMayGrow>
+[[gnu::always_inline]] inline void* Take(TThreadPool& pool, size_t aSize) {
   const size_t c = ClassOf(aSize);
   const size_t bytes = (c + 1) * kGrain;
-  TThreadPool& pool = ThisPool();
   void* block;
   if (TFreeBlock* f = pool.Free[c]) {
     QZT_UNPOISON(f, bytes);
@@ -138,7 +125,12 @@ namespace {
     block = f;
     if (SlabOf(block)->Owner == &pool) pool.Given += bytes;
   } else {
-    block = pool.Carve(bytes);
+    if (static_cast<size_t>(pool.FreshEnd - pool.Fresh) < bytes) {
+      if constexpr (!kMayGrow) return nullptr;
+      pool.NextFreshSlab();
+    }
+    block = pool.Fresh;
+    pool.Fresh += bytes;
     QZT_UNPOISON(block, bytes);
     pool.Given += bytes;
   }
@@ -148,6 +140,24 @@ namespace {
   QZT_POISON(static_cast<char*>(block) + aSize, bytes - aSize);
 #endif
   return block;
+}
+
+// A block of size class c onto the pool's free list.
+inline void PushFree(TThreadPool& pool, void* aBlock, size_t c, size_t bytes) {
+  QZT_UNPOISON(aBlock, bytes);
+  auto* f = static_cast<TFreeBlock*>(aBlock);
+  f->Next = pool.Free[c];
+  pool.Free[c] = f;
+  QZT_POISON(aBlock, bytes);
+}
+
+// The general paths, out of line: a thread's first block, a new slab, a
+// zero-sized or large block, the last block back. Kept apart, the common
+// paths save no registers and call nothing.
+[[gnu::noinline]] void* AllocateAny(size_t aSize) {
+  if (aSize == 0) aSize = 1;
+  if (aSize > QZTXmlPoolMaxBlock) return ::operator new(aSize);
+  return Take<true>(ThisPool(), aSize);
 }
 
 [[gnu::noinline]] void FreeAny(void* aBlock, size_t aSize) noexcept {
@@ -167,11 +177,7 @@ namespace {
       return;
     }
   }
-  QZT_UNPOISON(aBlock, bytes);
-  auto* f = static_cast<TFreeBlock*>(aBlock);
-  f->Next = pool.Free[c];
-  pool.Free[c] = f;
-  QZT_POISON(aBlock, bytes);
+  PushFree(pool, aBlock, c, bytes);
 }
 
 }  // namespace
@@ -180,26 +186,8 @@ void* QZTXmlPoolAllocate(size_t aSize) {
   TThreadPool* const pool = tPool;
   // Sizes 1..QZTXmlPoolMaxBlock of a thread that has its pool; 0 wraps.
   if (!pool || aSize - 1 >= QZTXmlPoolMaxBlock) return AllocateAny(aSize);
-  const size_t c = ClassOf(aSize);
-  const size_t bytes = (c + 1) * kGrain;
-  void* block;
-  if (TFreeBlock* f = pool->Free[c]) {
-    QZT_UNPOISON(f, bytes);
-    pool->Free[c] = f->Next;
-    block = f;
-    if (SlabOf(block)->Owner == pool) pool->Given += bytes;
-  } else {
-    if (static_cast<size_t>(pool->FreshEnd - pool->Fresh) < bytes) return AllocateAny(aSize);
-    block = pool->Fresh;
-    pool->Fresh += bytes;
-    QZT_UNPOISON(block, bytes);
-    pool->Given += bytes;
-  }
-  if (pool->Given > pool->Peak) pool->Peak = pool->Given;
-#ifdef QZT_XML_POOL_ASAN
-  QZT_POISON(static_cast<char*>(block) + aSize, bytes - aSize);
-#endif
-  return block;
+  if (void* block = Take<false>(*pool, aSize)) return block;
+  return AllocateAny(aSize);
 }
 
 void QZTXmlPoolFree(void* aBlock, size_t aSize) noexcept {
@@ -212,11 +200,7 @@ void QZTXmlPoolFree(void* aBlock, size_t aSize) noexcept {
     if (pool->Given == bytes) return FreeAny(aBlock, aSize);
     pool->Given -= bytes;
   }
-  QZT_UNPOISON(aBlock, bytes);
-  auto* f = static_cast<TFreeBlock*>(aBlock);
-  f->Next = pool->Free[c];
-  pool->Free[c] = f;
-  QZT_POISON(aBlock, bytes);
+  PushFree(*pool, aBlock, c, bytes);
 }
 
 size_t QZTXmlPoolInUse() { return ThisPool().Given; }
