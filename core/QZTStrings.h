@@ -4,6 +4,8 @@
 // case routines, a keyed byte scrambler, a printable 6-bit text encoding, and
 // the text forms of fonts, points and rectangles that settings are kept in.
 
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "core/QZTTypes.h"
@@ -31,6 +33,11 @@ TQZTString QZTExcludeTrailingBackslash(const TQZTString& APath);
 TQZTString QZTUpperCase(const TQZTString& S);
 WideChar QZTUpCase(WideChar C);
 bool QZTSameText(const TQZTString& S1, const TQZTString& S2);
+// Equal code units, compared as memory: a string view's own comparison goes
+// one character at a time, too slow where names are compared for every node.
+inline bool QZTSameChars(std::u16string_view A, std::u16string_view B) {
+  return A.size() == B.size() && (A.empty() || std::memcmp(A.data(), B.data(), A.size() * sizeof(char16_t)) == 0);
+}
 
 // Byte-wise over the ANSI bytes of S; keeps the length. Unscrambling with the
 // same key restores the text.

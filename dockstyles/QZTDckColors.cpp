@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/QZTHashTable.h"
+#include "core/QZTStrings.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace kestrane {
@@ -445,9 +446,7 @@ struct TQZTColorParseScope::TMemo {
       const uint32_t slot = Slots[i];
       if (slot == 0) return nullptr;
       const TEntry& e = Entries[slot - 1];
-      if (e.Hash == AHash && e.Text.size() == S.size() &&
-          std::memcmp(e.Text.data(), S.data(), S.size() * sizeof(char16_t)) == 0)
-        return &e.Value;
+      if (e.Hash == AHash && QZTSameChars(e.Text, S)) return &e.Value;
     }
   }
   void Add(std::u16string_view S, uint64_t AHash, const TQZTColorVal& AValue) {

@@ -382,12 +382,8 @@ TQZTStateLayerClass TQZTStateLayer::GetClass(std::u16string_view AType) {
     GetLayerClasses([&](TQZTStateLayerClass C) { types.emplace_back(C->GetType(), C); });
     return types;
   }();
-  // As written, mostly, and mostly the type met last; compared as memory
-  // (a string's own comparison goes character by character).
-  auto same = [AType](const UnicodeString& T) {
-    return T.size() == AType.size() &&
-           (T.empty() || std::memcmp(T.data(), AType.data(), T.size() * sizeof(char16_t)) == 0);
-  };
+  // As written, mostly, and mostly the type met last.
+  auto same = [AType](const UnicodeString& T) { return QZTSameChars(T, AType); };
   thread_local size_t tLast = 0;
   if (same(kTypes[tLast].first)) return kTypes[tLast].second;
   for (size_t i = 0; i < kTypes.size(); ++i)

@@ -280,7 +280,7 @@ std::vector<IPtr<IQZTXmlNode>> NodesOf(const IPtr<IQZTXmlElement>& ARoot, const 
   // The class named exactly AName, if one still wants a node.
   auto wanting = [&](std::u16string_view AName) -> size_t {
     for (size_t i = 0; i < ACount; ++i)
-      if (!nodes[i] && wanted[i].size() == AName.size() && std::u16string_view(wanted[i]) == AName) return i;
+      if (!nodes[i] && QZTSameChars(wanted[i], AName)) return i;
     return ACount;
   };
   size_t left = ACount;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -369,12 +368,6 @@ void TXmlUtils::WriteProps(TObject* AInstance, const IPtr<IQZTXmlElement>& ANode
 
 namespace {
 
-// Equal texts, compared as memory: std::u16string_view's own comparison goes
-// character by character, and the reader compares names for every node.
-bool SameChars(std::u16string_view A, std::u16string_view B) {
-  return A.size() == B.size() && (A.empty() || std::memcmp(A.data(), B.data(), A.size() * sizeof(char16_t)) == 0);
-}
-
 // QZTSameText compares the upper-case forms of its operands up to the first
 // NUL; that prefix is the comparison form (the key) of a name.
 UnicodeString NameKey(std::u16string_view AName) {
@@ -648,7 +641,7 @@ TNameMemo::TEntry& NewEntryOf(TNameMemo& AMemo, Integer AId) {
       name = owned;
     }
     TNameMemo::TEntry* prev = size_t(AId) < AMemo.PrevById.size() ? AMemo.PrevById[size_t(AId)] : nullptr;
-    if (prev && SameChars(prev->Spelling, name)) {
+    if (prev && QZTSameChars(prev->Spelling, name)) {
       e = prev;
       return *e;
     }
@@ -701,7 +694,7 @@ class TSkipCheck {
   bool operator()(TNameMemo& AMemo, TNameEntry& AEntry) {
     if (!FSkip) return false;
     if (!FChecked || AMemo.SkipGen != FGen) {
-      if (!SameChars(AMemo.SkipName, *FSkip)) {
+      if (!QZTSameChars(AMemo.SkipName, *FSkip)) {
         AMemo.SkipName = *FSkip;
         AMemo.SkipKey = NameKey(*FSkip);
         ++AMemo.SkipGen;
