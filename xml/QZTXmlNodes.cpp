@@ -533,7 +533,7 @@ IPtr<TQZTXmlNode> TQZTXmlText::DoClone(bool, Integer) {
 }
 
 UnicodeString TQZTXmlText::DoGetText(Integer) {
-  if (FAscii) return UnicodeString(AsciiText().begin(), AsciiText().end());
+  if (FAscii) return WideAscii();
   return QZTXmlValueText(FData);
 }
 

@@ -413,13 +413,15 @@ class TQZTXmlText : public TQZTXmlNode, public virtual IQZTXmlText {
   std::string_view AsciiText() const { return FData.RawAnsi(); }
   const Variant& Data() const { return FData; }
   // The value as callers see it: ASCII bytes as a UTF-16 string.
-  Variant Value() const { return FAscii ? Variant(UnicodeString(AsciiText().begin(), AsciiText().end())) : FData; }
+  Variant Value() const { return FAscii ? Variant(WideAscii()) : FData; }
   void SetValue(Variant aValue) {
     FData = std::move(aValue);
     FAscii = false;
   }
 
  private:
+  UnicodeString WideAscii() const { return UnicodeString(AsciiText().begin(), AsciiText().end()); }
+
   Variant FData;  // varString of ASCII bytes while FAscii
   bool FAscii = false;
 };
