@@ -63,6 +63,9 @@ class TQZTXmlAttrData {
   // The value while IsText(), else the other value.
   std::u16string_view Text() const { return {FKind == kInRecord ? FInline : FBlock, FLength}; }
   const Variant& Other() const { return *FOther; }
+  // Whether the text holds at most eight units and eight can be read from
+  // its start (it is kept in the record), for writers that take eight at once.
+  bool ReadsEightUnits() const { return FKind == kInRecord && FLength <= 8; }
   TVarType VType() const { return IsText() ? varUString : FOther->VType(); }
   Variant Value() const { return IsText() ? Variant(Text()) : *FOther; }
   // The value as VarToStr gives it.

@@ -79,6 +79,45 @@ inline const Byte* ScanText(const Byte* p, const Byte* aEnd) {
   return p;
 }
 
+#if defined(__SSE2__)
+// Sixteen units at p as bytes, each unit from 0x100 up (or from 0x8000 up)
+// as a byte that is none of the markup characters and not below 0x80.
+inline __m128i Load16(const Byte* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline __m128i Load16(const char16_t* p) {
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+  // Saturation puts 0x100-0x7FFF at 0xFF; the sign bit marks the rest.
+  const __m128i high = _mm_set1_epi16(static_cast<short>(0x8000));
+  return _mm_or_si128(_mm_packus_epi16(_mm_andnot_si128(high, a), _mm_andnot_si128(high, b)),
+                      _mm_packs_epi16(_mm_srai_epi16(a, 15), _mm_srai_epi16(b, 15)));
+}
+#endif
+
+// The end of an attribute value's plain run: the first closing quote, "<" or
+// "&", else aEnd. aWide collects whether a unit from 0x80 up was passed.
+template <class TUnit>
+inline const TUnit* ScanValue(const TUnit* p, const TUnit* aEnd, char16_t aQuote, bool& aWide) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8(static_cast<char>(aQuote));
+  while (aEnd - p >= 16) {
+    const __m128i v = Load16(p);
+    const auto stop = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')),
+                                                                              _mm_cmpeq_epi8(v, _mm_set1_epi8('&'))))));
+    const auto wide = static_cast<unsigned>(_mm_movemask_epi8(v));
+    if (stop) {
+      const unsigned at = __builtin_ctz(stop);
+      aWide = aWide || (wide & ((1u << at) - 1)) != 0;
+      return p + at;
+    }
+    aWide = aWide || wide != 0;
+    p += 16;
+  }
+#endif
+  for (; p < aEnd && *p != aQuote && !(*p < 128 && (kClass[*p] & ccTextStop)); ++p) aWide = aWide || *p >= 0x80;
+  return p;
+}
+
 // Widens the ASCII run at p (up to aEnd) into o; stops at the first byte
 // from 0x80 up.
 inline void WidenAscii(const Byte*& p, const Byte* aEnd, char16_t*& o) {
@@ -533,14 +572,14 @@ void TQZTXmlParser<TInput>::ParseAttrs(TQZTXmlNode* aNode) {
     if (quote != u'"' && quote != u'\'') Fail(SQZTWaitingStringConst);
     ++p;
     const Unit* start = p;
-    Unit high = 0;
-    for (; p < end && *p != quote && !(*p < 128 && (kClass[*p] & ccTextStop)); ++p) high |= *p;
+    bool wide = false;
+    p = ScanValue(p, end, quote, wide);
     TPendingAttr& value = attrs.emplace_back();
     value.ID = id;
     if (p < end && *p == quote) {
       value.Start = start;
       value.InValues = false;
-      value.Ascii = high < 0x80;
+      value.Ascii = !wide;
       value.Length = static_cast<size_t>(p - start);
     } else {
       value.InValues = true;
@@ -556,7 +595,7 @@ void TQZTXmlParser<TInput>::ParseAttrs(TQZTXmlNode* aNode) {
           continue;
         }
         const Unit* run = p;
-        while (p < end && *p != quote && !(*p < 128 && (kClass[*p] & ccTextStop))) ++p;
+        p = ScanValue(p, end, quote, wide);
         TInput::Append(FValues, run, p);
       }
       value.Length = FValues.size() - value.Offset;

@@ -59,14 +59,18 @@ inline __m128i EscapedLanes(__m128i v, FEq AEq) {
   return bad;
 }
 
-// Whether all eight units are ASCII that is written as it stands.
-inline bool PlainAscii8(__m128i v) {
+// Two bits for each of the eight units that is not ASCII written as it
+// stands (from 0x80 up, escaped or a line break).
+inline unsigned NotPlainAscii8(__m128i v) {
   const __m128i zero = _mm_setzero_si128();
   __m128i bad = _mm_xor_si128(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), zero),
                               _mm_set1_epi16(-1));
   bad = _mm_or_si128(bad, EscapedLanes(v, [](__m128i a, char c) { return _mm_cmpeq_epi16(a, _mm_set1_epi16(c)); }));
-  return _mm_movemask_epi8(bad) == 0;
+  return static_cast<unsigned>(_mm_movemask_epi8(bad));
 }
+
+// Whether all eight units are ASCII that is written as it stands.
+inline bool PlainAscii8(__m128i v) { return NotPlainAscii8(v) == 0; }
 
 // Whether none of the sixteen bytes (ASCII) is escaped or a line break.
 inline bool PlainAscii16(__m128i v) {
@@ -91,10 +95,11 @@ struct TWideSink {
   void MaybeFlush() {}
 };
 
-// Saving to a stream hands the bytes over in large pieces, so the whole text
-// is never held twice. Size() counts everything written; the writer only
-// flushes where no later step looks back past that point.
-constexpr size_t kFlushBytes = 1 << 20;
+// Saving to a stream hands the bytes over in pieces, so the whole text is
+// never held twice; pieces small enough to stay in the core's cache from
+// being written to being handed on. Size() counts everything written; the
+// writer only flushes where no later step looks back past that point.
+constexpr size_t kFlushBytes = 1 << 16;
 
 // Bytes go into one buffer through a moving end: FOut is sized ahead (its
 // size is room, not content) and FLen bytes of it are written. Each step asks
@@ -204,6 +209,20 @@ struct TByteSinkBase {
       FLen = static_cast<size_t>(o - base);
       if (p < stop) p = static_cast<TDerived*>(this)->Wide(p, end);
     }
+  }
+
+  // EscapedText for n (at most 8) units at p where eight can be read: plain
+  // ASCII, as most short values are, goes in one step.
+  void EscapedShortText(const char16_t* p, size_t n, size_t& aLastNL) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if ((NotPlainAscii8(v) & ((1u << (2 * n)) - 1)) == 0) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(Room(8)), _mm_packus_epi16(v, v));
+      FLen += n;
+      return;
+    }
+#endif
+    EscapedText(p, n, aLastNL);
   }
 
   // ASCII text as EscapedText writes it: the same bytes in UTF-8 and in any
@@ -386,6 +405,13 @@ class TQZTXmlWriter {
     else
       Escaped(QZTXmlValueText(v));
   }
+  // An attribute's text; a short one kept in its record is read eight units at once.
+  void TextValue(const TQZTXmlAttrData& a) {
+    if constexpr (requires { FSink.EscapedShortText(nullptr, 0, FLastNL); }) {
+      if (a.ReadsEightUnits()) return FSink.EscapedShortText(a.Text().data(), a.Text().size(), FLastNL);
+    }
+    Escaped(a.Text());
+  }
   void EscapedAscii(std::string_view s) {
     if constexpr (requires { FSink.EscapedAscii(s, FLastNL); }) {
       FSink.EscapedAscii(s, FLastNL);
@@ -472,7 +498,7 @@ void TQZTXmlWriter<TSink>::Attrs(TQZTXmlNode* n) {
     Name(names, a.NameID);
     FSink.Ascii("=\"");
     if (a.IsText())
-      Escaped(a.Text());
+      TextValue(a);
     else
       Value(a.Other());
     FSink.Put('"');

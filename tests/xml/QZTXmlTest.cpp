@@ -537,6 +537,39 @@ TEST(XmlParser, AttributesAndNamesInBulk) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(row->ChildNodes()->Item(i)->NodeNameID(), row->NodeNameID());
 }
 
+TEST(XmlParser, ValuesReadAndWrittenWholeWithAMarkAtEveryOffset) {
+  // Values are read and written many units at a time: a markup character, a
+  // line break or a character beyond ASCII (some whose low byte is markup) at
+  // every offset of values up to past two such blocks, in either quote, read
+  // from text and from UTF-8; each saves as the document's text (ANSI, UTF-8).
+  const char16_t marks[] = {u'\'', u'"', u'&', u'<', u'>', u'\r', 0xE9, 0x13C, 0x2226, 0x8022};
+  for (size_t length = 1; length <= 34; length += length == 18 ? 13 : 1) {
+    for (char16_t mark : marks) {
+      for (size_t at = 0; at < length; ++at) {
+        UnicodeString value(length, u'v');
+        value[at] = mark;
+        for (char16_t quote : {u'"', u'\''}) {
+          UnicodeString xml = u"<r a=" + UnicodeString(1, quote);
+          for (char16_t c : value)
+            xml += c == u'&'    ? u"&amp;"
+                   : c == u'<'  ? u"&lt;"
+                   : c == u'\r' ? u"&#13;"
+                   : c == quote ? u"&#" + IntToStr(c) + u";"
+                                : UnicodeString(1, c);
+          xml += UnicodeString(1, quote) + u"/>";
+          auto doc = NewDoc();
+          doc->LoadXML(xml);
+          ASSERT_EQ(doc->DocumentElement()->GetAttr(u"a"), value) << Utf8(xml);
+          ASSERT_EQ(SaveBytes(doc), StringToAnsi(doc->XML())) << Utf8(xml);
+          auto utf8 = LoadBytes("\xEF\xBB\xBF" + StringToUtf8(xml));
+          ASSERT_EQ(utf8->DocumentElement()->GetAttr(u"a"), value) << Utf8(xml);
+          ASSERT_EQ(SaveBytes(utf8), "\xEF\xBB\xBF" + StringToUtf8(utf8->XML())) << Utf8(xml);
+        }
+      }
+    }
+  }
+}
+
 TEST(XmlParser, MarkupOtherThanElements) {
   auto doc = NewDoc();
   doc->LoadXML(u"<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e \"v\">]><a><!--x--y--><![CDATA[p]]q]]></a>");
