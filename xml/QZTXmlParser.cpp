@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -283,7 +284,18 @@ class TQZTXmlParser {
     // A surrogate pair is neither letter nor digit.
     return units == 1 && (IsLetter(u[0]) || (!aStart && IsDigit(u[0])));
   }
-  TRun ExpectXmlName();
+  // A name made of ASCII, as markup names mostly are, is scanned inline.
+  TRun ExpectXmlName() {
+    const Unit* q = p;
+    if (q < end && *q < 128 && (kClass[*q] & ccNameStart)) {
+      ++q;
+      while (q < end && *q < 128 && (kClass[*q] & ccName)) ++q;
+      if (q == end || *q < 128) return {std::exchange(p, q), q};
+    }
+    return ExpectAnyXmlName();
+  }
+  // Any name, characters beyond ASCII decoded.
+  [[gnu::noinline]] TRun ExpectAnyXmlName();
   // The ID of the next name in the input.
   Integer ExpectNameID() { return NameID(ExpectXmlName()); }
   Integer NameID(TRun aName);
@@ -463,7 +475,7 @@ void TQZTXmlParser<TInput>::PrefetchName(TRun aName) {
 }
 
 template <class TInput>
-typename TQZTXmlParser<TInput>::TRun TQZTXmlParser<TInput>::ExpectXmlName() {
+typename TQZTXmlParser<TInput>::TRun TQZTXmlParser<TInput>::ExpectAnyXmlName() {
   size_t step;
   if (p >= end || !AtNameChar(true, step)) Fail(SQZTNameMustBeginWithLetter);
   const Unit* start = p;
