@@ -18,7 +18,8 @@ class TQZTXmlDocument;
 // A string value (the parser's kind, varUString) is kept as plain UTF-16:
 // big trees hold many, so one of up to kInlineUnits units sits in the record
 // itself and a longer one in a block of the tree's pool, each freed without
-// a Variant. Any other value sits in a Variant of its own.
+// a Variant. Any other value sits in a Variant of its own, as does a string
+// too long for the record's count.
 class TQZTXmlAttrData {
  public:
   TQZTXmlAttrData(Integer aNameID, Variant aValue) : NameID(aNameID) { Assign(std::move(aValue)); }
@@ -26,6 +27,10 @@ class TQZTXmlAttrData {
   TQZTXmlAttrData(Integer aNameID, std::u16string_view aText) : NameID(aNameID) { PutText(aText); }
   // A string value of ASCII bytes, widened in place.
   TQZTXmlAttrData(Integer aNameID, const Byte* aFirst, const Byte* aLast) : NameID(aNameID) {
+    if (static_cast<size_t>(aLast - aFirst) > kMaxTextUnits) [[unlikely]] {
+      PutLongText(UnicodeString(aFirst, aLast));
+      return;
+    }
     char16_t* o = Room(static_cast<size_t>(aLast - aFirst));
     while (aFirst < aLast) *o++ = *aFirst++;
   }
@@ -86,7 +91,8 @@ class TQZTXmlAttrData {
 
  private:
   static constexpr size_t kInlineUnits = 12;
-  enum : Byte { kInRecord, kInBlock, kOther };
+  static constexpr size_t kMaxTextUnits = (size_t{1} << 30) - 1;
+  enum : uint32_t { kInRecord, kInBlock, kOther };
   // Room for aLength units of text in a record holding no value.
   char16_t* Room(size_t aLength) {
     FLength = aLength;
@@ -98,7 +104,12 @@ class TQZTXmlAttrData {
     FKind = kInBlock;
     return FBlock;
   }
-  void PutText(std::u16string_view aText) { std::copy(aText.begin(), aText.end(), Room(aText.size())); }
+  void PutText(std::u16string_view aText) {
+    if (aText.size() > kMaxTextUnits) [[unlikely]]
+      return PutLongText(UnicodeString(aText));
+    std::copy(aText.begin(), aText.end(), Room(aText.size()));
+  }
+  [[gnu::noinline]] void PutLongText(UnicodeString aText) { PutOther(Variant(std::move(aText))); }
   void PutOther(Variant aValue) {
     std::construct_at(&FOther, std::make_unique<Variant>(std::move(aValue)));
     FKind = kOther;
@@ -114,8 +125,9 @@ class TQZTXmlAttrData {
     FLength = 0;
   }
 
-  Byte FKind = kInRecord;
-  size_t FLength = 0;  // units of the text
+  // Four bytes for both, so that a record takes 32.
+  uint32_t FLength : 30 = 0;  // units of the text
+  uint32_t FKind : 2 = kInRecord;
   // Which member lives is FKind's to say; each is built and destroyed by hand.
   union {
     char16_t FInline[kInlineUnits];
@@ -123,6 +135,7 @@ class TQZTXmlAttrData {
     std::unique_ptr<Variant> FOther;
   };
 };
+static_assert(sizeof(TQZTXmlAttrData) == 32);
 
 class TQZTXmlNodeList : public TQZTXmlBase, public virtual IQZTXmlNodeList {
   KESTRANE_CLASS(TQZTXmlNodeList, TQZTXmlBase)

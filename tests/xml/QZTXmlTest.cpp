@@ -194,7 +194,7 @@ TEST(XmlModel, AttributeValuesOfEveryLengthKeepThroughChanges) {
   // values around the boundary, read and set, changed to other kinds and
   // back, moved as records are added and removed, and copied.
   std::vector<UnicodeString> values;
-  for (size_t length : {0, 1, 11, 12, 13, 40, 700}) {
+  for (size_t length : {0, 1, 8, 9, 12, 13, 40, 700}) {
     UnicodeString v;
     for (size_t i = 0; i < length; ++i) v += static_cast<char16_t>(i % 3 == 2 ? 0x416 : u'a' + i % 26);
     values.push_back(v);
