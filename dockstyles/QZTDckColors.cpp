@@ -62,14 +62,32 @@ class TKnownIdentItem : public TObject {
   TKnownIdent Value;
 };
 
+// A hash of the text's code units, eight bytes a step.
+uint64_t TextHash(std::u16string_view S) {
+  const char* p = reinterpret_cast<const char*>(S.data());
+  size_t n = S.size() * sizeof(char16_t);
+  uint64_t h = uint64_t(n) * 0x9E3779B97F4A7C15ull;
+  auto mix = [&h](uint64_t w) {
+    h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 31;
+  };
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    mix(w);
+  }
+  if (n > 0) {
+    uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    mix(w);
+  }
+  return h ^ (h >> 29);
+}
+
 // The table's string hash keeps only the last few characters in the bucket
 // index, and the element part names share their endings ("...Normal",
-// "...Hot"): their chains grow long. FNV-1a spreads them over the buckets.
-Integer KeyHash(std::u16string_view AKey) {
-  uint32_t h = 2166136261u;
-  for (WideChar c : AKey) h = (h ^ uint32_t(c)) * 16777619u;
-  return static_cast<Integer>(h);
-}
+// "...Hot"): their chains grow long. TextHash spreads them over the buckets.
+Integer KeyHash(std::u16string_view AKey) { return static_cast<Integer>(TextHash(AKey)); }
 
 // Keys are the lower-case identifiers, passed as string views.
 class TKnownIdentTraitsMeta : public TQZTHashTableTraitsMeta {
@@ -403,28 +421,6 @@ TQZTColorVal TQZTColor::Make(TThemedElement AElem, Integer APart, TElementColor 
 namespace {
 // Texts remembered at most in one scope: descriptions come from outside.
 constexpr size_t kMaxParsedTexts = 4096;
-
-// A hash of the text's code units, eight bytes a step.
-uint64_t TextHash(std::u16string_view S) {
-  const char* p = reinterpret_cast<const char*>(S.data());
-  size_t n = S.size() * sizeof(char16_t);
-  uint64_t h = uint64_t(n) * 0x9E3779B97F4A7C15ull;
-  auto mix = [&h](uint64_t w) {
-    h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 31;
-  };
-  for (; n >= 8; p += 8, n -= 8) {
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    mix(w);
-  }
-  if (n > 0) {
-    uint64_t w = 0;
-    std::memcpy(&w, p, n);
-    mix(w);
-  }
-  return h ^ (h >> 29);
-}
 }  // namespace
 
 // The compiled value of each text, looked up by the text as it stands (an
