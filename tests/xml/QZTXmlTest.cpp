@@ -543,6 +543,7 @@ TEST(XmlParser, ValuesReadAndWrittenWholeWithAMarkAtEveryOffset) {
   // every offset of values up to past two such blocks, in either quote, read
   // from text and from UTF-8; each saves as the document's text (ANSI, UTF-8).
   const char16_t marks[] = {u'\'', u'"', u'&', u'<', u'>', u'\r', 0xE9, 0x13C, 0x2226, 0x8022};
+  // Lengths 1 to 18 (one block and a tail), then 31 to 34 (past two).
   for (size_t length = 1; length <= 34; length += length == 18 ? 13 : 1) {
     for (char16_t mark : marks) {
       for (size_t at = 0; at < length; ++at) {
