@@ -1,6 +1,7 @@
 #include "xml/QZTXmlNameTable.h"
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 
 #include "core/QZTUnicode.h"
@@ -10,19 +11,35 @@ namespace kestrane {
 
 namespace {
 
-uint64_t ProcessSeed() {
-  static const uint64_t seed = [] {
+// Two random words, drawn once per process, that the index hash mixes in.
+struct TSeed {
+  uint64_t Start, Words;
+};
+const TSeed& ProcessSeed() {
+  static const TSeed seed = [] {
     std::random_device rd;
-    return (static_cast<uint64_t>(rd()) << 32) ^ rd() ^ 0x9E3779B97F4A7C15ull;
+    auto word = [&rd] { return (static_cast<uint64_t>(rd()) << 32) ^ rd(); };
+    return TSeed{word(), word() | 1};
   }();
   return seed;
 }
 
-inline uint64_t Mix(uint64_t h) {
-  h ^= h >> 33;
-  h *= 0xFF51AFD7ED558CCDull;
-  h ^= h >> 33;
-  return h;
+// The two halves of the 128-bit product, folded.
+inline uint64_t FoldedProduct(uint64_t a, uint64_t b) {
+  const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
+  return static_cast<uint64_t>(p) ^ static_cast<uint64_t>(p >> 64);
+}
+
+inline uint64_t LoadWord(const unsigned char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+bool HasBreak(std::u16string_view aName) {
+  bool found = false;
+  for (char16_t c : aName) found |= (c == u'\r') | (c == u'\n');
+  return found;
 }
 
 }  // namespace
@@ -106,15 +123,29 @@ void TQZTXmlNameTable::IndexAdd(Cardinal aBucket, Integer anID, uint64_t aHash) 
 }
 
 Cardinal TQZTXmlNameTable::BucketOf(std::u16string_view aKey) const {
+  // h*33+c taken four units a step, h*33^4 + c0*33^3 + c1*33^2 + c2*33 + c3,
+  // so that one multiplication a step waits for the one before.
+  const char16_t* c = aKey.data();
+  const size_t n = aKey.size();
   uint32_t h = 0;
-  for (char16_t c : aKey) h = h * 33 + c;
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) h = h * 1185921u + c[i] * 35937u + c[i + 1] * 1089u + c[i + 2] * 33u + c[i + 3];
+  for (; i < n; ++i) h = h * 33 + c[i];
   return h % FBucketCount;
 }
 
 uint64_t TQZTXmlNameTable::IndexHash(std::u16string_view aKey, Cardinal aBucket) {
-  uint64_t h = ProcessSeed();
-  for (char16_t c : aKey) h = (h ^ c) * 0x100000001B3ull;
-  return Mix(h ^ aBucket);
+  // Sixteen bytes a step, the pair of words multiplied out with the running
+  // value and a random word of the process on either side, so that no key
+  // can be picked to cancel the rest.
+  const TSeed& seed = ProcessSeed();
+  const auto* p = reinterpret_cast<const unsigned char*>(aKey.data());
+  size_t n = aKey.size() * sizeof(char16_t);
+  uint64_t h = seed.Start ^ FoldedProduct(n ^ seed.Words, aBucket ^ 0xE7037ED1A0B428DBull);
+  for (; n > 16; n -= 16, p += 16) h = FoldedProduct(LoadWord(p) ^ seed.Words, LoadWord(p + 8) ^ h);
+  uint64_t last[2] = {0, 0};
+  std::memcpy(last, p, n);
+  return FoldedProduct(last[0] ^ seed.Words, last[1] ^ h);
 }
 
 void TQZTXmlNameTable::PrefetchID(std::u16string_view aName) {
@@ -135,7 +166,7 @@ Integer TQZTXmlNameTable::GetID(std::u16string_view aName) {
   if (id >= 0) return id;
   id = Count();
   FNames.push_back(aName);
-  FBreaks.push_back(aName.find_first_of(u"\r\n") != std::u16string_view::npos);
+  FBreaks.push_back(HasBreak(aName));
   if (!FCaseSensitive) FKeys.push_back(key);
   FAddedBuckets.push_back(bucket);
   IndexAdd(bucket, id, h2);
@@ -144,8 +175,7 @@ Integer TQZTXmlNameTable::GetID(std::u16string_view aName) {
 
 void TQZTXmlNameTable::NoteBreaks() {
   FBreaks.clear();
-  for (size_t i = 0; i < FNames.size(); ++i)
-    FBreaks.push_back(FNames[i].find_first_of(u"\r\n") != std::u16string_view::npos);
+  for (size_t i = 0; i < FNames.size(); ++i) FBreaks.push_back(HasBreak(FNames[i]));
 }
 
 void TQZTXmlNameTable::RebuildIndex() {
