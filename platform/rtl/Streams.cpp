@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -108,12 +112,43 @@ void TMemoryStream::Resize(Int64 ANewSize) {
   SetPointer(FData.data(), ANewSize);
 }
 
+namespace {
+
+// Pieces of at least kStreamedPiece bytes written at or past kStreamedFrom
+// go straight to memory. A stream that long has outgrown the caches: storing
+// through them would read every line in only to overwrite it, and evict it
+// again before anyone reads it back. Small pieces keep to the caches, as a
+// line stored in part would have to be read in all the same.
+constexpr Int64 kStreamedFrom = Int64(32) << 20;
+constexpr Integer kStreamedPiece = 4096;
+
+void CopyPastCaches(Byte* aTarget, const Byte* aSource, size_t aCount) {
+#if defined(__SSE2__)
+  const size_t head = std::min<size_t>(-reinterpret_cast<uintptr_t>(aTarget) & 15, aCount);
+  std::memcpy(aTarget, aSource, head);
+  size_t i = head;
+  for (; i + 16 <= aCount; i += 16)
+    _mm_stream_si128(reinterpret_cast<__m128i*>(aTarget + i),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(aSource + i)));
+  std::memcpy(aTarget + i, aSource + i, aCount - i);
+  _mm_sfence();
+#else
+  std::memcpy(aTarget, aSource, aCount);
+#endif
+}
+
+}  // namespace
+
 Integer TMemoryStream::Write(const void* ABuffer, Integer ACount) {
   if (FPosition < 0 || ACount <= 0) return 0;
   if (FPosition > std::numeric_limits<Int64>::max() - ACount) return 0;
   Int64 end = FPosition + ACount;
   if (end > Size()) Resize(end);
-  std::memcpy(FData.data() + FPosition, ABuffer, static_cast<size_t>(ACount));
+  Byte* target = FData.data() + FPosition;
+  if (FPosition >= kStreamedFrom && ACount >= kStreamedPiece)
+    CopyPastCaches(target, static_cast<const Byte*>(ABuffer), static_cast<size_t>(ACount));
+  else
+    std::memcpy(target, ABuffer, static_cast<size_t>(ACount));
   FPosition = end;
   return ACount;
 }

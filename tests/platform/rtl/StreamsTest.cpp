@@ -2,9 +2,11 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Text.h"
@@ -62,6 +64,41 @@ TEST(MemoryStream, ReadWriteSeek) {
   EXPECT_EQ(s.Seek(-1, soBeginning), -1);
   EXPECT_EQ(s.Write("x", 1), 0);
   EXPECT_THROW(s.SetSize(INT64_MAX), EOutOfMemory);
+}
+
+// Far into a long stream, large pieces bypass the caches; the bytes must be
+// the same whatever the pieces' sizes and the target's alignment.
+TEST(MemoryStream, LongStreamKeepsEveryByte) {
+  std::vector<Byte> piece(70001 + 16);
+  for (size_t i = 0; i < piece.size(); ++i) piece[i] = static_cast<Byte>(i * 131 + 7);
+  TMemoryStream s;
+  const Int64 start = (Int64(32) << 20) - 5;
+  s.SetPosition(start);
+  // Odd sizes below, at and above the piece size that bypasses, one byte
+  // apart in alignment; then an overwrite in the middle.
+  const Integer sizes[] = {1, 4095, 4096, 4097, 70001, 17, 65536, 3};
+  Int64 at = start;
+  for (Integer n : sizes) {
+    s.WriteBuffer(piece.data() + (at & 15), n);  // the piece from offset at % 16
+    at += n;
+  }
+  s.SetPosition(start + 4096);
+  s.WriteBuffer(piece.data() + 1, 5000);
+  ASSERT_EQ(s.Size(), at);
+  const auto* mem = static_cast<const Byte*>(s.Memory());
+  EXPECT_EQ(std::count(mem, mem + start, Byte{0}), start);
+  Int64 pos = start;
+  for (Integer n : sizes) {
+    for (Integer k = 0; k < n; ++k, ++pos) {
+      const Int64 overwritten = pos - (start + 4096);
+      const Byte want = overwritten >= 0 && overwritten < 5000 ? piece[static_cast<size_t>(1 + overwritten)]
+                                                               : piece[static_cast<size_t>(((pos - k) & 15) + k)];
+      if (mem[pos] != want) {
+        ADD_FAILURE() << "byte " << pos << " of a piece of " << n;
+        return;
+      }
+    }
+  }
 }
 
 TEST_F(TempDir, FileStreamReadWriteSeek) {
