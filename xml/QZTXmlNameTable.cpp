@@ -30,8 +30,9 @@ inline uint64_t FoldedProduct(uint64_t a, uint64_t b) {
   return static_cast<uint64_t>(p) ^ static_cast<uint64_t>(p >> 64);
 }
 
-inline uint64_t LoadWord(const unsigned char* p) {
-  uint64_t w;
+template <class T>
+inline uint64_t Load(const unsigned char* p) {
+  T w;
   std::memcpy(&w, p, sizeof w);
   return w;
 }
@@ -142,34 +143,53 @@ uint64_t TQZTXmlNameTable::IndexHash(std::u16string_view aKey, Cardinal aBucket)
   const auto* p = reinterpret_cast<const unsigned char*>(aKey.data());
   size_t n = aKey.size() * sizeof(char16_t);
   uint64_t h = seed.Start ^ FoldedProduct(n ^ seed.Words, aBucket ^ 0xE7037ED1A0B428DBull);
-  for (; n > 16; n -= 16, p += 16) h = FoldedProduct(LoadWord(p) ^ seed.Words, LoadWord(p + 8) ^ h);
-  uint64_t last[2] = {0, 0};
-  std::memcpy(last, p, n);
-  return FoldedProduct(last[0] ^ seed.Words, last[1] ^ h);
+  for (; n > 16; n -= 16, p += 16) h = FoldedProduct(Load<uint64_t>(p) ^ seed.Words, Load<uint64_t>(p + 8) ^ h);
+  // The last 1 to 16 bytes as two loads that may overlap (the length is in
+  // the hash already), as a copy of a varying length would be a call.
+  uint64_t a = 0, b = 0;
+  if (n >= 8) {
+    a = Load<uint64_t>(p);
+    b = Load<uint64_t>(p + n - 8);
+  } else if (n >= 4) {
+    a = Load<uint32_t>(p);
+    b = Load<uint32_t>(p + n - 4);
+  } else if (n > 0) {
+    a = Load<uint16_t>(p);
+  }
+  return FoldedProduct(a ^ seed.Words, b ^ h);
 }
 
-void TQZTXmlNameTable::PrefetchID(std::u16string_view aName) {
-  if (aName.empty() || FIndex.empty()) return;
+TQZTXmlNameTable::TPlace TQZTXmlNameTable::PrefetchID(std::u16string_view aName) {
   std::u16string_view key;
   Key(aName, key);
-  const uint64_t h2 = IndexHash(key, BucketOf(key));
-  __builtin_prefetch(&FIndex[static_cast<uint32_t>(h2) & (FIndex.size() - 1)]);
+  const TPlace place = PlaceOf(key);
+  if (!FIndex.empty()) __builtin_prefetch(&FIndex[static_cast<uint32_t>(place.Hash) & (FIndex.size() - 1)]);
+  return place;
 }
 
 Integer TQZTXmlNameTable::GetID(std::u16string_view aName) {
   if (aName.empty()) return -1;
   std::u16string_view key;
   Key(aName, key);
-  const Cardinal bucket = BucketOf(key);
-  const uint64_t h2 = IndexHash(key, bucket);
-  Integer id = Find(bucket, key, h2);
+  return Intern(aName, key, PlaceOf(key));
+}
+
+Integer TQZTXmlNameTable::GetID(std::u16string_view aName, TPlace aPlace) {
+  if (aName.empty()) return -1;
+  std::u16string_view key;
+  Key(aName, key);
+  return Intern(aName, key, aPlace);
+}
+
+Integer TQZTXmlNameTable::Intern(std::u16string_view aName, std::u16string_view aKey, TPlace aPlace) {
+  Integer id = Find(aPlace.Bucket, aKey, aPlace.Hash);
   if (id >= 0) return id;
   id = Count();
   FNames.push_back(aName);
   FBreaks.push_back(HasBreak(aName));
-  if (!FCaseSensitive) FKeys.push_back(key);
-  FAddedBuckets.push_back(bucket);
-  IndexAdd(bucket, id, h2);
+  if (!FCaseSensitive) FKeys.push_back(aKey);
+  FAddedBuckets.push_back(aPlace.Bucket);
+  IndexAdd(aPlace.Bucket, id, aPlace.Hash);
   return id;
 }
 

@@ -25,9 +25,17 @@ class TQZTXmlNameTable : public TQZTXmlBase, public virtual IQZTXmlNameTable {
   TQZTXmlNameTable(Integer aHashTableSize, bool aCaseSensitive);
 
   Integer GetID(std::u16string_view aName) override;
+  // Where the index looks for a name: its bucket and index hash, which follow
+  // from the name alone while the table keeps its mode and bucket count.
+  struct TPlace {
+    Cardinal Bucket;
+    uint64_t Hash;
+  };
   // Starts fetching the index entry where GetID(aName) will look, so that
-  // several lookups in a row overlap their waits for memory.
-  void PrefetchID(std::u16string_view aName);
+  // several lookups in a row overlap their waits for memory; the place goes
+  // to GetID(aName, aPlace), which then need not work it out again.
+  TPlace PrefetchID(std::u16string_view aName);
+  Integer GetID(std::u16string_view aName, TPlace aPlace);
   UnicodeString GetName(Integer anID) override { return UnicodeString(NameOf(anID)); }
   bool NameText(Integer anID, std::u16string_view& aName) override {
     aName = NameOf(anID);
@@ -70,6 +78,12 @@ class TQZTXmlNameTable : public TQZTXmlBase, public virtual IQZTXmlNameTable {
   };
 
   void Key(std::u16string_view aName, std::u16string_view& aKey);
+  TPlace PlaceOf(std::u16string_view aKey) const {
+    const Cardinal bucket = BucketOf(aKey);
+    return {bucket, IndexHash(aKey, bucket)};
+  }
+  // The ID of aName, whose key and its place are given; added if new.
+  Integer Intern(std::u16string_view aName, std::u16string_view aKey, TPlace aPlace);
   // The bucket a key falls in, and its hash in the index for a bucket.
   Cardinal BucketOf(std::u16string_view aKey) const;
   static uint64_t IndexHash(std::u16string_view aKey, Cardinal aBucket);

@@ -298,7 +298,8 @@ class TQZTXmlParser {
   [[gnu::noinline]] TRun ExpectAnyXmlName();
   // The ID of the next name in the input.
   Integer ExpectNameID() { return NameID(ExpectXmlName()); }
-  Integer NameID(TRun aName);
+  // With aPlace, the table's place for the name, which PrefetchName found.
+  Integer NameID(TRun aName, const TQZTXmlNameTable::TPlace* aPlace = nullptr);
   char16_t ExpectXmlEntity();
   void ExpectChar(char16_t c) {
     if (p < end && *p == c) {
@@ -336,7 +337,8 @@ class TQZTXmlParser {
   // FLagNames); a repeated one is left with ID -1. Returns whether it stays.
   bool PlaceLagging(size_t anIndex, uint32_t aSerial) {
     TPendingAttr& a = FAttrs[anIndex];
-    a.ID = NameID(FLagNames[anIndex % kAttrLag]);
+    const TLagName& lag = FLagNames[anIndex % kAttrLag];
+    a.ID = NameID(lag.Name, lag.Placed ? &lag.Place : nullptr);
     if (Place(anIndex, aSerial)) return true;
     a.ID = -1;
     return false;
@@ -377,8 +379,15 @@ class TQZTXmlParser {
     bool Ascii;  // a piece of the input with no unit from 0x80 up
   };
   std::vector<TPendingAttr> FAttrs;
-  std::array<TRun, kAttrLag> FLagNames;  // names not looked up yet, by index
-  UnicodeString FValues;                 // attribute values that held entities
+  // A lagging attribute's name, not looked up yet, and (Placed: the name
+  // was not in the cache when its entry was fetched) its place in the table.
+  struct TLagName {
+    TRun Name;
+    TQZTXmlNameTable::TPlace Place;
+    bool Placed;
+  };
+  std::array<TLagName, kAttrLag> FLagNames;  // by index
+  UnicodeString FValues;                     // attribute values that held entities
   uint32_t FElementSerial = 0;
 
   // Names met in this input with the ID the table gave them (IDs never
@@ -402,9 +411,14 @@ class TQZTXmlParser {
   // beforehand) and the index of its cache entry.
   size_t CacheKey(TRun aName, size_t aBytes, uint64_t (&aWords)[kNameWords]) const;
   // Looks up a name missing from the cache and puts it in aHit.
-  [[gnu::noinline]] Integer Remember(TNameHit& aHit, TRun aName, const uint64_t (&aWords)[kNameWords], size_t aBytes);
-  // Starts fetching what looking up a name not cached will need.
-  void PrefetchName(TRun aName);
+  [[gnu::noinline]] Integer Remember(TNameHit& aHit, TRun aName, const uint64_t (&aWords)[kNameWords], size_t aBytes,
+                                     const TQZTXmlNameTable::TPlace* aPlace);
+  Integer LookUp(TRun aName, const TQZTXmlNameTable::TPlace* aPlace) {
+    return aPlace ? FNames->GetID(Wide(aName), *aPlace) : FNames->GetID(Wide(aName));
+  }
+  // Starts fetching what looking up a lagging name will need, if it is not
+  // cached.
+  void PrefetchName(TLagName& aLag);
 };
 
 // Masks keeping the first n bytes of three words, for n up to 24.
@@ -444,20 +458,20 @@ size_t TQZTXmlParser<TInput>::CacheKey(TRun aName, size_t aBytes, uint64_t (&aWo
 }
 
 template <class TInput>
-inline Integer TQZTXmlParser<TInput>::NameID(TRun aName) {
+inline Integer TQZTXmlParser<TInput>::NameID(TRun aName, const TQZTXmlNameTable::TPlace* aPlace) {
   const size_t bytes = static_cast<size_t>(aName.Stop - aName.Start) * sizeof(Unit);
-  if (bytes > 8 * kNameWords) return FNames->GetID(Wide(aName));
+  if (bytes > 8 * kNameWords) return LookUp(aName, aPlace);
   uint64_t w[kNameWords] = {};
   TNameHit& hit = FNameCache[CacheKey(aName, bytes, w)];
   if (hit.Holds(w, bytes)) [[likely]]
     return hit.ID;
-  return Remember(hit, aName, w, bytes);
+  return Remember(hit, aName, w, bytes, aPlace);
 }
 
 template <class TInput>
-Integer TQZTXmlParser<TInput>::Remember(TNameHit& aHit, TRun aName, const uint64_t (&aWords)[kNameWords],
-                                        size_t aBytes) {
-  const Integer id = FNames->GetID(Wide(aName));
+Integer TQZTXmlParser<TInput>::Remember(TNameHit& aHit, TRun aName, const uint64_t (&aWords)[kNameWords], size_t aBytes,
+                                        const TQZTXmlNameTable::TPlace* aPlace) {
+  const Integer id = LookUp(aName, aPlace);
   std::copy(std::begin(aWords), std::end(aWords), aHit.Word);
   aHit.Bytes = aBytes;
   aHit.ID = id;
@@ -465,13 +479,15 @@ Integer TQZTXmlParser<TInput>::Remember(TNameHit& aHit, TRun aName, const uint64
 }
 
 template <class TInput>
-void TQZTXmlParser<TInput>::PrefetchName(TRun aName) {
-  const size_t bytes = static_cast<size_t>(aName.Stop - aName.Start) * sizeof(Unit);
+void TQZTXmlParser<TInput>::PrefetchName(TLagName& aLag) {
+  const size_t bytes = static_cast<size_t>(aLag.Name.Stop - aLag.Name.Start) * sizeof(Unit);
+  aLag.Placed = false;
   if (bytes <= 8 * kNameWords) {
     uint64_t w[kNameWords] = {};
-    if (FNameCache[CacheKey(aName, bytes, w)].Holds(w, bytes)) return;
+    if (FNameCache[CacheKey(aLag.Name, bytes, w)].Holds(w, bytes)) return;
   }
-  FNames->PrefetchID(Wide(aName));
+  aLag.Place = FNames->PrefetchID(Wide(aLag.Name));
+  aLag.Placed = true;
 }
 
 template <class TInput>
@@ -570,9 +586,10 @@ void TQZTXmlParser<TInput>::ParseAttrs(TQZTXmlNode* aNode) {
     const bool lagging = attrs.size() >= kAttrsAtOnce;
     Integer id = -1;
     if (lagging) {
-      PrefetchName(name);
       if (looked == 0) looked = attrs.size();
-      FLagNames[attrs.size() % kAttrLag] = name;
+      TLagName& lag = FLagNames[attrs.size() % kAttrLag];
+      lag.Name = name;
+      PrefetchName(lag);
     } else {
       id = NameID(name);
     }

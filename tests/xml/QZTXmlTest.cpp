@@ -499,37 +499,48 @@ TEST(XmlParser, AttributesAndNamesInBulk) {
   }
   // A long list: repeats within, across and after the first few dozen keep
   // the first one's place and take the last one's value; new names get IDs
-  // in the order they first appear, on any input form.
-  for (bool bytes : {false, true}) {
-    UnicodeString list = u"<e";
-    std::vector<std::pair<UnicodeString, UnicodeString>> expected;
-    auto add = [&](const UnicodeString& name, const UnicodeString& value) {
-      list += u" " + name + u"=\"" + value + u"\"";
-      auto at = std::find_if(expected.begin(), expected.end(), [&](const auto& a) { return a.first == name; });
-      if (at == expected.end())
-        expected.emplace_back(name, value);
-      else
-        at->second = value;
-    };
-    for (int i = 0; i < 300; ++i) add(u"long" + IntToStr(i * 7 % 200), u"v" + IntToStr(i));
-    add(u"long3", u"&amp;last");
-    auto d = QZTCreateXmlDocument(u"", u"1.0", u"", true, QZTCreateXmlNameTable());
-    if (bytes) {
-      TStringStream in(RawByteString("\xEF\xBB\xBF") + StringToUtf8(list + u"/>"));
-      d->Load(in);
-    } else {
-      d->LoadXML(list + u"/>");
-    }
-    auto e2 = d->DocumentElement();
-    ASSERT_EQ(e2->AttrCount(), static_cast<Integer>(expected.size()));
-    for (size_t i = 0; i < expected.size(); ++i) {
-      EXPECT_EQ(e2->AttrNames(static_cast<Integer>(i)), expected[i].first) << i;
-      EXPECT_EQ(e2->AttrValue(static_cast<Integer>(i)), expected[i].first == u"long3" ? u"&last" : expected[i].second);
-      if (i > 0) {
-        EXPECT_GT(e2->AttrNameIDs(static_cast<Integer>(i)), e2->AttrNameIDs(static_cast<Integer>(i - 1)));
+  // in the order they first appear, on any input form. Some names are longer
+  // than the parser's name cache keeps, some differ from others in case only.
+  for (bool bytes : {false, true})
+    for (bool sensitive : {true, false}) {
+      UnicodeString list = u"<e";
+      std::vector<std::pair<UnicodeString, UnicodeString>> expected;
+      auto add = [&](const UnicodeString& name, const UnicodeString& value) {
+        list += u" " + name + u"=\"" + value + u"\"";
+        auto at = std::find_if(expected.begin(), expected.end(), [&](const auto& a) {
+          return sensitive ? a.first == name : UpperCase(a.first) == UpperCase(name);
+        });
+        if (at == expected.end())
+          expected.emplace_back(name, value);
+        else
+          at->second = value;
+      };
+      for (int i = 0; i < 300; ++i) {
+        const UnicodeString n = IntToStr(i * 7 % 200);
+        add(i % 5 == 0   ? u"an_attribute_with_a_long_name_" + n
+            : i % 3 == 0 ? u"LONG" + n
+                         : u"long" + n,
+            u"v" + IntToStr(i));
+      }
+      add(u"long3", u"&amp;last");
+      auto d = QZTCreateXmlDocument(u"", u"1.0", u"", true, QZTCreateXmlNameTable(4096, sensitive));
+      if (bytes) {
+        TStringStream in(RawByteString("\xEF\xBB\xBF") + StringToUtf8(list + u"/>"));
+        d->Load(in);
+      } else {
+        d->LoadXML(list + u"/>");
+      }
+      auto e2 = d->DocumentElement();
+      ASSERT_EQ(e2->AttrCount(), static_cast<Integer>(expected.size()));
+      for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(e2->AttrNames(static_cast<Integer>(i)), expected[i].first) << i;
+        EXPECT_EQ(e2->AttrValue(static_cast<Integer>(i)),
+                  expected[i].first == u"long3" ? u"&last" : expected[i].second);
+        if (i > 0) {
+          EXPECT_GT(e2->AttrNameIDs(static_cast<Integer>(i)), e2->AttrNameIDs(static_cast<Integer>(i - 1)));
+        }
       }
     }
-  }
   // Case-insensitive: a spelling not met before still finds the first one's ID.
   auto ci = QZTCreateXmlDocument(u"", u"1.0", u"", false);
   ci->LoadXML(u"<Row><row/><ROW/><rOw/></ROW>");
