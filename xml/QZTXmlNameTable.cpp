@@ -19,7 +19,7 @@ const TSeed& ProcessSeed() {
   static const TSeed seed = [] {
     std::random_device rd;
     auto word = [&rd] { return (static_cast<uint64_t>(rd()) << 32) ^ rd(); };
-    return TSeed{word(), word() | 1};
+    return TSeed{word(), word()};
   }();
   return seed;
 }
@@ -136,9 +136,9 @@ Cardinal TQZTXmlNameTable::BucketOf(std::u16string_view aKey) const {
 }
 
 uint64_t TQZTXmlNameTable::IndexHash(std::u16string_view aKey, Cardinal aBucket) {
-  // Sixteen bytes a step, the pair of words multiplied out with the running
-  // value and a random word of the process on either side, so that no key
-  // can be picked to cancel the rest.
+  // Sixteen bytes a step: one word with a random word of the process mixed
+  // in, times the other with the running value mixed in, so that no key can
+  // be picked to cancel what came before.
   const TSeed& seed = ProcessSeed();
   const auto* p = reinterpret_cast<const unsigned char*>(aKey.data());
   size_t n = aKey.size() * sizeof(char16_t);
