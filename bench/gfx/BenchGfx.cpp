@@ -136,13 +136,6 @@ extern char** environ;
 
 namespace {
 
-// What each side's loops use for an operation.
-std::string OurIsa(const char* op) {
-  const std::string v = pixels::Variant();
-  if (std::strcmp(op, "Copy") == 0) return v == "sse2" ? "sse2 loop" : "memmove (C library: its widest)";
-  return v;
-}
-
 // Runs this program again with KESTRANE_PIXELS=sse2 and the same arguments;
 // false when it could not.
 bool RunAtSse2(char** argv) {
@@ -176,7 +169,7 @@ int main(int argc, char** argv) {
     if (!reporter.Ran(a) || !reporter.Ran(b)) continue;
     // Seconds per frame of W x H pixels.
     double ours = W * H / (reporter.Seconds(a) * 1e6), theirs = W * H / (reporter.Seconds(b) * 1e6);
-    std::printf("%-8s %12.0f %12.0f %10.2f   %s\n", op, ours, theirs, ours / theirs, OurIsa(op).c_str());
+    std::printf("%-8s %12.0f %12.0f %10.2f   %s\n", op, ours, theirs, ours / theirs, pixels::Variant());
   }
   std::printf("goal: ours/pixman >= 1 at equal width (sse2)\n");
   benchmark::Shutdown();

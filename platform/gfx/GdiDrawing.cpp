@@ -254,8 +254,10 @@ bool Transfer(HDC dest, Integer x, Integer y, Integer w, Integer h, HDC src, Int
       const size_t n = size_t(p.Width());
       for (Integer yy = p.Top; yy < p.Bottom; ++yy) {
         Integer ry = oy + yy - p.Top;
-        if (ss.Bpp == ds.Bpp) {
-          size_t bpp = size_t(ss.Bpp / 8);
+        if (ss.Bpp == 32 && ds.Bpp == 32) {
+          pixels::Copy(ds.Row32(yy) + p.Left, ss.Row32(ry) + ox, n);
+        } else if (ss.Bpp == ds.Bpp) {
+          const size_t bpp = size_t(ss.Bpp / 8);
           std::memcpy(ds.Row(yy) + size_t(p.Left) * bpp, ss.Row(ry) + size_t(ox) * bpp, n * bpp);
         } else if (ss.Bpp == 24) {
           pixels::Expand24(ds.Row32(yy) + p.Left, ss.Row(ry) + size_t(ox) * 3, n, alpha24);

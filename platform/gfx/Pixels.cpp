@@ -170,8 +170,8 @@ void FillSse2(uint32_t* d, size_t n, uint32_t v) {
 }
 
 // memmove's contract (the ranges may overlap) in 16-byte steps, four to a
-// round: the copy of the equal-width variant, where the C library's would use
-// the widest registers the machine has.
+// round. (The C library's memmove would take other widths and, for rows of
+// a few kilobytes, string instructions, which copy rows slower here.)
 void CopySse2(uint32_t* d, const uint32_t* s, size_t n) {
   if (d == s || n == 0) return;
   if (d < s || d >= s + n) {
@@ -307,6 +307,38 @@ KESTRANE_AVX2 void FillAvx2(uint32_t* d, size_t n, uint32_t v) {
   if (i < n) _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), TailMask(n - i), vv);
 }
 
+// CopySse2 in 32-byte steps.
+KESTRANE_AVX2 void CopyAvx2(uint32_t* d, const uint32_t* s, size_t n) {
+  if (d == s || n == 0) return;
+  if (d < s || d >= s + n) {
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+      const __m256i* p = reinterpret_cast<const __m256i*>(s + i);
+      __m256i a = _mm256_loadu_si256(p), b = _mm256_loadu_si256(p + 1), c = _mm256_loadu_si256(p + 2),
+              e = _mm256_loadu_si256(p + 3);
+      __m256i* q = reinterpret_cast<__m256i*>(d + i);
+      _mm256_storeu_si256(q, a);
+      _mm256_storeu_si256(q + 1, b);
+      _mm256_storeu_si256(q + 2, c);
+      _mm256_storeu_si256(q + 3, e);
+    }
+    for (; i + 8 <= n; i += 8)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)));
+    for (; i < n; ++i) d[i] = s[i];
+    return;
+  }
+  // The destination overlaps the source from above: back to front.
+  size_t i = n;
+  for (; i >= 8; i -= 8)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i - 8),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i - 8)));
+  while (i > 0) {
+    --i;
+    d[i] = s[i];
+  }
+}
+
 // The scalar formula on 16-bit lanes: for x = c * a, (x + 128) * 257 >> 16
 // is the rounded x / 255 for every c and a up to 255, as the scalar form's
 // two shifts give.
@@ -402,16 +434,14 @@ struct Kernels {
   const char* Name;
 };
 
-void CopyMemmove(uint32_t* d, const uint32_t* s, size_t n) { std::memmove(d, s, n * sizeof(uint32_t)); }
-
 const Kernels& Pick() {
   static const Kernels k = [] {
     // KESTRANE_PIXELS=sse2 forces the baseline (to compare the variants).
     const char* force = std::getenv("KESTRANE_PIXELS");
     bool avx2 = __builtin_cpu_supports("avx2") && !(force && std::strcmp(force, "sse2") == 0);
     if (avx2)
-      return Kernels{OverAvx2,   OverConstAvx2,   ConstAvx2,   FillAvx2, Expand24Avx2,
-                     Pack24Avx2, PremultiplyAvx2, CopyMemmove, "avx2"};
+      return Kernels{OverAvx2,   OverConstAvx2,   ConstAvx2, FillAvx2, Expand24Avx2,
+                     Pack24Avx2, PremultiplyAvx2, CopyAvx2,  "avx2"};
     return Kernels{OverSse2,     OverConstSse2,     ConstSse2, FillSse2, Expand24Scalar,
                    Pack24Scalar, PremultiplyScalar, CopySse2,  "sse2"};
   }();
