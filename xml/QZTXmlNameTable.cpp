@@ -167,29 +167,21 @@ TQZTXmlNameTable::TPlace TQZTXmlNameTable::PrefetchID(std::u16string_view aName)
   return place;
 }
 
-Integer TQZTXmlNameTable::GetID(std::u16string_view aName) {
+Integer TQZTXmlNameTable::GetID(std::u16string_view aName) { return GetID(aName, nullptr); }
+
+Integer TQZTXmlNameTable::GetID(std::u16string_view aName, const TPlace* aPlace) {
   if (aName.empty()) return -1;
   std::u16string_view key;
   Key(aName, key);
-  return Intern(aName, key, PlaceOf(key));
-}
-
-Integer TQZTXmlNameTable::GetID(std::u16string_view aName, TPlace aPlace) {
-  if (aName.empty()) return -1;
-  std::u16string_view key;
-  Key(aName, key);
-  return Intern(aName, key, aPlace);
-}
-
-Integer TQZTXmlNameTable::Intern(std::u16string_view aName, std::u16string_view aKey, TPlace aPlace) {
-  Integer id = Find(aPlace.Bucket, aKey, aPlace.Hash);
+  const TPlace place = aPlace ? *aPlace : PlaceOf(key);
+  Integer id = Find(place.Bucket, key, place.Hash);
   if (id >= 0) return id;
   id = Count();
   FNames.push_back(aName);
   FBreaks.push_back(HasBreak(aName));
-  if (!FCaseSensitive) FKeys.push_back(aKey);
-  FAddedBuckets.push_back(aPlace.Bucket);
-  IndexAdd(aPlace.Bucket, id, aPlace.Hash);
+  if (!FCaseSensitive) FKeys.push_back(key);
+  FAddedBuckets.push_back(place.Bucket);
+  IndexAdd(place.Bucket, id, place.Hash);
   return id;
 }
 

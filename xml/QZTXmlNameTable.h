@@ -33,9 +33,10 @@ class TQZTXmlNameTable : public TQZTXmlBase, public virtual IQZTXmlNameTable {
   };
   // Starts fetching the index entry where GetID(aName) will look, so that
   // several lookups in a row overlap their waits for memory; the place goes
-  // to GetID(aName, aPlace), which then need not work it out again.
+  // to GetID(aName, &place), which then need not work it out again.
   TPlace PrefetchID(std::u16string_view aName);
-  Integer GetID(std::u16string_view aName, TPlace aPlace);
+  // GetID with the place PrefetchID gave for aName, or (nullptr) without.
+  Integer GetID(std::u16string_view aName, const TPlace* aPlace);
   UnicodeString GetName(Integer anID) override { return UnicodeString(NameOf(anID)); }
   bool NameText(Integer anID, std::u16string_view& aName) override {
     aName = NameOf(anID);
@@ -82,8 +83,6 @@ class TQZTXmlNameTable : public TQZTXmlBase, public virtual IQZTXmlNameTable {
     const Cardinal bucket = BucketOf(aKey);
     return {bucket, IndexHash(aKey, bucket)};
   }
-  // The ID of aName, whose key and its place are given; added if new.
-  Integer Intern(std::u16string_view aName, std::u16string_view aKey, TPlace aPlace);
   // The bucket a key falls in, and its hash in the index for a bucket.
   Cardinal BucketOf(std::u16string_view aKey) const;
   static uint64_t IndexHash(std::u16string_view aKey, Cardinal aBucket);

@@ -413,9 +413,6 @@ class TQZTXmlParser {
   // Looks up a name missing from the cache and puts it in aHit.
   [[gnu::noinline]] Integer Remember(TNameHit& aHit, TRun aName, const uint64_t (&aWords)[kNameWords], size_t aBytes,
                                      const TQZTXmlNameTable::TPlace* aPlace);
-  Integer LookUp(TRun aName, const TQZTXmlNameTable::TPlace* aPlace) {
-    return aPlace ? FNames->GetID(Wide(aName), *aPlace) : FNames->GetID(Wide(aName));
-  }
   // Starts fetching what looking up a lagging name will need, if it is not
   // cached.
   void PrefetchName(TLagName& aLag);
@@ -460,7 +457,7 @@ size_t TQZTXmlParser<TInput>::CacheKey(TRun aName, size_t aBytes, uint64_t (&aWo
 template <class TInput>
 inline Integer TQZTXmlParser<TInput>::NameID(TRun aName, const TQZTXmlNameTable::TPlace* aPlace) {
   const size_t bytes = static_cast<size_t>(aName.Stop - aName.Start) * sizeof(Unit);
-  if (bytes > 8 * kNameWords) return LookUp(aName, aPlace);
+  if (bytes > 8 * kNameWords) return FNames->GetID(Wide(aName), aPlace);
   uint64_t w[kNameWords] = {};
   TNameHit& hit = FNameCache[CacheKey(aName, bytes, w)];
   if (hit.Holds(w, bytes)) [[likely]]
@@ -471,7 +468,7 @@ inline Integer TQZTXmlParser<TInput>::NameID(TRun aName, const TQZTXmlNameTable:
 template <class TInput>
 Integer TQZTXmlParser<TInput>::Remember(TNameHit& aHit, TRun aName, const uint64_t (&aWords)[kNameWords], size_t aBytes,
                                         const TQZTXmlNameTable::TPlace* aPlace) {
-  const Integer id = LookUp(aName, aPlace);
+  const Integer id = FNames->GetID(Wide(aName), aPlace);
   std::copy(std::begin(aWords), std::end(aWords), aHit.Word);
   aHit.Bytes = aBytes;
   aHit.ID = id;
