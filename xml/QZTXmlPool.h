@@ -3,11 +3,11 @@
 // for other objects made and freed by the hundred (a dock style's layers and
 // element lists), carved from large slabs and recycled through per-thread
 // free lists. A big tree then costs a few slab allocations to build and a
-// list push per object to free. Slabs are kept for reuse, so the process holds on to the most it
-// ever needed at once. Once every block of a thread is back, carving starts
-// again from its first slab, so trees built one after another lie in the
-// order they were built. Blocks freed in sanitized builds are poisoned, so a
-// use after free is still reported.
+// list push per object to free. Slabs are kept for reuse, so the process
+// holds on to the most it ever needed at once. Once every block of a thread
+// is back, carving starts again from its first slab, so trees built one after
+// another lie in the order they were built. Blocks freed in sanitized builds
+// are poisoned, so a use after free is still reported.
 
 #include <cstddef>
 #include <new>
