@@ -336,10 +336,12 @@ void TfrmMain::DockManagerWriteAppInfo(TObject*, const IPtr<IQZTXmlDocument>& Xm
 void TfrmMain::DockManagerReadAppInfo(TObject*, const IPtr<IQZTXmlDocument>& Xml) {
   IPtr<IQZTXmlElement> app = Xml->DocumentElement()->FindElement(u"application", u"", Variant());
   if (!app) return;
-  Integer width = app->GetIntAttr(u"width", Width());
-  Integer height = app->GetIntAttr(u"height", Height());
-  Integer top = app->GetIntAttr(u"top", Top());
-  Integer left = app->GetIntAttr(u"left", Left());
+  // Checked as a floating form's bounds are: a value out of range refuses the
+  // whole load (the manager applies nothing before this returns).
+  Integer width = LayoutIntAttr(app, u"width", 1, kMaxLayoutCoord).value_or(Width());
+  Integer height = LayoutIntAttr(app, u"height", 1, kMaxLayoutCoord).value_or(Height());
+  Integer top = LayoutIntAttr(app, u"top", -kMaxLayoutCoord, kMaxLayoutCoord).value_or(Top());
+  Integer left = LayoutIntAttr(app, u"left", -kMaxLayoutCoord, kMaxLayoutCoord).value_or(Left());
   // Bounds saved on another screen arrangement must not put the window out of reach.
   TRect r(left, top, left + width, top + height);
   r = FitToWorkArea(r, Screen()->MonitorFromRect(r)->WorkareaRect());

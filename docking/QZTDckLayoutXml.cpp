@@ -28,16 +28,6 @@ TQZTZoneKind ParseKind(const IPtr<IQZTXmlElement>& AElement) {
   throw EQZTDockManager(Format(u"Invalid zone kind: %s.", {text}));
 }
 
-// An integer attribute within [ALow, AHigh]; absent: ADefault. Malformed
-// numbers raise the XML library's own conversion error.
-std::optional<Integer> IntAttr(const IPtr<IQZTXmlElement>& AElement, std::u16string_view AName, Integer ALow,
-                               Integer AHigh) {
-  if (!AElement->AttrExists(AName)) return std::nullopt;
-  Integer v = AElement->GetIntAttr(AName, 0);
-  if (v < ALow || v > AHigh) OutOfRange(AElement, AName);
-  return v;
-}
-
 bool IsZoneElement(const IPtr<IQZTXmlNode>& ANode) {
   return ANode->NodeType() == QZT_ELEMENT_NODE && ANode->NodeName() == u"zone";
 }
@@ -45,6 +35,14 @@ bool IsZoneElement(const IPtr<IQZTXmlNode>& ANode) {
 void TooDeep() { LayoutError(Format(u"zones nested deeper than %d levels.", {kMaxLayoutZoneDepth})); }
 
 }  // namespace
+
+std::optional<Integer> LayoutIntAttr(const IPtr<IQZTXmlElement>& AElement, std::u16string_view AName, Integer ALow,
+                                     Integer AHigh) {
+  if (!AElement->AttrExists(AName)) return std::nullopt;
+  Integer v = AElement->GetIntAttr(AName, 0);
+  if (v < ALow || v > AHigh) OutOfRange(AElement, AName);
+  return v;
+}
 
 IPtr<IQZTXmlElement> FirstChildElement(const IPtr<IQZTXmlNode>& ANode, std::u16string_view AName) {
   IPtr<IQZTXmlNodeList> list = ANode->ChildNodes();
@@ -144,6 +142,10 @@ TQZTLayout TSiteStreamer::ReadDocument(const IPtr<IQZTXmlDocument>& ADocument, b
   if (!root) throw EQZTDockManager(u"Invalid layout XML");
   TQZTLayout result;
   Integer floating = 0;
+  // One reader for the whole document, so that it sees a panel placed in two sites.
+  TSiteStreamer s;
+  s.FPersistFloatSize = APersistFloatSize;
+  s.FMinFloatSize = AMinFloatSize;
   IPtr<IQZTXmlNodeList> list = root->ChildNodes();
   for (Integer i = 0; i < list->Count(); ++i) {
     IPtr<IQZTXmlNode> n = list->Item(i);
@@ -157,12 +159,12 @@ TQZTLayout TSiteStreamer::ReadDocument(const IPtr<IQZTXmlDocument>& ADocument, b
     TObject* site = isFloating ? nullptr : AIds.SiteById(id);
     // A docked site that names nothing is still checked, without asking
     // for its panels' ids, and then left out.
-    TSiteStreamer s;
     s.FIds = isFloating || site ? &AIds : nullptr;
-    s.FPersistFloatSize = APersistFloatSize;
-    s.FMinFloatSize = AMinFloatSize;
+    const size_t placed = s.FPlaced.size();
     TQZTLayoutSite read = s.ReadSite(e);
     if (!isFloating && !site) continue;
+    // A floating form holding no panel would only hang about hidden.
+    if (isFloating && s.FPlaced.size() == placed) continue;
     read.Site = site;
     result.Sites.push_back(std::move(read));
   }
@@ -229,13 +231,13 @@ TQZTLayoutSite TSiteStreamer::ReadSite(const IPtr<IQZTXmlElement>& AElement) {
   TQZTLayoutSite site;
   site.Floating = AElement->GetBoolAttr(u"floating", false);
   if (site.Floating) {
-    Integer left = IntAttr(AElement, u"left", -kMaxLayoutCoord, kMaxLayoutCoord).value_or(0);
-    Integer top = IntAttr(AElement, u"top", -kMaxLayoutCoord, kMaxLayoutCoord).value_or(0);
+    Integer left = LayoutIntAttr(AElement, u"left", -kMaxLayoutCoord, kMaxLayoutCoord).value_or(0);
+    Integer top = LayoutIntAttr(AElement, u"top", -kMaxLayoutCoord, kMaxLayoutCoord).value_or(0);
     // A floating form needs a size; one below its minimum grows to it.
     if (!AElement->AttrExists(u"width")) OutOfRange(AElement, u"width");
     if (!AElement->AttrExists(u"height")) OutOfRange(AElement, u"height");
-    Integer width = *IntAttr(AElement, u"width", 1, kMaxLayoutCoord);
-    Integer height = *IntAttr(AElement, u"height", 1, kMaxLayoutCoord);
+    Integer width = *LayoutIntAttr(AElement, u"width", 1, kMaxLayoutCoord);
+    Integer height = *LayoutIntAttr(AElement, u"height", 1, kMaxLayoutCoord);
     width = std::max(width, std::min(FMinFloatSize.cx, kMaxLayoutCoord));
     height = std::max(height, std::min(FMinFloatSize.cy, kMaxLayoutCoord));
     site.Bounds = Bounds(left, top, width, height);
@@ -259,20 +261,22 @@ void TSiteStreamer::ReadZone(const IPtr<IQZTXmlElement>& E, TQZTZoneKind AParent
   if (Z.Kind == zkPanel) {
     Z.Id = E->GetAttr(u"id", UnicodeString());
     Z.Panel.Visible = E->GetBoolAttr(u"visible", false);
-    Z.Panel.HiddenWidth = IntAttr(E, u"hiddenwidth", 0, kMaxLayoutCoord);
-    Z.Panel.HiddenHeight = IntAttr(E, u"hiddenheight", 0, kMaxLayoutCoord);
+    Z.Panel.HiddenWidth = LayoutIntAttr(E, u"hiddenwidth", 0, kMaxLayoutCoord);
+    Z.Panel.HiddenHeight = LayoutIntAttr(E, u"hiddenheight", 0, kMaxLayoutCoord);
     if (FPersistFloatSize) {
       Z.Panel.HasFloatSize = true;
-      Z.Panel.FloatWidth = IntAttr(E, u"floatwidth", 0, kMaxLayoutCoord).value_or(0);
-      Z.Panel.FloatHeight = IntAttr(E, u"floatheight", 0, kMaxLayoutCoord).value_or(0);
+      Z.Panel.FloatWidth = LayoutIntAttr(E, u"floatwidth", 0, kMaxLayoutCoord).value_or(0);
+      Z.Panel.FloatHeight = LayoutIntAttr(E, u"floatheight", 0, kMaxLayoutCoord).value_or(0);
     }
     Z.Client = FIds ? FIds->ClientById(Z.Id) : nullptr;
+    // The tree cannot show a panel in two places; such a file was not written by a save.
+    if (Z.Client && !FPlaced.insert(Z.Client).second) LayoutError(Format(u"panel \"%s\" placed twice.", {Z.Id}));
   } else if (Z.Kind == zkTabs) {
     // Any number: one that names no child selects nothing.
     Z.ActiveTab = E->GetIntAttr(u"activetab", -1);
   }
   if (AHasParent && (AParentKind == zkHorz || AParentKind == zkVert)) {
-    Z.Size = IntAttr(E, u"size", -kMaxLayoutCoord, kMaxLayoutCoord).value_or(0);
+    Z.Size = LayoutIntAttr(E, u"size", -kMaxLayoutCoord, kMaxLayoutCoord).value_or(0);
     if (!Z.AutoHide) {
       Z.DSize = E->GetFloatAttr(u"dsize", 0);
       if (!std::isfinite(Z.DSize) || std::fabs(Z.DSize) > kMaxLayoutCoefficient) OutOfRange(E, u"dsize");

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "docking/QZTDckZones.h"
@@ -156,8 +157,10 @@ class TSiteStreamer : public TObject {
   static void FixupIds(const IPtr<IQZTXmlElement>& ASiteElement, const TRefIdProc& ARefIdProc);
 
   // Checks a whole document: its "site" elements in order (docked sites
-  // whose id names no site are checked and left out). Raises "Invalid layout
-  // XML" for a document without a document element.
+  // whose id names no site, and floating sites that would hold no panel, are
+  // checked and left out). Raises "Invalid layout XML" for a document without
+  // a document element, and "Invalid layout XML: ..." for one that places a
+  // panel twice.
   static TQZTLayout ReadDocument(const IPtr<IQZTXmlDocument>& ADocument, bool APersistFloatSize, IQZTLayoutIds& AIds,
                                  TSize AMinFloatSize = {});
   // A new, empty layout document ("sitelist", version 1.0, utf-8).
@@ -181,12 +184,19 @@ class TSiteStreamer : public TObject {
   bool FPersistFloatSize = false;
   TSize FMinFloatSize;
   Integer FZoneCount = 0;
+  std::unordered_set<TObject*> FPlaced;  // the clients placed so far
 };
 
 // Moves ARect so that at least 8 pixels of it stay inside the work area
 // horizontally and its top edge lies between 8 pixels above the work area's
 // top and 8 pixels above its bottom; its size never changes.
 TRect FitToWorkArea(const TRect& ARect, const TRect& AWorkArea);
+
+// An integer attribute within [ALow, AHigh], nil when absent; one outside
+// raises "Invalid layout XML: value out of range: ...", a malformed number the
+// XML library's conversion error.
+std::optional<Integer> LayoutIntAttr(const IPtr<IQZTXmlElement>& AElement, std::u16string_view AName, Integer ALow,
+                                     Integer AHigh);
 
 // The first child element of ANode named AName (case-sensitive), or nil.
 IPtr<IQZTXmlElement> FirstChildElement(const IPtr<IQZTXmlNode>& ANode, std::u16string_view AName);

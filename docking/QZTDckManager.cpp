@@ -397,16 +397,17 @@ void TQZTDockManager::LoadFromStream(TStream& AStream) {
   IPtr<IQZTXmlDocument> doc = QZTLoadXmlDocument(AStream);
   if (!doc || !doc->DocumentElement()) throw EQZTDockManager(u"Invalid layout XML");
   DoBeforeRead(doc);
-  // Every site is checked and its ids resolved before any site changes.
+  // Every site is checked and its ids resolved, and the application has read
+  // its own part, before any site changes: a failure anywhere leaves them all.
   TManagerIds ids(this);
   const TQZTLayout layout = TSiteStreamer::ReadDocument(doc, FPersistFloatSize, ids, kMinFloatingFormSize);
+  DoReadAppInfo(doc);
   for (const TQZTLayoutSite& l : layout.Sites) {
     TQZTDockSite* site = l.Floating ? GetSiteForLoad(true, UnicodeString()) : dynamic_cast<TQZTDockSite*>(l.Site);
     if (!site) continue;
     TQZTSiteLayoutHost host(site);
     TSiteStreamer::Apply(host, l);
   }
-  DoReadAppInfo(doc);
   DoLayoutChange();
 }
 

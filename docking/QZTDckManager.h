@@ -109,6 +109,8 @@ class TQZTDockManager : public TComponent, public virtual IQZTComponent {
 
   void SaveToStream(TStream& AStream);
   void SaveToFile(const UnicodeString& AFileName);
+  // A load reads and checks the whole document, OnReadAppInfo included,
+  // before it changes any site; a failure leaves every site as it was.
   void LoadFromStream(TStream& AStream);
   void LoadFromFile(const UnicodeString& AFileName);
   void ApplyDesignLayout();

@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "core/QZTRTLConst.h"
+#include "core/QZTUnicode.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
 
@@ -204,7 +206,11 @@ Variant TQZTBinXmlReader::ReadVariant() {
       uint64_t bits = ReadRaw64();
       double d;
       std::memcpy(&d, &bits, 8);
-      return t == varDate ? Variant::FromDate(d) : Variant(d);
+      if (t == varDouble) return Variant(d);
+      // A date must be one its text form can be written of, or the document
+      // would load but could not be saved.
+      if (!IsDecodableDate(d)) QZTXmlError(SQZTReadDataError);
+      return Variant::FromDate(d);
     }
     case varCurrency:
       return Variant::FromCurrencyScaled(static_cast<Int64>(ReadRaw64()));
@@ -285,15 +291,30 @@ void TQZTXmlNameTable::LoadBinXml(TQZTBinXmlReader& aReader) {
   if (buckets <= 0) QZTXmlError(SQZTReadDataError);
   size_t used = aReader.ReadCount(2);
   if (used > static_cast<size_t>(buckets)) QZTXmlError(SQZTReadDataError);
+  // A lookup finds a name only in the bucket its key falls in: the name as
+  // spelt, or upper-cased once the table is made case-insensitive. Only the
+  // first entry of a name in each of those two buckets is kept; any other
+  // could never be found, and keeping them would let a file that lists a
+  // few names in a million buckets cost as much as a million names.
+  const auto count = static_cast<Cardinal>(buckets);
+  std::vector<Cardinal> spelt(n), upper(n, kNoBucket);  // upper: worked out when first needed
+  for (size_t i = 0; i < n; ++i) spelt[i] = BucketOf(names[i], count);
+  std::vector<Byte> kept(n, 0);  // bit 0: the entry in spelt[id], bit 1: in upper[id]
   std::vector<std::pair<Cardinal, Integer>> entries;
   for (size_t k = 0; k < used; ++k) {
     Integer bucket = aReader.ReadLongint();
     if (bucket < 0 || bucket >= buckets) QZTXmlError(SQZTReadDataError);
+    const auto b = static_cast<Cardinal>(bucket);
     size_t c = aReader.ReadCount(4);
     for (size_t i = 0; i < c; ++i) {
       auto id = static_cast<Integer>(aReader.ReadRaw32());
       if (id < 0 || static_cast<size_t>(id) >= n) QZTXmlError(SQZTReadDataError);
-      entries.emplace_back(static_cast<Cardinal>(bucket), id);
+      const auto x = static_cast<size_t>(id);
+      if (b != spelt[x] && upper[x] == kNoBucket) upper[x] = BucketOf(QZTWideUpperCase(names[x]), count);
+      const Byte bit = b == spelt[x] ? 1 : b == upper[x] ? 2 : 0;
+      if (!bit || (kept[x] & bit)) continue;
+      kept[x] |= bit;
+      entries.emplace_back(b, id);
     }
   }
   // IDs 0 to 4 are the reserved names in every table: without them a name

@@ -123,7 +123,7 @@ void TQZTXmlNameTable::IndexAdd(Cardinal aBucket, Integer anID, uint64_t aHash) 
   FSeveralBuckets.insert(SeveralKey(anID, aBucket));
 }
 
-Cardinal TQZTXmlNameTable::BucketOf(std::u16string_view aKey) const {
+Cardinal TQZTXmlNameTable::BucketOf(std::u16string_view aKey, Cardinal aBucketCount) {
   // h*33+c taken four units a step, h*33^4 + c0*33^3 + c1*33^2 + c2*33 + c3,
   // so that one multiplication a step waits for the one before.
   const char16_t* c = aKey.data();
@@ -132,7 +132,7 @@ Cardinal TQZTXmlNameTable::BucketOf(std::u16string_view aKey) const {
   size_t i = 0;
   for (; i + 4 <= n; i += 4) h = h * 1185921u + c[i] * 35937u + c[i + 1] * 1089u + c[i + 2] * 33u + c[i + 3];
   for (; i < n; ++i) h = h * 33 + c[i];
-  return h % FBucketCount;
+  return h % aBucketCount;
 }
 
 uint64_t TQZTXmlNameTable::IndexHash(std::u16string_view aKey, Cardinal aBucket) {

@@ -80,11 +80,11 @@ class TQZTXmlNameTable : public TQZTXmlBase, public virtual IQZTXmlNameTable {
 
   void Key(std::u16string_view aName, std::u16string_view& aKey);
   TPlace PlaceOf(std::u16string_view aKey) const {
-    const Cardinal bucket = BucketOf(aKey);
+    const Cardinal bucket = BucketOf(aKey, FBucketCount);
     return {bucket, IndexHash(aKey, bucket)};
   }
   // The bucket a key falls in, and its hash in the index for a bucket.
-  Cardinal BucketOf(std::u16string_view aKey) const;
+  static Cardinal BucketOf(std::u16string_view aKey, Cardinal aBucketCount);
   static uint64_t IndexHash(std::u16string_view aKey, Cardinal aBucket);
   std::u16string_view StoredKey(Integer anID) const;
   Integer Find(Cardinal aBucket, std::u16string_view aKey, uint64_t aHash) const;

@@ -23,6 +23,7 @@
 #include "bench/BenchTimes.h"
 #include "platform/rtl/Streams.h"
 #include "xml/QZTXML.h"
+#include "xml/QZTXmlBinary.h"
 
 // --- heap accounting: every allocation of the process goes through here ------------
 
@@ -391,6 +392,50 @@ void ReportSharedTable() {
               static_cast<double>(crowded.SmallBytes) / static_cast<double>(fresh.SmallBytes));
 }
 
+// --- binary name tables -----------------------------------------------------------------
+
+// A binary file may list its names in any number of buckets. Loading one that
+// lists 7 names in 10^6 buckets should cost what reading its bytes costs: the
+// same MB/s as the binary form of an ordinary layout document.
+void ReportBinaryBuckets() {
+  constexpr Integer kBuckets = 1000000;
+  TQZTBinXmlWriter w(0);
+  w.Write(QZTBinXmlHeader.data(), QZTBinXmlHeader.size());
+  w.WriteRaw32(0);
+  w.WriteLongint(7);
+  for (const char* name : {"#text", "#cdata-section", "#comment", "#document", "xml", "a", "b"})
+    w.WriteAnsiString(name);
+  w.WriteLongint(kBuckets);
+  w.WriteLongint(kBuckets);
+  for (Integer bucket = 0; bucket < kBuckets; ++bucket) {
+    w.WriteLongint(bucket);
+    w.WriteLongint(1);
+    w.WriteRaw32(static_cast<uint32_t>(bucket % 7));
+  }
+  w.Write("\x00\x01\x01\x05\x00\x00\x00", 7);  // <a/>
+  const std::string hostile = std::move(w.FData);
+  auto layout = QZTCreateXmlDocument();
+  const std::string text = LayoutDoc(hostile.size());
+  TInputStream src(text);
+  layout->Load(src);
+  TMemoryStream binary;
+  layout->SaveBinary(binary);
+  const std::string ordinary(static_cast<const char*>(binary.Memory()), static_cast<size_t>(binary.Size()));
+  auto loadSeconds = [](const std::string& bytes) {
+    return BestOfFive([&bytes] {
+      TInputStream in(bytes);
+      benchmark::DoNotOptimize(QZTLoadXmlDocument(in));
+    });
+  };
+  const double hostileSecs = loadSeconds(hostile), ordinarySecs = loadSeconds(ordinary);
+  const double MB = 1 << 20;
+  std::printf("\nbinary load, best of five (goal: the hostile file at the ordinary one's MB/s or better):\n");
+  std::printf("  %-46s %6.1f MB %8.2fms %8.1f MB/s\n", "7 names listed in 10^6 buckets", hostile.size() / MB,
+              hostileSecs * 1e3, hostile.size() / MB / hostileSecs);
+  std::printf("  %-46s %6.1f MB %8.2fms %8.1f MB/s\n", "binary form of a layout document", ordinary.size() / MB,
+              ordinarySecs * 1e3, ordinary.size() / MB / ordinarySecs);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -554,5 +599,6 @@ int main(int argc, char** argv) {
       " dropped rather than kept in one buffer, which for deep-1M holds about 150 MB of indented text\n"
       " and outgrows the caches where deep-100K's 15 MB does not)\n");
   ReportSharedTable();
+  ReportBinaryBuckets();
   return 0;
 }

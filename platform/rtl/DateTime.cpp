@@ -55,11 +55,15 @@ void Split(TDateTime value, Int64& day, Int64& msec) {
   }
 }
 
-// Day and millisecond of a value that must lie within the valid dates.
-void SplitChecked(TDateTime value, Int64& day, Int64& msec) {
-  if (!(value > kMinDay - 1.0 && value < kMaxDay + 1.0)) InvalidDecode();
+// Day and millisecond of a value within the valid dates; false for any other.
+bool TrySplit(TDateTime value, Int64& day, Int64& msec) {
+  if (!(value > kMinDay - 1.0 && value < kMaxDay + 1.0)) return false;
   Split(value, day, msec);
-  if (day < kMinDay || day > kMaxDay) InvalidDecode();
+  return day >= kMinDay && day <= kMaxDay;
+}
+
+void SplitChecked(TDateTime value, Int64& day, Int64& msec) {
+  if (!TrySplit(value, day, msec)) InvalidDecode();
 }
 
 void AppendNumber(UnicodeString& out, Int64 value, size_t minDigits) {
@@ -76,6 +80,11 @@ Word DaysInAMonth(Word year, Word month) {
   static const Word kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (month < 1 || month > 12) return 0;
   return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+bool IsDecodableDate(TDateTime value) {
+  Int64 day, msec;
+  return TrySplit(value, day, msec);
 }
 
 Word DaysInMonth(TDateTime value) {

@@ -44,6 +44,8 @@ bool TryEncodeDateTime(Integer year, Integer month, Integer day, Integer hour, I
 // finite, raises EConvertError "Invalid argument to date decode"; DecodeTime
 // only needs a finite value.
 void DecodeDate(TDateTime value, Word& year, Word& month, Word& day);
+// Whether DecodeDate takes the value.
+bool IsDecodableDate(TDateTime value);
 void DecodeTime(TDateTime value, Word& hour, Word& min, Word& sec, Word& msec);
 void DecodeDateTime(TDateTime value, Word& year, Word& month, Word& day, Word& hour, Word& min, Word& sec, Word& msec);
 

@@ -424,6 +424,77 @@ TEST_F(DemoTest, WindowBoundsFromALayoutAreFittedToTheWorkArea) {
   EXPECT_EQ(Form->BoundsRect(), TRect(1272, -8, 1972, 492));
 }
 
+// The application element is part of the load: when it cannot be read,
+// nothing of the file applies. The design layout shows, the error shows
+// once, default.xml holds the design layout, and "Load Default Layout"
+// brings that arrangement back.
+TEST_F(DemoTest, ACurrentLayoutWithAnUnreadableApplicationElementLeavesTheDesignLayout) {
+  Start();
+  const std::string design = FileText("default.xml");
+  const TRect bounds = Form->BoundsRect();
+  Form->PopupMenu1->SetPopupComponent(Form->pnlOutput);
+  Form->TabbedDocument1->Click();
+  Stop();
+  fs::remove("default.xml");
+  std::string text = FileText("current.xml");
+  const size_t at = text.find("width=\"", text.find("<application "));
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, text.find('"', at + 7) + 1 - at, "width=\"abc\"");
+  WriteFile("current.xml", text);
+  Start();
+  ASSERT_EQ(Shown.size(), 1u);
+  EXPECT_EQ(Shown[0], "Could not convert variant of type (UnicodeString) into type (Integer)");
+  EXPECT_EQ(Tree(), kDesignTree);
+  EXPECT_EQ(Form->BoundsRect(), bounds);
+  EXPECT_EQ(FileText("default.xml"), design);
+  Form->PopupMenu1->SetPopupComponent(Form->pnlOutput);
+  Form->TabbedDocument1->Click();
+  Pump();
+  ASSERT_NE(Tree(), kDesignTree);
+  Form->LoadDefaultLayout1->Click();
+  Pump();
+  EXPECT_EQ(Tree(), kDesignTree);
+  EXPECT_EQ(Shown.size(), 1u);
+}
+
+// Window bounds from a file are range-checked as a floating form's are: one
+// out of range refuses the file (no sum of them can overflow).
+TEST_F(DemoTest, WindowBoundsOutOfRangeRefuseTheLayout) {
+  Start();
+  const TRect bounds = Form->BoundsRect();
+  Stop();
+  const std::string good = FileText("current.xml");
+  const size_t at = good.find("<application ");
+  ASSERT_NE(at, std::string::npos);
+  const size_t end = good.find("/>", at) + 2;
+  struct Case {
+    const char* element;
+    const char* error;
+  } cases[] = {
+      {"<application left=\"2147483000\" top=\"0\" width=\"1000\" height=\"500\"/>",
+       "Invalid layout XML: value out of range: left=\"2147483000\"."},
+      {"<application left=\"0\" top=\"-2147483000\" width=\"1000\" height=\"500\"/>",
+       "Invalid layout XML: value out of range: top=\"-2147483000\"."},
+      {"<application left=\"0\" top=\"0\" width=\"2147483647\" height=\"500\"/>",
+       "Invalid layout XML: value out of range: width=\"2147483647\"."},
+      {"<application left=\"0\" top=\"0\" width=\"700\" height=\"0\"/>",
+       "Invalid layout XML: value out of range: height=\"0\"."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.element);
+    std::string text = good;
+    text.replace(at, end - at, c.element);
+    WriteFile("current.xml", text);
+    Shown.clear();
+    Start();
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_EQ(Shown[0], c.error);
+    EXPECT_EQ(Form->BoundsRect(), bounds);
+    EXPECT_EQ(Tree(), kDesignTree);
+    Stop();
+  }
+}
+
 TEST_F(DemoTest, ACorruptCurrentLayoutIsReportedAndTheDesignLayoutApplies) {
   WriteFile("current.xml", "<sitelist><site id=\"SELF_SITE\"><zone kind=\"DIAGONAL\"/></site></sitelist>");
   Start();

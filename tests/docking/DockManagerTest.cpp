@@ -567,6 +567,46 @@ TEST_F(DockManagerFloatingTest, TooManyFloatingSitesAreRefusedBeforeAnyIsMade) {
   EXPECT_EQ(Snapshot(A), before);
 }
 
+// A load is all or nothing up to the application's own part: when
+// OnReadAppInfo fails, no site has changed, no floating site was made, and an
+// unapplied design layout is still there to apply.
+TEST_F(DockManagerFloatingTest, AFailingAppInfoReadChangesNothing) {
+  DockPanels({"P1", "P2"});
+  const std::string design = Save();
+  TBytesStream designBytes(TBytes(design.begin(), design.end()));
+  A->ReadLayout(&designBytes);
+  Manager->SetOnReadAppInfo([](TObject*, const IPtr<IQZTXmlDocument>& Xml) {
+    FirstChildElement(Xml->DocumentElement(), u"application")->GetIntAttr(u"width", 0);
+  });
+  const std::string before = Snapshot(A);
+  Events.clear();
+  try {
+    Load(kHead +
+         "<sitelist><site id=\"frmMain.dsMain\"><zone kind=\"PANEL\" id=\"frmMain.P2\" visible=\"1\"/></site>"
+         "<site floating=\"1\" width=\"200\" height=\"100\"><zone kind=\"PANEL\" id=\"frmMain.P1\" "
+         "visible=\"1\"/></site><application width=\"abc\"/></sitelist>");
+    ADD_FAILURE() << "loaded";
+  } catch (const Exception& e) {
+    EXPECT_EQ(StringToUtf8(e.Message()), "Could not convert variant of type (UnicodeString) into type (Integer)");
+  }
+  EXPECT_TRUE(Events.empty());
+  EXPECT_EQ(Snapshot(A), before);
+  EXPECT_TRUE(A->ReadedLayout());
+}
+
+// A floating site that would hold no panel makes no floating form, so loads
+// do not leave hidden empty forms behind.
+TEST_F(DockManagerTest, AFloatingSiteHoldingNoPanelMakesNoForm) {
+  DockPanels({"P1"});
+  for (int i = 0; i < 3; ++i)
+    Load(kHead +
+         "<sitelist><site floating=\"1\" width=\"200\" height=\"100\"><zone kind=\"PANEL\" "
+         "id=\"frmMain.nothing\" visible=\"1\"/></site><site floating=\"1\" width=\"200\" height=\"100\"/>"
+         "<site id=\"frmMain.dsMain\"><zone kind=\"PANEL\" id=\"frmMain.P1\" visible=\"1\"/></site></sitelist>");
+  for (TQZTDockSite* s = FirstDockSite(); s; s = s->NextSite()) EXPECT_FALSE(s->IsFloating());
+  EXPECT_EQ(A->PanelCount(), 1);
+}
+
 // --- Hostile files ----------------------------------------------------------------------
 
 TEST_F(DockManagerTest, HostileFilesAreRefusedAndChangeNothing) {
@@ -588,6 +628,8 @@ TEST_F(DockManagerTest, HostileFilesAreRefusedAndChangeNothing) {
       {"floating-no-size.xml", "Invalid layout XML: value out of range: width=\"\"."},
       {"floating-zero-height.xml", "Invalid layout XML: value out of range: height=\"0\"."},
       {"floating-far.xml", "Invalid layout XML: value out of range: left=\"2147483000\"."},
+      {"panel-twice.xml", "Invalid layout XML: panel \"pnlOutput\" placed twice."},
+      {"panel-twice-two-sites.xml", "Invalid layout XML: panel \"pnlWatches\" placed twice."},
   };
   DockPanels({"pnlOutput", "pnlWatches", "pnlCallStack"});
   // The files name the demo's ids; let them reach this form's site and panels.

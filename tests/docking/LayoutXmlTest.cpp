@@ -467,6 +467,8 @@ std::vector<THostile> HostileCases() {
       {"floating-no-size.xml", "", "Invalid layout XML: value out of range: width=\"\"."},
       {"floating-zero-height.xml", "", "Invalid layout XML: value out of range: height=\"0\"."},
       {"floating-far.xml", "", "Invalid layout XML: value out of range: left=\"2147483000\"."},
+      {"panel-twice.xml", "", "Invalid layout XML: panel \"pnlOutput\" placed twice."},
+      {"panel-twice-two-sites.xml", "", "Invalid layout XML: panel \"pnlWatches\" placed twice."},
       {"", Nested(kMaxLayoutZoneDepth + 1), "Invalid layout XML: zones nested deeper than 998 levels."},
       {"", ManyFloating(kMaxLayoutFloatingSites + 1), "Invalid layout XML: more than 100 floating sites."},
       {"", ManyZones(kMaxLayoutZones + 1), "Invalid layout XML: more than 10000 zones in one site."},
@@ -494,6 +496,20 @@ TEST(LayoutXmlHostile, EachIsRefusedWithItsErrorAndChangesNothing) {
     EXPECT_EQ(SiteSnapshot(f.Site, &f.Host), before);
     EXPECT_EQ(f.Host.Begins, 0);
   }
+}
+
+// A floating site is loaded only when it would hold a panel: one without
+// zones, or whose ids name nothing, would make a form that stays empty.
+TEST(LayoutXmlHostile, FloatingSitesHoldingNoPanelAreLeftOut) {
+  TDemoFixture f;
+  const std::string floating = "<site floating=\"1\" width=\"200\" height=\"100\"";
+  const TQZTLayout layout = TSiteStreamer::ReadDocument(
+      DocumentOf(kHead + "<sitelist>" + floating + "/>" + floating + "><zone kind=\"TABS\"><zone kind=\"PANEL\" " +
+                 "id=\"nothing\"/><zone kind=\"PANEL\"/></zone></site>" + floating +
+                 " left=\"7\"><zone kind=\"PANEL\" id=\"pnlOutput\"/></site></sitelist>"),
+      false, f.Ids);
+  ASSERT_EQ(layout.Sites.size(), 1u);
+  EXPECT_EQ(layout.Sites[0].Bounds.Left, 7);
 }
 
 TEST(LayoutXmlHostile, TheDeepestAllowedNestingLoads) {

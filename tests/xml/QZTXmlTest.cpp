@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -1139,8 +1140,7 @@ TEST(XmlBinary, HostileInputIsRefused) {
        u"BinaryXML read error: incorrect node type"},
       {"\x05" + kReservedNameBytes + std::string("\x01\x00\x00\x01\x03\x63", 6), u"Read value error: Invalid type"},
   };
-  // A name listed in two buckets (and one in a bucket not its own) is
-  // indexed under each and loads.
+  // A name listed in two buckets (and one in a bucket not its own) loads.
   const std::string twoBuckets = "\x07" + kReservedNameBytes +
                                  std::string(
                                      "\x01x\x01y\x02\x02"
@@ -1172,6 +1172,85 @@ TEST(XmlBinary, HostileInputIsRefused) {
     } catch (const Exception& e) {
       EXPECT_EQ(Utf8(e.Message()), Utf8(c.message));
     }
+  }
+}
+
+// A file may list a name in any number of buckets; only its entries in the
+// buckets a lookup of it can reach are kept, so the table, and the work of
+// building it, follow the names the file holds.
+TEST(XmlBinary, NamesListedInManyBucketsCostNoMoreThanTheNames) {
+  constexpr Integer kBuckets = 50000;
+  TQZTBinXmlWriter w(0);
+  w.Write(QZTBinXmlHeader.data(), QZTBinXmlHeader.size());
+  w.WriteRaw32(0);
+  w.WriteLongint(7);
+  w.Write(kReservedNameBytes.data(), kReservedNameBytes.size());
+  w.WriteAnsiString("a");
+  w.WriteAnsiString("b");
+  w.WriteLongint(kBuckets);
+  w.WriteLongint(kBuckets);
+  for (Integer bucket = 0; bucket < kBuckets; ++bucket) {
+    w.WriteLongint(bucket);
+    w.WriteLongint(7);
+    for (uint32_t id = 0; id < 7; ++id) w.WriteRaw32(id);
+  }
+  w.Write("\x00\x01\x01\x05\x00\x00\x00", 7);  // <a/>
+  auto doc = LoadBytes(w.FData);
+  EXPECT_EQ(doc->XML(), u"\r\n<a/>");
+  auto* table = dynamic_cast<TQZTXmlNameTable*>(doc->NameTable()->GetObject());
+  ASSERT_NE(table, nullptr);
+  EXPECT_LE(table->BucketEntries().size(), 2u * 7u);
+  // The names are found where they were: no new IDs.
+  EXPECT_EQ(table->GetID(u"a"), 5);
+  EXPECT_EQ(table->GetID(u"b"), 6);
+  EXPECT_EQ(table->Count(), 7);
+  table->SetCaseSensitive(false);
+  EXPECT_EQ(table->GetID(u"A"), 5);
+  EXPECT_EQ(table->GetID(u"#TEXT"), 0);
+  EXPECT_EQ(table->Count(), 7);
+  // What loaded saves, small, and loads again the same.
+  const UnicodeString again = doc->BinaryXML();
+  EXPECT_LT(again.size(), 200u);
+  auto back = NewDoc();
+  back->LoadBinaryXML(again);
+  EXPECT_EQ(back->XML(), u"\r\n<a/>");
+}
+
+// A date whose text form cannot be written is refused at load, so that what
+// loads can also be saved.
+TEST(XmlBinary, DatesWithoutATextFormAreRefusedAtLoad) {
+  auto doc = QZTCreateXmlDocument(u"r");
+  constexpr double kMarker = 45000.25;
+  doc->DocumentElement()->SetDateTimeAttr(u"d", kMarker);
+  const RawByteString good = static_cast<TQZTXmlDocument*>(QZTXmlNodeOf(IPtr<IQZTXmlNode>(doc)))->SaveBinaryToBytes(0);
+  char marker[8];
+  std::memcpy(marker, &kMarker, 8);
+  const size_t at = good.find(std::string_view(marker, 8));
+  ASSERT_NE(at, std::string::npos);
+  struct Case {
+    double value;
+    bool loads;
+  } cases[] = {
+      {std::nan(""), false}, {1e308, false},  {-1e308, false},   {HUGE_VAL, false}, {2958466.0, false},
+      {-693594.0, false},    {kMarker, true}, {2958465.5, true}, {-693593.0, true}, {0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    std::string bytes = good;
+    std::memcpy(bytes.data() + at, &c.value, 8);
+    if (!c.loads) {
+      try {
+        LoadBytes(bytes);
+        ADD_FAILURE() << "loaded";
+      } catch (const Exception& e) {
+        EXPECT_EQ(Utf8(e.Message()), "Read data error");
+      }
+      continue;
+    }
+    auto back = LoadBytes(bytes);
+    EXPECT_EQ(back->DocumentElement()->GetAttrType(u"d"), varDate);
+    EXPECT_NO_THROW(back->XML());
+    EXPECT_NO_THROW(back->BinaryXML());
   }
 }
 
