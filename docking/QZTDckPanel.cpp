@@ -216,6 +216,9 @@ void TQZTDockPanel::TZoneLink::SetZone(TQZTDockZone* AZone) {
 void TQZTDockPanel::TZoneLink::PlaceOnSite() {
   TQZTDockSite* site = P->FSite;
   if (site && P->Parent() != site) P->SetParent(site);
+  // Header and buttons follow what the pass decided (a new auto-hide side
+  // brings the pin), even when the panel's size stays.
+  P->UpdateLayout();
 }
 
 TQZTDockElems* TQZTDockPanel::Elems() const {
