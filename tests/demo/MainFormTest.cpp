@@ -489,5 +489,20 @@ TEST_F(DemoTest, AOnePixelWobbleClickOnAHeaderOrATabChangesNothing) {
   EXPECT_TRUE(Shown.empty());
 }
 
+// A click in the start page's text moves the focus there: the panel that
+// was active is no longer.
+TEST_F(DemoTest, ClickingTheStartPageTextTakesTheFocus) {
+  Start();
+  Form->pnlOutput->Activate(false);
+  Pump();
+  ASSERT_TRUE(Form->pnlOutput->Active());
+  const TPoint p = Form->RichEdit1->ClientToScreen({40, 20});
+  TDesktop::Instance().Click(p.X, p.Y);
+  Pump();
+  EXPECT_EQ(Form->ActiveControl(), Form->RichEdit1);
+  EXPECT_TRUE(Form->pnlStartPage->Active());
+  EXPECT_FALSE(Form->pnlOutput->Active());
+}
+
 }  // namespace
 }  // namespace kestrane
