@@ -504,5 +504,39 @@ TEST_F(DemoTest, ClickingTheStartPageTextTakesTheFocus) {
   EXPECT_FALSE(Form->pnlOutput->Active());
 }
 
+// With many documents the selected one always shows its tab, whether the
+// strip scrolls or cuts its last tabs.
+TEST_F(DemoTest, TheSelectedDocumentTabStaysInViewInBothScrollingModes) {
+  Start();
+  Form->CreateMoreTextFiles1->Click();
+  Form->New1->Click();
+  Pump();
+  TQZTDockZone* docs = Form->pnlStartPage->Zone()->Parent();
+  ASSERT_GE(docs->TabCount(), 13);
+  auto selectedTabShows = [&] {
+    for (Integer i = 0; i < docs->TabCount(); ++i) {
+      const TQZTZoneTabInfo t = docs->Tabs(i);
+      if (t.Zone != docs->SelectedPage()) continue;
+      const TRect clip = docs->TabsClip();
+      return t.Bounds.Width() == docs->GetBaseTabWidth(t.Zone) && t.Bounds.Left >= clip.Left &&
+             t.Bounds.Right <= clip.Right;
+    }
+    return false;
+  };
+  const bool scrolling = Form->DockManager->ScrollDocTabs();
+  EXPECT_TRUE(selectedTabShows());
+  // Each mode after a switch, and with a new last document selected.
+  for (bool mode : {!scrolling, scrolling}) {
+    SCOPED_TRACE(mode);
+    Form->EnableDisabledocumenttabsscrolling1->Click();
+    Pump();
+    ASSERT_EQ(Form->DockManager->ScrollDocTabs(), mode);
+    EXPECT_TRUE(selectedTabShows());
+    Form->New1->Click();
+    Pump();
+    EXPECT_TRUE(selectedTabShows());
+  }
+}
+
 }  // namespace
 }  // namespace kestrane
