@@ -707,43 +707,77 @@ TEST_F(DockDragTest, GrabOffsetKeepsItsShareOfTheFloatingWidth) {
   }
 }
 
-// A panel freed in the middle of its drag takes the guides and the preview
-// down with the drag, in both drag modes.
-TEST_F(DockDragTest, PanelFreedMidDragHidesGuidesAndPreview) {
-  for (bool content : {false, true}) {
-    SCOPED_TRACE(content);
-    DockElemsOf(nullptr)->SiteBack()->SetDragContent(content);
-    Layout(true);
-    StartDrag(P1);
-    Hover(ZoneCenter(B, Q->Zone()));
-    THotSpot* cross = B->HotSpot(hsCenter);
-    ASSERT_TRUE(Shown(cross));
-    Hover(AreaCenter(cross, hsaZoneLeft));
-    ASSERT_NE(Drag(), nullptr);
-    ASSERT_NE(Drag()->DockingRect(), nullptr);
-    const HWND preview = Drag()->DockingRect()->Handle();
-    ASSERT_TRUE(IsWindowVisible(preview));
-    delete P1;
-    P1 = nullptr;
-    Pump();
-    TDesktop::Instance().Advance(200);
-    EXPECT_EQ(CurrentDragObject(), nullptr);
-    for (Integer k = hsLeft; k <= hsCenter; ++k)
-      if (THotSpot* g = B->HotSpot(TQZTHotSpotKind(k))) {
-        EXPECT_EQ(g->State().Alpha, 0) << k;
-        EXPECT_FALSE(IsWindowVisible(g->Handle())) << k;
-      }
-    EXPECT_FALSE(IsWindowVisible(preview));
-    EXPECT_EQ(B->ZoneTree()->DragTabZone(), nullptr);
-    Release();
-    Pump();
-    for (Integer i = 0; i < Screen()->FormCount(); ++i)
-      EXPECT_EQ(dynamic_cast<TQZTFloatingForm*>(Screen()->Forms(i)), nullptr);
-    delete B;
-    B = nullptr;
-    for (TQZTDockPanel* p : {P2, P3}) delete p;
-  }
+// Every way a drag ends takes the guides and the preview down, in both drag
+// modes: a drop on a guide or outside any site, Esc, a right press, a
+// cancel of the mouse mode, the capture taken away, the panel freed.
+struct TDragEnding {
+  const char* Name;
+  // AForm: the sites' form; APanel: the dragged panel (cleared when freed).
+  void (*End)(TForm* AForm, TQZTDockPanel*& APanel);
+};
+
+class DragEndingTest : public DockDragTest, public ::testing::WithParamInterface<std::tuple<TDragEnding, bool>> {};
+
+TEST_P(DragEndingTest, HidesGuidesAndPreview) {
+  const auto& [ending, content] = GetParam();
+  DockElemsOf(nullptr)->SiteBack()->SetDragContent(content);
+  Layout(true);
+  StartDrag(P1);
+  Hover(ZoneCenter(B, Q->Zone()));
+  THotSpot* cross = B->HotSpot(hsCenter);
+  ASSERT_TRUE(Shown(cross));
+  Hover(AreaCenter(cross, hsaZoneLeft));
+  ASSERT_NE(Drag(), nullptr);
+  ASSERT_NE(Drag()->DockingRect(), nullptr);
+  const HWND preview = Drag()->DockingRect()->Handle();
+  ASSERT_TRUE(IsWindowVisible(preview));
+  ending.End(Form, P1);
+  Pump();
+  TDesktop::Instance().Advance(200);
+  EXPECT_EQ(CurrentDragObject(), nullptr);
+  for (Integer k = hsLeft; k <= hsCenter; ++k)
+    if (THotSpot* g = B->HotSpot(TQZTHotSpotKind(k))) {
+      EXPECT_EQ(g->State().Alpha, 0) << k;
+      EXPECT_FALSE(IsWindowVisible(g->Handle())) << k;
+    }
+  EXPECT_FALSE(IsWindowVisible(preview));
+  EXPECT_EQ(B->ZoneTree()->DragTabZone(), nullptr);
+  Release();
+  Pump();
 }
+
+const TDragEnding kDragEndings[] = {
+    {"DropOnAGuide", [](TForm*, TQZTDockPanel*&) { TDesktop::Instance().MouseUp(TMouseButton::mbLeft); }},
+    {"DropOutside",
+     [](TForm*, TQZTDockPanel*&) {
+       TDesktop::Instance().MouseMove(1500, 900);
+       TDesktop::Instance().MouseMove(1501, 900);
+       TDesktop::Instance().MouseUp(TMouseButton::mbLeft);
+     }},
+    {"Esc",
+     [](TForm*, TQZTDockPanel*&) {
+       TDesktop::Instance().KeyDown(VK_ESCAPE);
+       TDesktop::Instance().KeyUp(VK_ESCAPE);
+     }},
+    {"RightPress",
+     [](TForm*, TQZTDockPanel*&) {
+       TDesktop::Instance().MouseDown(TMouseButton::mbRight);
+       TDesktop::Instance().MouseUp(TMouseButton::mbRight);
+     }},
+    {"CancelMode", [](TForm*, TQZTDockPanel*&) { TDesktop::Instance().CancelMode(); }},
+    {"CaptureTaken", [](TForm* AForm, TQZTDockPanel*&) { SetCapture(AForm->Handle()); }},
+    {"PanelFreed",
+     [](TForm*, TQZTDockPanel*& APanel) {
+       delete APanel;
+       APanel = nullptr;
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, DragEndingTest, ::testing::Combine(::testing::ValuesIn(kDragEndings), ::testing::Bool()),
+                         [](const auto& AInfo) {
+                           return std::string(std::get<0>(AInfo.param).Name) +
+                                  (std::get<1>(AInfo.param) ? "Content" : "Preview");
+                         });
 
 // --- Golden pictures of the guides -------------------------------------------------------
 
