@@ -50,14 +50,6 @@ TCursor TQZTDragObject::GetDragCursor(bool Accepted, Integer X, Integer Y) {
 
 void TQZTDragObject::WndProc(TMessage& Message) {
   if (Message.Msg == WM_MOUSEMOVE) {
-    // The first move, before any target has changed DockRect: it still
-    // holds the dragged control's bounds.
-    if (!FInited) {
-      // Making the drag form may end the drag (and free this object).
-      const bool current = CurrentDragObject() == this;
-      Init();
-      if (current && CurrentDragObject() != this) return;
-    }
     TPoint p;
     GetCursorPos(&p);
     MoveDragForm(p);
@@ -75,7 +67,7 @@ void TQZTDragObject::EndDrag(TObject* Target, Integer X, Integer Y) {
 
 TQZTDockSite* TQZTDragObject::GetSourceSite() const { return dynamic_cast<TQZTDockSite*>(Control()->HostDockSite()); }
 
-void TQZTDragObject::Init() {
+bool TQZTDragObject::Init() {
   FInited = true;
   TQZTDockSite* site = GetSourceSite();
   TQZTDockPanel* single = nullptr;
@@ -98,7 +90,7 @@ void TQZTDragObject::Init() {
       const bool current = CurrentDragObject() == this;
       TCustomForm* form = DragFormHooks().MakeForm(
           Control(), Bounds(r.Left, r.Top, Control()->UndockWidth(), Control()->UndockHeight()));
-      if (current && CurrentDragObject() != this) return;  // the drag ended: this object is gone
+      if (current && CurrentDragObject() != this) return false;  // the drag ended: this object is gone
       FDragForm = form;
       SetDraggingMode(FDragForm, true, false);
     }
@@ -118,10 +110,11 @@ void TQZTDragObject::Init() {
     FYOffset = 2;
   else if (FYOffset > caption)
     FYOffset = caption - 2;
+  return true;
 }
 
 void TQZTDragObject::AdjustDockRect(const TRect&) {
-  if (!FInited) Init();
+  if (!FInited && !Init()) return;
   SetDockRect(Bounds(DragPos().X - FXOffset, DragPos().Y - FYOffset, FRWidth, FRHeight));
 }
 

@@ -4,9 +4,9 @@
 // through DockOver) and, outside any target, keeps a rectangle of the
 // panel's floating size under the cursor, held by its caption strip.
 //
-// Watch for: the set-up runs once, on the first move, while DockRect still
-// holds the dragged control's own bounds; the preview counts as accepted
-// only when the drag loop and the site's target search both accepted.
+// Watch for: the set-up runs once, when the drag gets under way and not on
+// the press's first wobble; the preview counts as accepted only when the
+// drag loop and the site's target search both accepted.
 
 #include <memory>
 
@@ -66,8 +66,11 @@ class TQZTDragObject : public TDragDockObjectEx {
 
   // The dragged control's host when that is a dock site.
   TQZTDockSite* GetSourceSite() const;
-  // Runs once per drag: the cursor's offset inside the dragged rectangle and its size.
-  void Init();
+  // Runs once per drag, from the first AdjustDockRect (the drag loop's first
+  // step past the threshold, DockRect then at the floating place under the
+  // cursor): the cursor's offset inside the dragged rectangle and its size.
+  // False: making the drag form ended the drag and this object is gone.
+  bool Init();
   void MoveDragForm(TPoint APoint);
 
  private:

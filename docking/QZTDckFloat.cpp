@@ -7,6 +7,7 @@
 #include "dockstyles/QZTDckColors.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/Screen.h"
 
 namespace kestrane {
 
@@ -21,6 +22,8 @@ constexpr TFormBorderStyle kBorderStyles[3] = {bsSizeable, bsSizeToolWin, bsNone
 constexpr UINT_PTR kHoverTimer = 1;
 constexpr UINT kHoverInterval = 50;
 constexpr Integer kMinTrackWidth = 128, kMinTrackHeight = 40;
+// How much of a caption stays on the work area to take hold of.
+constexpr Integer kCaptionGrabWidth = 64;
 
 // Hit codes by column (left border, middle, right border) and row (top
 // border, caption, body, bottom border).
@@ -333,6 +336,28 @@ void TQZTFloatingForm::UpdateRegion() {
   FRgnSet = rgn != 0;
 }
 
+void TQZTFloatingForm::KeepCaptionOnWorkArea() {
+  const TRect r = BoundsRect();
+  TMonitor* m = Screen()->MonitorFromRect(r, mdNearest);
+  const TRect wa = m ? m->WorkareaRect() : Screen()->WorkAreaRect();
+  // From the window's top to the caption's bottom: the system frame's, or
+  // the drawn caption (a single panel's header) inside the client area.
+  Integer caption = ClientToScreen({0, 0}).Y - r.Top;
+  if (CustomFrame()) caption += CaptionArea().Bottom;
+  caption = std::min(std::max(caption, Integer(GetSystemMetrics(SM_CYSMCAPTION))), r.Height());
+  const Integer grab = std::min(kCaptionGrabWidth, r.Width());
+  Integer dx = 0, dy = 0;
+  if (r.Right < wa.Left + grab)
+    dx = wa.Left + grab - r.Right;
+  else if (r.Left > wa.Right - grab)
+    dx = wa.Right - grab - r.Left;
+  if (r.Top < wa.Top)
+    dy = wa.Top - r.Top;
+  else if (r.Top + caption > wa.Bottom)
+    dy = wa.Bottom - caption - r.Top;
+  if (dx != 0 || dy != 0) SetBounds(r.Left + dx, r.Top + dy, r.Width(), r.Height());
+}
+
 void TQZTFloatingForm::UpdateGlows(bool AForce) {
   for (TAlign side : {alLeft, alTop, alRight, alBottom})
     if (FGlows[side]) FGlows[side]->Update(AForce);
@@ -443,8 +468,9 @@ void TQZTFloatingForm::CMShowingChanged(TMessage& Message) {
 // --- Hit testing and the caption --------------------------------------------------------
 
 TRect TQZTFloatingForm::CaptionArea() {
-  TQZTDockPanel* p = nullptr;
-  if (FKind == ffPanel && FSite->FormHeaderDrag(p) && p->Site() == FSite) {
+  // The panel the form stands for, alone or the selected one of a tab group.
+  TQZTDockPanel* p = FSinglePanel;
+  if (FKind == ffPanel && p && p->Site() == FSite) {
     TRect h = p->HeaderArea();
     TPoint tl = ScreenToClient(p->ClientToScreen({h.Left, h.Top}));
     return {tl.X, tl.Y, tl.X + h.Width(), tl.Y + h.Height()};
@@ -619,7 +645,12 @@ void TQZTFloatingForm::WMSize(TMessage& Message) {
   UpdateGlows(false);
 }
 
-void TQZTFloatingForm::WMWindowPosChanged(TMessage& Message) { Inherited(TQZTFloatingForm::StaticClass(), Message); }
+void TQZTFloatingForm::WMWindowPosChanged(TMessage& Message) {
+  Inherited(TQZTFloatingForm::StaticClass(), Message);
+  // Minimising hides the window and restoring shows it, without a size change.
+  auto* pos = reinterpret_cast<WINDOWPOS*>(Message.LParam);
+  if (pos && (pos->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW))) UpdateGlows(false);
+}
 
 void TQZTFloatingForm::WMEraseBkgnd(TMessage& Message) { Message.Result = -1; }
 

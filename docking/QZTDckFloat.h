@@ -118,6 +118,9 @@ class TQZTFloatingForm : public TCustomForm, public TZOrderWindow {
   void CheckEmpty();
   void UpdateForm();
   void UpdateRegion();
+  // Moves the form so that its caption stays on its monitor's work area: its
+  // whole height and a grab width of it, as desktops keep a dropped window.
+  void KeepCaptionOnWorkArea();
   // Places and shows or hides the glows; AForce repaints them.
   void UpdateGlows(bool AForce);
 

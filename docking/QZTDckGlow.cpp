@@ -46,7 +46,8 @@ TRect TResizer::Resized(const TRect& AStart, TResizeKind AKind, TPoint AD, TPoin
 void TResizer::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case WM_MOUSEMOVE:
-      if (!FFinished) {
+      // A form maximised meanwhile keeps its size.
+      if (!FFinished && FForm->WindowState() == wsNormal) {
         TPoint p;
         GetCursorPos(&p);
         TRect r = Resized(FStartBounds, FKind, {p.X - FStartDrag.X, p.Y - FStartDrag.Y}, FForm->MinTrackSize());
@@ -123,7 +124,10 @@ TResizeKind TGlow::KindAt(TPoint APoint) const { return KindAt(FSide, FBounds.Wi
 void TGlow::Update(bool AForce) {
   FBounds = GlowRect();
   Integer w = FBounds.Width(), h = FBounds.Height();
-  bool shown = FForm->Visible() && FForm->HandleAllocated() && FForm->CustomFrame() && w > 0 && h > 0;
+  // A minimised form is only hidden (its owned glows would stay), and a
+  // maximised one has no border to size: neither shows glows.
+  bool shown = FForm->Visible() && FForm->WindowState() == wsNormal && FForm->HandleAllocated() &&
+               FForm->CustomFrame() && w > 0 && h > 0;
   if (FBitmap->Width() != w || FBitmap->Height() != h || AForce) {
     FBitmapActv = FForm->Active();
     FBitmap->SetPixelFormat(pf32bit);

@@ -216,6 +216,9 @@ void TQZTDockPanel::TZoneLink::SetZone(TQZTDockZone* AZone) {
 void TQZTDockPanel::TZoneLink::PlaceOnSite() {
   TQZTDockSite* site = P->FSite;
   if (site && P->Parent() != site) P->SetParent(site);
+  // Header and buttons follow what the pass decided (a new auto-hide side
+  // brings the pin), even when the panel's size stays.
+  P->UpdateLayout();
 }
 
 TQZTDockElems* TQZTDockPanel::Elems() const {
@@ -962,15 +965,19 @@ void TQZTDockPanel::DoStartDock(TDragObject*& DragObject) {
 void TQZTDockPanel::CMFloat(TMessage& Message) {
   auto* source = reinterpret_cast<TDragDockObject*>(Message.LParam);
   TQZTDockPanel* single = nullptr;
+  TQZTFloatingForm* form = nullptr;
   if (source && FSite && GetSingleVisiblePanel(FSite, single) && single == this) {
     if (TWinControl* host = FSite->Parent()) host->SetBoundsRect(source->DockRect());
+    form = dynamic_cast<TQZTFloatingForm*>(FSite->GetFloatingForm());
   } else if (source) {
     TClass cls = FloatingDockSiteClass();
     if (!cls->InheritsFrom(TQZTFloatingForm::StaticClass())) cls = TQZTFloatingForm::StaticClass();
-    NewFloatingForm(cls, this, source->DockRect(), false);
+    form = NewFloatingForm(cls, this, source->DockRect(), false);
   } else {
     return;
   }
+  // Dropped near a screen edge, the form must stay within reach.
+  if (form) form->KeepCaptionOnWorkArea();
   Activate(true);
 }
 

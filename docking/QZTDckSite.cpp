@@ -137,6 +137,7 @@ TQZTDockPanel* TQZTDockSite::Panels(Integer AIndex) const {
 
 void TQZTDockSite::SetManager(TComponent* AValue) {
   if (AValue == FManager) return;
+  if (FManager) FManager->RemoveFreeNotification(this);
   FManager = AValue;
   if (AValue) AValue->FreeNotification(this);
   if (!ComponentState().Contains(csDestroying)) ElemsChanged();
@@ -160,7 +161,8 @@ void TQZTDockSite::SetLockMode(TQZTDockSiteLockMode AValue) {
 void TQZTDockSite::SetUseSpace(bool AValue) {
   if (AValue == FUseSpace) return;
   FUseSpace = AValue;
-  if (!AValue && FZoneTree->Space()) FZoneTree->Space()->SetResizeKind(zrkProportional);
+  // Cleared directly: a resize-kind change would relayout (and report) once more.
+  if (!AValue) FZoneTree->LoadSpace(nullptr);
   UpdateLayout(true, nullptr);
 }
 
@@ -242,6 +244,8 @@ void TQZTDockSite::RunLayoutPass(bool AFull, TQZTDockPanel* AActivatePanel) {
       }
     }
     FZoneTree->UpdateLayout(AActivatePanel ? AActivatePanel->ZonePanel() : nullptr);
+    // A slid-out panel follows the new root zone.
+    FShifter->Update();
     Invalidate();
   }
   if (AFull && !ComponentState().Contains(csDestroying)) DoChange();

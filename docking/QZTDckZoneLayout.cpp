@@ -472,18 +472,22 @@ TQZTDockZone* TQZTDockZoneTree::LayoutTabStrip(TQZTDockZone* Z, bool AIsDocs) {
   TQZTDockZone* dragged = FDragTabInfo.Client ? FindZoneByClient(FDragTabInfo.Client) : nullptr;
 
   TTabItems items;
-  items.reserve(Z->FZones.size() + 1);
-  Integer insertAt = -1;
-  for (size_t i = 0; i < Z->FZones.size(); ++i) {
-    TQZTDockZone* c = Z->FZones[i].get();
-    if (c == dragged || !HasVisibleContent(c)) continue;
-    if (insertAt < 0 && FDragTabInfo.ZoneIndex <= Integer(i)) insertAt = Integer(items.size());
-    items.push_back({c, Z->GetBaseTabWidth(c), 0});
-  }
-  if (FDragTabZone == Z) {
-    size_t at = insertAt < 0 || size_t(insertAt) > items.size() ? items.size() : size_t(insertAt);
-    items.insert(items.begin() + Integer(at), TTabItem{nullptr, Z->GetBaseTabWidth(nullptr), 0});
-  }
+  auto collect = [&] {
+    items.clear();
+    items.reserve(Z->FZones.size() + 1);
+    Integer insertAt = -1;
+    for (size_t i = 0; i < Z->FZones.size(); ++i) {
+      TQZTDockZone* c = Z->FZones[i].get();
+      if (c == dragged || !HasVisibleContent(c)) continue;
+      if (insertAt < 0 && FDragTabInfo.ZoneIndex <= Integer(i)) insertAt = Integer(items.size());
+      items.push_back({c, Z->GetBaseTabWidth(c), 0});
+    }
+    if (FDragTabZone == Z) {
+      size_t at = insertAt < 0 || size_t(insertAt) > items.size() ? items.size() : size_t(insertAt);
+      items.insert(items.begin() + Integer(at), TTabItem{nullptr, Z->GetBaseTabWidth(nullptr), 0});
+    }
+  };
+  collect();
   if (std::none_of(items.begin(), items.end(), [&](const TTabItem& t) { return t.Zone && t.Zone == sel; })) {
     sel = nullptr;
     for (const TTabItem& t : items)
@@ -511,7 +515,22 @@ TQZTDockZone* TQZTDockZoneTree::LayoutTabStrip(TQZTDockZone* Z, bool AIsDocs) {
   if (!group.IsEmpty()) strip.Right = std::min(strip.Right, group.Left);
 
   const Integer spacer = elem->SpacerWidth();
-  TTabsHandler::CalcLayout(FSite->Canvas(), strip.Width(), spacer, CutModeOf(AIsDocs), items);
+  const TCutMode mode = CutModeOf(AIsDocs);
+  TTabsHandler::CalcLayout(FSite->Canvas(), strip.Width(), spacer, mode, items);
+  if (mode == cmLast) {
+    // Nothing scrolls this strip. A selected tab the cut reaches moves to
+    // the front of its group (as the tab list does), so that the selected
+    // page always shows its tab; not while a tab is dragged over the strip.
+    Z->FFirstTab = 0;
+    auto selAt = std::find_if(items.begin(), items.end(), [&](const TTabItem& t) { return t.Zone && t.Zone == sel; });
+    if (selAt != items.begin() && selAt != items.end() && selAt->Size < selAt->BaseSize && !dragged &&
+        FDragTabZone != Z) {
+      auto it = std::find_if(Z->FZones.begin(), Z->FZones.end(), [&](const auto& c) { return c.get() == sel; });
+      std::rotate(Z->FZones.begin(), it, it + 1);
+      collect();
+      TTabsHandler::CalcLayout(FSite->Canvas(), strip.Width(), spacer, mode, items);
+    }
+  }
 
   Z->FTabs.resize(items.size());
   Integer x = strip.Left - FirstTabOffset(Z, items, spacer, strip.Width());

@@ -109,7 +109,7 @@ Integer TQZTDockZone::AddZone(std::unique_ptr<TQZTDockZone> AZone, Integer AInde
   if (!AZone || AZone->FTree != FTree || AZone->FParent) throw EQZTDockZones(u"Zone cannot be added here");
   if (Depth() + 1 + AZone->SubtreeHeight() > kMaxZoneDepth - 1) TooDeep();
   Integer count = ZoneCount();
-  Integer i = AIndex < 0 ? count : std::min(AIndex, count);
+  Integer i = std::clamp(AIndex, Integer(0), count);
   AZone->FParent = this;
   FZones.insert(FZones.begin() + i, std::move(AZone));
   return i;

@@ -9,6 +9,7 @@
 // so between passes the tree may hold empty zones and single-child splits.
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -117,11 +118,13 @@ class TQZTDockZone : public TObject {
   // zone again after the tree changed.
   uint64_t Id() const { return FId; }
 
-  // Appends (or inserts at AIndex, clamped to 0..ZoneCount) a new zone;
+  // Inserts a new zone at AIndex, clamped to 0..ZoneCount, or appends it;
   // returns its index.
-  Integer AddZone(std::unique_ptr<TQZTDockZone> AZone, Integer AIndex = -1);
+  Integer AddZone(std::unique_ptr<TQZTDockZone> AZone, Integer AIndex);
+  Integer AddZone(std::unique_ptr<TQZTDockZone> AZone) { return AddZone(std::move(AZone), kAppend); }
   // Moves a child of another zone of this tree here.
-  Integer AddZone(TQZTDockZone* AZone, Integer AIndex = -1);
+  Integer AddZone(TQZTDockZone* AZone, Integer AIndex);
+  Integer AddZone(TQZTDockZone* AZone) { return AddZone(AZone, kAppend); }
   void ClearZones();
   // Detaches and frees a child.
   void FreeChild(TQZTDockZone* AChild);
@@ -171,6 +174,9 @@ class TQZTDockZone : public TObject {
   void Paint(TCanvas* ACanvas);
 
  private:
+  // An index past every child: AddZone appends.
+  static constexpr Integer kAppend = std::numeric_limits<Integer>::max();
+
   friend class TQZTDockZoneTree;
 
   void SetPanel(IQZTZonePanel* APanel);

@@ -31,6 +31,8 @@ struct TDragLoop {
   static void ControlGoing(TControl* AControl);
   static void DockSiteGoing(TWinControl* AControl);
   static void Init(TControl* AControl, bool AImmediate, Integer AThreshold);
+  // The threshold is passed (or the drag is immediate); false: the drag ended.
+  static bool Start(TPoint APos);
   static TControl* FindTarget(TPoint APos, HWND& AHandle);
   static void DragTo(TPoint APos);
   // AByRelease: the left button came up (a press below the threshold stays a click).

@@ -140,10 +140,21 @@ void TDragLoop::Init(TControl* AControl, bool AImmediate, Integer AThreshold) {
   }
   obj->FHandle = AllocateHWnd([obj](TMessage& Message) { obj->WndProc(Message); });
   SetCapture(obj->FHandle);
-  if (AImmediate) {
-    gDrag.Active = gDrag.Docking ? TActive::Dock : TActive::Drag;
-    DragTo(pos);
-  }
+  if (AImmediate && Start(pos)) DragTo(pos);
+}
+
+// The drag gets under way. Before any target is asked, a docking drag's
+// rectangle takes its floating place under the cursor: that is the first
+// thing a drag object may act on, so nothing of the control moves while a
+// press is still a click.
+bool TDragLoop::Start(TPoint APos) {
+  TDragObject* obj = gDrag.Object;
+  gDrag.Active = gDrag.Docking ? TActive::Dock : TActive::Drag;
+  auto* dock = gDrag.Docking ? dynamic_cast<TDragDockObject*>(obj) : nullptr;
+  if (!dock) return true;
+  obj->FDragPos = APos;
+  gDrag.Control->PositionDockRect(dock);
+  return gDrag.Object == obj;
 }
 
 TControl* TDragLoop::FindTarget(TPoint APos, HWND& AHandle) {
@@ -165,10 +176,12 @@ TControl* TDragLoop::FindTarget(TPoint APos, HWND& AHandle) {
 void TDragLoop::DragTo(TPoint APos) {
   TDragObject* obj = gDrag.Object;
   if (!obj || obj->FCancelling) return;
-  if (gDrag.Active == TActive::None && std::abs(APos.X - gDrag.StartPos.X) <= gDrag.Threshold &&
-      std::abs(APos.Y - gDrag.StartPos.Y) <= gDrag.Threshold)
-    return;
-  gDrag.Active = gDrag.Docking ? TActive::Dock : TActive::Drag;
+  if (gDrag.Active == TActive::None) {
+    if (std::abs(APos.X - gDrag.StartPos.X) <= gDrag.Threshold &&
+        std::abs(APos.Y - gDrag.StartPos.Y) <= gDrag.Threshold)
+      return;
+    if (!Start(APos)) return;
+  }
   HWND handle;
   TControl* target = FindTarget(APos, handle);
   if (gDrag.Object != obj) return;
@@ -271,8 +284,11 @@ void TDragLoop::ControlGoing(TControl* AControl) {
       obj->FDragHandle = 0;
     }
     if (gDrag.Control == AControl) {
-      // The dragged control goes: the drag ends without a word to it.
+      // The dragged control goes: the drag ends without a word to it, but
+      // the target hears of the cancel (it hides what it showed for the drag).
       obj->FCancelling = true;
+      if (obj->FDragTarget)
+        DragMessage(obj->FDragHandle, dmDragCancel, obj, obj->FDragTarget, obj->FDragPos, gDrag.Docking);
       if (auto* dock = dynamic_cast<TDragDockObject*>(obj); dock && dock->FImageShown) dock->EraseDragDockImage();
       if (GetCapture() == obj->FHandle) ReleaseCapture();
       TDragLoop::Free(obj);

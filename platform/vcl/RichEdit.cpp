@@ -192,6 +192,11 @@ void TCustomRichEdit::Resize() {
   TextChanged();
 }
 
+void TCustomRichEdit::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  if (CanFocus() && !Focused()) SetFocus();
+  TCustomScrollView::MouseDown(Button, Shift, X, Y);
+}
+
 void TCustomRichEdit::ApplyRunFont(TFont* AFont, const TRichTextRun& ARun) const {
   AFont->SetName(ARun.FontName.empty() ? FDefAttributes->Name() : ARun.FontName);
   AFont->SetSize(ARun.Size > 0 ? ARun.Size : FDefAttributes->Size());

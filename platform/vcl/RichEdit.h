@@ -93,6 +93,8 @@ class TCustomRichEdit : public TCustomScrollView {
   void PaintContent() override;
   void VertScrolled(Integer APos) override;
   void Resize() override;
+  // A click takes the focus, as in any edit.
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   Integer WheelRows() const override { return 3 * 16; }
   void EMSetRect(TMessage& Message);
   void EMGetRect(TMessage& Message);

@@ -14,6 +14,7 @@
 
 #include "demo/MainForm.h"
 #include "platform/rtl/ProcessState.h"
+#include "platform/rtl/Streams.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Themes.h"
@@ -518,6 +519,94 @@ TEST_F(DemoTest, ALayoutThatCannotBeWrittenAtCloseIsReportedAndTheWindowCloses) 
   // Closing the main window ends the program.
   EXPECT_TRUE(Application()->Terminated());
   EXPECT_TRUE(fs::is_directory("current.xml"));
+}
+
+std::string SavedLayout(TfrmMain* AForm) {
+  TMemoryStream ms;
+  AForm->DockManager->SaveToStream(ms);
+  return std::string(static_cast<const char*>(ms.Memory()), size_t(ms.Size()));
+}
+
+// A click that wobbles by a pixel on a panel's header or on a tab is a click:
+// the layout stays as it was, with the default style (which drags the
+// content) and with one that drags a preview only.
+TEST_F(DemoTest, AOnePixelWobbleClickOnAHeaderOrATabChangesNothing) {
+  Start();
+  for (TMenuItem* style : {Form->VS20121, Form->VS20051}) {
+    SCOPED_TRACE(StringToUtf8(style->Caption()));
+    style->Click();
+    Pump();
+    ASSERT_NE(Form->pnlOutput->Zone(), nullptr);
+    TQZTDockZone* group = Form->pnlOutput->Zone()->Parent();
+    ASSERT_EQ(group->Kind(), zkTabs);
+    ASSERT_EQ(group->SelectedPage(), Form->pnlOutput->Zone());
+    const TRect h = Form->pnlOutput->HeaderArea();
+    const TPoint header = Form->pnlOutput->ClientToScreen({h.Left + 20, (h.Top + h.Bottom) / 2});
+    const TRect tab = group->Tabs(Form->pnlOutput->Zone()->Index()).Bounds;
+    const TPoint onTab = Form->Site->ClientToScreen({(tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2});
+    for (const TPoint at : {header, onTab}) {
+      const std::string before = SavedLayout(Form);
+      TDesktop::Instance().Advance(1000);  // each press a single click
+      TDesktop::Instance().MouseMove(at.X, at.Y);
+      TDesktop::Instance().MouseDown(TMouseButton::mbLeft);
+      TDesktop::Instance().MouseMove(at.X + 1, at.Y);
+      TDesktop::Instance().MouseMove(at.X + 1, at.Y + 1);
+      TDesktop::Instance().MouseUp(TMouseButton::mbLeft);
+      Pump();
+      EXPECT_EQ(SavedLayout(Form), before);
+      EXPECT_EQ(Form->pnlOutput->Site(), Form->Site);
+    }
+  }
+  EXPECT_TRUE(Shown.empty());
+}
+
+// A click in the start page's text moves the focus there: the panel that
+// was active is no longer.
+TEST_F(DemoTest, ClickingTheStartPageTextTakesTheFocus) {
+  Start();
+  Form->pnlOutput->Activate(false);
+  Pump();
+  ASSERT_TRUE(Form->pnlOutput->Active());
+  const TPoint p = Form->RichEdit1->ClientToScreen({40, 20});
+  TDesktop::Instance().Click(p.X, p.Y);
+  Pump();
+  EXPECT_EQ(Form->ActiveControl(), Form->RichEdit1);
+  EXPECT_TRUE(Form->pnlStartPage->Active());
+  EXPECT_FALSE(Form->pnlOutput->Active());
+}
+
+// With many documents the selected one always shows its tab, whether the
+// strip scrolls or cuts its last tabs.
+TEST_F(DemoTest, TheSelectedDocumentTabStaysInViewInBothScrollingModes) {
+  Start();
+  Form->CreateMoreTextFiles1->Click();
+  Form->New1->Click();
+  Pump();
+  TQZTDockZone* docs = Form->pnlStartPage->Zone()->Parent();
+  ASSERT_GE(docs->TabCount(), 13);
+  auto selectedTabShows = [&] {
+    for (Integer i = 0; i < docs->TabCount(); ++i) {
+      const TQZTZoneTabInfo t = docs->Tabs(i);
+      if (t.Zone != docs->SelectedPage()) continue;
+      const TRect clip = docs->TabsClip();
+      return t.Bounds.Width() == docs->GetBaseTabWidth(t.Zone) && t.Bounds.Left >= clip.Left &&
+             t.Bounds.Right <= clip.Right;
+    }
+    return false;
+  };
+  const bool scrolling = Form->DockManager->ScrollDocTabs();
+  EXPECT_TRUE(selectedTabShows());
+  // Each mode after a switch, and with a new last document selected.
+  for (bool mode : {!scrolling, scrolling}) {
+    SCOPED_TRACE(mode);
+    Form->EnableDisabledocumenttabsscrolling1->Click();
+    Pump();
+    ASSERT_EQ(Form->DockManager->ScrollDocTabs(), mode);
+    EXPECT_TRUE(selectedTabShows());
+    Form->New1->Click();
+    Pump();
+    EXPECT_TRUE(selectedTabShows());
+  }
 }
 
 }  // namespace

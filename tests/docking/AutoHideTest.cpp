@@ -140,6 +140,23 @@ TEST_F(AutoHideTest, ClickOpensAndActivatesThePanel) {
   EXPECT_EQ(Shifter()->State(), pssOpened);
 }
 
+// A slid-out panel follows the site when it shrinks or grows: it spans the
+// new root zone along its edge at once.
+TEST_F(AutoHideTest, SlidOutPanelFollowsAResizeOfTheSite) {
+  Layout();
+  Click(TabPoint(0));
+  Advance(110);
+  ASSERT_EQ(Shifter()->State(), pssOpened);
+  for (Integer height : {400, 600}) {
+    SCOPED_TRACE(height);
+    A->SetHeight(height);
+    Pump();
+    ASSERT_EQ(Shifter()->State(), pssOpened);
+    const TRect root = A->RootZone()->Bounds();
+    EXPECT_EQ(Tool->BoundsRect(), Bounds(root.Left, root.Top, Tool->Width(), root.Height()));
+  }
+}
+
 TEST_F(AutoHideTest, MovingToAnotherTabDoesNotRestartTheDelay) {
   Layout(true);
   MoveTo(TabPoint(0));

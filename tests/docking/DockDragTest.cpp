@@ -629,6 +629,156 @@ TEST_F(DockDragTest, CursorOffsetIsClamped) {
   }
 }
 
+// A press that wobbles by a pixel on a header or a tab stays a click, with
+// the form moving along (drag content) or not: nothing leaves its place.
+// Past the threshold the drag starts.
+TEST_F(DockDragTest, AWobbleBelowTheThresholdMovesNothing) {
+  Layout();
+  TQZTSiteBackElem* back = DockElemsOf(nullptr)->SiteBack();
+  struct TCase {
+    const char* Name;
+    bool Content;
+    bool OnTab;
+  } cases[] = {{"header, content", true, false},
+               {"tab, content", true, true},
+               {"header, preview", false, false},
+               {"tab, preview", false, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDesktop::Instance().Advance(1000);  // each press a single click
+    back->SetDragContent(c.Content);
+    TQZTDockPanel* p = c.OnTab ? TQZTDockPanel::FromZonePanel(Tabs->SelectedPage()->Panel()) : P1;
+    TQZTDockZone* zone = p->Zone();
+    const TPoint at = c.OnTab ? TabCenter(A, Tabs, Tabs->SelectedPage()->Index()) : HeaderCenter(p);
+    Press(at);
+    MoveTo({at.X + 1, at.Y});
+    MoveTo({at.X + 1, at.Y + 1});
+    EXPECT_EQ(p->Site(), A);
+    EXPECT_EQ(p->Zone(), zone);
+    EXPECT_TRUE(Drag() == nullptr || !Drag()->Inited());
+    Release();
+    Pump();
+    EXPECT_EQ(p->Site(), A);
+    EXPECT_EQ(p->Zone(), zone);
+    EXPECT_EQ(A->PanelCount(), 3);
+    for (Integer i = 0; i < Screen()->FormCount(); ++i)
+      EXPECT_EQ(dynamic_cast<TQZTFloatingForm*>(Screen()->Forms(i)), nullptr);
+  }
+  back->SetDragContent(true);
+  TDesktop::Instance().Advance(1000);
+  const TPoint h = HeaderCenter(P1);
+  Press(h);
+  MoveTo({h.X + 5, h.Y});
+  EXPECT_TRUE(P1->Dragging());
+  ASSERT_NE(Drag(), nullptr);
+  EXPECT_TRUE(Drag()->Inited());
+  EXPECT_NE(P1->Site(), A);
+  TDesktop::Instance().KeyDown(VK_ESCAPE);
+  TDesktop::Instance().KeyUp(VK_ESCAPE);
+  Release();
+  Pump();
+}
+
+// Taken out of its site, the panel hangs under the cursor at the same share
+// of its floating width as where the header was grabbed.
+TEST_F(DockDragTest, GrabOffsetKeepsItsShareOfTheFloatingWidth) {
+  Layout();
+  P1->SetUndockWidth(200);
+  P1->SetUndockHeight(120);
+  const Integer w = P1->Width();
+  ASSERT_GT(w, 200);
+  for (bool content : {false, true}) {
+    SCOPED_TRACE(content);
+    DockElemsOf(nullptr)->SiteBack()->SetDragContent(content);
+    TDesktop::Instance().Advance(1000);  // no double click
+    const Integer grab = w * 3 / 4;
+    const TRect h = P1->HeaderArea();
+    const TPoint at = P1->ClientToScreen({grab, (h.Top + h.Bottom) / 2});
+    Press(at);
+    MoveTo({at.X + 10, at.Y});
+    ASSERT_NE(Drag(), nullptr);
+    EXPECT_NEAR(Drag()->XOffset(), 200 * grab / w, 1);
+    TDesktop::Instance().KeyDown(VK_ESCAPE);
+    TDesktop::Instance().KeyUp(VK_ESCAPE);
+    Release();
+    Pump();
+    if (P1->Site() != A) A->DockControl(P1, nullptr, alLeft);
+    Pump();
+  }
+}
+
+// Every way a drag ends takes the guides and the preview down, in both drag
+// modes: a drop on a guide or outside any site, Esc, a right press, a
+// cancel of the mouse mode, the capture taken away, the panel freed.
+struct TDragEnding {
+  const char* Name;
+  // AForm: the sites' form; APanel: the dragged panel (cleared when freed).
+  void (*End)(TForm* AForm, TQZTDockPanel*& APanel);
+};
+
+class DragEndingTest : public DockDragTest, public ::testing::WithParamInterface<std::tuple<TDragEnding, bool>> {};
+
+TEST_P(DragEndingTest, HidesGuidesAndPreview) {
+  const auto& [ending, content] = GetParam();
+  DockElemsOf(nullptr)->SiteBack()->SetDragContent(content);
+  Layout(true);
+  StartDrag(P1);
+  Hover(ZoneCenter(B, Q->Zone()));
+  THotSpot* cross = B->HotSpot(hsCenter);
+  ASSERT_TRUE(Shown(cross));
+  Hover(AreaCenter(cross, hsaZoneLeft));
+  ASSERT_NE(Drag(), nullptr);
+  ASSERT_NE(Drag()->DockingRect(), nullptr);
+  const HWND preview = Drag()->DockingRect()->Handle();
+  ASSERT_TRUE(IsWindowVisible(preview));
+  ending.End(Form, P1);
+  Pump();
+  TDesktop::Instance().Advance(200);
+  EXPECT_EQ(CurrentDragObject(), nullptr);
+  for (Integer k = hsLeft; k <= hsCenter; ++k)
+    if (THotSpot* g = B->HotSpot(TQZTHotSpotKind(k))) {
+      EXPECT_EQ(g->State().Alpha, 0) << k;
+      EXPECT_FALSE(IsWindowVisible(g->Handle())) << k;
+    }
+  EXPECT_FALSE(IsWindowVisible(preview));
+  EXPECT_EQ(B->ZoneTree()->DragTabZone(), nullptr);
+  Release();
+  Pump();
+}
+
+const TDragEnding kDragEndings[] = {
+    {"DropOnAGuide", [](TForm*, TQZTDockPanel*&) { TDesktop::Instance().MouseUp(TMouseButton::mbLeft); }},
+    {"DropOutside",
+     [](TForm*, TQZTDockPanel*&) {
+       TDesktop::Instance().MouseMove(1500, 900);
+       TDesktop::Instance().MouseMove(1501, 900);
+       TDesktop::Instance().MouseUp(TMouseButton::mbLeft);
+     }},
+    {"Esc",
+     [](TForm*, TQZTDockPanel*&) {
+       TDesktop::Instance().KeyDown(VK_ESCAPE);
+       TDesktop::Instance().KeyUp(VK_ESCAPE);
+     }},
+    {"RightPress",
+     [](TForm*, TQZTDockPanel*&) {
+       TDesktop::Instance().MouseDown(TMouseButton::mbRight);
+       TDesktop::Instance().MouseUp(TMouseButton::mbRight);
+     }},
+    {"CancelMode", [](TForm*, TQZTDockPanel*&) { TDesktop::Instance().CancelMode(); }},
+    {"CaptureTaken", [](TForm* AForm, TQZTDockPanel*&) { SetCapture(AForm->Handle()); }},
+    {"PanelFreed",
+     [](TForm*, TQZTDockPanel*& APanel) {
+       delete APanel;
+       APanel = nullptr;
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, DragEndingTest, ::testing::Combine(::testing::ValuesIn(kDragEndings), ::testing::Bool()),
+                         [](const auto& AInfo) {
+                           return std::string(std::get<0>(AInfo.param).Name) +
+                                  (std::get<1>(AInfo.param) ? "Content" : "Preview");
+                         });
+
 // --- Golden pictures of the guides -------------------------------------------------------
 
 class DockGuideGoldenTest : public SiteFixture, public ::testing::WithParamInterface<const char*> {};

@@ -289,6 +289,66 @@ TEST_F(DockSiteTest, LayoutRequestDuringAPassRunsOnceMore) {
   EXPECT_FALSE(A->State().Contains(dssUpdatingPanels));
 }
 
+// Every pass lets each panel lay itself out again: a panel that a space
+// change puts beside the document space gets its pin button, though its own
+// size stays the same.
+TEST_F(DockSiteTest, LayoutPassRefreshesThePanelsHeaders) {
+  TQZTDockPanel* p1 = NewPanel("P1");
+  TQZTDockPanel* p2 = NewPanel("P2");
+  A->DockControl(p1, nullptr, alClient);
+  A->DockControl(p2, p1->Zone(), alRight);
+  Pump();
+  ASSERT_EQ(p1->Zone()->AutoHideSide(), alNone);
+  EXPECT_FALSE(p1->ButtonsData().Kinds.Contains(pbPin));
+  const TRect before = p1->BoundsRect();
+  p2->Zone()->SetResizeKind(zrkSpace);
+  Pump();
+  ASSERT_EQ(p1->Zone()->AutoHideSide(), alLeft);
+  ASSERT_EQ(p1->BoundsRect(), before);
+  EXPECT_TRUE(p1->ButtonsData().Kinds.Contains(pbPin));
+}
+
+// Switching the document space off is one change, reported once.
+TEST_F(DockSiteTest, UseSpaceOffReportsOneChange) {
+  TQZTDockSite* s = NewSite("S", Bounds(500, 0, 300, 600), true);
+  TQZTDockPanel* p = NewPanel("P");
+  s->DockControl(p, nullptr, alClient);
+  Pump();
+  ASSERT_NE(s->SpaceZone(), nullptr);
+  Events.clear();
+  s->SetUseSpace(false);
+  EXPECT_EQ(Events, TLog{"S OnChange"});
+  EXPECT_EQ(s->SpaceZone(), nullptr);
+}
+
+class TNotedManager : public TComponent {
+  KESTRANE_CLASS(TNotedManager, TComponent)
+ public:
+  using TComponent::TComponent;
+  std::vector<TComponent*> Gone;
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation AOperation) override {
+    if (AOperation == opRemove) Gone.push_back(AComponent);
+    TComponent::Notification(AComponent, AOperation);
+  }
+};
+
+// A site that changes its manager stops watching the old one (and the old
+// one stops hearing of the site).
+TEST_F(DockSiteTest, ChangingTheManagerDropsTheOldFreeNotification) {
+  auto* m1 = new TNotedManager(nullptr);
+  auto* m2 = new TNotedManager(nullptr);
+  A->SetManager(m1);
+  A->SetManager(m2);
+  delete m2;
+  EXPECT_EQ(A->Manager(), nullptr);
+  delete A;
+  A = nullptr;
+  EXPECT_TRUE(m1->Gone.empty());
+  delete m1;
+}
+
 TEST_F(DockSiteTest, FreeingAPanelInOnChangeIsSafe) {
   TQZTDockPanel* p1 = NewPanel("P1");
   TQZTDockPanel* p2 = NewPanel("P2");

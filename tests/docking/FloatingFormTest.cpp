@@ -179,6 +179,85 @@ TEST_F(FloatingFormTest, SinglePanelHeaderIsTheFormsCaption) {
   EXPECT_NE(SendMessageW(p->Handle(), WM_NCHITTEST, 0, PointToLParam(close)), HTTRANSPARENT);
 }
 
+// The caption is the header of the panel the form stands for, shown alone
+// or as the selected tab of a group: it answers HTCAPTION, the rows above it
+// size the form, a double click maximises, and the group's form moves by it.
+TEST_F(FloatingFormTest, TheRepresentedPanelsHeaderIsTheCaptionAloneOrTabbed) {
+  for (bool tabbed : {false, true}) {
+    SCOPED_TRACE(tabbed);
+    TQZTDockPanel* p = Floated(tabbed ? "T1" : "S", Bounds(600, 300, 300, 200));
+    TQZTFloatingForm* f = FormOf(p);
+    if (tabbed) {
+      f->Site()->DockControl(NewPanel("T2"), p->Zone(), alClient);
+      Pump();
+    }
+    ASSERT_EQ(f->Kind(), ffPanel);
+    TQZTDockPanel* shown = f->SinglePanel();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(shown->HaveHeader());
+    TPoint hdr = HeaderCenter(shown);
+    EXPECT_EQ(SendMessageW(shown->Handle(), WM_NCHITTEST, 0, PointToLParam(hdr)), HTTRANSPARENT);
+    EXPECT_EQ(SendMessageW(f->Handle(), WM_NCHITTEST, 0, PointToLParam(hdr)), HTCAPTION);
+    EXPECT_EQ(HitAt(f, {150, 1}), HTTOP);
+    if (tabbed) {
+      Press(hdr);
+      MoveTo({hdr.X + 50, hdr.Y + 30});
+      Pump();
+      Release();
+      Pump();
+      EXPECT_EQ(f->BoundsRect(), Bounds(650, 330, 300, 200));
+      hdr = HeaderCenter(shown);
+    }
+    Click(hdr);
+    Click(hdr);
+    Pump();
+    EXPECT_EQ(f->WindowState(), wsMaximized);
+    delete f;
+  }
+}
+
+// Dropped where its caption would leave the work area, the form moves back
+// until the caption's whole height and a grab width of it are on the work
+// area; its size stays.
+TEST_F(FloatingFormTest, AFormDroppedNearAScreenEdgeKeepsItsCaptionOnTheWorkArea) {
+  const TRect wa = Screen()->WorkAreaRect();
+  const char* names[] = {"E0", "E1", "E2", "E3", "E4"};
+  const TRect drops[] = {Bounds(wa.Right - 3, 300, 300, 200), Bounds(wa.Left - 298, 300, 300, 200),
+                         Bounds(600, wa.Top - 15, 300, 200), Bounds(600, wa.Bottom - 5, 300, 200),
+                         Bounds(wa.Right - 10, wa.Bottom + 20, 300, 200)};
+  for (size_t i = 0; i < std::size(drops); ++i) {
+    SCOPED_TRACE(i);
+    TQZTDockPanel* p = Floated(names[i], drops[i]);
+    TQZTFloatingForm* f = FormOf(p);
+    ASSERT_NE(f, nullptr);
+    const TRect r = f->BoundsRect();
+    EXPECT_EQ(r.Width(), 300);
+    EXPECT_EQ(r.Height(), 200);
+    const TRect h = p->HeaderArea();
+    const TPoint capTop = p->ClientToScreen({h.Left, h.Top}), capBottom = p->ClientToScreen({h.Right, h.Bottom});
+    EXPECT_GE(r.Top, wa.Top);
+    EXPECT_GE(capTop.Y, wa.Top);
+    EXPECT_LE(capBottom.Y, wa.Bottom);
+    EXPECT_GE(std::min(r.Right, wa.Right) - std::max(r.Left, wa.Left), 64);
+  }
+  // The same for a real drop, the cursor at the screen's corner.
+  TQZTDockPanel* p = NewPanel("D");
+  A->DockControl(p, nullptr, alClient);
+  Pump();
+  const TPoint h = HeaderCenter(p);
+  const TRect desk = Screen()->DesktopRect();
+  Press(h);
+  MoveTo({h.X + 20, h.Y + 20});
+  MoveTo({desk.Right - 1, desk.Bottom - 1});
+  Release();
+  Pump();
+  TQZTFloatingForm* f = FormOf(p);
+  ASSERT_NE(f, nullptr);
+  const TRect hd = p->HeaderArea();
+  EXPECT_LE(p->ClientToScreen({hd.Right, hd.Bottom}).Y, wa.Bottom);
+  EXPECT_LE(f->Left(), wa.Right - 64);
+}
+
 TEST_F(FloatingFormTest, MinimumTrackingSizeIs128By40) {
   TQZTDockPanel* p = Floated("P", Bounds(600, 300, 300, 200));
   TQZTFloatingForm* f = FormOf(p);
@@ -494,6 +573,42 @@ TEST_F(FloatingFormTest, GlowsFollowTheFormsVisibilityAndActivity) {
   f->Show();
   Pump();
   for (TAlign side : {alLeft, alTop, alRight, alBottom}) EXPECT_TRUE(IsWindowVisible(f->Glow(side)->Handle()));
+}
+
+// Glows go with a minimised or maximised form and come back on restore; a
+// resize begun on a glow ends with maximising.
+TEST_F(FloatingFormTest, GlowsHideWhileMinimisedOrMaximisedAndComeBackOnRestore) {
+  TQZTDockPanel* p = Floated("P", Bounds(600, 300, 300, 200));
+  TQZTFloatingForm* f = FormOf(p);
+  auto shown = [f] {
+    Integer n = 0;
+    for (TAlign side : {alLeft, alTop, alRight, alBottom}) n += IsWindowVisible(f->Glow(side)->Handle()) ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(shown(), 4);
+  for (TWindowState state : {wsMinimized, wsMaximized}) {
+    SCOPED_TRACE(int(state));
+    f->SetWindowState(state);
+    Pump();
+    EXPECT_EQ(shown(), 0);
+    f->SetWindowState(wsNormal);
+    Pump();
+    EXPECT_EQ(shown(), 4);
+    EXPECT_EQ(f->BoundsRect(), Bounds(600, 300, 300, 200));
+  }
+  Press({596, 400});
+  Pump();
+  ASSERT_NE(f->Glow(alLeft)->Resizer(), nullptr);
+  f->SetWindowState(wsMaximized);
+  Pump();
+  const TRect max = f->BoundsRect();
+  MoveTo({556, 420});
+  Pump();
+  Release();
+  Pump();
+  EXPECT_EQ(f->WindowState(), wsMaximized);
+  EXPECT_EQ(f->BoundsRect(), max);
+  EXPECT_EQ(max, Screen()->WorkAreaRect());
 }
 
 TEST_F(FloatingFormTest, RightClickOnTheCaptionPopsUpTheHeaderMenuOfTheShownPanel) {

@@ -343,6 +343,32 @@ TEST_F(ZoneLayout, ScrolledStripClampsItsFirstTabAndScrollsToTheSelection) {
   EXPECT_FALSE(g->IsTabInView(Z("f1234567890")));
 }
 
+// With scrolling off nothing scrolls the strip: a selected tab the cut would
+// reach moves to the front of its group and shows whole.
+TEST_F(ZoneLayout, SelectedTabStaysInViewWhenScrollingIsTurnedOff) {
+  Use("T*[a1234567890,b1234567890,c1234567890,d1234567890,e1234567890,f1234567890]");
+  Site.Client = Rect(0, 0, 300, 200);
+  Pass();
+  TQZTDockZone* g = Site.Tree->Root();
+  TQZTDockZone* f = Z("f1234567890");
+  g->SetSelectedPage(f);
+  ASSERT_GT(g->FirstTab(), 0);
+  ASSERT_TRUE(g->IsTabInView(f));
+  Site.Manager = true;
+  Site.ScrollTabs = false;
+  Pass();
+  EXPECT_EQ(g->FirstTab(), 0);
+  EXPECT_EQ(g->SelectedPage(), f);
+  EXPECT_EQ(f->Index(), 0);
+  EXPECT_EQ(g->Tabs(0).Zone, f);
+  EXPECT_EQ(g->Tabs(0).Bounds.Width(), g->GetBaseTabWidth(f));
+  EXPECT_TRUE(g->IsTabInView(f));
+  // A selected tab that fits stays where it is.
+  g->SetSelectedPage(Z("a1234567890"));
+  EXPECT_EQ(Z("a1234567890")->Index(), 1);
+  EXPECT_TRUE(g->IsTabInView(Z("a1234567890")));
+}
+
 TEST_F(ZoneLayout, DraggedTabLeavesItsPlaceForAPlaceholderWhereItWouldLand) {
   Use("T*[a,b,c]");
   Pass();

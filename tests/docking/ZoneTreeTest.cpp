@@ -141,6 +141,19 @@ TEST_F(ZoneTree, ExplicitIndexIsClampedAndSelectionIsSet) {
   EXPECT_EQ(Site.Tree->Root()->SelectedPage(), nullptr);
 }
 
+// A negative index inserts first, like any index below the range; without
+// an index a zone is appended.
+TEST_F(ZoneTree, AddZoneClampsANegativeIndexToTheFront) {
+  Use("H[a,b,c]");
+  TQZTDockZone* root = Site.Tree->Root();
+  EXPECT_EQ(root->AddZone(ZoneAt(Site, "c"), -1), 0);
+  EXPECT_EQ(TreeText(Site), "H[c,a,b]");
+  EXPECT_EQ(root->AddZone(std::make_unique<TQZTDockZone>(Site.Tree.get()), -5), 0);
+  EXPECT_TRUE(root->Zones(0)->IsEmpty());
+  EXPECT_EQ(root->AddZone(ZoneAt(Site, "a")), 3);
+  EXPECT_EQ(TreeText(Site), "H[_,c,b,a]");
+}
+
 TEST_F(ZoneTree, NewZoneCarriesTheRequestedSize) {
   Use("H[a,b]");
   Insert("a", 4);

@@ -289,6 +289,24 @@ TEST_F(ComCtrlsTest, RichEditLoadsFromAStreamAndDrawsTheRuns) {
 
 // A formatting rectangle as wide as the client area reaches under the scroll
 // bar: lines wrap where the text shows, so no line ends under it.
+// A click in a rich edit takes the focus from the control that had it, read
+// only or not.
+TEST_F(ComCtrlsTest, RichEditTakesTheFocusOnAClick) {
+  auto* other = new TTreeView(nullptr);
+  other->SetBounds(420, 10, 150, 100);
+  other->SetParent(Root);
+  auto* re = new TRichEdit(nullptr);
+  re->SetBounds(10, 10, 400, 200);
+  re->SetParent(Root);
+  re->SetReadOnly(true);
+  re->Lines()->Add(u"Some text.");
+  other->SetFocus();
+  ASSERT_TRUE(other->Focused());
+  Click(re, 50, 20);
+  EXPECT_TRUE(re->Focused());
+  EXPECT_FALSE(other->Focused());
+}
+
 TEST_F(ComCtrlsTest, RichEditLinesWrapBeforeTheScrollBar) {
   auto* re = new TRichEdit(nullptr);
   re->SetBounds(10, 10, 200, 60);

@@ -457,6 +457,26 @@ TEST_F(DragDockTest, HostSiteFreedWhileAClientIsDocked) {
   EXPECT_TRUE(Tool->Floating());
 }
 
+// The dragged control freed in the middle of a drag: the drag ends, and the
+// site under it hears of the cancel, so it can take down what it showed.
+TEST_F(DragDockTest, DraggedControlFreedMidDragCancelsAtTheTarget) {
+  StartDrag();
+  MoveTo(Center(B));
+  MoveTo({Center(B).X + 5, Center(B).Y});
+  HWND frame = FindWindowW(u"TDockImage", u"");
+  ASSERT_TRUE(frame && IsWindowVisible(frame));
+  Events.clear();
+  delete Tool;
+  Tool = nullptr;
+  EXPECT_EQ(Events, (TLog{"B CM_DRAG cancel"}));
+  EXPECT_EQ(CurrentDragObject(), nullptr);
+  EXPECT_EQ(GetCapture(), 0u);
+  EXPECT_FALSE(IsWindow(frame));
+  Events.clear();
+  Release();
+  EXPECT_TRUE(Events.empty());
+}
+
 TEST_F(DragDockTest, ClientTextAndVisibilityReachTheHost) {
   Tool->SetCaption(u"Tool box");
   Tool->Hide();
