@@ -59,6 +59,10 @@ void Pack24Scalar(uint8_t* d, const uint32_t* s, size_t n) {
   }
 }
 
+void CopyAlphaScalar(uint32_t* d, const uint32_t* s, size_t n, uint32_t alpha) {
+  for (size_t i = 0; i < n; ++i) d[i] = (s[i] & 0x00FFFFFFu) | alpha;
+}
+
 void OverScalar(uint32_t* d, const uint32_t* s, size_t n) {
   for (size_t i = 0; i < n; ++i) {
     uint32_t sv = s[i];
@@ -202,6 +206,16 @@ void CopySse2(uint32_t* d, const uint32_t* s, size_t n) {
   }
 }
 
+void CopyAlphaSse2(uint32_t* d, const uint32_t* s, size_t n, uint32_t alpha) {
+  size_t i = 0;
+  const __m128i keep = _mm_set1_epi32(0x00FFFFFF), a = _mm_set1_epi32(int(alpha));
+  for (; i + 4 <= n; i += 4) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(_mm_and_si128(v, keep), a));
+  }
+  CopyAlphaScalar(d + i, s + i, n - i, alpha);
+}
+
 void XorSse2(uint32_t* d, size_t n, uint32_t v) {
   size_t i = 0;
   __m128i vv = _mm_set1_epi32(int(v));
@@ -339,6 +353,25 @@ KESTRANE_AVX2 void CopyAvx2(uint32_t* d, const uint32_t* s, size_t n) {
   }
 }
 
+// CopyAlphaSse2 in 32-byte steps, two to a round.
+KESTRANE_AVX2 void CopyAlphaAvx2(uint32_t* d, const uint32_t* s, size_t n, uint32_t alpha) {
+  size_t i = 0;
+  const __m256i keep = _mm256_set1_epi32(0x00FFFFFF), a = _mm256_set1_epi32(int(alpha));
+  for (; i + 16 <= n; i += 16) {
+    const __m256i* p = reinterpret_cast<const __m256i*>(s + i);
+    __m256i v0 = _mm256_loadu_si256(p), v1 = _mm256_loadu_si256(p + 1);
+    __m256i* q = reinterpret_cast<__m256i*>(d + i);
+    _mm256_storeu_si256(q, _mm256_or_si256(_mm256_and_si256(v0, keep), a));
+    _mm256_storeu_si256(q + 1, _mm256_or_si256(_mm256_and_si256(v1, keep), a));
+  }
+  for (; i + 8 <= n; i += 8)
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i*>(d + i),
+        _mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)), keep), a));
+  _mm256_zeroupper();
+  CopyAlphaScalar(d + i, s + i, n - i, alpha);
+}
+
 // The scalar formula on 16-bit lanes: for x = c * a, (x + 128) * 257 >> 16
 // is the rounded x / 255 for every c and a up to 255, as the scalar form's
 // two shifts give.
@@ -431,6 +464,7 @@ struct Kernels {
   void (*Pack24)(uint8_t*, const uint32_t*, size_t);
   void (*Premultiply)(uint32_t*, const uint32_t*, size_t);
   void (*Copy)(uint32_t*, const uint32_t*, size_t);
+  void (*CopyAlpha)(uint32_t*, const uint32_t*, size_t, uint32_t);
   const char* Name;
 };
 
@@ -440,10 +474,10 @@ const Kernels& Pick() {
     const char* force = std::getenv("KESTRANE_PIXELS");
     bool avx2 = __builtin_cpu_supports("avx2") && !(force && std::strcmp(force, "sse2") == 0);
     if (avx2)
-      return Kernels{OverAvx2,   OverConstAvx2,   ConstAvx2, FillAvx2, Expand24Avx2,
-                     Pack24Avx2, PremultiplyAvx2, CopyAvx2,  "avx2"};
-    return Kernels{OverSse2,     OverConstSse2,     ConstSse2, FillSse2, Expand24Scalar,
-                   Pack24Scalar, PremultiplyScalar, CopySse2,  "sse2"};
+      return Kernels{OverAvx2,   OverConstAvx2,   ConstAvx2, FillAvx2,      Expand24Avx2,
+                     Pack24Avx2, PremultiplyAvx2, CopyAvx2,  CopyAlphaAvx2, "avx2"};
+    return Kernels{OverSse2,     OverConstSse2,     ConstSse2, FillSse2,      Expand24Scalar,
+                   Pack24Scalar, PremultiplyScalar, CopySse2,  CopyAlphaSse2, "sse2"};
   }();
   return k;
 }
@@ -479,6 +513,7 @@ void Expand24(uint32_t* dst, const uint8_t* src, size_t n, uint32_t alpha) { Pic
 void Pack24(uint8_t* dst, const uint32_t* src, size_t n) { Pick().Pack24(dst, src, n); }
 void Premultiply(uint32_t* dst, const uint32_t* src, size_t n) { Pick().Premultiply(dst, src, n); }
 void Copy(uint32_t* dst, const uint32_t* src, size_t n) { Pick().Copy(dst, src, n); }
+void CopyAlpha(uint32_t* dst, const uint32_t* src, size_t n, uint32_t alpha) { Pick().CopyAlpha(dst, src, n, alpha); }
 const char* Variant() { return Pick().Name; }
 
 #else
@@ -504,6 +539,7 @@ void Expand24(uint32_t* dst, const uint8_t* src, size_t n, uint32_t alpha) { Exp
 void Pack24(uint8_t* dst, const uint32_t* src, size_t n) { Pack24Scalar(dst, src, n); }
 void Premultiply(uint32_t* dst, const uint32_t* src, size_t n) { PremultiplyScalar(dst, src, n); }
 void Copy(uint32_t* dst, const uint32_t* src, size_t n) { std::memmove(dst, src, n * sizeof(uint32_t)); }
+void CopyAlpha(uint32_t* dst, const uint32_t* src, size_t n, uint32_t alpha) { CopyAlphaScalar(dst, src, n, alpha); }
 const char* Variant() { return "scalar"; }
 
 #endif
