@@ -54,7 +54,7 @@ namespace {
 // Fills the device rectangle p (already clipped) with one pixel value.
 void FillPixel(const Surface& s, const TRect& p, uint32_t px) {
   if (s.Bpp == 32) {
-    for (Integer y = p.Top; y < p.Bottom; ++y) pixels::Fill(s.Row32(y) + p.Left, size_t(p.Width()), px);
+    pixels::FillRows(s.Row32(p.Top) + p.Left, s.Stride / 4, size_t(p.Width()), size_t(p.Height()), px);
     return;
   }
   uint32_t* row = Scratch(size_t(p.Width()), 0);

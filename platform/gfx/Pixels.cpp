@@ -173,6 +173,10 @@ void FillSse2(uint32_t* d, size_t n, uint32_t v) {
   for (; i < n; ++i) d[i] = v;
 }
 
+void FillRowsSse2(uint32_t* d, size_t stride, size_t n, size_t rows, uint32_t v) {
+  for (size_t y = 0; y < rows; ++y, d += stride) FillSse2(d, n, v);
+}
+
 // memmove's contract (the ranges may overlap) in 16-byte steps, four to a
 // round. (The C library's memmove would take other widths and, for rows of
 // a few kilobytes, string instructions, which copy rows slower here.)
@@ -321,6 +325,22 @@ KESTRANE_AVX2 void FillAvx2(uint32_t* d, size_t n, uint32_t v) {
   if (i < n) _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), TailMask(n - i), vv);
 }
 
+// FillAvx2 row by row, the tail's mask worked out once.
+KESTRANE_AVX2 void FillRowsAvx2(uint32_t* d, size_t stride, size_t n, size_t rows, uint32_t v) {
+  const __m256i vv = _mm256_set1_epi32(int(v));
+  const size_t body = n & ~size_t(7);
+  const __m256i tail = TailMask(n - body);
+  for (size_t y = 0; y < rows; ++y, d += stride) {
+    size_t i = 0;
+    for (; i + 16 <= body; i += 16) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), vv);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 8), vv);
+    }
+    if (i < body) _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), vv);
+    if (body < n) _mm256_maskstore_epi32(reinterpret_cast<int*>(d + body), tail, vv);
+  }
+}
+
 // CopySse2 in 32-byte steps.
 KESTRANE_AVX2 void CopyAvx2(uint32_t* d, const uint32_t* s, size_t n) {
   if (d == s || n == 0) return;
@@ -460,6 +480,7 @@ struct Kernels {
   void (*OverConst)(uint32_t*, const uint32_t*, size_t, uint32_t);
   void (*Const)(uint32_t*, const uint32_t*, size_t, uint32_t);
   void (*Fill)(uint32_t*, size_t, uint32_t);
+  void (*FillRows)(uint32_t*, size_t, size_t, size_t, uint32_t);
   void (*Expand24)(uint32_t*, const uint8_t*, size_t, uint32_t);
   void (*Pack24)(uint8_t*, const uint32_t*, size_t);
   void (*Premultiply)(uint32_t*, const uint32_t*, size_t);
@@ -474,9 +495,9 @@ const Kernels& Pick() {
     const char* force = std::getenv("KESTRANE_PIXELS");
     bool avx2 = __builtin_cpu_supports("avx2") && !(force && std::strcmp(force, "sse2") == 0);
     if (avx2)
-      return Kernels{OverAvx2,   OverConstAvx2,   ConstAvx2, FillAvx2,      Expand24Avx2,
+      return Kernels{OverAvx2,   OverConstAvx2,   ConstAvx2, FillAvx2,      FillRowsAvx2, Expand24Avx2,
                      Pack24Avx2, PremultiplyAvx2, CopyAvx2,  CopyAlphaAvx2, "avx2"};
-    return Kernels{OverSse2,     OverConstSse2,     ConstSse2, FillSse2,      Expand24Scalar,
+    return Kernels{OverSse2,     OverConstSse2,     ConstSse2, FillSse2,      FillRowsSse2, Expand24Scalar,
                    Pack24Scalar, PremultiplyScalar, CopySse2,  CopyAlphaSse2, "sse2"};
   }();
   return k;
@@ -489,6 +510,9 @@ const Kernels& Pick() {
 #ifdef KESTRANE_X86
 
 void Fill(uint32_t* dst, size_t n, uint32_t value) { Pick().Fill(dst, n, value); }
+void FillRows(uint32_t* dst, size_t stride, size_t n, size_t rows, uint32_t value) {
+  Pick().FillRows(dst, stride, n, rows, value);
+}
 void BlendOver(uint32_t* dst, const uint32_t* src, size_t n) { Pick().Over(dst, src, n); }
 void BlendOverConst(uint32_t* dst, const uint32_t* src, size_t n, uint32_t k) {
   if (k >= 255)
@@ -520,6 +544,9 @@ const char* Variant() { return Pick().Name; }
 
 void Fill(uint32_t* dst, size_t n, uint32_t value) {
   for (size_t i = 0; i < n; ++i) dst[i] = value;
+}
+void FillRows(uint32_t* dst, size_t stride, size_t n, size_t rows, uint32_t value) {
+  for (size_t y = 0; y < rows; ++y) Fill(dst + y * stride, n, value);
 }
 void BlendOver(uint32_t* dst, const uint32_t* src, size_t n) { OverScalar(dst, src, n); }
 void BlendOverConst(uint32_t* dst, const uint32_t* src, size_t n, uint32_t k) {

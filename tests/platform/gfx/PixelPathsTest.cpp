@@ -93,7 +93,8 @@ TEST(PixelKernels, PremultiplyMixedRunsGiveTheFormula) {
   }
 }
 
-// Fill writes exactly its range, from every alignment of the first pixel.
+// Fill writes exactly its range, from every alignment of the first pixel;
+// FillRows the same on each of its rows and nothing between them.
 TEST(PixelKernels, FillWritesExactlyItsRangeFromEveryStart) {
   for (size_t n : {size_t(0), size_t(1), size_t(3), size_t(4), size_t(15), size_t(16), size_t(37), size_t(100)}) {
     for (size_t from = 0; from < 4; ++from) {
@@ -101,6 +102,13 @@ TEST(PixelKernels, FillWritesExactlyItsRangeFromEveryStart) {
       pixels::Fill(buf.data() + from, n, 0x11223344u);
       for (size_t i = 0; i < buf.size(); ++i)
         ASSERT_EQ(buf[i], i >= from && i < from + n ? 0x11223344u : 0xDEADBEEFu) << "n=" << n << " from=" << from;
+      const size_t stride = n + 9, rows = 3;
+      std::vector<uint32_t> rect(stride * rows + 8, 0xDEADBEEFu);
+      pixels::FillRows(rect.data() + from, stride, n, rows, 0x55667788u);
+      for (size_t i = 0; i < rect.size(); ++i) {
+        const bool in = i >= from && i - from < stride * rows && (i - from) % stride < n;
+        ASSERT_EQ(rect[i], in ? 0x55667788u : 0xDEADBEEFu) << "rows, n=" << n << " from=" << from << " i=" << i;
+      }
     }
   }
 }
