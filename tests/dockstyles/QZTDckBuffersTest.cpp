@@ -293,6 +293,32 @@ TEST(BufferedDraw, PaintsLikeA24BitBitmapAlphaIncluded) {
     ASSERT_EQ(std::memcmp(buffered.ScanLine(y), expect.ScanLine(y), 60 * 4), 0) << "row " << y;
 }
 
+// The buffer clips as the canvas does (pixels the final copy would not
+// place are not painted), with the canvas's origins moved either way: the
+// picture is the one painted straight onto the canvas.
+TEST(BufferedDraw, AClippedCanvasWithMovedOriginsGetsTheSamePicture) {
+  TBitmap direct(60, 40, pf32bit), buffered(60, 40, pf32bit);
+  for (TBitmap* b : {&direct, &buffered}) {
+    HDC dc = b->Canvas()->Handle();
+    SetViewportOrgEx(dc, 6, 4, nullptr);
+    SetWindowOrgEx(dc, 2, 1, nullptr);
+    IntersectClipRect(dc, 0, 0, 45, 30);
+    ExcludeClipRect(dc, 10, 8, 25, 18);
+  }
+  Paint(direct.Canvas(), 3);
+  TCanvas* c = buffered.Canvas();
+  TQZTBuffer::BeginDraw(c, Rect(-4, -3, 56, 37));
+  Paint(c, 3);
+  TQZTBuffer::BeginDraw(c, Rect(1, 2, 50, 33));
+  EXPECT_EQ(GetPixel(c->Handle(), 12, 10), CLR_INVALID);  // in the hole: not painted
+  EXPECT_NE(GetPixel(c->Handle(), 30, 10), CLR_INVALID);
+  Paint(c, 3);
+  TQZTBuffer::EndDraw();
+  TQZTBuffer::EndDraw();
+  for (Integer y = 0; y < 40; ++y)
+    ASSERT_EQ(std::memcmp(buffered.ScanLine(y), direct.ScanLine(y), 60 * 4), 0) << "row " << y;
+}
+
 // A level's buffer outlives its paint: the next paint at that depth draws
 // into the same pixels, a larger one grows it by half again on the side
 // that grew, a smaller one keeps it; a nested level has its own. The buffers
