@@ -256,7 +256,7 @@ bool Transfer(HDC dest, Integer x, Integer y, Integer w, Integer h, HDC src, Int
         Integer ry = oy + yy - p.Top;
         if (ss.Direct() && ds.Bpp == 32) {
           pixels::Copy(ds.Row32(yy) + p.Left, ss.Row32(ry) + ox, n);
-        } else if (ss.Bpp == 32 && ds.Bpp == 32) {
+        } else if (ss.Bpp == 32 && ds.Bpp == 32) {  // a source without alpha
           pixels::CopyAlpha(ds.Row32(yy) + p.Left, ss.Row32(ry) + ox, n, alpha24);
         } else if (ss.Bpp == ds.Bpp) {
           const size_t bpp = size_t(ss.Bpp / 8);

@@ -311,21 +311,7 @@ KESTRANE_AVX2 void ConstAvx2(uint32_t* d, const uint32_t* s, size_t n, uint32_t 
   ConstSse2(d + i, s + i, n - i, k);
 }
 
-KESTRANE_AVX2 void FillAvx2(uint32_t* d, size_t n, uint32_t v) {
-  size_t i = 0;
-  __m256i vv = _mm256_set1_epi32(int(v));
-  for (; i + 16 <= n; i += 16) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), vv);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 8), vv);
-  }
-  if (i + 8 <= n) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), vv);
-    i += 8;
-  }
-  if (i < n) _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), TailMask(n - i), vv);
-}
-
-// FillAvx2 row by row, the tail's mask worked out once.
+// Row by row, the tail's mask worked out once.
 KESTRANE_AVX2 void FillRowsAvx2(uint32_t* d, size_t stride, size_t n, size_t rows, uint32_t v) {
   const __m256i vv = _mm256_set1_epi32(int(v));
   const size_t body = n & ~size_t(7);
@@ -340,6 +326,8 @@ KESTRANE_AVX2 void FillRowsAvx2(uint32_t* d, size_t stride, size_t n, size_t row
     if (body < n) _mm256_maskstore_epi32(reinterpret_cast<int*>(d + body), tail, vv);
   }
 }
+
+KESTRANE_AVX2 void FillAvx2(uint32_t* d, size_t n, uint32_t v) { FillRowsAvx2(d, n, n, 1, v); }
 
 // CopySse2 in 32-byte steps.
 KESTRANE_AVX2 void CopyAvx2(uint32_t* d, const uint32_t* s, size_t n) {
