@@ -4,7 +4,9 @@
 #include <chrono>
 #include <vector>
 
+#include "platform/rtl/ProcessState.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/win/Windows.h"
 
 namespace kestrane {
 
@@ -36,6 +38,8 @@ TQZTBuffer::TQZTBuffer(Integer AWidth, Integer AHeight, TQZTBufferFormat AFormat
   CreateDIB();
 }
 
+TQZTBuffer::TQZTBuffer(TQZTBufferFormat AFormat, bool ANoAlpha) : FFormat(AFormat), FNoAlpha(ANoAlpha) { CreateDIB(); }
+
 TQZTBuffer::~TQZTBuffer() {
   if (FSelectedIn) FSelectedIn->Select(nullptr);
   // Cannot fail once deselected; a destructor must not raise in any case.
@@ -49,8 +53,9 @@ void TQZTBuffer::CreateDIB() {
   bi.bmiHeader.biWidth = std::max(FWidth, 1);
   bi.bmiHeader.biHeight = -std::max(FHeight, 1);
   bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = FFormat == bf32bit ? 32 : 24;
-  bi.bmiHeader.biCompression = BI_RGB;
+  // Without alpha: 32-bit pixels whose top byte the picture does not use.
+  bi.bmiHeader.biBitCount = FFormat == bf32bit || FNoAlpha ? 32 : 24;
+  bi.bmiHeader.biCompression = FNoAlpha ? BI_BITFIELDS : BI_RGB;
   HBITMAP old = FDIB;
   void* bits = nullptr;
   HBITMAP dib = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
@@ -240,33 +245,81 @@ TBufferState TBitmapCache::GetBuffer(Integer AId, Integer AWidth, Integer AHeigh
 
 namespace {
 
-// One level of buffered painting: while it lives, the canvas draws into its
-// buffer (origin moved to the rectangle's corner, canvas locked).
+// The picture of one level of buffered painting: 24-bit for all it shows,
+// held in 32-bit pixels without alpha so that fills and copies work on its
+// rows as they are. It is kept for the next paint at the same depth and
+// grows by half again when a paint needs more, never shrinking per paint.
+class TPaintBuffer : public TQZTBuffer {
+ public:
+  TPaintBuffer() : TQZTBuffer(bf24bit, true) {}
+
+  void Reserve(Integer AWidth, Integer AHeight) {
+    if (AWidth <= FWidth && AHeight <= FHeight) return;
+    auto grown = [](Integer need, Integer had) { return need > had ? std::max(need, had + had / 2) : had; };
+    try {
+      Resize(grown(AWidth, FWidth), grown(AHeight, FHeight));
+    } catch (const EOSError&) {
+      Resize(std::max(AWidth, FWidth), std::max(AHeight, FHeight));  // no room for the margin
+    }
+  }
+};
+
+// One level of buffered painting: while it is open, the canvas draws into
+// its buffer (origin moved to the rectangle's corner, canvas locked). What
+// a paint leaves in the buffer's DC (clipping, origins, colours) is undone
+// when the level closes.
 class TBufDrawData {
  public:
-  TBufDrawData(TCanvas* ACanvas, const TRect& R)
-      : FCanvas(ACanvas),
-        FR(R),
-        FBuffer(std::make_unique<TQZTBuffer>(R.Right - R.Left, R.Bottom - R.Top, bf24bit)),
-        FBufDC(std::make_unique<TQZTBufferCanvas>(FBuffer.get())) {
-    HDC dc = FBufDC->DC();
-    SetWindowOrgEx(dc, FR.Left, FR.Top, nullptr);
-    FOldDC = FCanvas->HandleAllocated() ? FCanvas->Handle() : 0;
-    FCanvas->SetHandle(dc);
-    FCanvas->Lock();
-  }
+  TBufDrawData()
+      : FBuffer(std::make_unique<TPaintBuffer>()), FBufDC(std::make_unique<TQZTBufferCanvas>(FBuffer.get())) {}
   TBufDrawData(const TBufDrawData&) = delete;
   TBufDrawData& operator=(const TBufDrawData&) = delete;
-  ~TBufDrawData() { EndRedirection(); }
+  ~TBufDrawData() {
+    EndRedirection();
+    if (FClip) DeleteObject(FClip);
+  }
+
+  void Open(TCanvas* ACanvas, const TRect& R) {
+    FBuffer->Reserve(R.Right - R.Left, R.Bottom - R.Top);
+    FCanvas = ACanvas;
+    FR = R;
+    HDC dc = FBufDC->DC();
+    FSaved = SaveDC(dc);
+    SetWindowOrgEx(dc, FR.Left, FR.Top, nullptr);
+    FOldDC = FCanvas->HandleAllocated() ? FCanvas->Handle() : 0;
+    ClipLikeCanvas(dc);
+    FCanvas->SetHandle(dc);
+    FCanvas->Lock();
+    FRedirected = true;
+  }
 
   // Gives the canvas its own DC back and copies the buffer onto it.
   void Flush() {
     EndRedirection();
-    BitBlt(FCanvas->Handle(), FR.Left, FR.Top, FR.Right - FR.Left, FR.Bottom - FR.Top, FBufDC->DC(), FR.Left, FR.Top,
-           SRCCOPY);
+    HDC dc = FBufDC->DC();
+    try {
+      BitBlt(FCanvas->Handle(), FR.Left, FR.Top, FR.Right - FR.Left, FR.Bottom - FR.Top, dc, FR.Left, FR.Top, SRCCOPY);
+    } catch (...) {
+      RestoreDC(dc, FSaved);
+      throw;
+    }
+    RestoreDC(dc, FSaved);
   }
 
  private:
+  // Pixels the final copy cannot place on the canvas are not painted: the
+  // buffer takes the canvas's clip (both share logical coordinates).
+  void ClipLikeCanvas(HDC dc) {
+    if (FOldDC == 0) return;
+    if (FClip == 0) FClip = CreateRectRgn(0, 0, 0, 0);
+    if (GetClipRgn(FOldDC, FClip) != 1) return;
+    TPoint wo, vo;
+    GetWindowOrgEx(FOldDC, &wo);
+    GetViewportOrgEx(FOldDC, &vo);
+    OffsetRgn(FClip, wo.X - vo.X - FR.Left, wo.Y - vo.Y - FR.Top);
+    SelectClipRgn(dc, FClip);
+  }
+
   void EndRedirection() {
     if (!FRedirected) return;
     FRedirected = false;
@@ -274,35 +327,78 @@ class TBufDrawData {
     FCanvas->Unlock();
   }
 
-  TCanvas* FCanvas;
+  TCanvas* FCanvas = nullptr;
   TRect FR;
   HDC FOldDC = 0;
-  bool FRedirected = true;
-  std::unique_ptr<TQZTBuffer> FBuffer;
+  bool FRedirected = false;
+  int FSaved = 0;
+  HRGN FClip = 0;  // kept for the next paint
+  std::unique_ptr<TPaintBuffer> FBuffer;
   std::unique_ptr<TQZTBufferCanvas> FBufDC;
 };
 
-// The open levels, innermost last.
-std::vector<std::unique_ptr<TBufDrawData>>& DrawLevels() {
-  static std::vector<std::unique_ptr<TBufDrawData>> levels;
-  return levels;
+// Levels by depth, the open ones first; those above stay for later paints
+// until a second passes without any paint.
+struct TPaintLevels {
+  std::vector<std::unique_ptr<TBufDrawData>> Levels;
+  size_t Open = 0;
+  bool Used = false;  // painted since the idle check last looked
+  UINT_PTR Timer = 0;
+};
+
+// Never destroyed: the kept levels hold canvases and DCs of lists and
+// tables that static destruction may have taken down already.
+TPaintLevels& PaintLevels() {
+  static TPaintLevels* levels = new TPaintLevels;
+  return *levels;
 }
+
+constexpr UINT kIdleCheckMs = 1000;
+
+void ReleaseIdle() {
+  TPaintLevels& p = PaintLevels();
+  p.Levels.resize(p.Open);
+  if (p.Timer && p.Levels.empty()) {
+    KillTimer(0, p.Timer);
+    p.Timer = 0;
+  }
+}
+
+void IdleCheck() {
+  TPaintLevels& p = PaintLevels();
+  if (p.Used)
+    p.Used = false;
+  else
+    ReleaseIdle();
+}
+
+void FreePaintBuffers() {
+  TPaintLevels& p = PaintLevels();
+  p.Open = 0;
+  p.Used = false;
+  ReleaseIdle();
+}
+
+const TProcessStateEntry kPaintBuffersState(u"PaintBuffers", TStateLayer::DockStyles, &FreePaintBuffers);
 
 }  // namespace
 
 void TQZTBuffer::BeginDraw(TCanvas* ACanvas, const TRect& R) {
-  auto& levels = DrawLevels();
-  levels.reserve(levels.size() + 1);  // so the push below cannot fail after the redirection
-  levels.push_back(std::make_unique<TBufDrawData>(ACanvas, R));
+  TPaintLevels& p = PaintLevels();
+  if (p.Open == p.Levels.size()) p.Levels.push_back(std::make_unique<TBufDrawData>());
+  p.Levels[p.Open]->Open(ACanvas, R);
+  ++p.Open;
+  p.Used = true;
+  if (!p.Timer) p.Timer = SetTimer(0, 0, kIdleCheckMs, [](HWND, UINT, UINT_PTR, DWORD) { IdleCheck(); });
 }
 
 void TQZTBuffer::EndDraw() {
-  auto& levels = DrawLevels();
-  if (levels.empty()) throw EQZTDockStyles(u"Incorrect buffered draw nesting.");
-  std::unique_ptr<TBufDrawData> level = std::move(levels.back());
-  levels.pop_back();
-  level->Flush();
+  TPaintLevels& p = PaintLevels();
+  if (p.Open == 0) throw EQZTDockStyles(u"Incorrect buffered draw nesting.");
+  p.Levels[--p.Open]->Flush();
 }
+
+void TQZTBuffer::ReleasePaintBuffers() { ReleaseIdle(); }
 
 TQZTBufferedDraw::~TQZTBufferedDraw() {
   // Cannot fail for a level BeginDraw opened; a destructor must not raise in any case.

@@ -57,12 +57,20 @@ class TQZTBuffer : public TObject {
   // Levels nest; TQZTBufferedDraw pairs them for a scope.
   static void BeginDraw(TCanvas* ACanvas, const TRect& R);
   static void EndDraw();
+  // Frees the buffers that buffered painting keeps from one paint to the
+  // next (for memory pressure; they also go after a second without a
+  // paint). Levels open now keep theirs.
+  static void ReleasePaintBuffers();
 
  protected:
   friend class TQZTBufferCanvas;
+  // ANoAlpha: the picture is held in 32-bit pixels whose top byte it does
+  // not use, whatever the format says.
+  TQZTBuffer(TQZTBufferFormat AFormat, bool ANoAlpha);
   void CreateDIB();
 
   TQZTBufferFormat FFormat;
+  bool FNoAlpha = false;
   Integer FWidth = 0;
   Integer FHeight = 0;
   TQZTBufferCanvas* FSelectedIn = nullptr;

@@ -257,6 +257,9 @@ int IntersectClipRect(HDC dc, Integer left, Integer top, Integer right, Integer 
 int ExcludeClipRect(HDC dc, Integer left, Integer top, Integer right, Integer bottom);
 // A copy of the region (device pixels) becomes the clip; 0 removes it.
 int SelectClipRgn(HDC dc, HRGN rgn);
+// Copies the clip (device pixels) into rgn: 1, or 0 when the DC has none
+// (rgn unchanged); -1 for a bad handle.
+int GetClipRgn(HDC dc, HRGN rgn);
 // Bounds of the visible part in logical coordinates.
 int GetClipBox(HDC dc, TRect* r);
 // Saves the DC's state; returns the new depth (>= 1) or 0.

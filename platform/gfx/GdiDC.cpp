@@ -176,6 +176,15 @@ int SelectClipRgn(HDC dc, HRGN rgn) {
   return ClipKind(*d);
 }
 
+int GetClipRgn(HDC dc, HRGN rgn) {
+  DCObj* d = DcOf(dc);
+  auto* r = Get<RegionObj>(rgn, Kind::Region);
+  if (!d || !r) return -1;
+  if (!d->State.Clip) return 0;
+  r->Rgn = *d->State.Clip;
+  return 1;
+}
+
 int GetClipBox(HDC dc, TRect* r) {
   DCObj* d = DcOf(dc);
   if (!d || !r) return ERROR;

@@ -54,7 +54,7 @@ namespace {
 // Fills the device rectangle p (already clipped) with one pixel value.
 void FillPixel(const Surface& s, const TRect& p, uint32_t px) {
   if (s.Bpp == 32) {
-    for (Integer y = p.Top; y < p.Bottom; ++y) pixels::Fill(s.Row32(y) + p.Left, size_t(p.Width()), px);
+    pixels::FillRows(s.Row32(p.Top) + p.Left, s.Stride / 4, size_t(p.Width()), size_t(p.Height()), px);
     return;
   }
   uint32_t* row = Scratch(size_t(p.Width()), 0);
@@ -254,8 +254,10 @@ bool Transfer(HDC dest, Integer x, Integer y, Integer w, Integer h, HDC src, Int
       const size_t n = size_t(p.Width());
       for (Integer yy = p.Top; yy < p.Bottom; ++yy) {
         Integer ry = oy + yy - p.Top;
-        if (ss.Bpp == 32 && ds.Bpp == 32) {
+        if (ss.Direct() && ds.Bpp == 32) {
           pixels::Copy(ds.Row32(yy) + p.Left, ss.Row32(ry) + ox, n);
+        } else if (ss.Bpp == 32 && ds.Bpp == 32) {  // a source without alpha
+          pixels::CopyAlpha(ds.Row32(yy) + p.Left, ss.Row32(ry) + ox, n, alpha24);
         } else if (ss.Bpp == ds.Bpp) {
           const size_t bpp = size_t(ss.Bpp / 8);
           std::memcpy(ds.Row(yy) + size_t(p.Left) * bpp, ss.Row(ry) + size_t(ox) * bpp, n * bpp);
@@ -273,14 +275,14 @@ bool Transfer(HDC dest, Integer x, Integer y, Integer w, Integer h, HDC src, Int
     // Fast path: unscaled blend between distinct surfaces (the source is inside its surface).
     Pieces(*d, drect, [&](const TRect& p) {
       Integer ox = p.Left - drect.Left + srect.Left, oy = p.Top - drect.Top + srect.Top;
-      if (ss.Bpp == 32 && ds.Bpp == 32 && perPixel) {
+      if (ss.Direct() && ds.Bpp == 32 && perPixel) {
         pixels::BlendOverRows(ds.Row32(p.Top) + p.Left, ds.Stride / 4, ss.Row32(oy) + ox, ss.Stride / 4,
                               size_t(p.Width()), size_t(p.Height()), k);
         return;
       }
       for (Integer yy = p.Top; yy < p.Bottom; ++yy) {
         const uint32_t* srow;
-        if (ss.Bpp == 32) {
+        if (ss.Direct()) {
           srow = ss.Row32(oy + yy - p.Top) + ox;
         } else {
           uint32_t* row = Scratch(size_t(p.Width()), 1);
@@ -305,7 +307,7 @@ bool Transfer(HDC dest, Integer x, Integer y, Integer w, Integer h, HDC src, Int
     Pieces(*d, drect, [&](const TRect& p) {
       const size_t n = size_t(p.Width());
       uint32_t* row = Scratch(n, 1);
-      uint32_t* line = ss.Bpp == 32 ? nullptr : Scratch(size_t(sw), 0);
+      uint32_t* line = ss.Direct() ? nullptr : Scratch(size_t(sw), 0);
       const Integer* xs = &mx[p.Left - vis.Left];
       // Widening repeats each source pixel over a run of destination pixels:
       // rows are then filled run by run, from the run starts (the last entry

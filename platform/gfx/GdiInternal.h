@@ -27,13 +27,20 @@ struct Surface {
   Integer Width = 0;
   Integer Height = 0;
   int Bpp = 32;
+  // 32-bit pixels whose top byte is not part of the picture (a section with
+  // colour masks and no alpha): drawn on like any 32-bit surface, read like a
+  // 24-bit one, so a picture kept this way needs no repacking of its rows.
+  bool NoAlpha = false;
   size_t Stride = 0;
   uint8_t* Bits = nullptr;
   std::unique_ptr<uint8_t, void (*)(void*)> Memory{nullptr, nullptr};
 
   uint8_t* Row(Integer y) const { return Bits + size_t(y) * Stride; }
   uint32_t* Row32(Integer y) const { return reinterpret_cast<uint32_t*>(Row(y)); }
-  // Reads n pixels from (x, y) as 32-bit values; 24-bit pixels get `alpha`.
+  // Rows that read as they lie in memory (32-bit with alpha).
+  bool Direct() const { return Bpp == 32 && !NoAlpha; }
+  // Reads n pixels from (x, y) as 32-bit values; pixels without alpha
+  // (24-bit or NoAlpha) get `alpha`.
   void Load(Integer x, Integer y, Integer n, uint32_t* out, uint32_t alpha) const;
   // Writes n 32-bit values to (x, y); a 24-bit surface drops the alpha.
   void Store(Integer x, Integer y, Integer n, const uint32_t* in) const;

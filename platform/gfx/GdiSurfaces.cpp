@@ -113,8 +113,12 @@ bool MakeSurface(Surface& s, Integer width, Integer height, int bpp) {
 }
 
 void Surface::Load(Integer x, Integer y, Integer n, uint32_t* out, uint32_t alpha) const {
-  if (Bpp == 32) {
+  if (Direct()) {
     std::memcpy(out, Row32(y) + x, size_t(n) * 4);
+    return;
+  }
+  if (Bpp == 32) {
+    pixels::CopyAlpha(out, Row32(y) + x, size_t(n), alpha);
     return;
   }
   pixels::Expand24(out, Row(y) + size_t(x) * 3, size_t(n), alpha);
@@ -145,6 +149,7 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, v
   auto b = std::make_unique<BitmapObj>();
   Integer height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
   if (!MakeSurface(b->Pixels, h.biWidth, height, h.biBitCount)) return Fail(ERROR_NOT_ENOUGH_MEMORY), 0;
+  b->Pixels.NoAlpha = h.biCompression == BI_BITFIELDS;
   b->BottomUp = h.biHeight > 0;
   uint8_t* data = b->Pixels.Bits;
   HBITMAP handle = Register(std::move(b));

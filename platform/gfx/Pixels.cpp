@@ -59,6 +59,10 @@ void Pack24Scalar(uint8_t* d, const uint32_t* s, size_t n) {
   }
 }
 
+void CopyAlphaScalar(uint32_t* d, const uint32_t* s, size_t n, uint32_t alpha) {
+  for (size_t i = 0; i < n; ++i) d[i] = (s[i] & 0x00FFFFFFu) | alpha;
+}
+
 void OverScalar(uint32_t* d, const uint32_t* s, size_t n) {
   for (size_t i = 0; i < n; ++i) {
     uint32_t sv = s[i];
@@ -169,6 +173,10 @@ void FillSse2(uint32_t* d, size_t n, uint32_t v) {
   for (; i < n; ++i) d[i] = v;
 }
 
+void FillRowsSse2(uint32_t* d, size_t stride, size_t n, size_t rows, uint32_t v) {
+  for (size_t y = 0; y < rows; ++y, d += stride) FillSse2(d, n, v);
+}
+
 // memmove's contract (the ranges may overlap) in 16-byte steps, four to a
 // round. (The C library's memmove would take other widths and, for rows of
 // a few kilobytes, string instructions, which copy rows slower here.)
@@ -200,6 +208,16 @@ void CopySse2(uint32_t* d, const uint32_t* s, size_t n) {
     --i;
     d[i] = s[i];
   }
+}
+
+void CopyAlphaSse2(uint32_t* d, const uint32_t* s, size_t n, uint32_t alpha) {
+  size_t i = 0;
+  const __m128i keep = _mm_set1_epi32(0x00FFFFFF), a = _mm_set1_epi32(int(alpha));
+  for (; i + 4 <= n; i += 4) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(_mm_and_si128(v, keep), a));
+  }
+  CopyAlphaScalar(d + i, s + i, n - i, alpha);
 }
 
 void XorSse2(uint32_t* d, size_t n, uint32_t v) {
@@ -293,19 +311,23 @@ KESTRANE_AVX2 void ConstAvx2(uint32_t* d, const uint32_t* s, size_t n, uint32_t 
   ConstSse2(d + i, s + i, n - i, k);
 }
 
-KESTRANE_AVX2 void FillAvx2(uint32_t* d, size_t n, uint32_t v) {
-  size_t i = 0;
-  __m256i vv = _mm256_set1_epi32(int(v));
-  for (; i + 16 <= n; i += 16) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), vv);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 8), vv);
+// Row by row, the tail's mask worked out once.
+KESTRANE_AVX2 void FillRowsAvx2(uint32_t* d, size_t stride, size_t n, size_t rows, uint32_t v) {
+  const __m256i vv = _mm256_set1_epi32(int(v));
+  const size_t body = n & ~size_t(7);
+  const __m256i tail = TailMask(n - body);
+  for (size_t y = 0; y < rows; ++y, d += stride) {
+    size_t i = 0;
+    for (; i + 16 <= body; i += 16) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), vv);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 8), vv);
+    }
+    if (i < body) _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), vv);
+    if (body < n) _mm256_maskstore_epi32(reinterpret_cast<int*>(d + body), tail, vv);
   }
-  if (i + 8 <= n) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), vv);
-    i += 8;
-  }
-  if (i < n) _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), TailMask(n - i), vv);
 }
+
+KESTRANE_AVX2 void FillAvx2(uint32_t* d, size_t n, uint32_t v) { FillRowsAvx2(d, n, n, 1, v); }
 
 // CopySse2 in 32-byte steps.
 KESTRANE_AVX2 void CopyAvx2(uint32_t* d, const uint32_t* s, size_t n) {
@@ -337,6 +359,25 @@ KESTRANE_AVX2 void CopyAvx2(uint32_t* d, const uint32_t* s, size_t n) {
     --i;
     d[i] = s[i];
   }
+}
+
+// CopyAlphaSse2 in 32-byte steps, two to a round.
+KESTRANE_AVX2 void CopyAlphaAvx2(uint32_t* d, const uint32_t* s, size_t n, uint32_t alpha) {
+  size_t i = 0;
+  const __m256i keep = _mm256_set1_epi32(0x00FFFFFF), a = _mm256_set1_epi32(int(alpha));
+  for (; i + 16 <= n; i += 16) {
+    const __m256i* p = reinterpret_cast<const __m256i*>(s + i);
+    __m256i v0 = _mm256_loadu_si256(p), v1 = _mm256_loadu_si256(p + 1);
+    __m256i* q = reinterpret_cast<__m256i*>(d + i);
+    _mm256_storeu_si256(q, _mm256_or_si256(_mm256_and_si256(v0, keep), a));
+    _mm256_storeu_si256(q + 1, _mm256_or_si256(_mm256_and_si256(v1, keep), a));
+  }
+  for (; i + 8 <= n; i += 8)
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i*>(d + i),
+        _mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)), keep), a));
+  _mm256_zeroupper();
+  CopyAlphaScalar(d + i, s + i, n - i, alpha);
 }
 
 // The scalar formula on 16-bit lanes: for x = c * a, (x + 128) * 257 >> 16
@@ -427,10 +468,12 @@ struct Kernels {
   void (*OverConst)(uint32_t*, const uint32_t*, size_t, uint32_t);
   void (*Const)(uint32_t*, const uint32_t*, size_t, uint32_t);
   void (*Fill)(uint32_t*, size_t, uint32_t);
+  void (*FillRows)(uint32_t*, size_t, size_t, size_t, uint32_t);
   void (*Expand24)(uint32_t*, const uint8_t*, size_t, uint32_t);
   void (*Pack24)(uint8_t*, const uint32_t*, size_t);
   void (*Premultiply)(uint32_t*, const uint32_t*, size_t);
   void (*Copy)(uint32_t*, const uint32_t*, size_t);
+  void (*CopyAlpha)(uint32_t*, const uint32_t*, size_t, uint32_t);
   const char* Name;
 };
 
@@ -440,10 +483,10 @@ const Kernels& Pick() {
     const char* force = std::getenv("KESTRANE_PIXELS");
     bool avx2 = __builtin_cpu_supports("avx2") && !(force && std::strcmp(force, "sse2") == 0);
     if (avx2)
-      return Kernels{OverAvx2,   OverConstAvx2,   ConstAvx2, FillAvx2, Expand24Avx2,
-                     Pack24Avx2, PremultiplyAvx2, CopyAvx2,  "avx2"};
-    return Kernels{OverSse2,     OverConstSse2,     ConstSse2, FillSse2, Expand24Scalar,
-                   Pack24Scalar, PremultiplyScalar, CopySse2,  "sse2"};
+      return Kernels{OverAvx2,   OverConstAvx2,   ConstAvx2, FillAvx2,      FillRowsAvx2, Expand24Avx2,
+                     Pack24Avx2, PremultiplyAvx2, CopyAvx2,  CopyAlphaAvx2, "avx2"};
+    return Kernels{OverSse2,     OverConstSse2,     ConstSse2, FillSse2,      FillRowsSse2, Expand24Scalar,
+                   Pack24Scalar, PremultiplyScalar, CopySse2,  CopyAlphaSse2, "sse2"};
   }();
   return k;
 }
@@ -455,6 +498,9 @@ const Kernels& Pick() {
 #ifdef KESTRANE_X86
 
 void Fill(uint32_t* dst, size_t n, uint32_t value) { Pick().Fill(dst, n, value); }
+void FillRows(uint32_t* dst, size_t stride, size_t n, size_t rows, uint32_t value) {
+  Pick().FillRows(dst, stride, n, rows, value);
+}
 void BlendOver(uint32_t* dst, const uint32_t* src, size_t n) { Pick().Over(dst, src, n); }
 void BlendOverConst(uint32_t* dst, const uint32_t* src, size_t n, uint32_t k) {
   if (k >= 255)
@@ -479,12 +525,16 @@ void Expand24(uint32_t* dst, const uint8_t* src, size_t n, uint32_t alpha) { Pic
 void Pack24(uint8_t* dst, const uint32_t* src, size_t n) { Pick().Pack24(dst, src, n); }
 void Premultiply(uint32_t* dst, const uint32_t* src, size_t n) { Pick().Premultiply(dst, src, n); }
 void Copy(uint32_t* dst, const uint32_t* src, size_t n) { Pick().Copy(dst, src, n); }
+void CopyAlpha(uint32_t* dst, const uint32_t* src, size_t n, uint32_t alpha) { Pick().CopyAlpha(dst, src, n, alpha); }
 const char* Variant() { return Pick().Name; }
 
 #else
 
 void Fill(uint32_t* dst, size_t n, uint32_t value) {
   for (size_t i = 0; i < n; ++i) dst[i] = value;
+}
+void FillRows(uint32_t* dst, size_t stride, size_t n, size_t rows, uint32_t value) {
+  for (size_t y = 0; y < rows; ++y) Fill(dst + y * stride, n, value);
 }
 void BlendOver(uint32_t* dst, const uint32_t* src, size_t n) { OverScalar(dst, src, n); }
 void BlendOverConst(uint32_t* dst, const uint32_t* src, size_t n, uint32_t k) {
@@ -504,6 +554,7 @@ void Expand24(uint32_t* dst, const uint8_t* src, size_t n, uint32_t alpha) { Exp
 void Pack24(uint8_t* dst, const uint32_t* src, size_t n) { Pack24Scalar(dst, src, n); }
 void Premultiply(uint32_t* dst, const uint32_t* src, size_t n) { PremultiplyScalar(dst, src, n); }
 void Copy(uint32_t* dst, const uint32_t* src, size_t n) { std::memmove(dst, src, n * sizeof(uint32_t)); }
+void CopyAlpha(uint32_t* dst, const uint32_t* src, size_t n, uint32_t alpha) { CopyAlphaScalar(dst, src, n, alpha); }
 const char* Variant() { return "scalar"; }
 
 #endif

@@ -12,7 +12,12 @@ namespace kestrane::pixels {
 constexpr uint32_t Div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
 
 void Fill(uint32_t* dst, size_t n, uint32_t value);
+// Fill over `rows` rows of n pixels, `stride` pixels apart (one call for a
+// whole rectangle, however narrow).
+void FillRows(uint32_t* dst, size_t stride, size_t n, size_t rows, uint32_t value);
 void Copy(uint32_t* dst, const uint32_t* src, size_t n);
+// Copy with the top byte replaced: d = (s & 0x00FFFFFF) | alpha. dst and src must not overlap.
+void CopyAlpha(uint32_t* dst, const uint32_t* src, size_t n, uint32_t alpha);
 // Premultiplied source over destination: d = min(255, s + div255(d * (255 - s.a))).
 void BlendOver(uint32_t* dst, const uint32_t* src, size_t n);
 // The same after scaling every source channel by k: s' = div255(s * k).

@@ -20,6 +20,7 @@
 //               ZOrderer          made afresh: no registered window
 //   DockStyles  DockStyles        freed; made again on next use with the
 //                                 built-in element set and styles
+//               PaintBuffers      the buffers kept for buffered painting freed
 //   Xml         DefaultNameTable  a fresh table; documents keep the one they hold
 //   Menus       Menus             every menu closed, no key waiting to be eaten
 //   Forms       Application       its forms and components freed, no main form,

@@ -436,7 +436,7 @@ std::vector<TRect> TDesktop::Compose() {
     L.R = kestrane::Bounds(w->Rect.Left, w->Rect.Top, std::min(w->Rect.Width(), w->SurfaceW),
                            std::min(w->Rect.Height(), w->SurfaceH));
     L.Bits = w->Bits;
-    L.Stride = w->SurfaceW;
+    L.Stride = w->SurfaceStride;
     L.Mode = w->Layer;
     L.Alpha = w->LayerAlpha;
     L.Key = ((w->LayerKey & 0xFF) << 16) | (w->LayerKey & 0xFF00) | ((w->LayerKey >> 16) & 0xFF);
@@ -488,7 +488,7 @@ TWindowCover TDesktop::WindowCoverage(HWND hwnd, std::vector<uint8_t>* alpha) co
   auto span = [&](Integer y, Integer x0, Integer x1) {
     x1 = std::min(x1, std::min(width, w->SurfaceW));
     if (y >= w->SurfaceH) return;
-    const uint32_t* src = w->Bits + size_t(y) * size_t(w->SurfaceW);
+    const uint32_t* src = w->Bits + size_t(y) * size_t(w->SurfaceStride);
     uint8_t* out = alpha->data() + size_t(y) * size_t(width);
     for (Integer x = std::max<Integer>(x0, 0); x < x1; ++x) {
       uint32_t a = 255;
@@ -555,7 +555,7 @@ HBITMAP TDesktop::CopyWindowImage(HWND hwnd) {
   TPoint o = WindowOriginInSurface(*w);
   TRect a =
       Intersect(kestrane::Bounds(o.X, o.Y, w->Rect.Width(), w->Rect.Height()), {0, 0, top->SurfaceW, top->SurfaceH});
-  return CopyToBitmap(top->Bits, top->SurfaceW, a);
+  return CopyToBitmap(top->Bits, top->SurfaceStride, a);
 }
 
 bool TDesktop::SavePng(const std::string& path, const TRect* area) {

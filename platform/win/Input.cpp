@@ -62,7 +62,7 @@ Hit HitTest(TPoint p) {
     // A per-pixel layered window lets clicks through where it is fully transparent.
     if (w->Layer == LayerMode::PerPixel && w->Bits) {
       Integer x = p.X - w->Rect.Left, y = p.Y - w->Rect.Top;
-      if (x < w->SurfaceW && y < w->SurfaceH && (w->Bits[size_t(y) * w->SurfaceW + x] >> 24) == 0) continue;
+      if (x < w->SurfaceW && y < w->SurfaceH && (w->Bits[size_t(y) * w->SurfaceStride + x] >> 24) == 0) continue;
     }
     Hit r = HitIn(t, p);
     if (r.Window) return r;

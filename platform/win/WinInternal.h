@@ -50,12 +50,17 @@ struct Wnd {
 
   bool HasFrame() const { return ClientRect != TRect{0, 0, Rect.Width(), Rect.Height()}; }
 
-  // Top-level windows only.
+  // Top-level windows only. The surface bitmap may be larger than the
+  // window (SurfaceW x SurfaceH): it grows by half again when the window
+  // outgrows it, so a window resized back and forth keeps its pixels where
+  // they are. Rows are SurfaceStride pixels apart.
   HBITMAP Surface = 0;
   uint32_t* Bits = nullptr;
   Integer SurfaceW = 0;
   Integer SurfaceH = 0;
-  HDC DC = 0;  // the surface's own DC (composition, layered updates)
+  Integer SurfaceStride = 0;
+  Integer SurfaceRows = 0;  // rows the bitmap has
+  HDC DC = 0;               // the surface's own DC (composition, layered updates)
   // DCs handed out by GetDC / BeginPaint, each its own, on this surface.
   struct DCUser {
     HDC Dc;

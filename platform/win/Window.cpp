@@ -85,19 +85,44 @@ void FreeSurface(Wnd& top) {
   if (top.Surface && !DeleteObject(top.Surface)) S().PendingDelete.push_back(top.Surface);
   top.Surface = 0;
   top.Bits = nullptr;
-  top.SurfaceW = top.SurfaceH = 0;
+  top.SurfaceW = top.SurfaceH = top.SurfaceStride = top.SurfaceRows = 0;
 }
 
 bool ResizeSurface(Wnd& top) {
   Integer w = std::max<Integer>(1, top.Rect.Width());
   Integer h = std::max<Integer>(1, top.Rect.Height());
   if (top.Surface && top.SurfaceW == w && top.SurfaceH == h) return true;
+  // Within the bitmap: the pixels stay (rows keep their stride); what comes
+  // into view holds what was last drawn there and is painted over, as the
+  // resize invalidates the window. A bitmap more than four times the
+  // window's area is given up for one of the window's size.
+  const bool oversized = int64_t(top.SurfaceStride) * top.SurfaceRows > 4 * int64_t(w) * h;
+  if (top.Surface && w <= top.SurfaceStride && h <= top.SurfaceRows && !oversized) {
+    top.SurfaceW = w;
+    top.SurfaceH = h;
+    return true;
+  }
+  // A side that outgrows the bitmap grows by half again at least (or to the
+  // bare size when that much cannot be had); a first surface is the window's size.
+  Integer bw = w, bh = h;
+  if (top.Surface && !oversized) {
+    bw = w > top.SurfaceStride ? std::max(w, top.SurfaceStride + top.SurfaceStride / 2) : top.SurfaceStride;
+    bh = h > top.SurfaceRows ? std::max(h, top.SurfaceRows + top.SurfaceRows / 2) : top.SurfaceRows;
+  }
   BITMAPINFO bi;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
   bi.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP bmp = 0;
+  for (TSize size : {TSize{bw, bh}, TSize{w, h}}) {
+    bi.bmiHeader.biWidth = size.cx;
+    bi.bmiHeader.biHeight = -size.cy;
+    bmp = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bmp) {
+      bw = size.cx;
+      bh = size.cy;
+      break;
+    }
+  }
   if (!bmp) {
     // Too large: the window keeps its old surface, so painting and
     // composition stay inside what exists.
@@ -108,7 +133,8 @@ bool ResizeSurface(Wnd& top) {
   auto* nb = static_cast<uint32_t*>(bits);
   if (top.Bits) {
     Integer cw = std::min(w, top.SurfaceW), ch = std::min(h, top.SurfaceH);
-    for (Integer y = 0; y < ch; ++y) std::copy_n(top.Bits + size_t(y) * top.SurfaceW, cw, nb + size_t(y) * w);
+    for (Integer y = 0; y < ch; ++y)
+      std::copy_n(top.Bits + size_t(y) * size_t(top.SurfaceStride), cw, nb + size_t(y) * size_t(bw));
   }
   if (!top.DC) top.DC = CreateCompatibleDC(0);
   HBITMAP old = top.Surface;
@@ -120,6 +146,8 @@ bool ResizeSurface(Wnd& top) {
   top.Bits = nb;
   top.SurfaceW = w;
   top.SurfaceH = h;
+  top.SurfaceStride = bw;
+  top.SurfaceRows = bh;
   return true;
 }
 
@@ -962,7 +990,10 @@ bool UpdateLayeredWindow(HWND hwnd, HDC, const TPoint* dst, const TSize* size, H
     // Copy the pixels as they are (alpha included) into the window's surface.
     if (!BitBlt(w->DC, 0, 0, r.Width(), r.Height(), src, sp.X, sp.Y, SRCCOPY)) return false;
     if (flags & ULW_OPAQUE)
-      for (size_t i = 0, n = size_t(w->SurfaceW) * size_t(w->SurfaceH); i < n; ++i) w->Bits[i] |= 0xFF000000u;
+      for (Integer y = 0; y < w->SurfaceH; ++y) {
+        uint32_t* row = w->Bits + size_t(y) * size_t(w->SurfaceStride);
+        for (Integer x = 0; x < w->SurfaceW; ++x) row[x] |= 0xFF000000u;
+      }
   }
   if (w->Update) {
     DeleteObject(w->Update);

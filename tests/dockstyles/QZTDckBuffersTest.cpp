@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "dockstyles/QZTDckStyles.h"
+#include "platform/rtl/ProcessState.h"
+#include "platform/win/Desktop.h"
 
 namespace kestrane {
 namespace {
@@ -250,6 +252,7 @@ TEST(BufferedDraw, NestedLevelsGiveTheSamePicture) {
 }
 
 TEST(BufferedDraw, CanvasWithoutHandleGetsAFreshOne) {
+  TQZTBuffer::ReleasePaintBuffers();  // a buffer made afresh is zeroed
   TBitmap bmp(20, 10, pf24bit);
   TCanvas* c = bmp.Canvas();
   EXPECT_FALSE(c->HandleAllocated());
@@ -262,6 +265,102 @@ TEST(BufferedDraw, CanvasWithoutHandleGetsAFreshOne) {
   EXPECT_NE(c->Handle(), bufferDC);
   EXPECT_EQ(c->Pixel(3, 3), clRed);
   EXPECT_EQ(c->Pixel(6, 6), TColor(0));  // the buffer's untouched pixels are copied too
+}
+
+// The buffer is 24-bit for all a painter can tell, though held in 32-bit
+// pixels: a translucent blend and text inside it reach a 32-bit canvas as
+// through a real 24-bit bitmap, alpha 0 included; pixels outside the
+// rectangle stay as they were.
+TEST(BufferedDraw, PaintsLikeA24BitBitmapAlphaIncluded) {
+  TQZTBuffer glass(16, 16, bf32bit);  // premultiplied, half transparent
+  for (Integer y = 0; y < 16; ++y)
+    for (Integer x = 0; x < 16; ++x) glass.ScanLine(y)[x] = 0x80402000u | Cardinal(x * 8);
+  auto paint = [&](TCanvas* c) {
+    Paint(c, 0);
+    AlphaBlend(c->Handle(), 30, 4, 16, 16, glass.Canvas()->Handle(), 0, 0, 16, 16, {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA});
+  };
+  TBitmap through24(60, 40, pf24bit), expect(60, 40, pf32bit), buffered(60, 40, pf32bit);
+  paint(through24.Canvas());
+  for (TBitmap* b : {&expect, &buffered})
+    for (Integer y = 0; y < 40; ++y)
+      for (Integer x = 0; x < 60; ++x) static_cast<Cardinal*>(b->ScanLine(y))[x] = 0xFF00FF00u;
+  BitBlt(expect.Canvas()->Handle(), 2, 3, 50, 30, through24.Canvas()->Handle(), 2, 3, SRCCOPY);
+  TCanvas* c = buffered.Canvas();
+  TQZTBuffer::BeginDraw(c, Rect(2, 3, 52, 33));
+  paint(c);
+  TQZTBuffer::EndDraw();
+  for (Integer y = 0; y < 40; ++y)
+    ASSERT_EQ(std::memcmp(buffered.ScanLine(y), expect.ScanLine(y), 60 * 4), 0) << "row " << y;
+}
+
+// The buffer clips as the canvas does (pixels the final copy would not
+// place are not painted), with the canvas's origins moved either way: the
+// picture is the one painted straight onto the canvas.
+TEST(BufferedDraw, AClippedCanvasWithMovedOriginsGetsTheSamePicture) {
+  TBitmap direct(60, 40, pf32bit), buffered(60, 40, pf32bit);
+  for (TBitmap* b : {&direct, &buffered}) {
+    HDC dc = b->Canvas()->Handle();
+    SetViewportOrgEx(dc, 6, 4, nullptr);
+    SetWindowOrgEx(dc, 2, 1, nullptr);
+    IntersectClipRect(dc, 0, 0, 45, 30);
+    ExcludeClipRect(dc, 10, 8, 25, 18);
+  }
+  Paint(direct.Canvas(), 3);
+  TCanvas* c = buffered.Canvas();
+  TQZTBuffer::BeginDraw(c, Rect(-4, -3, 56, 37));
+  Paint(c, 3);
+  TQZTBuffer::BeginDraw(c, Rect(1, 2, 50, 33));
+  EXPECT_EQ(GetPixel(c->Handle(), 12, 10), CLR_INVALID);  // in the hole: not painted
+  EXPECT_NE(GetPixel(c->Handle(), 30, 10), CLR_INVALID);
+  Paint(c, 3);
+  TQZTBuffer::EndDraw();
+  TQZTBuffer::EndDraw();
+  for (Integer y = 0; y < 40; ++y)
+    ASSERT_EQ(std::memcmp(buffered.ScanLine(y), direct.ScanLine(y), 60 * 4), 0) << "row " << y;
+}
+
+// A level's buffer outlives its paint: the next paint at that depth draws
+// into the same pixels, a larger one grows it by half again on the side
+// that grew, a smaller one keeps it; a nested level has its own. The buffers
+// go after a second without painting, or at once on request.
+TEST(BufferedDraw, LevelBuffersAreKeptGrownAndReleasedWhenIdle) {
+  ResetProcessState();
+  TBitmap bmp(400, 300, pf32bit);
+  TCanvas* c = bmp.Canvas();
+  const Integer base = TQZTBuffer::Allocated();
+  // Paints R at one level, or at two; answers the bitmap of each.
+  auto paint = [&](const TRect& R, bool nested = false) {
+    std::pair<HBITMAP, HBITMAP> dibs{0, 0};
+    TQZTBufferedDraw outer(c, R);
+    dibs.first = HBITMAP(GetCurrentObject(c->Handle(), OBJ_BITMAP));
+    if (nested) {
+      TQZTBufferedDraw inner(c, R);
+      dibs.second = HBITMAP(GetCurrentObject(c->Handle(), OBJ_BITMAP));
+    }
+    return dibs;
+  };
+  const HBITMAP first = paint(Rect(0, 0, 100, 50)).first;
+  EXPECT_EQ(TQZTBuffer::Allocated(), base + 100 * 50 * 4);
+  EXPECT_EQ(paint(Rect(10, 10, 110, 60)).first, first);
+  EXPECT_EQ(paint(Rect(0, 0, 40, 20)).first, first);
+  EXPECT_EQ(TQZTBuffer::Allocated(), base + 100 * 50 * 4);
+  const HBITMAP grown = paint(Rect(0, 0, 120, 50)).first;
+  EXPECT_NE(grown, first);
+  EXPECT_EQ(TQZTBuffer::Allocated(), base + 150 * 50 * 4);
+  const auto [outer, inner] = paint(Rect(0, 0, 100, 50), true);
+  EXPECT_EQ(outer, grown);
+  EXPECT_NE(inner, grown);
+  EXPECT_EQ(TQZTBuffer::Allocated(), base + 150 * 50 * 4 + 100 * 50 * 4);
+  // The first idle check finds the painting recent; the next frees both.
+  TDesktop::Instance().Advance(1000);
+  EXPECT_EQ(TQZTBuffer::Allocated(), base + 150 * 50 * 4 + 100 * 50 * 4);
+  TDesktop::Instance().Advance(1000);
+  EXPECT_EQ(TQZTBuffer::Allocated(), base);
+  paint(Rect(0, 0, 10, 10));
+  EXPECT_EQ(TQZTBuffer::Allocated(), base + 10 * 10 * 4);
+  TQZTBuffer::ReleasePaintBuffers();
+  EXPECT_EQ(TQZTBuffer::Allocated(), base);
+  ResetProcessState();
 }
 
 TEST(BufferedDraw, EndDrawWithoutBeginRaises) {

@@ -1,5 +1,6 @@
 // The conversion kernels and the copy, blend and fill paths that mix 24- and
-// 32-bit surfaces, each checked against the per-pixel definition.
+// 32-bit surfaces (32-bit ones with and without alpha), each checked against
+// the per-pixel definition.
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,8 @@ TEST(PixelKernels, PremultiplyMixedRunsGiveTheFormula) {
   }
 }
 
-// Fill writes exactly its range, from every alignment of the first pixel.
+// Fill writes exactly its range, from every alignment of the first pixel;
+// FillRows the same on each of its rows and nothing between them.
 TEST(PixelKernels, FillWritesExactlyItsRangeFromEveryStart) {
   for (size_t n : {size_t(0), size_t(1), size_t(3), size_t(4), size_t(15), size_t(16), size_t(37), size_t(100)}) {
     for (size_t from = 0; from < 4; ++from) {
@@ -100,6 +102,13 @@ TEST(PixelKernels, FillWritesExactlyItsRangeFromEveryStart) {
       pixels::Fill(buf.data() + from, n, 0x11223344u);
       for (size_t i = 0; i < buf.size(); ++i)
         ASSERT_EQ(buf[i], i >= from && i < from + n ? 0x11223344u : 0xDEADBEEFu) << "n=" << n << " from=" << from;
+      const size_t stride = n + 9, rows = 3;
+      std::vector<uint32_t> rect(stride * rows + 8, 0xDEADBEEFu);
+      pixels::FillRows(rect.data() + from, stride, n, rows, 0x55667788u);
+      for (size_t i = 0; i < rect.size(); ++i) {
+        const bool in = i >= from && i - from < stride * rows && (i - from) % stride < n;
+        ASSERT_EQ(rect[i], in ? 0x55667788u : 0xDEADBEEFu) << "rows, n=" << n << " from=" << from << " i=" << i;
+      }
     }
   }
 }
@@ -120,12 +129,32 @@ TEST(PixelKernels, CopyMovesOverlappingRangesEitherWay) {
   }
 }
 
+// CopyAlpha copies the colour bytes and puts the given top byte, whole
+// vectors and tails.
+TEST(PixelKernels, CopyAlphaReplacesTheTopByteAtEveryLength) {
+  for (size_t n : {size_t(0), size_t(1), size_t(7), size_t(8), size_t(16), size_t(23), size_t(64), size_t(101)}) {
+    std::vector<uint32_t> src(n), dst(n + 1, 0xDEADBEEFu);
+    for (size_t i = 0; i < n; ++i) src[i] = uint32_t(i * 2654435761u);
+    pixels::CopyAlpha(dst.data(), src.data(), n, 0xFF000000u);
+    for (size_t i = 0; i < n; ++i) ASSERT_EQ(dst[i], (src[i] & 0xFFFFFFu) | 0xFF000000u) << "n=" << n << " i=" << i;
+    ASSERT_EQ(dst[n], 0xDEADBEEFu) << "wrote past the end, n=" << n;
+  }
+}
+
+// A depth of the pixel paths: 24, 32, or 32 without alpha (read like 24).
+struct Depth {
+  Integer Bpp;
+  bool NoAlpha;
+};
+constexpr Depth kDepths[] = {{24, false}, {32, false}, {32, true}};
+
 // Unscaled copies between every pair of depths, with the source rectangle
 // reaching outside its surface and a clip region on the destination.
 TEST(PixelPaths, UnscaledCopyAcrossDepthsKeepsPixelsOutsideSourceAndClip) {
-  for (Integer sb : {24, 32})
+  for (Depth sd : kDepths)
     for (Integer db : {24, 32}) {
-      Surface src(23, 9, sb), dst(30, 12, db);
+      const Integer sb = sd.Bpp;
+      Surface src(23, 9, sb, sd.NoAlpha), dst(30, 12, db);
       FillPattern(src, 0x00102030u);
       FillPattern(dst, 0x00405060u);
       std::vector<uint32_t> before;
@@ -144,8 +173,8 @@ TEST(PixelPaths, UnscaledCopyAcrossDepthsKeepsPixelsOutsideSourceAndClip) {
           bool inSrc = sx >= 0 && sx < src.W && sy >= 0 && sy < src.H;
           bool clipped = x >= 10 && x < 14 && y >= 2 && y < 5;
           uint32_t want = before[size_t(y * dst.W + x)];
-          if (inDst && inSrc && !clipped) want = src.Get(sx, sy) & (db == 32 ? 0xFFFFFFFFu : 0xFFFFFFu);
-          ASSERT_EQ(dst.Get(x, y), want) << sb << "->" << db << " at " << x << "," << y;
+          if (inDst && inSrc && !clipped) want = src.Get(sx, sy) & (db == 32 && !sd.NoAlpha ? 0xFFFFFFFFu : 0xFFFFFFu);
+          ASSERT_EQ(dst.Get(x, y), want) << sb << (sd.NoAlpha ? "x" : "") << "->" << db << " at " << x << "," << y;
         }
       DeleteObject(clip);
       DeleteObject(hole);
@@ -153,15 +182,17 @@ TEST(PixelPaths, UnscaledCopyAcrossDepthsKeepsPixelsOutsideSourceAndClip) {
 }
 
 // Scaled copies and blends and unscaled blends from and to 24-bit surfaces:
-// nearest-neighbour centres, 24-bit sources opaque for a blend and with
-// alpha 0 for a copy, a 24-bit destination read with alpha 0.
+// nearest-neighbour centres, 24-bit sources (and 32-bit ones without alpha,
+// whatever their top bytes hold) opaque for a blend and with alpha 0 for a
+// copy, a 24-bit destination read with alpha 0.
 TEST(PixelPaths, ScaledAndBlendedTransfersAcrossDepthsFollowTheDefinition) {
   const BLENDFUNCTION fn{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  for (Integer sb : {24, 32})
+  for (Depth sd : kDepths)
     for (Integer db : {24, 32})
       for (bool blend : {false, true})
         for (auto [dw, dh] : {std::pair<Integer, Integer>{13, 7}, {13, 17}, {27, 7}, {27, 17}}) {
-          Surface src(13, 7, sb), dst(30, 20, db);
+          const Integer sb = sd.Bpp;
+          Surface src(13, 7, sb, sd.NoAlpha), dst(30, 20, db);
           FillPattern(src, 0x00010203u);
           for (Integer y = 0; y < src.H; ++y)  // premultiplied, every alpha class
             for (Integer x = 0; x < src.W; ++x) {
@@ -183,12 +214,13 @@ TEST(PixelPaths, ScaledAndBlendedTransfersAcrossDepthsFollowTheDefinition) {
               if (x >= 1 && x < 1 + dw && y >= 2 && y < 2 + dh) {
                 Integer i = x - 1, j = y - 2;
                 uint32_t s = src.Get(Integer((2 * i + 1) * 13 / (2 * dw)), Integer((2 * j + 1) * 7 / (2 * dh)));
-                if (sb == 24 && blend) s |= 0xFF000000u;
+                if (sb == 24 || sd.NoAlpha) s = (s & 0xFFFFFFu) | (blend ? 0xFF000000u : 0);
                 want = blend ? Over(want, s) : s;
                 if (db == 24) want &= 0xFFFFFFu;
               }
               ASSERT_EQ(dst.Get(x, y), want)
-                  << sb << "->" << db << (blend ? " blend " : " copy ") << dw << "x" << dh << " at " << x << "," << y;
+                  << sb << (sd.NoAlpha ? "x" : "") << "->" << db << (blend ? " blend " : " copy ") << dw << "x" << dh
+                  << " at " << x << "," << y;
             }
         }
 }

@@ -1,6 +1,7 @@
 #pragma once
-// A memory DC over a fresh top-down DIB section of 24 or 32 bits, with direct
-// access to its pixels, for the pixel-exact graphics suites.
+// A memory DC over a fresh top-down DIB section of 24 or 32 bits (the 32-bit
+// one with or without alpha), with direct access to its pixels, for the
+// pixel-exact graphics suites.
 
 #include <cstdint>
 
@@ -14,13 +15,15 @@ struct Surface {
   uint8_t* Bits = nullptr;
   Integer W, H, Bpp;
 
-  Surface(Integer w, Integer h, Integer bpp = 32) : W(w), H(h), Bpp(bpp) {
+  // noAlpha: 32 bits with colour masks only (the top byte is not the picture's).
+  Surface(Integer w, Integer h, Integer bpp = 32, bool noAlpha = false) : W(w), H(h), Bpp(bpp) {
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = 40;
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biWidth = w;
     bi.bmiHeader.biHeight = -h;
     bi.bmiHeader.biBitCount = WORD(bpp);
+    if (noAlpha) bi.bmiHeader.biCompression = BI_BITFIELDS;
     void* bits = nullptr;
     Bmp = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     Bits = static_cast<uint8_t*>(bits);

@@ -443,6 +443,48 @@ TEST_F(WindowTest, NonClientFrameFromCalcSize) {
   EXPECT_EQ(cr, (TRect{0, 0, 60, 40}));
 }
 
+// A window resized within its surface keeps the bitmap, its row stride and
+// what was drawn, also where the window shrank and grew back. Outgrowing
+// it makes a bitmap half as large again on the side that grew (the other
+// keeps its size), the window's pixels carried over, the rest zero.
+TEST_F(WindowTest, ASurfaceIsKeptWhileTheWindowFitsAndGrowsByHalfAgain) {
+  HWND a = Make(Bounds(0, 0, 200, 100));
+  auto surface = [&] {
+    HDC dc = GetDC(a);
+    HBITMAP b = HBITMAP(GetCurrentObject(dc, OBJ_BITMAP));
+    ReleaseDC(a, dc);
+    return b;
+  };
+  auto size = [](HBITMAP b) {
+    BITMAP bm;
+    GetObject(b, sizeof bm, &bm);
+    return std::make_pair(bm.bmWidthBytes, bm.bmHeight);
+  };
+  HDC dc = GetDC(a);
+  HBRUSH red = CreateSolidBrush(0x0000FF);
+  FillRect(dc, {150, 50, 160, 60}, red);
+  DeleteObject(red);
+  ReleaseDC(a, dc);
+  const HBITMAP first = surface();
+  EXPECT_EQ(size(first), std::make_pair(LONG(800), LONG(100)));
+  for (TSize s : {TSize{120, 60}, TSize{200, 100}, TSize{190, 100}}) {
+    ASSERT_TRUE(SetWindowPos(a, 0, 0, 0, s.cx, s.cy, SWP_NOMOVE | SWP_NOZORDER));
+    EXPECT_EQ(surface(), first) << s.cx << "x" << s.cy;
+  }
+  ASSERT_TRUE(SetWindowPos(a, 0, 0, 0, 200, 100, SWP_NOMOVE | SWP_NOZORDER));
+  ProcessMessages();
+  D().ComposeAll();
+  EXPECT_EQ(D().PixelAt(155, 55) & 0xFFFFFF, 0xFF0000u);  // kept through the shrink
+  ASSERT_TRUE(SetWindowPos(a, 0, 0, 0, 260, 100, SWP_NOMOVE | SWP_NOZORDER));
+  const HBITMAP grown = surface();
+  EXPECT_NE(grown, first);
+  EXPECT_EQ(size(grown), std::make_pair(LONG(300 * 4), LONG(100)));
+  ProcessMessages();
+  D().ComposeAll();
+  EXPECT_EQ(D().PixelAt(155, 55) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(D().PixelAt(250, 55) & 0xFFFFFF, 0u);
+}
+
 TEST_F(WindowTest, SizesBeyondWhatASurfaceCanHoldAreRefused) {
   EXPECT_EQ(Make(Bounds(0, 0, 30000, 30000)), 0u);
   EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
