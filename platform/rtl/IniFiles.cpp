@@ -171,7 +171,7 @@ TLineKind Classify(std::u16string_view ALine, UnicodeString* AName = nullptr, si
   const UnicodeString line = Trim(UnicodeString(ALine));
   if (line.empty() || line[0] == u';') return lkOther;
   if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
-    if (AName) *AName = line.substr(1, line.size() - 2);
+    if (AName) *AName = Trim(line.substr(1, line.size() - 2));
     return lkHeader;
   }
   const size_t eq = ALine.find(u'=');

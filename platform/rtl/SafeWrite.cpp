@@ -177,6 +177,7 @@ std::string WriteTemporary(const std::string& APath, const struct stat* ATarget,
       // The owner only where permitted; a change of owner clears set-id bits,
       // so the mode comes after it.
       if (::fchown(file.Fd, ATarget->st_uid, ATarget->st_gid) != 0) {
+        // Not permitted: the new file stays ours.
       }
       if (::fchmod(file.Fd, ATarget->st_mode & 07777) != 0) err = errno;
     } else {

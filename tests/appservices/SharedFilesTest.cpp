@@ -1,6 +1,8 @@
 // Settings and logs shared with other programs: two real processes writing
 // at once keep every value and every entry; a damaged hive still reads.
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -113,6 +115,23 @@ TEST_F(SharedFiles, ALogKeepsItsMode) {
   ASSERT_EQ(::stat((FDir / "app.log").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(Slurp("app.log"), "00001: private\r\n");
+}
+
+TEST_F(SharedFiles, ALogLockedTooLongIsAnError) {
+  auto app = std::unique_ptr<TQZTApplication, void (*)(TQZTApplication*)>(new TQZTApplication(nullptr),
+                                                                          [](TQZTApplication* a) { a->Free(); });
+  app->SetLogPrefix(ppFixed);
+  app->SetLogName(Path("app.log"));
+  app->SetOptions(TQZTApplicationOptions{aoLogNr});
+  Put("app.log", "");
+  const int other = ::open((FDir / "app.log").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  testing_hooks::SetFileLockTimeout(50);
+  EXPECT_THROW(app->LogWrite(u"waits too long"), EInOutError);
+  testing_hooks::SetFileLockTimeout(-1);
+  ::close(other);
+  app->LogWrite(u"written");
+  EXPECT_EQ(Slurp("app.log"), "00001: written\r\n") << "the refused entry took no number";
 }
 
 TEST_F(SharedFiles, ADamagedHiveStillReadsDefaults) {

@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +22,7 @@ class IniFiles : public testkit::TTempDir {
  protected:
   void TearDown() override {
     testing_hooks::FailSafeWriteRenameAt(-1);
+    testing_hooks::SetFileLockTimeout(-1);
     TTempDir::TearDown();
   }
 };
@@ -241,6 +244,26 @@ TEST_F(IniFiles, ReplacingAFileKeepsWhatTheUserSet) {
     EXPECT_NE(e.Message().find(u"read only"), UnicodeString::npos) << StringToUtf8(e.Message());
   }
   EXPECT_EQ(Slurp("ro.ini"), "[S]\r\nk=1\r\n");
+}
+
+TEST_F(IniFiles, ALockHeldTooLongIsAnError) {
+  Put("l.ini", "[S]\r\nk=1\r\n");
+  TIniFile ini(Path("l.ini"));
+  // Another program holds the file's lock (flock locks of two opens conflict,
+  // in one process as in two).
+  const int other = ::open((FDir / "l.ini").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  testing_hooks::SetFileLockTimeout(50);
+  try {
+    ini.WriteString(u"S", u"k", u"2");
+    ADD_FAILURE() << "no exception";
+  } catch (const EIniFileException& e) {
+    EXPECT_NE(e.Message().find(u"locked"), UnicodeString::npos) << StringToUtf8(e.Message());
+  }
+  ::close(other);
+  EXPECT_EQ(Slurp("l.ini"), "[S]\r\nk=1\r\n");
+  ini.WriteString(u"S", u"k", u"2");
+  EXPECT_EQ(Slurp("l.ini"), "[S]\r\nk=2\r\n");
 }
 
 TEST_F(IniFiles, AWritableFileInAReadOnlyFolderIsUpdatedInPlace) {
