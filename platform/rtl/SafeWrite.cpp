@@ -232,8 +232,7 @@ DWORD CheckTarget(const std::string& APath, struct stat& ATarget, bool& AExists)
 
 // Puts the bytes at APath: a temporary renamed over it, or in place where only
 // the file is writable (APrevious: its content, to put back on failure).
-DWORD ReplaceOne(const std::string& APath, std::string_view ABytes, const std::string* APrevious, int AIndex,
-                 TFileStamp* AStamp) {
+DWORD ReplaceOne(const std::string& APath, std::string_view ABytes, const std::string* APrevious, TFileStamp* AStamp) {
   struct stat target {};
   bool exists = false;
   DWORD error = CheckTarget(APath, target, exists);
@@ -244,8 +243,8 @@ DWORD ReplaceOne(const std::string& APath, std::string_view ABytes, const std::s
     if (exists && APrevious && (err == EACCES || err == EPERM)) return UpdateInPlace(APath, ABytes, *APrevious, AStamp);
     return error;
   }
-  if (AIndex == gFailRenameAt || std::rename(temp.c_str(), APath.c_str()) != 0) {
-    error = AIndex == gFailRenameAt ? ERROR_ACCESS_DENIED : ErrnoToError(errno);
+  if (gFailRenameAt == 0 || std::rename(temp.c_str(), APath.c_str()) != 0) {
+    error = gFailRenameAt == 0 ? ERROR_ACCESS_DENIED : ErrnoToError(errno);
     ::unlink(temp.c_str());
     return error;
   }
@@ -296,7 +295,7 @@ DWORD TryWriteFilesSafely(std::span<const TSafeWritePart> AParts, UnicodeString*
       TFd file(::open(pending[0].Path.c_str(), O_RDONLY | O_CLOEXEC));
       if (file.Fd >= 0 && ReadAll(file.Fd, INT64_MAX, previous) == ERROR_SUCCESS) kept = &previous;
     }
-    error = ReplaceOne(pending[0].Path, AParts[0].Bytes, kept, 0, nullptr);
+    error = ReplaceOne(pending[0].Path, AParts[0].Bytes, kept, nullptr);
     return error == ERROR_SUCCESS ? error : fail(0, error);
   }
   for (size_t i = 0; i < AParts.size(); ++i) {
@@ -421,7 +420,7 @@ DWORD TryUpdateFileLocked(const UnicodeString& AFileName, Int64 AMaxSize, const 
     if (AStamp && !created) *AStamp = StampOf(locked);
     return ERROR_SUCCESS;
   }
-  error = ReplaceOne(path, bytes, &previous, 0, AStamp);
+  error = ReplaceOne(path, bytes, &previous, AStamp);
   if (error != ERROR_SUCCESS) forget();
   return error;
 }
