@@ -120,13 +120,12 @@ bool IsAscii(std::string_view ABytes) {
 
 // The text of a file's bytes and the form it was in; false for bytes that
 // are not text (NUL bytes, or a UTF-8 mark before bytes that are not UTF-8).
-template <typename TEncoding>
-bool DecodeIni(std::string_view ABytes, UnicodeString& AText, TEncoding& AEncoding) {
+bool DecodeIni(std::string_view ABytes, UnicodeString& AText, TIniEncoding& AEncoding) {
   if (ABytes.starts_with("\xEF\xBB\xBF")) {
     ABytes.remove_prefix(3);
     if (!IsUtf8(ABytes)) return false;
     AText = Utf8ToString(ABytes);
-    AEncoding = TEncoding::ieUtf8Bom;
+    AEncoding = ieUtf8Bom;
   } else if (ABytes.starts_with("\xFF\xFE") || ABytes.starts_with("\xFE\xFF")) {
     const bool bigEndian = ABytes[0] == '\xFE';
     AText.clear();
@@ -135,12 +134,12 @@ bool DecodeIni(std::string_view ABytes, UnicodeString& AText, TEncoding& AEncodi
       const auto hi = static_cast<unsigned char>(ABytes[i + (bigEndian ? 0 : 1)]);
       AText += static_cast<WideChar>(lo | (hi << 8));
     }
-    AEncoding = bigEndian ? TEncoding::ieUtf16Be : TEncoding::ieUtf16Le;
+    AEncoding = bigEndian ? ieUtf16Be : ieUtf16Le;
   } else {
     if (ABytes.find('\0') != std::string_view::npos) return false;
     const bool ascii = IsAscii(ABytes), utf8 = !ascii && IsUtf8(ABytes);
     AText = utf8 ? Utf8ToString(ABytes) : AnsiToString(ABytes);
-    AEncoding = ascii ? TEncoding::ieAscii : utf8 ? TEncoding::ieUtf8 : TEncoding::ieAnsi;
+    AEncoding = ascii ? ieAscii : utf8 ? ieUtf8 : ieAnsi;
   }
   return AText.find(u'\0') == UnicodeString::npos;
 }
@@ -192,7 +191,7 @@ UnicodeString ValueText(std::u16string_view ALine, size_t AValueAt) {
 }  // namespace
 
 void IniBytesToLines(std::string_view ABytes, TStrings* ALines) {
-  enum class TForm { ieAscii, ieAnsi, ieUtf8, ieUtf8Bom, ieUtf16Le, ieUtf16Be } form;
+  TIniEncoding form;
   UnicodeString text;
   if (!DecodeIni(ABytes, text, form)) throw EIniFileException(u"Ini file data is not text");
   bool crlf, finalBreak;

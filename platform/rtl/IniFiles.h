@@ -40,6 +40,9 @@ KESTRANE_EXCEPTION(EIniFileException, Exception)
 // Largest ini file read; a larger one raises EIniFileException.
 constexpr Int64 MaxIniFileSize = Int64(64) << 20;
 
+// The forms an ini file's text can take.
+enum TIniEncoding : Byte { ieAscii, ieAnsi, ieUtf8, ieUtf8Bom, ieUtf16Le, ieUtf16Be };
+
 class TCustomIniFile : public TObject {
   KESTRANE_CLASS(TCustomIniFile, TObject)
 
@@ -111,8 +114,6 @@ class TMemIniFile : public TCustomIniFile {
   void Rename(const UnicodeString& AFileName, bool AReload);
 
  protected:
-  enum TIniEncoding : Byte { ieAscii, ieAnsi, ieUtf8, ieUtf8Bom, ieUtf16Le, ieUtf16Be };
-
   // Makes one change of the image (AEdit returns whether it changed it).
   // TIniFile makes it in the file.
   virtual void Change(const std::function<bool()>& AEdit) { AEdit(); }
