@@ -1,7 +1,5 @@
 #include "appservices/QZTApplication.h"
 
-#include <fstream>
-
 #include "appservices/QZTSysIn.h"
 #include "appservices/QZTSystem.h"
 #include "core/QZTStrings.h"
@@ -26,20 +24,6 @@ namespace kestrane {
 namespace {
 
 const TQZTString kStars(80, u'*');
-
-// The file's bytes, or false when it exists but cannot be read.
-bool ReadWholeFile(const TQZTString& AFileName, std::string& ABytes) {
-  std::ifstream in(FileNameToNative(AFileName), std::ios::binary);
-  if (!in) return false;
-  ABytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-// Errors of the safe write that mean the file could not be opened at all.
-bool IsOpenFailure(DWORD AError) {
-  return AError == ERROR_PATH_NOT_FOUND || AError == ERROR_FILE_NOT_FOUND || AError == ERROR_ACCESS_DENIED ||
-         AError == ERROR_FILENAME_EXCED_RANGE || AError == ERROR_TOO_MANY_OPEN_FILES;
-}
 
 TQZTString ExceptionMessage(std::exception_ptr AException) {
   try {
@@ -125,8 +109,9 @@ void TQZTApplication::SetLogPrefix(TQZTPathPrefix AValue) {
 
 TQZTString TQZTApplication::BackupLogName() const {
   for (Integer n = 0;; ++n) {
+    // Any name that is taken, by a file or a folder, is passed over.
     const TQZTString name = ChangeFileExt(FLogName, u".l" + IntToStr(n));
-    if (!FileExists(name)) return name;
+    if (GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES) return name;
   }
 }
 
@@ -176,8 +161,17 @@ void TQZTApplication::LogWrite(const TQZTString& AText) {
 }
 
 void TQZTApplication::WriteEntry(const TQZTString& AText, bool ACheckSize) {
+  // The log is shared with other runs and programs: it is opened for
+  // appending and locked, its size taken from the open file, and a backup or
+  // a new start happens under that lock, so no entry of another writer is
+  // lost; an entry is one write and the file is never read back.
+  TAppendFile log(FLogName);
+  if (log.Error() == ERROR_LOCK_VIOLATION)
+    throw EInOutError(u"Cannot lock log file \"" + FLogName + u"\": " + SysErrorMessage(log.Error()));
+  if (log.Error() != ERROR_SUCCESS) return;  // cannot be opened: dropped
+
   bool rewrite = false;
-  if (ACheckSize && FLogMaxSize > 100 && QZTFileSize(FLogName) > FLogMaxSize) {
+  if (ACheckSize && FLogMaxSize > 100 && log.Size() > FLogMaxSize) {
     bool cancel = false;
     if (FOnMaxLogSize) {
       TQZTMaxLogSizeEvent handler = FOnMaxLogSize;
@@ -189,25 +183,27 @@ void TQZTApplication::WriteEntry(const TQZTString& AText, bool ACheckSize) {
         break;
       case laClearLog:
         rewrite = true;
+        if (log.Clear() != ERROR_SUCCESS) throw EInOutError(SysErrorMessage(ERROR_WRITE_FAULT));
         break;
       case laBackupLog: {
         // Only a log that moved away is started anew; when the move fails
         // the entries go on at its end rather than being thrown away.
         const bool moved = MoveFileW(FLogName.c_str(), BackupLogName().c_str()) != 0;
         Application()->ProcessMessages();
-        rewrite = moved;
+        if (moved) {
+          const DWORD error = log.Reopen();
+          if (error != ERROR_SUCCESS) throw EInOutError(SysErrorMessage(error));
+          rewrite = true;
+        }
         break;
       }
     }
   }
-
-  const bool create = !FileExists(FLogName) || (FOptions.Contains(aoLogAlwaysClear) && FUpdate == 0) || rewrite;
-  std::string bytes;
-  if (!create && !ReadWholeFile(FLogName, bytes)) return;
+  if (FOptions.Contains(aoLogAlwaysClear) && FUpdate == 0 && log.Clear() != ERROR_SUCCESS)
+    throw EInOutError(SysErrorMessage(ERROR_WRITE_FAULT));
 
   std::vector<TQZTString> lines;
   if (rewrite || (FUpdate == 0 && FOptions.Contains(aoLogHeader))) AppendHeader(lines);
-  const Integer counter = FCounter;
   if (AText == u"#CR") {
     lines.push_back(TQZTString());
   } else if (AText == u"#Header") {
@@ -237,16 +233,10 @@ void TQZTApplication::WriteEntry(const TQZTString& AText, bool ACheckSize) {
     }
     lines.push_back(line);
   }
+  std::string bytes;
   for (const auto& line : lines) bytes += StringToAnsi(line) + "\r\n";
-
-  const DWORD error = TryWriteFileSafely(FLogName, bytes);
-  if (error != ERROR_SUCCESS) {
-    if (IsOpenFailure(error)) {
-      FCounter = counter;  // dropped: nothing changes
-      return;
-    }
-    throw EInOutError(SysErrorMessage(error));
-  }
+  const DWORD error = log.Append(bytes);
+  if (error != ERROR_SUCCESS) throw EInOutError(SysErrorMessage(error));
   if (FUpdate == 0) FUpdate = 1;
 }
 

@@ -54,8 +54,10 @@ class TQZTApplication : public TComponent {
 
   // --- Log file
   // One entry, or one of the commands "#CR" (empty line), "#Header" (the
-  // header) and "#Line" (80 "*"). A file that cannot be opened drops the
-  // entry; a failed write raises EInOutError. An entry written from inside
+  // header) and "#Line" (80 "*"). The entry is appended under a lock on the
+  // file shared with other programs. A file that cannot be opened drops the
+  // entry; a failed write, or a lock not had within a few seconds, raises
+  // EInOutError. An entry written from inside
   // another (a handler, or a timer while a backup lets messages through) is
   // written right after it.
   void LogWrite(const TQZTString& AText);

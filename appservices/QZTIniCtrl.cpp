@@ -5,6 +5,8 @@
 #include "core/QZTStrings.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Text.h"
+#include "platform/vcl/Application.h"
 
 namespace kestrane {
 
@@ -254,11 +256,21 @@ void TQZTIniCtrl::WithBackend(bool AReadOnly, const std::function<void(TCustomIn
       AWork(*FMemIniFile);
       break;
     default: {
-      TRegBackend reg(QZTRegRootKeyToHKEY(FRootKey), AReadOnly, GetRegPath());
+      const HKEY root = QZTRegRootKeyToHKEY(FRootKey);
+      TRegBackend reg(root, AReadOnly, GetRegPath());
       AWork(reg);
+      if (AReadOnly) ReportRegistryDamage(root);
       break;
     }
   }
+}
+
+void TQZTIniCtrl::ReportRegistryDamage(HKEY ARoot) {
+  // A damaged hive reads as empty, so reads go on with their defaults; the
+  // damage goes once to the application's exception handling, as an error
+  // of a timer handler does. Writes raise it.
+  const TQZTString damage = TakeRegistryDamage(ARoot);
+  if (!damage.empty()) Application()->HandleException(this, std::make_exception_ptr(ERegistryException(damage)));
 }
 
 TQZTString TQZTIniCtrl::ReadEffective(TCustomIniFile& AIni, const TQZTString& ASection, const TQZTString& AIdent,
@@ -273,6 +285,11 @@ TQZTString TQZTIniCtrl::ReadEffective(TCustomIniFile& AIni, const TQZTString& AS
 void TQZTIniCtrl::WriteEffective(TCustomIniFile& AIni, const TQZTString& ASection, const TQZTString& AIdent,
                                  const TQZTString& AValue) {
   if (!FCoded) return AIni.WriteString(ASection, AIdent, AValue);
+  // The scrambler works on ANSI bytes; text they cannot carry would come
+  // back with "?" in its place, so it is refused instead.
+  if (FCryptMode != icmCustom && AnsiToString(StringToAnsi(AValue)) != AValue)
+    throw EIniFileException(u"Value \"" + AIdent + u"\" of section \"" + ASection +
+                            u"\" holds characters that cannot be scrambled");
   TQZTString coded;
   EncodeString(AValue, coded);
   AIni.WriteString(ASection, AIdent, coded);
@@ -475,13 +492,16 @@ void TQZTIniCtrl::ReadObject(const TQZTString& ASection, TObject* AObject) {
     WithBackend(true, [&](TCustomIniFile& ini) { ReadProperties(ini, section, AObject); });
     return;
   }
-  TRegistryIniFile reg(GetRegPath());
+  // Opened for reading: a read never creates keys (nor meets a damaged hive
+  // as an error).
+  TRegistryIniFile reg(GetRegPath(), KEY_READ);
   if (FRootKey != rpCurrentUser) {
     reg.RegIniFile()->SetRootKey(QZTRegRootKeyToHKEY(FRootKey));
     reg.RegIniFile()->SetAccess(KEY_READ);
     reg.RegIniFile()->OpenKeyReadOnly(GetRegPath());
   }
   ReadProperties(reg, section, AObject);
+  ReportRegistryDamage(QZTRegRootKeyToHKEY(FRootKey));
 }
 
 void TQZTIniCtrl::WriteObject(const TQZTString& ASection, TObject* AObject) {

@@ -171,6 +171,9 @@ class TQZTIniCtrl : public TQZTCustomComponent {
   void WriteEffective(TCustomIniFile& AIni, const TQZTString& ASection, const TQZTString& AIdent,
                       const TQZTString& AValue);
   TQZTString CounterKey(const TQZTString& AIdentPrefix, Integer AIndex) const;
+  // Hands a damaged hive of the root, once, to the application's exception
+  // handling.
+  void ReportRegistryDamage(HKEY ARoot);
   static TQZTString RepairDate(const TQZTString& AText);
 
   bool FCommon = true;

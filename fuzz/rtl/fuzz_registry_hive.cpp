@@ -1,7 +1,7 @@
-// Any bytes as a registry hive file: reading refuses damaged ones with
-// ERegistryException and never crashes; a hive that reads is written back
-// (through the registry, into its own folder) and reads again; nothing
-// appears outside the hive folder.
+// Any bytes as a registry hive file: reading never crashes; a damaged one
+// reads as a hive without keys, is told about once and refuses writes,
+// unchanged; a hive that reads is written back (through the registry, into
+// its own folder) and reads again; nothing appears outside the hive folder.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -73,18 +73,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // Forget what was read before: the file changed under the same name.
   testing_hooks::SetRegistryFolder(Utf8ToString(Folder().string()));
+  // An empty file is a hive without keys; any other that does not parse is
+  // damaged: it reads as empty, is told about once and is never written.
+  const bool damaged = !bytes.empty() && !parses;
+  TRegistry reg;
+  if (!reg.OpenKey(u"", false)) __builtin_trap();
+  if (TakeRegistryDamage(HKEY_CURRENT_USER).empty() == damaged) __builtin_trap();
+  if (!TakeRegistryDamage(HKEY_CURRENT_USER).empty()) __builtin_trap();
+  Walk(reg, 0);
+  auto onDisk = [&] {
+    std::ifstream in(hive, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
   try {
-    TRegistry reg;
-    if (!reg.OpenKey(u"", false)) __builtin_trap();
-    if (!parses) __builtin_trap();  // a damaged hive must be refused
-    Walk(reg, 0);
     reg.WriteString(u"FuzzValue", u"x");
-    ParseRegistryHive([&] {
-      std::ifstream in(hive, std::ios::binary);
-      return std::string(std::istreambuf_iterator<char>(in), {});
-    }());
+    if (damaged) __builtin_trap();
+    ParseRegistryHive(onDisk());
   } catch (const ERegistryException&) {
-    if (parses) __builtin_trap();
+    if (!damaged || onDisk() != bytes) __builtin_trap();
   }
   for (const auto& entry : std::filesystem::directory_iterator(Folder()))
     if (entry.path() != hive) __builtin_trap();

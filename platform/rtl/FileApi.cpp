@@ -349,6 +349,8 @@ UnicodeString SysErrorMessage(DWORD AErrorCode) {
       return u"A device attached to the system is not functioning";
     case ERROR_SHARING_VIOLATION:
       return u"The process cannot access the file because it is being used by another process";
+    case ERROR_LOCK_VIOLATION:
+      return u"The process cannot access the file because another process has locked a portion of the file";
     case ERROR_FILE_EXISTS:
       return u"The file exists";
     case ERROR_INVALID_PARAMETER:
@@ -363,6 +365,10 @@ UnicodeString SysErrorMessage(DWORD AErrorCode) {
       return u"Cannot create a file when that file already exists";
     case ERROR_FILENAME_EXCED_RANGE:
       return u"The filename or extension is too long";
+    case ERROR_FILE_TOO_LARGE:
+      return u"The file size exceeds the limit allowed and cannot be saved";
+    case ERROR_FILE_READ_ONLY:
+      return u"The specified file is read only";
     default:
       return u"System error " + Utf8ToString(std::to_string(AErrorCode));
   }

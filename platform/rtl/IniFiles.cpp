@@ -1,13 +1,9 @@
 #include "platform/rtl/IniFiles.h"
 
-#include <sys/stat.h>
-
 #include <cstdint>
-#include <fstream>
 #include <map>
 
 #include "platform/rtl/SafeWrite.h"
-#include "platform/rtl/Streams.h"
 #include "platform/rtl/Text.h"
 
 namespace kestrane {
@@ -82,31 +78,127 @@ void TCustomIniFile::WriteFloat(const UnicodeString& Section, const UnicodeStrin
 }
 
 // ---------------------------------------------------------------------------
-// Reading files
+// Bytes and lines
 
-void IniBytesToLines(std::string_view ABytes, TStrings* ALines) {
-  TBytesStream stream(TBytes(ABytes.begin(), ABytes.end()));
-  ALines->LoadFromStream(&stream);
+namespace {
+
+// Well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool IsUtf8(std::string_view ABytes) {
+  for (size_t i = 0; i < ABytes.size();) {
+    const auto b = static_cast<unsigned char>(ABytes[i]);
+    size_t n;
+    uint32_t least, c;
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    if (b >= 0xC2 && b <= 0xDF)
+      n = 1, least = 0x80, c = b & 0x1Fu;
+    else if (b >= 0xE0 && b <= 0xEF)
+      n = 2, least = 0x800, c = b & 0x0Fu;
+    else if (b >= 0xF0 && b <= 0xF4)
+      n = 3, least = 0x10000, c = b & 0x07u;
+    else
+      return false;
+    if (i + n >= ABytes.size()) return false;
+    for (size_t k = 1; k <= n; ++k) {
+      const auto t = static_cast<unsigned char>(ABytes[i + k]);
+      if ((t & 0xC0) != 0x80) return false;
+      c = (c << 6) | (t & 0x3Fu);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    i += n + 1;
+  }
+  return true;
 }
 
-bool ReadIniFileLines(const UnicodeString& AFileName, TStrings* ALines) {
-  ALines->Clear();
-  if (AFileName.empty()) return false;
-  const std::string path = FileNameToNative(AFileName);
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return false;  // no file yet: empty
-  if (!S_ISREG(st.st_mode)) throw EIniFileException(u"Unable to read ini file \"" + AFileName + u"\"");
-  if (st.st_size > MaxIniFileSize) throw EIniFileException(u"Ini file \"" + AFileName + u"\" is too large");
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes;
-  if (in) {
-    bytes.resize(static_cast<size_t>(st.st_size));
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<size_t>(in.gcount()));
-  }
-  if (!in && !in.eof()) throw EIniFileException(u"Unable to read ini file \"" + AFileName + u"\"");
-  IniBytesToLines(bytes, ALines);
+bool IsAscii(std::string_view ABytes) {
+  for (char c : ABytes)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
   return true;
+}
+
+// The text of a file's bytes and the form it was in; false for bytes that
+// are not text (NUL bytes, or a UTF-8 mark before bytes that are not UTF-8).
+bool DecodeIni(std::string_view ABytes, UnicodeString& AText, TIniEncoding& AEncoding) {
+  if (ABytes.starts_with("\xEF\xBB\xBF")) {
+    ABytes.remove_prefix(3);
+    if (!IsUtf8(ABytes)) return false;
+    AText = Utf8ToString(ABytes);
+    AEncoding = ieUtf8Bom;
+  } else if (ABytes.starts_with("\xFF\xFE") || ABytes.starts_with("\xFE\xFF")) {
+    const bool bigEndian = ABytes[0] == '\xFE';
+    AText.clear();
+    for (size_t i = 2; i + 1 < ABytes.size(); i += 2) {
+      const auto lo = static_cast<unsigned char>(ABytes[i + (bigEndian ? 1 : 0)]);
+      const auto hi = static_cast<unsigned char>(ABytes[i + (bigEndian ? 0 : 1)]);
+      AText += static_cast<WideChar>(lo | (hi << 8));
+    }
+    AEncoding = bigEndian ? ieUtf16Be : ieUtf16Le;
+  } else {
+    if (ABytes.find('\0') != std::string_view::npos) return false;
+    const bool ascii = IsAscii(ABytes), utf8 = !ascii && IsUtf8(ABytes);
+    AText = utf8 ? Utf8ToString(ABytes) : AnsiToString(ABytes);
+    AEncoding = ascii ? ieAscii : utf8 ? ieUtf8 : ieAnsi;
+  }
+  return AText.find(u'\0') == UnicodeString::npos;
+}
+
+// The lines of a text; a final line break ends the last line.
+std::vector<UnicodeString> SplitLines(std::u16string_view AText, bool& ACrLf, bool& AFinalBreak) {
+  std::vector<UnicodeString> lines;
+  const size_t firstBreak = AText.find(u'\n');
+  ACrLf = firstBreak == std::u16string_view::npos || (firstBreak > 0 && AText[firstBreak - 1] == u'\r');
+  AFinalBreak = AText.empty() || AText.back() == u'\n';
+  size_t start = 0;
+  while (start < AText.size()) {
+    size_t end = AText.find(u'\n', start);
+    const size_t next = end == std::u16string_view::npos ? AText.size() : end + 1;
+    if (end == std::u16string_view::npos) end = AText.size();
+    if (end > start && AText[end - 1] == u'\r') --end;
+    lines.emplace_back(AText.substr(start, end - start));
+    start = next;
+  }
+  return lines;
+}
+
+// What a line is: a section header (with its name), a value (with its
+// trimmed name and where the value starts) or anything else.
+enum TLineKind { lkOther, lkHeader, lkValue };
+
+TLineKind Classify(std::u16string_view ALine, UnicodeString* AName = nullptr, size_t* AValueAt = nullptr) {
+  const UnicodeString line = Trim(UnicodeString(ALine));
+  if (line.empty() || line[0] == u';') return lkOther;
+  if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
+    if (AName) *AName = Trim(line.substr(1, line.size() - 2));
+    return lkHeader;
+  }
+  const size_t eq = ALine.find(u'=');
+  if (eq == std::u16string_view::npos) return lkOther;
+  if (AName) *AName = Trim(UnicodeString(ALine.substr(0, eq)));
+  if (AValueAt) {
+    size_t at = eq + 1;
+    while (at < ALine.size() && (ALine[at] == u' ' || ALine[at] == u'\t')) ++at;
+    *AValueAt = at;
+  }
+  return lkValue;
+}
+
+UnicodeString ValueText(std::u16string_view ALine, size_t AValueAt) {
+  return Trim(UnicodeString(ALine.substr(AValueAt)));
+}
+
+}  // namespace
+
+void IniBytesToLines(std::string_view ABytes, TStrings* ALines) {
+  TIniEncoding form;
+  UnicodeString text;
+  if (!DecodeIni(ABytes, text, form)) throw EIniFileException(u"Ini file data is not text");
+  bool crlf, finalBreak;
+  ALines->BeginUpdate();
+  ALines->Clear();
+  for (auto& line : SplitLines(text, crlf, finalBreak)) ALines->Add(line);
+  ALines->EndUpdate();
 }
 
 // ---------------------------------------------------------------------------
@@ -172,70 +264,147 @@ UnicodeString UnquoteValue(std::u16string_view v) {
 TMemIniFile::TMemIniFile(const UnicodeString& AFileName) : TCustomIniFile(AFileName) { LoadValues(); }
 
 void TMemIniFile::LoadValues() {
-  TStringList lines;
-  ReadIniFileLines(FFileName, &lines);
-  SetStrings(&lines);
+  std::string bytes;
+  DWORD error = ERROR_SUCCESS;
+  if (FFileName.empty() || !ReadFileLocked(FFileName, MaxIniFileSize, bytes, error)) bytes.clear();
+  if (error == ERROR_FILE_TOO_LARGE) throw EIniFileException(u"Ini file \"" + FFileName + u"\" is too large");
+  if (error != ERROR_SUCCESS) throw EIniFileException(u"Unable to read ini file \"" + FFileName + u"\"");
+  LoadBytes(bytes);
 }
 
-TMemIniFile::TSection* TMemIniFile::FindSection(const UnicodeString& Section) {
-  for (auto& s : FSections)
-    if (AsciiSameText(s.Name, Section)) return &s;
-  return nullptr;
+void TMemIniFile::LoadBytes(std::string_view ABytes) {
+  UnicodeString text;
+  TIniEncoding encoding;
+  if (!DecodeIni(ABytes, text, encoding))
+    throw EIniFileException(u"Ini file \"" + FFileName + u"\" is not a text file");
+  FLines = SplitLines(text, FCrLf, FFinalBreak);
+  FEncoding = encoding;
 }
 
-TMemIniFile::TSection& TMemIniFile::AddSection(const UnicodeString& Section) {
-  if (TSection* s = FindSection(Section)) return *s;
-  FSections.push_back(TSection{Section, {}});
-  return FSections.back();
+std::string TMemIniFile::SaveBytes() {
+  UnicodeString text;
+  for (size_t i = 0; i < FLines.size(); ++i) {
+    text += FLines[i];
+    if (i + 1 < FLines.size() || FFinalBreak) text += FCrLf ? u"\r\n" : u"\n";
+  }
+  switch (FEncoding) {
+    case ieUtf8:
+      return StringToUtf8(text);
+    case ieUtf8Bom:
+      return "\xEF\xBB\xBF" + StringToUtf8(text);
+    case ieUtf16Le:
+    case ieUtf16Be: {
+      std::string bytes = FEncoding == ieUtf16Le ? "\xFF\xFE" : "\xFE\xFF";
+      for (WideChar c : text) {
+        const char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>(c >> 8);
+        bytes += FEncoding == ieUtf16Le ? lo : hi;
+        bytes += FEncoding == ieUtf16Le ? hi : lo;
+      }
+      return bytes;
+    }
+    default: {
+      // Single bytes while the text fits and cannot be taken for UTF-8 when
+      // read again; else UTF-8 with its mark from now on.
+      std::string bytes = StringToAnsi(text);
+      if (AnsiToString(bytes) == text && (IsAscii(bytes) || !IsUtf8(bytes))) {
+        if (!IsAscii(bytes)) FEncoding = ieAnsi;
+        return bytes;
+      }
+      FEncoding = ieUtf8Bom;
+      return "\xEF\xBB\xBF" + StringToUtf8(text);
+    }
+  }
 }
 
-Integer TMemIniFile::IndexOfName(const TSection& ASection, const UnicodeString& Ident) {
-  for (size_t i = 0; i < ASection.Lines.size(); ++i) {
-    const UnicodeString& line = ASection.Lines[i];
-    const size_t eq = line.find(u'=');
-    if (eq != UnicodeString::npos && AsciiSameText(std::u16string_view(line).substr(0, eq), Ident))
+Integer TMemIniFile::IndexOfValue(const UnicodeString& Section, const UnicodeString& Ident) const {
+  bool inSection = false;
+  UnicodeString name;
+  for (size_t i = 0; i < FLines.size(); ++i) {
+    const TLineKind kind = Classify(FLines[i], &name);
+    if (kind == lkHeader)
+      inSection = AsciiSameText(name, Section);
+    else if (kind == lkValue && inSection && AsciiSameText(name, Ident))
       return static_cast<Integer>(i);
   }
   return -1;
 }
 
-bool TMemIniFile::SectionExists(const UnicodeString& Section) { return FindSection(Section) != nullptr; }
+bool TMemIniFile::SectionExists(const UnicodeString& Section) {
+  UnicodeString name;
+  for (const auto& line : FLines)
+    if (Classify(line, &name) == lkHeader && AsciiSameText(name, Section)) return true;
+  return false;
+}
 
 UnicodeString TMemIniFile::ReadString(const UnicodeString& Section, const UnicodeString& Ident,
                                       const UnicodeString& Default) {
-  TSection* s = FindSection(Section);
-  if (!s) return Default;
-  const Integer i = IndexOfName(*s, Ident);
+  const Integer i = IndexOfValue(Section, Ident);
   if (i < 0) return Default;
-  const UnicodeString& line = s->Lines[static_cast<size_t>(i)];
-  return UnquoteValue(std::u16string_view(line).substr(line.find(u'=') + 1));
+  const UnicodeString& line = FLines[static_cast<size_t>(i)];
+  size_t at = 0;
+  Classify(line, nullptr, &at);
+  return UnquoteValue(ValueText(line, at));
 }
 
 void TMemIniFile::WriteString(const UnicodeString& Section, const UnicodeString& Ident, const UnicodeString& Value) {
-  // A name with "=" or a line break would come back as something else; refuse
-  // it rather than write a different entry. Values are quoted when needed.
+  // A name that would come back as something else (another name, a comment,
+  // a section) is refused rather than written as a different entry.
   auto breaks = [](const UnicodeString& s) { return s.find_first_of(u"\r\n") != UnicodeString::npos; };
-  if (Ident.empty() || Ident.find(u'=') != UnicodeString::npos || breaks(Ident) || breaks(Section) ||
-      Section.find(u']') != UnicodeString::npos || Trim(Ident) != Ident || Trim(Section) != Section)
+  if (Ident.empty() || Ident.find(u'=') != UnicodeString::npos || Ident[0] == u';' || Ident[0] == u'[' ||
+      breaks(Ident) || breaks(Section) || Section.find(u']') != UnicodeString::npos || Trim(Ident) != Ident ||
+      Trim(Section) != Section)
     throw EIniFileException(u"Invalid ini file entry \"" + Section + u"\", \"" + Ident + u"\"");
-  TSection& s = AddSection(Section);
-  const Integer i = IndexOfName(s, Ident);
-  const UnicodeString line = Ident + u"=" + (NeedsQuotes(Value) ? QuoteValue(Value) : Value);
-  if (i >= 0)
-    s.Lines[static_cast<size_t>(i)] = line;
-  else
-    s.Lines.push_back(line);
-  Changed();
+  const UnicodeString value = NeedsQuotes(Value) ? QuoteValue(Value) : Value;
+  Change([&] {
+    const Integer i = IndexOfValue(Section, Ident);
+    if (i >= 0) {
+      // The line keeps its name and spacing; only the value changes.
+      UnicodeString& line = FLines[static_cast<size_t>(i)];
+      size_t at = 0;
+      Classify(line, nullptr, &at);
+      const UnicodeString changed = line.substr(0, at) + value;
+      if (changed == line) return false;
+      line = changed;
+      return true;
+    }
+    // A new value goes after the section's last value, else after its header.
+    Integer after = -1;
+    bool inSection = false;
+    UnicodeString name;
+    for (size_t k = 0; k < FLines.size(); ++k) {
+      const TLineKind kind = Classify(FLines[k], &name);
+      if (kind == lkHeader) {
+        inSection = AsciiSameText(name, Section);
+        if (inSection && after < 0) after = static_cast<Integer>(k);
+      } else if (kind == lkValue && inSection) {
+        after = static_cast<Integer>(k);
+      }
+    }
+    const UnicodeString line = Ident + u"=" + value;
+    if (after >= 0) {
+      FLines.insert(FLines.begin() + after + 1, line);
+      return true;
+    }
+    // A new section at the end, set off by a blank line as each section is.
+    if (!FLines.empty() && !Trim(FLines.back()).empty()) FLines.emplace_back();
+    FLines.push_back(u"[" + Section + u"]");
+    FLines.push_back(line);
+    FLines.emplace_back();
+    return true;
+  });
 }
 
 void TMemIniFile::ReadSection(const UnicodeString& Section, TStrings* Strings) {
   Strings->BeginUpdate();
   Strings->Clear();
-  if (TSection* s = FindSection(Section)) {
-    for (const auto& line : s->Lines) {
-      const size_t eq = line.find(u'=');
-      if (eq != UnicodeString::npos) Strings->Add(line.substr(0, eq));
-    }
+  bool inSection = false;
+  UnicodeString name;
+  for (const auto& line : FLines) {
+    const TLineKind kind = Classify(line, &name);
+    if (kind == lkHeader)
+      inSection = AsciiSameText(name, Section);
+    else if (kind == lkValue && inSection)
+      Strings->Add(name);
   }
   Strings->EndUpdate();
 }
@@ -243,91 +412,106 @@ void TMemIniFile::ReadSection(const UnicodeString& Section, TStrings* Strings) {
 void TMemIniFile::ReadSections(TStrings* Strings) {
   Strings->BeginUpdate();
   Strings->Clear();
-  for (const auto& s : FSections) Strings->Add(s.Name);
+  std::map<UnicodeString, bool> seen;  // upper-cased names
+  UnicodeString name;
+  for (const auto& line : FLines)
+    if (Classify(line, &name) == lkHeader && seen.emplace(UpperCase(name), true).second) Strings->Add(name);
   Strings->EndUpdate();
 }
 
 void TMemIniFile::ReadSectionValues(const UnicodeString& Section, TStrings* Strings) {
   Strings->BeginUpdate();
   Strings->Clear();
-  if (TSection* s = FindSection(Section))
-    for (const auto& line : s->Lines) Strings->Add(line);
+  bool inSection = false;
+  UnicodeString name;
+  size_t at = 0;
+  for (const auto& line : FLines) {
+    const TLineKind kind = Classify(line, &name, &at);
+    if (kind == lkHeader)
+      inSection = AsciiSameText(name, Section);
+    else if (inSection && kind == lkValue)
+      Strings->Add(name + u"=" + ValueText(line, at));
+    else if (inSection && !Trim(line).empty() && Trim(line)[0] != u';')
+      Strings->Add(Trim(line));
+  }
   Strings->EndUpdate();
 }
 
 void TMemIniFile::EraseSection(const UnicodeString& Section) {
-  for (auto it = FSections.begin(); it != FSections.end(); ++it) {
-    if (AsciiSameText(it->Name, Section)) {
-      FSections.erase(it);
-      Changed();
-      return;
+  Change([&] {
+    bool inSection = false, erased = false;
+    UnicodeString name;
+    std::vector<UnicodeString> kept;
+    for (auto& line : FLines) {
+      if (Classify(line, &name) == lkHeader) inSection = AsciiSameText(name, Section);
+      if (inSection)
+        erased = true;
+      else
+        kept.push_back(std::move(line));
     }
-  }
+    FLines = std::move(kept);
+    return erased;
+  });
 }
 
 void TMemIniFile::DeleteKey(const UnicodeString& Section, const UnicodeString& Ident) {
-  TSection* s = FindSection(Section);
-  if (!s) return;
-  const Integer i = IndexOfName(*s, Ident);
-  if (i < 0) return;
-  s->Lines.erase(s->Lines.begin() + i);
-  Changed();
+  Change([&] {
+    bool deleted = false;
+    for (Integer i; (i = IndexOfValue(Section, Ident)) >= 0; deleted = true) FLines.erase(FLines.begin() + i);
+    return deleted;
+  });
 }
 
 bool TMemIniFile::ValueExists(const UnicodeString& Section, const UnicodeString& Ident) {
-  TSection* s = FindSection(Section);
-  return s && IndexOfName(*s, Ident) >= 0;
+  return IndexOfValue(Section, Ident) >= 0;
 }
 
 void TMemIniFile::UpdateFile() {
-  TStringList lines;
-  GetStrings(&lines);
-  TBytesStream stream;
-  lines.SaveToStream(&stream);
-  const TBytes& bytes = stream.Bytes();
-  const std::string_view content(reinterpret_cast<const char*>(bytes.data()), static_cast<size_t>(stream.Size()));
-  try {
-    WriteFileSafely(FFileName, content);
-  } catch (const EFCreateError& e) {
-    throw EIniFileException(u"Unable to write to \"" + FFileName + u"\": " + e.Message());
-  }
+  const std::string bytes = SaveBytes();
+  const DWORD error = TryUpdateFileLocked(FFileName, MaxIniFileSize, [&](std::string& AOnDisk) {
+    AOnDisk = bytes;
+    return true;
+  });
+  if (error != ERROR_SUCCESS)
+    throw EIniFileException(u"Unable to write to \"" + FFileName + u"\": " + SysErrorMessage(error));
 }
 
-void TMemIniFile::Clear() { FSections.clear(); }
+void TMemIniFile::Clear() { FLines.clear(); }
 
 void TMemIniFile::GetStrings(TStrings* List) const {
   List->BeginUpdate();
   List->Clear();
-  for (const auto& s : FSections) {
-    List->Add(u"[" + s.Name + u"]");
-    for (const auto& line : s.Lines) List->Add(line);
-    List->Add(UnicodeString());
-  }
+  for (const auto& line : FLines) List->Add(line);
   List->EndUpdate();
 }
 
 void TMemIniFile::SetStrings(const TStrings* List) {
-  std::vector<TSection> sections;
-  std::map<UnicodeString, size_t> index;  // upper-cased name -> section
-  size_t current = SIZE_MAX;
-  for (Integer i = 0; i < List->Count(); ++i) {
-    const UnicodeString line = Trim(List->Strings(i));
-    if (line.empty() || line[0] == u';') continue;
-    if (line.front() == u'[' && line.back() == u']') {
-      const UnicodeString name = line.substr(1, line.size() - 2);
-      auto [it, added] = index.emplace(UpperCase(name), sections.size());
-      if (added) sections.push_back(TSection{name, {}});
-      current = it->second;
-    } else if (current != SIZE_MAX) {
-      sections[current].Lines.push_back(line);
-    }
-  }
-  FSections = std::move(sections);
+  std::vector<UnicodeString> lines;
+  lines.reserve(static_cast<size_t>(List->Count()));
+  for (Integer i = 0; i < List->Count(); ++i) lines.push_back(List->Strings(i));
+  FLines = std::move(lines);
 }
 
 void TMemIniFile::Rename(const UnicodeString& AFileName, bool AReload) {
   FFileName = AFileName;
   if (AReload) LoadValues();
+}
+
+// ---------------------------------------------------------------------------
+// TIniFile
+
+void TIniFile::Change(const std::function<bool()>& AEdit) {
+  // The file as it is now, changed in the one place, under the lock: what
+  // other programs wrote meanwhile stays.
+  const DWORD error = TryUpdateFileLocked(FFileName, MaxIniFileSize, [&](std::string& ABytes) {
+    LoadBytes(ABytes);
+    if (!AEdit()) return false;
+    ABytes = SaveBytes();
+    return true;
+  });
+  if (error == ERROR_FILE_TOO_LARGE) throw EIniFileException(u"Ini file \"" + FFileName + u"\" is too large");
+  if (error != ERROR_SUCCESS)
+    throw EIniFileException(u"Unable to write to \"" + FFileName + u"\": " + SysErrorMessage(error));
 }
 
 }  // namespace kestrane

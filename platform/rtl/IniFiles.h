@@ -1,19 +1,31 @@
 #pragma once
 // Ini files: named values in "[Section]" blocks of "Name=Value" lines.
 //
-// TMemIniFile keeps the whole file in memory and writes it only on
-// UpdateFile; TIniFile writes the file after every change, as the system's
-// profile calls do. Both read any file: a missing file is empty, blank lines
-// and lines starting with ";" are skipped, lines before the first section are
-// ignored, and every other line belongs to the section above it. Section and
-// value names are compared without regard to ASCII case; nothing is trimmed
-// but whole lines. A value in double quotes loses them; values that would not
-// survive a line of their own (control characters, blanks at either end, a
-// leading quote) are written quoted, with \\, \" and \xHH inside. Names with
-// "=", line breaks or blanks at either end are refused (EIniFileException). Files are decoded by their byte-order mark
-// (UTF-8 or UTF-16), else as "ANSI", and written "ANSI" when every character fits, else UTF-8 with its mark, always
-// through the safe write (a failed write leaves the old file whole).
+// TMemIniFile keeps the file in memory and writes it only on UpdateFile;
+// TIniFile changes the file at every change, as the system's profile calls
+// do: under a lock on the file it reads the file again, changes the one line
+// and writes it back, so two programs writing different values keep both.
+//
+// The file is kept line by line as it was written, by hand or otherwise:
+// writing a value changes that value's line (or adds one), and comments,
+// blank lines, unknown lines, lines before the first section, repeated
+// sections and their order stay as they were. A repeated section continues
+// the first. Lines starting with ";" are comments. Names are compared without
+// regard to ASCII case, with the blanks around "=" trimmed. A value in double
+// quotes loses them; values that would not survive a line of their own
+// (control characters, blanks at either end, a leading quote) are written
+// quoted, with \\, \" and \xHH inside. Names that would read back as
+// something else ("=", line breaks, blanks at either end, a leading ";" or
+// "[") are refused (EIniFileException).
+//
+// A file is read by its byte-order mark (UTF-8 or UTF-16), else as UTF-8 when
+// it is valid UTF-8, else in the ANSI code page; it is written back in the
+// form it was read. A file in ANSI or plain ASCII stays so while its text fits
+// and cannot be mistaken for UTF-8, else it becomes UTF-8 with its mark. A
+// file holding NUL bytes is not an ini file: EIniFileException, and it is
+// never written over.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,6 +39,9 @@ KESTRANE_EXCEPTION(EIniFileException, Exception)
 
 // Largest ini file read; a larger one raises EIniFileException.
 constexpr Int64 MaxIniFileSize = Int64(64) << 20;
+
+// The forms an ini file's text can take.
+enum TIniEncoding : Byte { ieAscii, ieAnsi, ieUtf8, ieUtf8Bom, ieUtf16Le, ieUtf16Be };
 
 class TCustomIniFile : public TObject {
   KESTRANE_CLASS(TCustomIniFile, TObject)
@@ -91,27 +106,28 @@ class TMemIniFile : public TCustomIniFile {
   void UpdateFile() override;
 
   void Clear();
-  // The image as lines: each section's "[Name]", its lines and a blank line.
+  // The image's lines, as in the file.
   void GetStrings(TStrings* List) const;
-  // Replaces the image by the lines (parsed as a file's lines).
+  // Replaces the image by the lines (a file's lines).
   void SetStrings(const TStrings* List);
   // A new file name; with AReload the image is read from it.
   void Rename(const UnicodeString& AFileName, bool AReload);
 
  protected:
-  struct TSection {
-    UnicodeString Name;
-    std::vector<UnicodeString> Lines;
-  };
-  TSection* FindSection(const UnicodeString& Section);
-  TSection& AddSection(const UnicodeString& Section);
-  // Index of the line holding the value, -1 when none.
-  static Integer IndexOfName(const TSection& ASection, const UnicodeString& Ident);
+  // Makes one change of the image (AEdit returns whether it changed it).
+  // TIniFile makes it in the file.
+  virtual void Change(const std::function<bool()>& AEdit) { AEdit(); }
   void LoadValues();
-  // Changes since the last write (TIniFile writes after each change).
-  virtual void Changed() {}
+  // The image from a file's bytes (EIniFileException for a binary file).
+  void LoadBytes(std::string_view ABytes);
+  std::string SaveBytes();
+  // Index of the first line of the section holding the value, -1 when none.
+  Integer IndexOfValue(const UnicodeString& Section, const UnicodeString& Ident) const;
 
-  std::vector<TSection> FSections;
+  std::vector<UnicodeString> FLines;
+  TIniEncoding FEncoding = ieAscii;
+  bool FCrLf = true;        // the file's line breaks
+  bool FFinalBreak = true;  // the last line ends with one
 };
 
 class TIniFile : public TMemIniFile {
@@ -121,13 +137,11 @@ class TIniFile : public TMemIniFile {
   explicit TIniFile(const UnicodeString& AFileName) : TMemIniFile(AFileName) {}
 
  protected:
-  void Changed() override { UpdateFile(); }
+  void Change(const std::function<bool()>& AEdit) override;
 };
 
-// Reads an ini file's bytes into lines (exposed for the fuzz target); raises
-// EIniFileException for a file that exists but cannot be read or is too large.
-bool ReadIniFileLines(const UnicodeString& AFileName, TStrings* ALines);
-// Lines from bytes as a file holds them.
+// Lines from bytes as a file holds them (exposed for the fuzz target);
+// EIniFileException for bytes that are not text.
 void IniBytesToLines(std::string_view ABytes, TStrings* ALines);
 
 }  // namespace kestrane

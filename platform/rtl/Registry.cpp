@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <mutex>
 
@@ -39,12 +38,9 @@ struct THive {
   std::string File;  // empty: not backed by a file
   bool Known = false;
   bool Damaged = false;
+  bool Reported = false;  // the damage was handed out by TakeRegistryDamage
   UnicodeString Error;
-  // Identity of the file last read or written.
-  dev_t Device = 0;
-  ino_t Inode = 0;
-  off_t Size = -1;
-  int64_t MTime = 0;
+  TFileStamp Stamp;  // of the file last read or written
   TRegNode Top;
 };
 
@@ -369,21 +365,19 @@ bool MakeFolders(const std::string& APath) {
   return ::stat(APath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-int64_t MTimeOf(const struct stat& st) { return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec; }
-
-void Remember(THive& AHive) {
-  struct stat st {};
-  if (::stat(AHive.File.c_str(), &st) == 0) {
-    AHive.Device = st.st_dev;
-    AHive.Inode = st.st_ino;
-    AHive.Size = st.st_size;
-    AHive.MTime = MTimeOf(st);
-  } else {
-    AHive.Size = -1;
-  }
+UnicodeString DamageMessage(const THive& AHive, const UnicodeString& AReason) {
+  return u"Registry file \"" + Utf8ToString(AHive.File) + u"\" cannot be read: " + AReason;
 }
 
-// Reads the hive's file again when it changed since it was last seen.
+// The tree of a hive file's bytes; no bytes: no keys yet.
+TRegNode ParseHive(std::string_view ABytes) {
+  TRegNode top;
+  if (!ABytes.empty()) THiveParser(ABytes).Parse(top);
+  return top;
+}
+
+// Reads the hive's file again when it changed since it was last seen. A
+// damaged file reads as no keys at all and is remembered as damaged.
 void Refresh(THive& AHive) {
   if (AHive.Root == HKEY_LOCAL_MACHINE) {
     // Read-only: only what the operating-system profile says.
@@ -402,36 +396,22 @@ void Refresh(THive& AHive) {
     return;
   }
   if (AHive.File.empty()) return;
-  struct stat st {};
-  const bool exists = ::stat(AHive.File.c_str(), &st) == 0;
-  if (AHive.Known && !AHive.Damaged) {
-    if (!exists && AHive.Size < 0) return;
-    if (exists && AHive.Size == st.st_size && AHive.Inode == st.st_ino && AHive.Device == st.st_dev &&
-        AHive.MTime == MTimeOf(st))
-      return;
-  }
+  const UnicodeString fileName = Utf8ToString(AHive.File);
+  if (AHive.Known && GetFileStamp(fileName) == AHive.Stamp) return;
   AHive.Known = true;
   AHive.Damaged = false;
   AHive.Top = TRegNode();
-  if (!exists) {
-    AHive.Size = -1;
-    return;
-  }
-  const UnicodeString fileName = Utf8ToString(AHive.File);
+  std::string bytes;
+  DWORD error = ERROR_SUCCESS;
   try {
-    if (!S_ISREG(st.st_mode)) throw ERegistryException(u"not a file");
-    if (st.st_size > MaxRegHiveFileSize) throw ERegistryException(u"file too large");
-    std::ifstream in(AHive.File, std::ios::binary);
-    std::string bytes(static_cast<size_t>(st.st_size), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!in) throw ERegistryException(u"cannot read the file");
-    TRegNode top;
-    THiveParser(bytes).Parse(top);
-    AHive.Top = std::move(top);
-    Remember(AHive);
+    if (!ReadFileLocked(fileName, MaxRegHiveFileSize, bytes, error, &AHive.Stamp)) return;
+    if (error == ERROR_FILE_TOO_LARGE) throw ERegistryException(u"file too large");
+    if (error != ERROR_SUCCESS) throw ERegistryException(SysErrorMessage(error));
+    AHive.Top = ParseHive(bytes);
   } catch (const ERegistryException& e) {
     AHive.Damaged = true;
-    AHive.Error = u"Registry file \"" + fileName + u"\" cannot be read: " + e.Message();
+    AHive.Reported = false;
+    AHive.Error = DamageMessage(AHive, e.Message());
   }
 }
 
@@ -446,24 +426,42 @@ THive& HiveOf(HKEY ARoot) {
     }
   }
   Refresh(hive);
-  if (hive.Damaged) throw ERegistryException(hive.Error);
   return hive;
 }
 
 bool Writable(HKEY ARoot) { return RootFileName(ARoot) != nullptr; }
 
-void Save(THive& AHive) {
+// Changes the hive as its file holds it now, under the file's lock, so what
+// other programs wrote meanwhile stays. AChange returns whether it changed
+// the tree. A damaged file is never written over: its damage is raised.
+void Mutate(THive& AHive, const std::function<bool(TRegNode&)>& AChange) {
   if (AHive.File.empty()) throw ERegistryException(u"No place for registry data");
-  const std::string folder = AHive.File.substr(0, AHive.File.rfind('/'));
-  MakeFolders(folder);
-  const DWORD error = TryWriteFileSafely(Utf8ToString(AHive.File), Serialize(AHive.Top));
+  MakeFolders(AHive.File.substr(0, AHive.File.rfind('/')));
+  TRegNode top;
+  TFileStamp stamp;
+  const DWORD error = TryUpdateFileLocked(
+      Utf8ToString(AHive.File), MaxRegHiveFileSize,
+      [&](std::string& ABytes) {
+        try {
+          top = ParseHive(ABytes);
+        } catch (const ERegistryException& e) {
+          throw ERegistryException(DamageMessage(AHive, e.Message()));
+        }
+        if (!AChange(top)) return false;
+        ABytes = Serialize(top);
+        return true;
+      },
+      &stamp);
   if (error != ERROR_SUCCESS) {
     // The file is as it was; read it again at the next call.
     AHive.Known = false;
     throw ERegistryException(u"Failed to write registry file \"" + Utf8ToString(AHive.File) + u"\": " +
                              SysErrorMessage(error));
   }
-  Remember(AHive);
+  AHive.Top = std::move(top);
+  AHive.Stamp = stamp;
+  AHive.Known = true;
+  AHive.Damaged = false;
 }
 
 TRegNode* Find(TRegNode& ATop, const std::vector<UnicodeString>& APath) {
@@ -504,6 +502,14 @@ UnicodeString RegistryFolder() {
   if (n == 0 || n >= 4096) return {};
   const UnicodeString windows(buffer, n);
   return ExtractFilePath(ExcludeTrailingPathDelimiter(windows)) + u"registry";
+}
+
+UnicodeString TakeRegistryDamage(HKEY ARoot) {
+  std::lock_guard<std::recursive_mutex> guard(State().Lock);
+  THive& hive = HiveOf(ARoot);
+  if (!hive.Damaged || hive.Reported) return {};
+  hive.Reported = true;
+  return hive.Error;
 }
 
 size_t ParseRegistryHive(std::string_view ABytes) {
@@ -572,9 +578,12 @@ bool TRegistry::OpenKey(const UnicodeString& Key, bool CanCreate) {
   TRegNode* node = Find(hive.Top, path);
   if (!node && CanCreate) {
     if (!(FAccess & KEY_CREATE_SUB_KEY)) return false;
-    bool created = false;
-    node = Create(hive.Top, path, created);
-    if (created) Save(hive);
+    Mutate(hive, [&](TRegNode& ATop) {
+      bool created = false;
+      Create(ATop, path, created);
+      return created;
+    });
+    node = Find(hive.Top, path);
   }
   if (!node) return false;
   FOpen = true;
@@ -609,9 +618,11 @@ bool TRegistry::CreateKey(const UnicodeString& Key) {
   if (!ResolvePath(Key, path) || path.empty()) return false;
   THive& hive = HiveOf(FRootKey);
   if (!Writable(FRootKey)) return false;
-  bool created = false;
-  Create(hive.Top, path, created);
-  if (created) Save(hive);
+  Mutate(hive, [&](TRegNode& ATop) {
+    bool created = false;
+    Create(ATop, path, created);
+    return created;
+  });
   return true;
 }
 
@@ -623,10 +634,13 @@ bool TRegistry::DeleteKey(const UnicodeString& Key) {
   if (!Writable(FRootKey)) return false;
   const UnicodeString leaf = path.back();
   path.pop_back();
-  TRegNode* parent = Find(hive.Top, path);
-  if (!parent || parent->Keys.erase(Fold(leaf)) == 0) return false;
-  Save(hive);
-  return true;
+  bool deleted = false;
+  Mutate(hive, [&](TRegNode& ATop) {
+    TRegNode* parent = Find(ATop, path);
+    deleted = parent && parent->Keys.erase(Fold(leaf)) != 0;
+    return deleted;
+  });
+  return deleted;
 }
 
 bool TRegistry::KeyExists(const UnicodeString& Key) {
@@ -697,11 +711,12 @@ void TRegistry::WriteValue(const UnicodeString& Name, DWORD AType, std::string_v
   if (!FOpen || !(FOpenAccess & KEY_SET_VALUE) || !Writable(FRootKey) || Name.size() > MaxRegValueNameLength ||
       ABytes.size() > MaxRegValueSize)
     fail();
-  THive& hive = HiveOf(FRootKey);
-  TRegNode* n = Find(hive.Top, FPath);
-  if (!n) fail();
-  n->Values[Fold(Name)] = TRegValue{Name, AType, std::string(ABytes)};
-  Save(hive);
+  Mutate(HiveOf(FRootKey), [&](TRegNode& ATop) {
+    TRegNode* n = Find(ATop, FPath);
+    if (!n) fail();
+    n->Values[Fold(Name)] = TRegValue{Name, AType, std::string(ABytes)};
+    return true;
+  });
 }
 
 bool TRegistry::ValueExists(const UnicodeString& Name) {
@@ -713,11 +728,13 @@ bool TRegistry::ValueExists(const UnicodeString& Name) {
 bool TRegistry::DeleteValue(const UnicodeString& Name) {
   std::lock_guard<std::recursive_mutex> guard(State().Lock);
   if (!FOpen || !(FOpenAccess & KEY_SET_VALUE) || !Writable(FRootKey)) return false;
-  THive& hive = HiveOf(FRootKey);
-  TRegNode* n = Find(hive.Top, FPath);
-  if (!n || n->Values.erase(Fold(Name)) == 0) return false;
-  Save(hive);
-  return true;
+  bool deleted = false;
+  Mutate(HiveOf(FRootKey), [&](TRegNode& ATop) {
+    TRegNode* n = Find(ATop, FPath);
+    deleted = n && n->Values.erase(Fold(Name)) != 0;
+    return deleted;
+  });
+  return deleted;
 }
 
 TRegDataType TRegistry::GetDataType(const UnicodeString& Name) {

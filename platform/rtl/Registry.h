@@ -6,13 +6,16 @@
 // HKEY_CURRENT_CONFIG, HKEY_DYN_DATA) is one file of the user's own data
 // folder ($XDG_DATA_HOME/kestrane/registry/<root>.hive) holding the whole tree
 // of keys with typed values; key and value names are data inside that file
-// and never become file paths. Every change rewrites the file through the safe
-// write; a file changed by another process is read again at the next call.
+// and never become file paths. Every change reads the file again, changes it
+// and writes it back through the safe write under the file's lock, so
+// programs sharing a hive keep each other's values; a file changed by another
+// process is read again at the next call.
 // HKEY_LOCAL_MACHINE is read-only and empty, except for the product name of
 // the operating-system profile (OSProfile.h) where that sets one.
 //
-// A damaged hive file is never overwritten: every call on that root raises
-// ERegistryException naming the file until it is mended or removed.
+// A damaged hive file is never overwritten: it reads as a hive without keys,
+// and every change on that root raises ERegistryException naming the file
+// until it is mended or removed (TakeRegistryDamage tells about it once).
 
 #include <cstdint>
 #include <functional>
@@ -251,6 +254,10 @@ class TRegistryIniFile : public TCustomIniFile {
 
 // The folder of the hive files.
 UnicodeString RegistryFolder();
+
+// The damage of the root's hive file the first time it is asked for after it
+// was found; empty when the file is sound or its damage was told before.
+UnicodeString TakeRegistryDamage(HKEY ARoot);
 
 // A hive file's content checked and parsed (exposed for the fuzz target);
 // raises ERegistryException for anything that is not a well-formed hive.

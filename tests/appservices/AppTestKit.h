@@ -35,6 +35,7 @@ class AppTest : public ::testing::Test {
   }
   void TearDown() override {
     testing_hooks::FailSafeWriteRenameAt(-1);
+    testing_hooks::SetFileLockTimeout(-1);
     testing_hooks::SetRegistryFolder(UnicodeString());
     testing_hooks::SetMappingFolder({});
     ResetOSProfile();

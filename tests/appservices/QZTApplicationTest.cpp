@@ -154,15 +154,18 @@ TEST_F(AppObject, BackupsContinueAfterExistingOnes) {
   EXPECT_NE(log.find("00001: fresh\r\n"), std::string::npos);
 }
 
-TEST_F(AppObject, AFailedBackupKeepsTheLog) {
+TEST_F(AppObject, BackupsPassOverNamesTakenByFolders) {
   FApp->SetOptions(TQZTApplicationOptions{aoLogNr});
   FApp->SetLogMaxsize(101);
   FApp->SetLogMaxAction(laBackupLog);
   Put("app.log", std::string(150, 'z'));
-  // The backup name is taken by a folder, so the move fails.
   std::filesystem::create_directory(FDir / "app.l0");
-  FApp->LogWrite(u"still here");
-  EXPECT_EQ(Slurp("app.log"), std::string(150, 'z') + "00001: still here\r\n");
+  EXPECT_EQ(FApp->BackupLogName(), Path("app.l1"));
+  FApp->LogWrite(u"fresh");
+  EXPECT_EQ(Slurp("app.l1"), std::string(150, 'z'));
+  EXPECT_TRUE(std::filesystem::is_directory(FDir / "app.l0"));
+  EXPECT_NE(Log().find("00001: fresh\r\n"), std::string::npos);
+  EXPECT_LT(Slurp("app.log").size(), 300u) << "the log started anew";
 }
 
 TEST_F(AppObject, EntriesFromInsideAnEntryAreKept) {

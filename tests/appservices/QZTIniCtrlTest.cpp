@@ -366,6 +366,27 @@ TEST_F(IniCtrl, ScrambledValuesAreNotStoredInTheClear) {
   EXPECT_NE(FIni->ReadString(u"S", u"Secret", u""), u"plain words") << "another key reads something else";
 }
 
+TEST_F(IniCtrl, ScramblingRefusesTextItsBytesCannotCarry) {
+  UseStore(itIniFile);
+  FIni->SetEncoded(true);
+  for (TQZTIniCryptMode mode : {icmKey, icmTextKey}) {
+    FIni->SetCryptMode(mode);
+    FIni->WriteString(u"S", u"Fits", U("Привет"));
+    EXPECT_EQ(FIni->ReadString(u"S", u"Fits", u""), U("Привет"));
+    const std::string before = Slurp("settings.ini");
+    try {
+      FIni->WriteString(u"S", u"Lost", U("José 中"));
+      ADD_FAILURE() << "no exception";
+    } catch (const EIniFileException& e) {
+      EXPECT_NE(e.Message().find(u"Lost"), UnicodeString::npos) << StringToUtf8(e.Message());
+    }
+    EXPECT_EQ(Slurp("settings.ini"), before);
+  }
+  FIni->SetCryptMode(icmCustom);
+  FIni->WriteString(u"S", u"Custom", U("中"));
+  EXPECT_EQ(FIni->ReadString(u"S", u"Custom", u""), U("中")) << "a custom scrambler decides for itself";
+}
+
 TEST_F(IniCtrl, TheDefaultScramblingKeyIsASetting) {
   EXPECT_EQ(QZTDefaultIniEncKey(), 58203);
   EXPECT_EQ(FIni->EncKey(), 58203);
@@ -388,7 +409,7 @@ TEST_F(IniCtrl, MemoryImageFollowsTheTarget) {
   EXPECT_EQ(FIni->ReadString(u"S", u"k", u""), u"disk") << "Load reads the file again";
   FIni->WriteString(u"S", u"k", u"saved");
   FIni->Save();
-  EXPECT_EQ(Slurp("settings.ini"), "[S]\r\nk=saved\r\n\r\n");
+  EXPECT_EQ(Slurp("settings.ini"), "[S]\r\nk=saved\r\n") << "the file's own lines";
   FIni->Clear();
   EXPECT_FALSE(FIni->SectionExists(u"S"));
   FIni->SetIniFile(Path("renamed"));
@@ -421,7 +442,7 @@ TEST_F(IniCtrl, MemoryIniFileLines) {
   ini.Normalize(u";", true);
   TStringList lines;
   ini.GetStrings(&lines);
-  EXPECT_EQ(lines.Text(), u"[New]\r\na=b\r\nvalue\r\n\r\n[Other]\r\nk=v\r\n\r\n");
+  EXPECT_EQ(lines.Text(), u"[New]\r\na=b\r\nvalue\r\n[Other]\r\nk=v\r\n");
 }
 
 }  // namespace

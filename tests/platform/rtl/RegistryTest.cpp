@@ -119,7 +119,12 @@ TEST_F(Registry, ADamagedHiveIsReportedAndNeverOverwritten) {
   fs::create_directories(FDir / "hives");
   std::ofstream(Hive(), std::ios::binary) << "KESTRANE-REGISTRY 1\nkey \"A\nvalue";
   TRegistry reg;
+  EXPECT_FALSE(reg.OpenKey(u"A", false)) << "reads see no keys";
+  const UnicodeString damage = TakeRegistryDamage(HKEY_CURRENT_USER);
+  EXPECT_NE(damage.find(u"HKEY_CURRENT_USER.hive\" cannot be read"), UnicodeString::npos) << StringToUtf8(damage);
+  EXPECT_EQ(TakeRegistryDamage(HKEY_CURRENT_USER), u"") << "told once";
   EXPECT_THROW(reg.OpenKey(u"A", true), ERegistryException);
+  EXPECT_THROW(reg.CreateKey(u"\\B"), ERegistryException);
   EXPECT_EQ(Slurp(Hive()), "KESTRANE-REGISTRY 1\nkey \"A\nvalue");
   // Mended by hand: read again.
   std::ofstream(Hive(), std::ios::binary) << "KESTRANE-REGISTRY 1\nkey \"A\"\nvalue \"v\" 4 07000000\n";

@@ -79,5 +79,33 @@ TEST_F(SafeWrite, ARealRenameFailureAlsoRestores) {
   EXPECT_EQ(Listing(), (std::vector<std::string>{"s.bmp", "s.xml"}));
 }
 
+TEST_F(SafeWrite, TheTargetKeepsItsModeAndLinksAndReadOnlyFilesAreRefused) {
+  // Alone and as one of two files written together.
+  for (size_t count : {1u, 2u}) {
+    SCOPED_TRACE(count);
+    fs::remove_all(FDir);
+    fs::create_directories(FDir / "real");
+    Put("private.xml", "old");
+    fs::permissions(FDir / "private.xml", fs::perms::owner_read | fs::perms::owner_write);
+    Put("real/target.bmp", "old");
+    fs::create_symlink("real/target.bmp", FDir / "link.bmp");
+    const TSafeWritePart parts[] = {{Path("private.xml"), "new"}, {Path("link.bmp"), "new"}};
+    for (size_t i = 0; i < count; ++i) WriteFileSafely(parts[i].FileName, parts[i].Bytes);
+    WriteFilesSafely(std::span(parts, count));
+    EXPECT_EQ(fs::status(FDir / "private.xml").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(Slurp("private.xml"), "new");
+    if (count == 2) {
+      EXPECT_TRUE(fs::is_symlink(FDir / "link.bmp"));
+      EXPECT_EQ(Slurp("real/target.bmp"), "new");
+    }
+    Put("ro.xml", "old");
+    fs::permissions(FDir / "ro.xml", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const TSafeWritePart readOnly[] = {{Path("ro.xml"), "new"}, {Path("private.xml"), "newer"}};
+    EXPECT_EQ(TryWriteFilesSafely(std::span(readOnly, count)), ERROR_FILE_READ_ONLY);
+    EXPECT_EQ(Slurp("ro.xml"), "old");
+    EXPECT_EQ(Slurp("private.xml"), "new");
+  }
+}
+
 }  // namespace
 }  // namespace kestrane
