@@ -156,13 +156,14 @@ HDC OpenDC(HWND hwnd, bool client, HRGN extraClip, bool styleClip = true) {
   SetBkMode(dc, OPAQUE);
   SetBkColor(dc, 0xFFFFFF);
   SetTextColor(dc, 0);
-  HRGN clip = CreateRectRgn(0, 0, 0, 0);
+  HRGN clip;
   if (Visible(*w)) {
     TRect limit = area;
     if (extraClip) GetRgnBox(extraClip, &limit);
-    DeleteObject(clip);
     clip = VisibleRgn(*w, client, styleClip, limit);
     if (extraClip) CombineRgn(clip, clip, extraClip, RGN_AND);
+  } else {
+    clip = CreateRectRgn(0, 0, 0, 0);
   }
   SelectClipRgn(dc, clip);
   TRect box;
