@@ -222,14 +222,14 @@ void InvalidateClient(Wnd& w, const TRect* r, bool erase) {
 
 void InvalidateTreeArea(HWND top, const TRect& r) {
   Wnd* w = FindQuiet(top);
-  if (!w || r.IsEmpty()) return;
-  // Each window goes with the origin its parent gives it, so that none walks
-  // up the tree for its place. Invalidating sends nothing: the tree stays.
+  if (!w || !(w->Style & WS_VISIBLE) || r.IsEmpty()) return;
+  // Each visible window goes with the origin its parent gives it, so that
+  // none walks up the tree for its place. Invalidating sends nothing: the
+  // tree stays as it is.
   std::vector<std::pair<Wnd*, TPoint>> stack{{w, WindowOriginInSurface(*w)}};
   while (!stack.empty()) {
     auto [c, origin] = stack.back();
     stack.pop_back();
-    if (!(c->Style & WS_VISIBLE)) continue;
     TRect cs = Offset(c->ClientRect, origin);
     TRect hit = Intersect(cs, r);
     if (!hit.IsEmpty()) {
@@ -237,7 +237,8 @@ void InvalidateTreeArea(HWND top, const TRect& r) {
       InvalidateClient(*c, &local, true);
     }
     for (HWND k : c->Children)
-      if (Wnd* kw = FindQuiet(k)) stack.push_back({kw, {cs.Left + kw->Rect.Left, cs.Top + kw->Rect.Top}});
+      if (Wnd* kw = FindQuiet(k); kw && (kw->Style & WS_VISIBLE))
+        stack.push_back({kw, {cs.Left + kw->Rect.Left, cs.Top + kw->Rect.Top}});
   }
 }
 
