@@ -6,6 +6,7 @@
 // --report prints one line once the window first shows, with the screen
 // rectangles of the menu bar and of the header of every design panel that
 // shows one:  ready bar=L,T,R,B pnlOutput=L,T,R,B ...
+// and the line "shown" once the start page's text is on screen as well.
 // --quit-after closes the main window after that many milliseconds.
 // --style CAPTION chooses the STYLE menu's item of that caption (a look of the
 // VCL Styles submenu too) before the window shows. All three are for the
@@ -26,6 +27,7 @@
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Application.h"
 #include "platform/win/Desktop.h"
+#include "platform/win/Windows.h"
 
 namespace kestrane {
 namespace {
@@ -45,6 +47,13 @@ std::string ReportLine(TfrmMain* AForm) {
     line.append(BoxText(panel, panel->HeaderArea()));
   }
   return line;
+}
+
+// The start page holds its text, and has painted it before the last presentation.
+bool StartPageShown(TfrmMain* AForm) {
+  TRichEdit* page = AForm->RichEdit1;
+  return page->HandleAllocated() && page->Showing() && page->Lines()->Count() > 0 &&
+         !GetUpdateRect(page->Handle(), nullptr, false);
 }
 
 // The STYLE menu's item with that caption, looks included; nil when there is none.
@@ -115,13 +124,17 @@ int Run(int argc, char** argv) {
     quitTimer->SetOnTimer([frmMain](TObject*) { frmMain->Close(); });
   }
 
-  std::function<void()> reportOnce;
+  std::function<bool()> reportScreen;
   if (report)
-    reportOnce = [frmMain] {
-      std::printf("%s\n", ReportLine(frmMain).c_str());
+    reportScreen = [frmMain, ready = false]() mutable {
+      if (!ready) std::printf("%s\n", ReportLine(frmMain).c_str());
+      ready = true;
+      const bool shown = StartPageShown(frmMain);
+      if (shown) std::printf("shown\n");
       std::fflush(stdout);
+      return shown;
     };
-  Application()->SetEventPump(PresentingEventPump(*presenter, std::move(reportOnce)));
+  Application()->SetEventPump(PresentingEventPump(*presenter, std::move(reportScreen)));
   Application()->Run();
 
   Application()->SetEventPump(nullptr);

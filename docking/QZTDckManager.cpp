@@ -4,12 +4,15 @@
 #include "docking/QZTDckManager.h"
 
 #include <algorithm>
+#include <functional>
+#include <unordered_map>
 
 #include "docking/Animator.h"
 #include "docking/QZTDckFloat.h"
 #include "platform/rtl/SafeWrite.h"
 #include "platform/rtl/Streaming.h"
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Screen.h"
@@ -62,6 +65,53 @@ bool IsDocked(TControl* AControl) {
   return false;
 }
 
+// The names after an id's first: how the owner's FindComponent resolves them.
+using TFindOwned = std::function<TComponent*(TComponent* AOwner, std::u16string_view AName)>;
+
+// IdToComp's walk: the first name through the global lookup, each further
+// one among the previous component's owned ones.
+TComponent* ComponentOfPath(const UnicodeString& AId, const TFindOwned& AFind) {
+  // Split at every "." but a trailing one, which stays with the last name.
+  size_t start = 0;
+  TComponent* c = nullptr;
+  while (true) {
+    size_t dot = AId.find(u'.', start);
+    const bool last = dot == UnicodeString::npos || dot + 1 == AId.size();
+    std::u16string_view name = std::u16string_view(AId).substr(start, last ? UnicodeString::npos : dot - start);
+    c = start == 0 ? FindGlobalComponent(name) : AFind(c, name);
+    if (!c || last) return c;
+    start = dot + 1;
+  }
+}
+
+// Owned components by name, ignoring case as FindComponent does, for the
+// ids of one load: a layout of N panels names each of them, and a search
+// through the owner's list for every one costs N * N. Any insertion, removal
+// or rename of a component (an event handler may do one) starts it afresh.
+class TOwnedNames {
+ public:
+  TComponent* Find(TComponent* AOwner, std::u16string_view AName) {
+    if (AName.empty()) return nullptr;
+    if (FStamp != TComponent::NamesStamp()) {
+      FByOwner.clear();
+      FStamp = TComponent::NamesStamp();
+    }
+    auto [it, fresh] = FByOwner.try_emplace(AOwner);
+    if (fresh)
+      for (Integer i = 0; i < AOwner->ComponentCount(); ++i) {
+        TComponent* c = AOwner->Components(i);
+        // The first of equal names wins, as in FindComponent.
+        if (!c->Name().empty()) it->second.try_emplace(LowerCase(c->Name()), c);
+      }
+    auto found = it->second.find(LowerCase(AName));
+    return found == it->second.end() ? nullptr : found->second;
+  }
+
+ private:
+  uint64_t FStamp = 0;
+  std::unordered_map<TComponent*, std::unordered_map<UnicodeString, TComponent*>> FByOwner;
+};
+
 // The manager's ids: what they may name is checked here, before a load
 // touches anything.
 class TManagerIds : public IQZTLayoutIds {
@@ -77,21 +127,24 @@ class TManagerIds : public IQZTLayoutIds {
   // anything that holds a site (docking it would tear the site's own parents
   // apart).
   TObject* ClientById(const UnicodeString& AId) override {
-    TComponent* comp = nullptr;
-    M->IdToComp(AId, comp);
-    auto* c = dynamic_cast<TControl*>(comp);
+    auto* c = dynamic_cast<TControl*>(IdToComp(AId));
     if (!c || dynamic_cast<TCustomForm*>(c) || IsSiteOrAncestor(c)) return nullptr;
     if (dynamic_cast<TQZTDockPanel*>(c) || c->DragKind() == dkDock || IsDocked(c)) return c;
     return nullptr;
   }
-  TObject* SiteById(const UnicodeString& AId) override {
-    TComponent* comp = nullptr;
-    M->IdToComp(AId, comp);
-    return dynamic_cast<TQZTDockSite*>(comp);
-  }
+  TObject* SiteById(const UnicodeString& AId) override { return dynamic_cast<TQZTDockSite*>(IdToComp(AId)); }
 
  private:
+  // The manager's IdToComp, its names found through the index.
+  TComponent* IdToComp(const UnicodeString& AId) {
+    TComponent* comp = M->DoGetComp(AId);
+    if (comp || AId.empty()) return comp;
+    return ComponentOfPath(AId,
+                           [this](TComponent* AOwner, std::u16string_view AName) { return Names.Find(AOwner, AName); });
+  }
+
   TQZTDockManager* M;
+  TOwnedNames Names;
 };
 
 // A site's design ids: the site itself and its own panels by name.
@@ -284,20 +337,8 @@ void TQZTDockManager::CompToId(TComponent* AComponent, UnicodeString& AId) {
 void TQZTDockManager::IdToComp(const UnicodeString& AId, TComponent*& AComponent) {
   AComponent = DoGetComp(AId);
   if (AComponent || AId.empty()) return;
-  // Split at every "." but a trailing one, which stays with the last name.
-  size_t start = 0;
-  bool first = true;
-  TComponent* c = nullptr;
-  while (true) {
-    size_t dot = AId.find(u'.', start);
-    const bool last = dot == UnicodeString::npos || dot + 1 == AId.size();
-    UnicodeString name = last ? AId.substr(start) : AId.substr(start, dot - start);
-    c = first ? FindGlobalComponent(name) : c->FindComponent(name);
-    first = false;
-    if (!c || last) break;
-    start = dot + 1;
-  }
-  AComponent = c;
+  AComponent =
+      ComponentOfPath(AId, [](TComponent* AOwner, std::u16string_view AName) { return AOwner->FindComponent(AName); });
 }
 
 // --- Dispatchers -------------------------------------------------------------------------

@@ -1,8 +1,10 @@
 // The demo program as a user starts it: from the start of the process to its
-// first frame on screen, and its resident memory then (current and peak), on
-// a private Xvfb. Each run starts in a fresh empty folder, so it is a first
+// first frame on screen, and on to its complete first screen (the start
+// page's text shown too), with its resident memory then (current and peak),
+// on a private Xvfb. Each run starts in a fresh empty folder, so it is a first
 // start (design layout, "default.xml" written). The demo prints its report
-// line right after it first presented the window, which ends the timing.
+// line right after it first presented the window, and "shown" after the
+// presentation that first showed the start page's text.
 //
 //   bench_demo [RUNS]     (default 7)
 //
@@ -37,7 +39,7 @@ double StatusMiB(pid_t APid, const std::string& AName) {
 }
 
 struct TRun {
-  double Ms = 0, RssMiB = 0, PeakMiB = 0;
+  double FirstMs = 0, ShownMs = 0, RssMiB = 0, PeakMiB = 0;
 };
 
 double Median(std::vector<double> v) {
@@ -71,8 +73,15 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "bench_demo: no first frame: %s\n", demo.Errors().c_str());
       return 1;
     }
+    const std::string next = demo.ReadLine(std::chrono::seconds(60));
+    const auto shown = Clock::now();
+    if (next != "shown") {
+      std::fprintf(stderr, "bench_demo: the start page never showed its text: %s\n", demo.Errors().c_str());
+      return 1;
+    }
     TRun r;
-    r.Ms = std::chrono::duration<double, std::milli>(ready - start).count();
+    r.FirstMs = std::chrono::duration<double, std::milli>(ready - start).count();
+    r.ShownMs = std::chrono::duration<double, std::milli>(shown - start).count();
     r.RssMiB = StatusMiB(demo.Pid(), "VmRSS");
     r.PeakMiB = StatusMiB(demo.Pid(), "VmHWM");
     demo.Stop(std::chrono::seconds(10));
@@ -80,17 +89,20 @@ int main(int argc, char** argv) {
   }
   fs::remove_all(base);
 
-  std::printf("demo start-up to first frame, first start in an empty folder, Xvfb %s, %d runs\n", x.Display().c_str(),
-              runs);
-  std::printf("%6s %12s %10s %10s\n", "run", "first frame", "RSS", "peak RSS");
-  std::vector<double> ms, rss, peak;
+  std::printf("demo start-up, first start in an empty folder, Xvfb %s, %d runs; memory when the screen is complete\n",
+              x.Display().c_str(), runs);
+  std::printf("%6s %12s %15s %10s %10s\n", "run", "first frame", "complete screen", "RSS", "peak RSS");
+  std::vector<double> first, whole, rss, peak;
   for (size_t i = 0; i < results.size(); ++i) {
-    std::printf("%6zu %9.1f ms %6.1f MiB %6.1f MiB\n", i + 1, results[i].Ms, results[i].RssMiB, results[i].PeakMiB);
-    ms.push_back(results[i].Ms);
-    rss.push_back(results[i].RssMiB);
-    peak.push_back(results[i].PeakMiB);
+    const TRun& r = results[i];
+    std::printf("%6zu %9.1f ms %12.1f ms %6.1f MiB %6.1f MiB\n", i + 1, r.FirstMs, r.ShownMs, r.RssMiB, r.PeakMiB);
+    first.push_back(r.FirstMs);
+    whole.push_back(r.ShownMs);
+    rss.push_back(r.RssMiB);
+    peak.push_back(r.PeakMiB);
   }
-  std::printf("%6s %9.1f ms %6.1f MiB %6.1f MiB\n", "median", Median(ms), Median(rss), Median(peak));
+  std::printf("%6s %9.1f ms %12.1f ms %6.1f MiB %6.1f MiB\n", "median", Median(first), Median(whole), Median(rss),
+              Median(peak));
   std::printf("peer: none installed here; the figures stand alone\n");
   return 0;
 }

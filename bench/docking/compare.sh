@@ -4,7 +4,8 @@
 # for the next run, with this tree's bench/docking copied in; Release) and in
 # this tree (build/bench unless BUILD_DIR is set), then runs the two in turn,
 # ROUNDS times (default 3), and prints each figure of both side by side with
-# base / this per round.
+# base / this per round, then the best round of each and their ratio (the
+# machine may be shared: the best of the rounds is the least disturbed).
 #
 #   bench/docking/compare.sh BASE [N...]
 #
@@ -55,17 +56,20 @@ awk -v rounds="$rounds" '
   END {
     printf "%-7s %6s", "op", "N"
     for (r = 1; r <= rounds; ++r) printf " %9s %9s %6s", "base" r, "this" r, "ratio"
-    printf " %7s %7s %8s %8s\n", "paints", "paints", "peak MiB", "peak MiB"
+    printf " %9s %9s %6s %7s %7s %8s %8s\n", "best", "best", "ratio", "paints", "paints", "peak MiB", "peak MiB"
     printf "%-7s %6s", "", ""
     for (r = 1; r <= rounds; ++r) printf " %9s %9s %6s", "", "", ""
-    printf " %7s %7s %8s %8s\n", "base", "this", "base", "this"
+    printf " %9s %9s %6s %7s %7s %8s %8s\n", "base", "this", "", "base", "this", "base", "this"
     for (i = 1; i <= n; ++i) {
       split(order[i], k, " ")
       printf "%-7s %6s", k[1], k[2]
       for (r = 1; r <= rounds; ++r) {
         a = ms["base", r, order[i]]; b = ms["this", r, order[i]]
         printf " %9.2f %9.2f %5.2fx", a, b, (b > 0 ? a / b : 0)
+        if (r == 1 || a < ba) ba = a
+        if (r == 1 || b < bb) bb = b
       }
+      printf " %9.2f %9.2f %5.2fx", ba, bb, (bb > 0 ? ba / bb : 0)
       printf " %7d %7d %8.1f %8.1f\n", paints["base", order[i]], paints["this", order[i]], peak["base", order[i]],
         peak["this", order[i]]
     }

@@ -12,11 +12,14 @@
 #include <pixman.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bench/BenchTimes.h"
+#include "platform/gfx/Pixels.h"
 #include "platform/win/Desktop.h"
 #include "platform/win/Windows.h"
 
@@ -207,8 +210,32 @@ BENCHMARK(Pixman_ComposeFull)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace kestrane
 
+namespace {
+
+// The full frame's times (ours, pixman's) from this program run again with
+// KESTRANE_PIXELS=sse2, so that both sides go at pixman's width; false when
+// that run failed.
+bool FullFrameAtSse2(const char* AProgram, double& AOurs, double& APixman) {
+  const std::string command = std::string("KESTRANE_PIXELS=sse2 '") + AProgram +
+                              "' --row --benchmark_filter=ComposeFull --benchmark_color=false 2>/dev/null";
+  std::fflush(stdout);
+  FILE* out = popen(command.c_str(), "r");
+  if (!out) return false;
+  bool found = false;
+  char line[512];
+  while (std::fgets(line, sizeof line, out))
+    if (const char* at = std::strstr(line, "equal-width full frame: "))
+      found = std::sscanf(at, "equal-width full frame: %lf %lf", &AOurs, &APixman) == 2;
+  return pclose(out) == 0 && found;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   namespace bench = kestrane::bench;
+  // --row: the run FullFrameAtSse2 started, which only prints its figures.
+  const bool row = argc > 1 && std::strcmp(argv[1], "--row") == 0;
+  if (row) argv[1] = argv[0], ++argv, --argc;
   bench::Initialize(argc, argv);
   const size_t diff = kestrane::FrameDifferences();
   std::printf("frames: %zu pixels differ between ours and pixman's (culled by region clipping)\n", diff);
@@ -216,12 +243,26 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double full = reporter.Seconds("Kestrane_ComposeFull"), dmg = reporter.Seconds("Kestrane_ComposeDamage50"),
                pix = reporter.Seconds("Pixman_ComposeFull");
-  if (full > 0 && pix > 0)
-    std::printf(
-        "\nfull frame: ours %.3f ms, pixman %.3f ms, pixman/ours %.2f (goal >= 1; pixman culled by region clipping)\n",
-        full * 1e3, pix * 1e3, pix / full);
-  if (full > 0 && dmg > 0)
-    std::printf("50x50 change: %.1f us, %.5f of the full frame (goal < 0.01)\n", dmg * 1e6, dmg / full);
   benchmark::Shutdown();
+  if (row) {
+    std::printf("equal-width full frame: %.9f %.9f\n", full, pix);
+    return 0;
+  }
+  if (full > 0 && pix > 0) {
+    std::printf("\nfull frame (pixman culled by region clipping; its x86 code is SSE2 at most)\n");
+    std::printf("%-28s %10s %10s %12s\n", "our pixel loops", "ours ms", "pixman ms", "pixman/ours");
+    const bool sse2 = std::strcmp(kestrane::pixels::Variant(), "sse2") == 0;
+    const std::string variant =
+        std::string(kestrane::pixels::Variant()) + (std::getenv("KESTRANE_PIXELS") ? ", forced" : ", dispatched");
+    std::printf("%-28s %10.3f %10.3f %12.2f\n", variant.c_str(), full * 1e3, pix * 1e3, pix / full);
+    double ours2 = 0, pix2 = 0;
+    if (!sse2 && FullFrameAtSse2(std::filesystem::read_symlink("/proc/self/exe").c_str(), ours2, pix2) && ours2 > 0)
+      std::printf("%-28s %10.3f %10.3f %12.2f\n", "sse2, equal width", ours2 * 1e3, pix2 * 1e3, pix2 / ours2);
+    else if (!sse2)
+      std::printf("%-28s (the run at KESTRANE_PIXELS=sse2 failed)\n", "sse2, equal width");
+    std::printf("goal: pixman/ours >= 1\n");
+  }
+  if (full > 0 && dmg > 0)
+    std::printf("\n50x50 change: %.1f us, %.5f of the full frame (goal < 0.01)\n", dmg * 1e6, dmg / full);
   return 0;
 }

@@ -31,10 +31,10 @@ void RunMessageLoop(TPresenter& presenter, const std::function<bool()>& keepGoin
   }
 }
 
-std::function<bool(Integer)> PresentingEventPump(TPresenter& presenter, std::function<void()> afterFirstPresent) {
-  return [&presenter, first = std::move(afterFirstPresent)](Integer waitMs) mutable {
+std::function<bool(Integer)> PresentingEventPump(TPresenter& presenter, std::function<bool()> afterPresent) {
+  return [&presenter, after = std::move(afterPresent)](Integer waitMs) mutable {
     presenter.Present();
-    if (first) std::exchange(first, nullptr)();
+    if (after && after()) after = nullptr;
     int wait = waitMs < 0 ? 50 : std::min<int>(waitMs, 50);
     return presenter.PumpEvents(wait);
   };

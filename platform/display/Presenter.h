@@ -41,10 +41,10 @@ std::unique_ptr<TPresenter> CreatePresenter(const std::string& name, const std::
 void RunMessageLoop(TPresenter& presenter, const std::function<bool()>& keepGoing = nullptr);
 
 // The same step as an application's event pump (its SetEventPump): presents,
-// runs `afterFirstPresent` once after the first presentation, then waits for
-// outside events as long as asked, but never more than 50 ms. The presenter
-// must outlive the pump.
+// runs `afterPresent` after each presentation until it answers true, then
+// waits for outside events as long as asked, but never more than 50 ms. The
+// presenter must outlive the pump.
 std::function<bool(Integer waitMs)> PresentingEventPump(TPresenter& presenter,
-                                                        std::function<void()> afterFirstPresent = nullptr);
+                                                        std::function<bool()> afterPresent = nullptr);
 
 }  // namespace kestrane

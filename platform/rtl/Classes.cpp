@@ -92,6 +92,7 @@ void TComponent::SetComponentIndex(Integer AValue) {
   if (AValue == current) return;
   list.erase(list.begin() + current);
   list.insert(list.begin() + AValue, this);
+  ++FNamesStamp;
 }
 
 void TComponent::SetName(const UnicodeString& ANewName) {
@@ -104,6 +105,7 @@ void TComponent::SetName(const UnicodeString& ANewName) {
     ValidateRename(nullptr, FName, ANewName);
   SetReference(false);
   ChangeName(ANewName);
+  ++FNamesStamp;
   SetReference(true);
 }
 
@@ -150,12 +152,14 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
 void TComponent::Insert(TComponent* AComponent) {
   FComponents.push_back(AComponent);
   AComponent->FOwner = this;
+  ++FNamesStamp;
 }
 
 void TComponent::Remove(TComponent* AComponent) {
   auto it = std::find(FComponents.begin(), FComponents.end(), AComponent);
   if (it != FComponents.end()) FComponents.erase(it);
   AComponent->FOwner = nullptr;
+  ++FNamesStamp;
 }
 
 void TComponent::DestroyComponents() {

@@ -105,6 +105,10 @@ class TComponent : public TPersistent, public virtual IInterface {
 
   // Owned component by name, ignoring case; nullptr when there is none.
   TComponent* FindComponent(std::u16string_view AName) const;
+  // Changes whenever any component gains, loses or reorders its owned
+  // components or is renamed: an index of components by name is good while
+  // it stays the same.
+  static uint64_t NamesStamp() { return FNamesStamp; }
 
   void InsertComponent(TComponent* AComponent);
   void RemoveComponent(TComponent* AComponent);
@@ -163,6 +167,7 @@ class TComponent : public TPersistent, public virtual IInterface {
   NativeInt FTag = 0;
   std::vector<TComponent*> FComponents;
   std::vector<TComponent*> FFreeNotifies;
+  static inline uint64_t FNamesStamp = 0;
 };
 
 // Identifier: a letter or "_" and then letters, digits or "_".

@@ -2,6 +2,8 @@
 // window procedure.
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 
 #include "platform/win/WinInternal.h"
 
@@ -61,32 +63,71 @@ void SubtractWindow(HRGN target, const Wnd& w) {
   DeleteObject(r);
 }
 
-// The part of a window that painting may touch, in surface coordinates.
+// Takes the visible children of `AParent` (those above `AStop` when given)
+// that meet the target out of it: those without a window region as one
+// region, and none that misses the target's bounding box.
+void SubtractChildren(HRGN target, const Wnd& AParent, HWND AStop = 0) {
+  TRect box;
+  if (GetRgnBox(target, &box) == NULLREGION) return;
+  const TPoint o = WindowOriginInSurface(AParent);
+  const TPoint origin{o.X + AParent.ClientRect.Left, o.Y + AParent.ClientRect.Top};
+  std::vector<TRect> plain;
+  for (HWND h : AParent.Children) {
+    if (h == AStop) break;
+    const Wnd* c = FindQuiet(h);
+    if (!c || !(c->Style & WS_VISIBLE)) continue;
+    const TRect r = Offset(c->Rect, origin);
+    if (Intersect(r, box).IsEmpty()) continue;
+    if (c->Region)
+      SubtractWindow(target, *c);
+    else
+      plain.push_back(r);
+  }
+  if (plain.empty()) return;
+  std::vector<char> buf(sizeof(RGNDATAHEADER) + plain.size() * sizeof(TRect));
+  auto* data = new (buf.data()) RGNDATA;
+  data->rdh.nCount = DWORD(plain.size());
+  std::memcpy(buf.data() + sizeof(RGNDATAHEADER), plain.data(), plain.size() * sizeof(TRect));
+  HRGN cover = ExtCreateRegion(nullptr, DWORD(buf.size()), data);
+  CombineRgn(target, target, cover, RGN_DIFF);
+  DeleteObject(cover);
+}
+
+// Where the children of a window may paint: its client area within its
+// window region and within what its parent leaves it (the parent's own
+// children clip, less the siblings above it). Kept until the tree changes,
+// so the DCs of one paint pass share it instead of each building it again.
+HRGN ChildClip(Wnd& w) {
+  auto& s = S();
+  if (w.ChildClip && w.ClipEpoch == s.TreeEpoch) return w.ChildClip;
+  HRGN rgn = RectRgn(SurfaceRect(w, true));
+  AndRegionOf(rgn, w);
+  if (Wnd* p = FindQuiet(w.Parent)) {
+    CombineRgn(rgn, rgn, ChildClip(*p), RGN_AND);
+    SubtractChildren(rgn, *p, w.Handle);
+  }
+  if (w.ChildClip) DeleteObject(w.ChildClip);
+  w.ChildClip = rgn;
+  w.ClipEpoch = s.TreeEpoch;
+  return rgn;
+}
+
+// The part of a window that painting may touch, in surface coordinates,
+// within `ALimit` (where the caller clips anyway).
 // AStyleClip: WS_CLIPCHILDREN leaves the children out (GetDC, BeginPaint);
 // GetDCEx goes by its flags alone.
-HRGN VisibleRgn(const Wnd& w, bool client, bool AStyleClip) {
-  HRGN rgn = RectRgn(SurfaceRect(w, client));
-  AndRegionOf(rgn, w);
-  const Wnd* cur = &w;
-  while (cur->Parent) {
-    const Wnd* p = FindQuiet(cur->Parent);
-    if (!p) break;
-    HRGN pc = RectRgn(SurfaceRect(*p, true));
-    CombineRgn(rgn, rgn, pc, RGN_AND);
-    DeleteObject(pc);
-    AndRegionOf(rgn, *p);
-    for (HWND sib : p->Children) {
-      if (sib == cur->Handle) break;
-      const Wnd* s = FindQuiet(sib);
-      if (s && (s->Style & WS_VISIBLE)) SubtractWindow(rgn, *s);
+HRGN VisibleRgn(Wnd& w, bool client, bool AStyleClip, const TRect& ALimit) {
+  HRGN rgn = RectRgn(Intersect(SurfaceRect(w, client), ALimit));
+  if (client) {
+    CombineRgn(rgn, rgn, ChildClip(w), RGN_AND);
+  } else {
+    AndRegionOf(rgn, w);
+    if (Wnd* p = FindQuiet(w.Parent)) {
+      CombineRgn(rgn, rgn, ChildClip(*p), RGN_AND);
+      SubtractChildren(rgn, *p, w.Handle);
     }
-    cur = p;
   }
-  if (AStyleClip && client && (w.Style & WS_CLIPCHILDREN))
-    for (HWND k : w.Children) {
-      const Wnd* c = FindQuiet(k);
-      if (c && (c->Style & WS_VISIBLE)) SubtractWindow(rgn, *c);
-    }
+  if (AStyleClip && client && (w.Style & WS_CLIPCHILDREN)) SubtractChildren(rgn, w);
   return rgn;
 }
 
@@ -115,8 +156,15 @@ HDC OpenDC(HWND hwnd, bool client, HRGN extraClip, bool styleClip = true) {
   SetBkMode(dc, OPAQUE);
   SetBkColor(dc, 0xFFFFFF);
   SetTextColor(dc, 0);
-  HRGN clip = Visible(*w) ? VisibleRgn(*w, client, styleClip) : CreateRectRgn(0, 0, 0, 0);
-  if (extraClip) CombineRgn(clip, clip, extraClip, RGN_AND);
+  HRGN clip;
+  if (Visible(*w)) {
+    TRect limit = area;
+    if (extraClip) GetRgnBox(extraClip, &limit);
+    clip = VisibleRgn(*w, client, styleClip, limit);
+    if (extraClip) CombineRgn(clip, clip, extraClip, RGN_AND);
+  } else {
+    clip = CreateRectRgn(0, 0, 0, 0);
+  }
   SelectClipRgn(dc, clip);
   TRect box;
   GetRgnBox(clip, &box);
@@ -174,19 +222,23 @@ void InvalidateClient(Wnd& w, const TRect* r, bool erase) {
 
 void InvalidateTreeArea(HWND top, const TRect& r) {
   Wnd* w = FindQuiet(top);
-  if (!w || r.IsEmpty()) return;
-  std::vector<HWND> stack{top};
+  if (!w || !(w->Style & WS_VISIBLE) || r.IsEmpty()) return;
+  // Each visible window goes with the origin its parent gives it, so that
+  // none walks up the tree for its place. Invalidating sends nothing: the
+  // tree stays as it is.
+  std::vector<std::pair<Wnd*, TPoint>> stack{{w, WindowOriginInSurface(*w)}};
   while (!stack.empty()) {
-    Wnd* c = FindQuiet(stack.back());
+    auto [c, origin] = stack.back();
     stack.pop_back();
-    if (!c || !(c->Style & WS_VISIBLE)) continue;
-    TRect cs = SurfaceRect(*c, true);
+    TRect cs = Offset(c->ClientRect, origin);
     TRect hit = Intersect(cs, r);
     if (!hit.IsEmpty()) {
       TRect local = Offset(hit, {-cs.Left, -cs.Top});
       InvalidateClient(*c, &local, true);
     }
-    for (HWND k : c->Children) stack.push_back(k);
+    for (HWND k : c->Children)
+      if (Wnd* kw = FindQuiet(k); kw && (kw->Style & WS_VISIBLE))
+        stack.push_back({kw, {cs.Left + kw->Rect.Left, cs.Top + kw->Rect.Top}});
   }
 }
 
@@ -534,8 +586,7 @@ HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags) {
   }
   if (flags & DCX_CLIPCHILDREN) {
     if (!extra) extra = RectRgn(area);
-    for (HWND k : w->Children)
-      if (const Wnd* c = FindQuiet(k); c && (c->Style & WS_VISIBLE)) SubtractWindow(extra, *c);
+    SubtractChildren(extra, *w);
   }
   HDC dc = OpenDC(hwnd, client, extra, false);
   if (extra) DeleteObject(extra);

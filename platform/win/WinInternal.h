@@ -44,6 +44,11 @@ struct Wnd {
   HRGN Region = 0;                 // window coordinates, owned
   std::vector<TRect> RegionRects;  // the same as rectangles, for composing
 
+  // Where this window's children may paint, in its top-level's surface:
+  // built at a paint, good while ClipEpoch stays TreeEpoch. Owned.
+  HRGN ChildClip = 0;
+  uint64_t ClipEpoch = 0;
+
   HRGN Update = 0;  // client coordinates
   bool EraseNeeded = false;
   bool FrameDirty = false;  // the non-client area needs WM_NCPAINT
@@ -143,6 +148,9 @@ struct TDesktop::Impl {
 
   uint32_t Background = 0xFF3A6EA5;
   std::vector<TRect> DamageRects;
+  // Moves on at every change of a window's place, size, frame, visibility,
+  // stacking, parent, style or region: the windows' clip caches go stale.
+  uint64_t TreeEpoch = 1;
 
   std::function<void(std::exception_ptr)> ExceptionHandler;
   std::exception_ptr LastException;
@@ -173,6 +181,8 @@ void FreeSurface(Wnd& top);
 // Invalidates every window of the tree under `top` that meets `r` (surface coordinates).
 void InvalidateTreeArea(HWND top, const TRect& r);
 void InvalidateClient(Wnd& w, const TRect* r, bool erase);
+// The window tree changed in a way that may change what a window's DC clips to.
+inline void TreeChanged() { ++S().TreeEpoch; }
 void DropWindowState(HWND h);  // timers, capture, focus, active, tracking
 void DispatchPaints();
 // WM_NCPAINT when the frame needs it, then WM_PAINT when the client does.

@@ -205,6 +205,7 @@ void RecalcClient(HWND h) {
   if (c.IsEmpty()) c = {w->Rect.Left, w->Rect.Top, w->Rect.Left, w->Rect.Top};
   w->ClientRect = Offset(c, {-w->Rect.Left, -w->Rect.Top});
   if (w->HasFrame()) w->FrameDirty = true;
+  TreeChanged();
 }
 
 // Top-level z-order: topmost band first, owned windows above their owners.
@@ -379,6 +380,7 @@ HWND CreateWindowExW(DWORD exStyle, const UnicodeString& className, const Unicod
   if (pw && (style & WS_CHILD)) {
     raw->Parent = parent;
     pw->Children.insert(pw->Children.begin(), h);
+    TreeChanged();
   } else if (!messageOnly) {
     if (pw) raw->Owner = TopOf(parent);
     PlaceTopLevel(*raw, HWND_TOP, false);
@@ -459,8 +461,10 @@ bool DestroyWindow(HWND hwnd) {
   }
   if (w->Region) DeleteObject(w->Region);
   if (w->Update) DeleteObject(w->Update);
+  if (w->ChildClip) DeleteObject(w->ChildClip);
   FreeSurface(*w);
   s.Windows.erase(hwnd);
+  TreeChanged();
   return true;
 }
 
@@ -569,6 +573,7 @@ HWND SetParent(HWND hwnd, HWND newParent) {
     ResizeSurface(*w);
     Notify(*w, TWindowChange::Created);
   }
+  TreeChanged();
   w = FindQuiet(hwnd);
   if (w && Visible(*w)) {
     if (w->Parent) {
@@ -627,6 +632,7 @@ intptr_t SetWindowLongPtrW(HWND hwnd, int index, intptr_t value) {
       old = intptr_t(w->Style);
       // Visibility and the child bit change only through their own calls.
       w->Style = (DWORD(value) & ~(WS_VISIBLE | WS_CHILD)) | (w->Style & (WS_VISIBLE | WS_CHILD));
+      TreeChanged();
       break;
     case GWL_EXSTYLE:
       old = intptr_t(w->ExStyle);
@@ -757,6 +763,7 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, Integer x, Integer y, Integer cx,
   }
   if (show) w->Style |= WS_VISIBLE;
   if (hide) w->Style &= ~WS_VISIBLE;
+  TreeChanged();
   bool surfaceOk = true;
   if (sized || (flags & SWP_FRAMECHANGED)) {
     RecalcClient(hwnd);
@@ -925,6 +932,7 @@ int SetWindowRgn(HWND hwnd, HRGN rgn, bool redraw) {
   if (w->Region) DeleteObject(w->Region);
   w->Region = rgn;
   w->RegionRects.clear();
+  TreeChanged();
   if (rgn) {
     DWORD n = GetRegionData(rgn, 0, nullptr);
     std::vector<char> buf(n);

@@ -2,10 +2,12 @@
 // manager list, ids, the order of events on save and load, round trips,
 // the demo's design layout, and hostile files refused without a change.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "docking/QZTDckFloat.h"
@@ -674,6 +676,43 @@ TEST_F(DockManagerTest, IdsNamingTheFormASiteOrASitesParentLeaveTheirZoneEmpty) 
     EXPECT_EQ(A->Panels(0)->Name(), u"P1");
     EXPECT_EQ(holder->Parent(), Form);
     EXPECT_EQ(inner->Parent(), holder);
+  }
+}
+
+// A layout's ids are found ignoring case, and its own events may add, rename
+// or free components while it is read: each id names what FindComponent
+// finds at that moment. The event acts when asked for the second panel.
+TEST_F(DockManagerTest, IdsNameWhatTheFormHoldsWhenEachIsRead) {
+  struct Case {
+    const char* Name;
+    std::function<void(TComponent* AForm)> Action;
+    const char16_t* ThirdId;
+    std::vector<UnicodeString> Panels;
+  };
+  auto rename = [](TComponent* AForm) { AForm->FindComponent(u"P3")->SetName(u"Q3"); };
+  const Case cases[] = {
+      {"case ignored", nullptr, u"FRMMAIN.p3", {u"P1", u"P2", u"P3"}},
+      {"panel added", [this](TComponent*) { NewPanel("P4"); }, u"frmMain.P4", {u"P1", u"P2", u"P4"}},
+      {"panel renamed, new name", rename, u"frmMain.Q3", {u"P1", u"P2", u"Q3"}},
+      {"panel renamed, old name", rename, u"frmMain.P3", {u"P1", u"P2"}},
+      {"panel freed", [](TComponent* AForm) { delete AForm->FindComponent(u"P3"); }, u"frmMain.P3", {u"P1", u"P2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    SetUp();
+    DockPanels({"P1", "P2", "P3"});
+    Manager->SetOnGetComp([&](TObject*, const TQZTString& AId, TComponent*&) {
+      if (AId == u"frmMain.P2" && c.Action) c.Action(Form);
+    });
+    Load(kHead +
+         "<sitelist><site id=\"frmMain.dsMain\"><zone kind=\"TABS\"><zone kind=\"PANEL\" id=\"frmMain.P1\" "
+         "visible=\"1\"/><zone kind=\"PANEL\" id=\"frmMain.P2\" visible=\"1\"/><zone kind=\"PANEL\" id=\"" +
+         StringToUtf8(c.ThirdId) + "\" visible=\"1\"/></zone></site></sitelist>");
+    std::vector<UnicodeString> names;
+    for (Integer i = 0; i < A->PanelCount(); ++i) names.push_back(A->Panels(i)->Name());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, c.Panels);
   }
 }
 

@@ -184,12 +184,13 @@ int Run(int argc, char** argv) {
     quitTimer->SetOnTimer([form](TObject*) { form->Close(); });
   }
 
-  std::function<void()> reportOnce;
+  std::function<bool()> reportOnce;
   if (report)
     reportOnce = [form] {
       std::printf("ready bar=%s tree=%s memo=%s\n", RectText(form->MenuBar()).c_str(), RectText(form->Tree).c_str(),
                   RectText(form->Memo).c_str());
       std::fflush(stdout);
+      return true;
     };
   Application()->SetEventPump(PresentingEventPump(*presenter, std::move(reportOnce)));
   Application()->Run();
