@@ -71,9 +71,10 @@ void SetWindowShape(SDL_Window* window, const std::vector<TRect>& rects, bool wh
 // logged once with its request and window, and never ends the program), and
 // the root's property changes as system events.
 void WatchDisplay(SDL_Window* window);
-// A system event telling that the work area changed or a window manager
-// came or went.
-bool IsRootChange(const SDL_SysWMmsg* message);
+// What a system event tells of the screen: the work area changed or a window
+// manager came or went (Desktop), or a window was restacked (Stacking).
+enum class TRootChange : uint8_t { Other, Desktop, Stacking };
+TRootChange RootChangeOf(const SDL_SysWMmsg* message);
 // Whether a window manager runs (one that says so, as the desktops' do).
 bool ManagerRuns(SDL_Window* window);
 // Makes a real window, before its first map, the kind given: override-redirect
@@ -84,6 +85,12 @@ void MapWithoutFocus(SDL_Window* window);
 // Raises the window and gives it the input focus: through the window manager
 // when it manages the window, directly otherwise.
 void ActivateWindow(SDL_Window* window, bool manager);
+// Where the window really is now on the screen (asked of the server, not
+// SDL's cache, which echoes of our moves may have left behind).
+bool RealGeometry(SDL_Window* window, TRect& rect);
+// Whether one of the windows has the input focus now (asked of the server:
+// its focus events may still be on their way).
+bool HoldsInputFocus(const std::vector<SDL_Window*>& windows);
 // Stacks the windows in this order, front first (`override`: which ones are
 // override-redirect), without ever configuring a window against another
 // that is not its sibling.

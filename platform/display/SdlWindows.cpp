@@ -366,9 +366,17 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
   }
 
   void HandleSystemEvent(const SDL_SysWMmsg* message) override {
-    if (!sdl::IsRootChange(message)) return;
-    if (!FReals.empty()) FManager = sdl::ManagerRuns(FReals.begin()->second.Window);
-    ReadMonitors();
+    switch (sdl::RootChangeOf(message)) {
+      case sdl::TRootChange::Desktop:
+        if (!FReals.empty()) FManager = sdl::ManagerRuns(FReals.begin()->second.Window);
+        ReadMonitors();
+        break;
+      case sdl::TRootChange::Stacking:
+        FRestack = true;
+        break;
+      default:
+        break;
+    }
   }
 
   // Where the window manager put or sized a managed window, the desktop's
@@ -378,11 +386,8 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     std::vector<std::pair<HWND, TRect>> moves;
     for (auto& [h, real] : FReals) {
       if (!real.Shown || real.Kind.OverrideRedirect) continue;
-      int x = 0, y = 0, w = 0, hh = 0;
-      SDL_GetWindowPosition(real.Window, &x, &y);
-      SDL_GetWindowSize(real.Window, &w, &hh);
-      TRect now = Bounds(x, y, w, hh);
-      if (now == real.Rect || !real.Expected.IsManagers(now, d.Now())) continue;
+      TRect now;
+      if (!sdl::RealGeometry(real.Window, now) || now == real.Rect || !real.Expected.IsManagers(now, d.Now())) continue;
       real.Rect = now;
       moves.emplace_back(h, now);
     }
@@ -390,8 +395,24 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
       if (IsWindow(h)) SetWindowPos(h, 0, r.Left, r.Top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
+  // Focus passing from one of our windows to another (a click on an
+  // inactive form) is no loss, though the real window losing it hears first.
+  bool OursHoldFocus() const {
+    std::vector<SDL_Window*> windows;
+    for (const auto& [h, real] : FReals) windows.push_back(real.Window);
+    return sdl::HoldsInputFocus(windows);
+  }
+
   void AfterEvents() override {
     auto& d = TDesktop::Instance();
+    // The manager raises frames on its own (a click, an activation); not
+    // every such raise reaches us as an event, so the order is also looked
+    // at now and then.
+    if (FRestack || (FManager && d.Now() - FRestackedAt >= 250)) {
+      Restack();
+      FRestackedAt = d.Now();
+    }
+    FRestack = false;
     if (FMoved && !GetCapture()) FollowManager();
     FMoved = false;
     if (GetCapture()) {
@@ -404,7 +425,7 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
       GetCursorPos(&cur);
       if (cur != TPoint{gx, gy}) d.MouseMove(gx, gy);
     }
-    if (FFocusLost && !SDL_GetKeyboardFocus()) {
+    if (FFocusLost && !SDL_GetKeyboardFocus() && !OursHoldFocus()) {
       // The program's windows lost the focus to another program.
       d.CancelMode();
       if (GetActiveWindow()) SetActiveWindow(0);
@@ -431,6 +452,8 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
   bool FFocusLost = false;
   bool FLeft = false;
   bool FMoved = false;    // a real window reported a new place or size
+  bool FRestack = false;  // a window of the screen was restacked
+  Int64 FRestackedAt = 0;
   bool FManager = false;  // a window manager runs
 };
 

@@ -12,6 +12,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <tuple>
@@ -115,6 +116,28 @@ void SendToRoot(::Display* display, ::Window window, const char* message, long a
 
 std::vector<::Window> lastManagedOrder;
 
+// Whether each override-redirect window already sits above its managed
+// window's frame, those above the same frame in their order.
+bool OverridesInPlace(::Display* display, const std::vector<::Window>& ids, const std::vector<::Window>& tops,
+                      const std::vector<TStackStep>& steps) {
+  ::Window root = 0, parent = 0, *kids = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &kids, &n)) return false;
+  std::vector<::Window> order(kids, kids + n);  // bottom to top
+  if (kids) XFree(kids);
+  auto at = [&](::Window w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
+  long previous = 0;
+  int previousTarget = -2;
+  for (const TStackStep& s : steps) {
+    long mine = at(ids[s.Window]);
+    if (s.OnTopOf >= 0 && mine < at(tops[size_t(s.OnTopOf)])) return false;
+    if (s.OnTopOf == previousTarget && mine > previous) return false;
+    previous = mine;
+    previousTarget = s.OnTopOf;
+  }
+  return true;
+}
+
 }  // namespace
 
 void SetWindowShape(SDL_Window* window, const std::vector<TRect>& rects, bool whole) {
@@ -143,21 +166,26 @@ void WatchDisplay(SDL_Window* window) {
   watched = display;
   XSetErrorHandler(OnXError);
   // The root's properties tell of the work area and of a window manager
-  // coming or going.
+  // coming or going; its children's configure events of a frame the manager
+  // raised (over our override-redirect windows).
   ::Window root = DefaultRootWindow(display);
   XWindowAttributes a;
-  if (XGetWindowAttributes(display, root, &a)) XSelectInput(display, root, a.your_event_mask | PropertyChangeMask);
+  if (XGetWindowAttributes(display, root, &a))
+    XSelectInput(display, root, a.your_event_mask | PropertyChangeMask | SubstructureNotifyMask);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
-bool IsRootChange(const SDL_SysWMmsg* message) {
-  if (!message || message->subsystem != SDL_SYSWM_X11) return false;
+TRootChange RootChangeOf(const SDL_SysWMmsg* message) {
+  if (!message || message->subsystem != SDL_SYSWM_X11) return TRootChange::Other;
   const XEvent& e = message->msg.x11.event;
-  if (e.type != PropertyNotify) return false;
+  if (e.type == ConfigureNotify && e.xconfigure.event == DefaultRootWindow(e.xconfigure.display))
+    return TRootChange::Stacking;
+  if (e.type != PropertyNotify || e.xproperty.window != DefaultRootWindow(e.xproperty.display))
+    return TRootChange::Other;
   ::Display* display = e.xproperty.display;
-  if (e.xproperty.window != DefaultRootWindow(display)) return false;
-  return e.xproperty.atom == AtomOf(display, "_NET_WORKAREA") ||
-         e.xproperty.atom == AtomOf(display, "_NET_SUPPORTING_WM_CHECK");
+  bool ours = e.xproperty.atom == AtomOf(display, "_NET_WORKAREA") ||
+              e.xproperty.atom == AtomOf(display, "_NET_SUPPORTING_WM_CHECK");
+  return ours ? TRootChange::Desktop : TRootChange::Other;
 }
 
 bool ManagerRuns(SDL_Window* window) {
@@ -248,6 +276,32 @@ void ActivateWindow(SDL_Window* window, bool manager) {
   XFlush(display);
 }
 
+bool RealGeometry(SDL_Window* window, TRect& rect) {
+  ::Display* display = nullptr;
+  ::Window xwindow = 0, child = 0;
+  if (!X11Of(window, display, xwindow)) return false;
+  TQuiet q(display);
+  XWindowAttributes a;
+  int x = 0, y = 0;
+  if (!XGetWindowAttributes(display, xwindow, &a) ||
+      !XTranslateCoordinates(display, xwindow, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+    return false;
+  rect = Bounds(x, y, a.width, a.height);
+  return true;
+}
+
+bool HoldsInputFocus(const std::vector<SDL_Window*>& windows) {
+  ::Display* display = nullptr;
+  ::Window focus = 0, x = 0;
+  int revert = 0;
+  for (SDL_Window* w : windows) {
+    if (!X11Of(w, display, x)) return false;
+    if (!focus) XGetInputFocus(display, &focus, &revert);
+    if (x == focus) return true;
+  }
+  return false;
+}
+
 void RestackWindows(const std::vector<SDL_Window*>& frontToBack, const std::vector<bool>& override) {
   std::vector<::Window> ids, tops;
   ::Display* display = nullptr;
@@ -274,18 +328,22 @@ void RestackWindows(const std::vector<SDL_Window*>& frontToBack, const std::vect
   }
   // Override-redirect windows go just above the frame of the managed window
   // behind them; frames are only ever named as siblings, never configured.
-  for (const TStackStep& s : PlanOverrideStacking(override)) {
-    ::Window w = ids[s.Window];
-    ::Window below = s.OnTopOf >= 0 ? tops[size_t(s.OnTopOf)] : 0;
-    if (below && RootChildOf(display, w) == w) {
-      XWindowChanges c{};
-      c.sibling = below;
-      c.stack_mode = Above;
-      XConfigureWindow(display, w, CWSibling | CWStackMode, &c);
-    } else if (!below) {
-      XLowerWindow(display, w);
+  // Nothing is asked while they are in place: each request comes back as a
+  // configure event, which would ask again.
+  std::vector<TStackStep> steps = PlanOverrideStacking(override);
+  if (!OverridesInPlace(display, ids, tops, steps))
+    for (const TStackStep& s : steps) {
+      ::Window w = ids[s.Window];
+      ::Window below = s.OnTopOf >= 0 ? tops[size_t(s.OnTopOf)] : 0;
+      if (below && RootChildOf(display, w) == w) {
+        XWindowChanges c{};
+        c.sibling = below;
+        c.stack_mode = Above;
+        XConfigureWindow(display, w, CWSibling | CWStackMode, &c);
+      } else if (!below) {
+        XLowerWindow(display, w);
+      }
     }
-  }
   // The managed ones in the order asked of the manager, once per new order.
   std::vector<::Window> managed;
   for (size_t i = 0; i < ids.size(); ++i)
