@@ -49,6 +49,25 @@ std::vector<TStackStep> PlanOverrideStacking(const std::vector<bool>& AOverrideF
   return steps;
 }
 
+void CutUnbacked(std::vector<uint8_t>& alpha, const TRect& window, const std::vector<TRect>& backing) {
+  uint8_t low = 255, high = 0;
+  for (uint8_t a : alpha)
+    if (a) {
+      low = std::min(low, a);
+      high = std::max(high, a);
+    }
+  if (high < 128 || low >= 128) return;
+  const Integer w = window.Width();
+  for (Integer y = 0; y < window.Height(); ++y) {
+    uint8_t* row = alpha.data() + size_t(y) * size_t(w);
+    for (Integer x = 0; x < w; ++x) {
+      if (row[x] == 0 || row[x] >= 128) continue;
+      const TPoint p{window.Left + x, window.Top + y};
+      if (std::none_of(backing.begin(), backing.end(), [&](const TRect& r) { return r.Contains(p); })) row[x] = 0;
+    }
+  }
+}
+
 void TExpectedGeometry::Requested(const TRect& ARect, Int64 ANow) {
   if (FPending.empty() || FPending.back() != ARect) FPending.push_back(ARect);
   // A window dragged along asks many times; the oldest answers are long gone.

@@ -48,6 +48,17 @@ struct TStackStep {
 };
 std::vector<TStackStep> PlanOverrideStacking(const std::vector<bool>& AOverrideFrontToBack);
 
+// Without a compositing manager a shaped window's partly transparent pixels
+// are shown composed over our own windows beneath; over anything else (the
+// real screen) nothing of ours can compose them, and the desktop image holds
+// them over its empty background: a dark fringe where a graded edge (a glow)
+// fades out. There the faint ones (coverage below half) are left out of the
+// shape; a window without both (faint throughout, or one translucency)
+// stays as it is. `alpha` is
+// the window's coverage (rows of `window`'s width), `backing` the rectangles
+// of our opaque windows beneath.
+void CutUnbacked(std::vector<uint8_t>& alpha, const TRect& window, const std::vector<TRect>& backing);
+
 // Tells the geometry a window manager decided from the echoes of our own
 // requests. Our moves are reported back late (and one after another while a
 // window is dragged along): a report of one of the rectangles we asked for is

@@ -162,7 +162,10 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
       TRect r;
       GetWindowRect(h, &r);
       std::vector<TRect> shape;
-      if (cover == TWindowCover::Shaped) shape = ShapeOf(FAlpha, r.Width(), r.Height());
+      if (cover == TWindowCover::Shaped) {
+        sdl::CutUnbacked(FAlpha, r, OpaqueBehind(tops, h));
+        shape = ShapeOf(FAlpha, r.Width(), r.Height());
+      }
       auto it = FReals.find(h);
       if (cover == TWindowCover::None || (cover == TWindowCover::Shaped && shape.empty())) {
         if (it != FReals.end() && it->second.Shown) Hide(h, it->second);
@@ -202,6 +205,16 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     // Restacked whatever changed: SDL and the window manager raise windows
     // on their own now and then (showing, resizing, focusing).
     Restack();
+  }
+
+  // The rectangles of our opaque shown windows behind `h` (tops: front to back).
+  static std::vector<TRect> OpaqueBehind(const std::vector<HWND>& tops, HWND h) {
+    std::vector<TRect> out;
+    auto& d = TDesktop::Instance();
+    for (auto it = std::find(tops.begin(), tops.end(), h); it != tops.end(); ++it)
+      if (TRect r; *it != h && d.WindowCoverage(*it) == TWindowCover::Opaque && GetWindowRect(*it, &r))
+        out.push_back(r);
+    return out;
   }
 
   // Out of sight: a form minimized under a window manager is iconified (it

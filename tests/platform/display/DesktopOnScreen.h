@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/RealWindows.h"
 #include "platform/win/Desktop.h"
 #include "platform/win/Windows.h"
 #include "tests/platform/display/XScreen.h"
@@ -22,7 +23,9 @@ inline std::vector<HWND> ShownWindows() {
   return out;
 }
 
-// Screen pixels that differ from the desktop image where a desktop window shows.
+// Screen pixels that differ from the desktop image where a desktop window
+// shows (the faint edge of a graded window is not shown where nothing of
+// ours is beneath).
 inline size_t ScreenDifferences(const std::string& ADisplay) {
   int w = 0, h = 0;
   std::vector<uint32_t> shot = GrabScreen(ADisplay, w, h);
@@ -30,10 +33,17 @@ inline size_t ScreenDifferences(const std::string& ADisplay) {
   auto& d = TDesktop::Instance();
   d.ComposeAll();
   std::vector<uint8_t> shows(size_t(w) * size_t(h), 0), alpha;
-  for (HWND top : ShownWindows()) {
+  std::vector<HWND> shown = ShownWindows();
+  for (auto top = shown.begin(); top != shown.end(); ++top) {
     TRect r;
-    GetWindowRect(top, &r);
-    bool opaque = d.WindowCoverage(top, &alpha) == TWindowCover::Opaque;
+    GetWindowRect(*top, &r);
+    bool opaque = d.WindowCoverage(*top, &alpha) == TWindowCover::Opaque;
+    if (!opaque) {
+      std::vector<TRect> beneath;
+      for (auto b = top + 1; b != shown.end(); ++b)
+        if (TRect br; d.WindowCoverage(*b) == TWindowCover::Opaque && GetWindowRect(*b, &br)) beneath.push_back(br);
+      sdl::CutUnbacked(alpha, r, beneath);
+    }
     for (int y = std::max(r.Top, 0); y < std::min(r.Bottom, h); ++y)
       for (int x = std::max(r.Left, 0); x < std::min(r.Right, w); ++x)
         if (opaque || alpha[size_t(y - r.Top) * size_t(r.Width()) + size_t(x - r.Left)])

@@ -96,6 +96,23 @@ TEST_F(RealWindowsTest, TheFocusActivatesOnlyWhatCanBeActivatedAndNeverMidDrag) 
   EXPECT_TRUE(sdl::FocusMayActivate(form));
 }
 
+// Over our own windows every partly transparent pixel of a graded window
+// stays (composed with them); over the real screen only those at least half
+// covered do. A window faint throughout is left as it is.
+TEST(RealWindowsShapes, AGradedEdgeOverNothingOfOursIsLeftOut) {
+  const TRect window = Bounds(100, 100, 4, 1);
+  const std::vector<uint8_t> alpha = {10, 127, 128, 255};
+  std::vector<uint8_t> over = alpha, bare = alpha, half = alpha, faint = {90, 20, 90, 40};
+  sdl::CutUnbacked(over, window, {Bounds(0, 0, 500, 500)});
+  EXPECT_EQ(over, alpha);
+  sdl::CutUnbacked(bare, window, {});
+  EXPECT_EQ(bare, (std::vector<uint8_t>{0, 0, 128, 255}));
+  sdl::CutUnbacked(half, window, {Bounds(101, 100, 1, 1)});  // only the second pixel is backed
+  EXPECT_EQ(half, (std::vector<uint8_t>{0, 127, 128, 255}));
+  sdl::CutUnbacked(faint, window, {});
+  EXPECT_EQ(faint, (std::vector<uint8_t>{90, 20, 90, 40}));
+}
+
 // Our own moves come back late, one after another while a window is dragged
 // along: those echoes are ours; a place no request of ours named, once our
 // requests are no longer on their way, is the window manager's.
