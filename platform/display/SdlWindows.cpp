@@ -426,8 +426,10 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
       FRestackedAt = d.Now();
     }
     FRestack = false;
-    if (FMoved && !GetCapture()) FollowManager();
-    FMoved = false;
+    if (FMoved && !GetCapture()) {
+      FollowManager();
+      FMoved = false;
+    }
     if (GetCapture()) {
       // Captured: the pointer is followed wherever it is. (SDL drops a
       // motion whose position in its window did not change, which is every

@@ -116,15 +116,28 @@ void SendToRoot(::Display* display, ::Window window, const char* message, long a
 
 std::vector<::Window> lastManagedOrder;
 
-// Whether each override-redirect window already sits above its managed
-// window's frame, those above the same frame in their order.
-bool OverridesInPlace(::Display* display, const std::vector<::Window>& ids, const std::vector<::Window>& tops,
-                      const std::vector<TStackStep>& steps) {
+// The children of the root, bottom to top.
+std::vector<::Window> RootOrder(::Display* display) {
   ::Window root = 0, parent = 0, *kids = nullptr;
   unsigned n = 0;
-  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &kids, &n)) return false;
-  std::vector<::Window> order(kids, kids + n);  // bottom to top
+  std::vector<::Window> order;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &kids, &n)) order.assign(kids, kids + n);
   if (kids) XFree(kids);
+  return order;
+}
+
+// Whether root children listed front to back are stacked so.
+bool InOrder(const std::vector<::Window>& order, const std::vector<::Window>& frontToBack) {
+  auto at = [&](::Window w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
+  for (size_t i = 1; i < frontToBack.size(); ++i)
+    if (at(frontToBack[i - 1]) < at(frontToBack[i])) return false;
+  return true;
+}
+
+// Whether each override-redirect window already sits above its managed
+// window's frame, those above the same frame in their order.
+bool OverridesInPlace(const std::vector<::Window>& order, const std::vector<::Window>& ids,
+                      const std::vector<::Window>& tops, const std::vector<TStackStep>& steps) {
   auto at = [&](::Window w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
   long previous = 0;
   int previousTarget = -2;
@@ -320,18 +333,19 @@ void RestackWindows(const std::vector<SDL_Window*>& frontToBack, const std::vect
     tops.push_back(RootChildOf(display, x));
     reparented = reparented || (tops.back() != x && tops.back() != 0);
   }
+  // Nothing is asked while the windows are in place: each request comes
+  // back as a configure event of the root's children, which would ask again.
+  std::vector<::Window> order = RootOrder(display);
   if (!reparented) {
     // All children of the root: siblings, stacked as one list.
-    XRestackWindows(display, ids.data(), int(ids.size()));
+    if (!InOrder(order, ids)) XRestackWindows(display, ids.data(), int(ids.size()));
     XFlush(display);
     return;
   }
   // Override-redirect windows go just above the frame of the managed window
   // behind them; frames are only ever named as siblings, never configured.
-  // Nothing is asked while they are in place: each request comes back as a
-  // configure event, which would ask again.
   std::vector<TStackStep> steps = PlanOverrideStacking(override);
-  if (!OverridesInPlace(display, ids, tops, steps))
+  if (!OverridesInPlace(order, ids, tops, steps))
     for (const TStackStep& s : steps) {
       ::Window w = ids[s.Window];
       ::Window below = s.OnTopOf >= 0 ? tops[size_t(s.OnTopOf)] : 0;

@@ -386,19 +386,21 @@ TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
   EXPECT_EQ(GetWindowOwner(f->Handle()), Form->Handle());
   ASSERT_NO_FATAL_FAILURE(Check("floated"));
 
-  // Moved by its caption.
+  // Moved by its caption (a single panel's header is its form's caption;
+  // the form rides along with the panel's dock drag, dropped on no guide).
   {
     const TRect before = f->BoundsRect();
-    const TPoint cap = f->ClientToScreen({40, Mid(f->Header()).Y});
+    const TPoint cap = HeaderPoint(moved);
     MoveTo(cap);
     Press();
     Glide(cap, {cap.X + 40, cap.Y + 40});
     Release();
-    // Tolerant across: the docking drag's threshold handling (its own
-    // library's issue) loses the first steps' horizontal part today.
-    EXPECT_NEAR(f->Top() - before.Top, 40, 2)
-        << f->Left() << "," << f->Top() << " from " << before.Left << "," << before.Top;
-    EXPECT_EQ(f->Width(), before.Width());
+    ASSERT_TRUE(Until([&] {
+      return moved->Floating() && FloatingForm() &&
+             FloatingForm()->BoundsRect() == Bounds(before.Left + 40, before.Top + 40, before.Width(), before.Height());
+    })) << (FloatingForm() ? FloatingForm()->Left() : -1)
+        << "," << (FloatingForm() ? FloatingForm()->Top() : -1) << " from " << before.Left << "," << before.Top;
+    f = FloatingForm();
     ASSERT_NO_FATAL_FAILURE(Check("moved by the caption"));
   }
 
@@ -453,7 +455,7 @@ TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
   // activates it first (a press on an inactive form's caption only
   // activates it).
   {
-    const TPoint cap = f->ClientToScreen({40, Mid(f->Header()).Y});
+    const TPoint cap = HeaderPoint(moved);
     Click(cap);
     ASSERT_TRUE(Until([&] { return GetActiveWindow() == f->Handle(); }));
     Settle(GetDoubleClickTime() + 100);  // not a double click
@@ -461,25 +463,15 @@ TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
     const TPoint target = ContentPoint(over);
     Glide(cap, target, 10);
     THotSpot* cross = Form->Site->HotSpot(hsCenter);
-    if (!Drag()) {
-      // Marked, not failed: a dock drag from a floating form's caption does
-      // not start in the docking library today (its drag threshold, handled
-      // there). The real windows are still checked.
-      Release();
-      std::printf("[%s] NOT CHECKED: dragging the floating form back onto a guide (no dock drag started)\n",
-                  GetParam().Name);
-      ASSERT_NO_FATAL_FAILURE(Check("floating form pressed"));
-    } else {
-      ASSERT_TRUE(Until([&] { return cross && cross->State().Alpha == 255; })) << "no guide for the floating form";
-      const TRect g = cross->State().Bounds;
-      const TRect a = cross->Layout()[hsaTabs];
-      Glide(target, {g.Left + Mid(a).X, g.Top + Mid(a).Y}, 4);
-      Settle(300);
-      ASSERT_NO_FATAL_FAILURE(Check("floating form over a guide"));
-      Release();
-      ASSERT_TRUE(Until([&] { return !moved->Floating() && moved->Showing() && !FloatingForm(); }));
-      ASSERT_NO_FATAL_FAILURE(Check("docked back"));
-    }
+    ASSERT_TRUE(Until([&] { return cross && cross->State().Alpha == 255; })) << "no guide for the floating form";
+    const TRect g = cross->State().Bounds;
+    const TRect a = cross->Layout()[hsaTabs];
+    Glide(target, {g.Left + Mid(a).X, g.Top + Mid(a).Y}, 4);
+    Settle(300);
+    ASSERT_NO_FATAL_FAILURE(Check("floating form over a guide"));
+    Release();
+    ASSERT_TRUE(Until([&] { return !moved->Floating() && moved->Showing() && !FloatingForm(); }));
+    ASSERT_NO_FATAL_FAILURE(Check("docked back"));
   }
 
   // Pinned: the panel goes to a strip at the site's side; pointing at its
@@ -513,7 +505,7 @@ TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
 
   // Closed by its header's button and shown again from VIEW.
   {
-    TQZTDockPanel* closed = Form->pnlCallStack;
+    TQZTDockPanel* closed = Form->pnlOutput;
     const TRect close = closed->ButtonsData().Buttons[size_t(pbClose)];
     Click(closed->ClientToScreen(Mid(close)));
     ASSERT_TRUE(Until([&] { return !closed->Showing(); }));
@@ -530,7 +522,7 @@ TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
   // Float one more panel, so that the restart has a floating form to bring
   // back, then quit through FILE and start again: the layout comes back.
   {
-    TQZTDockPanel* p = Form->pnlOutput->Floating() ? Form->pnlCallStack : Form->pnlOutput;
+    TQZTDockPanel* p = Form->pnlOutput;
     const TPoint from = HeaderPoint(p);
     MoveTo(from);
     Press();
