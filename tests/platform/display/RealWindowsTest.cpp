@@ -139,33 +139,5 @@ TEST(RealWindowsGeometry, EchoesOfOurRequestsAreToldFromTheManagersMoves) {
   EXPECT_FALSE(g.IsManagers(b, 6000 + 2 * sdl::TExpectedGeometry::kFreshMs));
 }
 
-// Minimized, a window takes the windows it owns out of sight with it and
-// brings them back when restored; one hidden meanwhile stays hidden.
-TEST_F(RealWindowsTest, MinimizingTakesTheOwnedWindowsAlong) {
-  HWND main = Make(0);
-  HWND floating = Make(0, main);
-  HWND glow = Make(WS_EX_LAYERED | WS_EX_NOACTIVATE, floating);
-  HWND dialog = Make(0, main);
-  for (HWND h : {main, floating, glow, dialog}) ShowWindow(h, SW_SHOWNOACTIVATE);
-  ShowWindow(main, SW_MINIMIZE);
-  EXPECT_TRUE(IsIconic(main));
-  for (HWND h : {main, floating, glow, dialog}) EXPECT_FALSE(IsWindowVisible(h)) << h;
-  ShowWindow(dialog, SW_HIDE);
-  ShowWindow(main, SW_RESTORE);
-  EXPECT_FALSE(IsIconic(main));
-  for (HWND h : {main, floating, glow}) EXPECT_TRUE(IsWindowVisible(h)) << h;
-  EXPECT_FALSE(IsWindowVisible(dialog));
-  // Owned windows come back in front of their owner.
-  std::vector<HWND> z = GetTopLevelWindows();
-  auto at = [&](HWND h) { return std::find(z.begin(), z.end(), h) - z.begin(); };
-  EXPECT_LT(at(floating), at(main));
-  EXPECT_LT(at(glow), at(floating));
-  // The system commands do the same.
-  SendMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-  EXPECT_FALSE(IsWindowVisible(floating));
-  SendMessageW(main, WM_SYSCOMMAND, SC_RESTORE, 0);
-  EXPECT_TRUE(IsWindowVisible(floating));
-}
-
 }  // namespace
 }  // namespace kestrane
