@@ -1,7 +1,7 @@
 // The demo program: the main window through the sdl presenter, in windows
 // mode, until it is closed.
 //
-//   kestrane [--report] [--quit-after MS]
+//   kestrane [--report] [--quit-after MS] [--style CAPTION]
 //
 // --report prints one line once the window first shows, with the screen
 // rectangles of the menu bar and of the header of every design panel that
@@ -12,21 +12,14 @@
 // VCL Styles submenu too) before the window shows. All three are for the
 // screenshot tests.
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <functional>
-#include <memory>
 #include <string>
-#include <utility>
 
 #include "appservices/QZTApplication.h"
 #include "demo/MainForm.h"
-#include "platform/display/Presenter.h"
+#include "platform/display/ProgramShell.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Application.h"
-#include "platform/win/Desktop.h"
 #include "platform/win/Windows.h"
 
 namespace kestrane {
@@ -69,38 +62,18 @@ TMenuItem* StyleItem(TMenuItem* AMenu, const UnicodeString& ACaption) {
 }
 
 int Run(int argc, char** argv) {
-  bool report = false;
+  TProgramShell shell("kestrane", "kestrane [--report] [--quit-after MS] [--style CAPTION]");
   std::string style;
-  long quitAfter = -1;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--report") == 0) {
-      report = true;
-    } else if (std::strcmp(argv[i], "--quit-after") == 0 && i + 1 < argc) {
-      char* end = nullptr;
-      quitAfter = std::strtol(argv[++i], &end, 10);
-      if (*end || quitAfter < 0 || quitAfter > 24L * 3600 * 1000) {
-        std::fprintf(stderr, "kestrane: bad --quit-after value\n");
-        return 2;
-      }
-    } else if (std::strcmp(argv[i], "--style") == 0 && i + 1 < argc) {
-      style = argv[++i];
-    } else {
-      std::fprintf(stderr, "usage: kestrane [--report] [--quit-after MS] [--style CAPTION]\n");
-      return 2;
-    }
-  }
+  bool ok = shell.ReadArguments(argc, argv, [&style](int i, int count, char** args) {
+    if (std::strcmp(args[i], "--style") != 0 || i + 1 >= count) return 0;
+    style = args[i + 1];
+    return 2;
+  });
+  if (!ok) return 2;
 
   // The application services come up first, as every unit's start-up does.
   QZTApplication();
-
-  std::unique_ptr<TPresenter> presenter;
-  try {
-    presenter = CreatePresenter("sdl", "Kestrane");
-  } catch (const Exception& E) {
-    std::fprintf(stderr, "kestrane: %s\n", StringToUtf8(E.Message()).c_str());
-    return 1;
-  }
-  TDesktop::Instance().SetVirtualClock(false);
+  if (!shell.OpenPresenter("Kestrane")) return 1;
 
   Application()->Initialize();
   Application()->SetMainFormOnTaskbar(true);
@@ -110,38 +83,21 @@ int Run(int argc, char** argv) {
   if (!style.empty()) {
     TMenuItem* item = StyleItem(frmMain->Style1, Utf8ToString(style));
     if (!item) {
-      std::fprintf(stderr, "kestrane: no style \"%s\"\n", style.c_str());
+      shell.Complain("no style \"" + style + "\"");
       frmMain->Free();
       return 2;
     }
     item->Click();
   }
 
-  std::unique_ptr<TTimer> quitTimer;
-  if (quitAfter >= 0) {
-    quitTimer = std::make_unique<TTimer>(nullptr);
-    quitTimer->SetInterval(static_cast<Integer>(std::max(quitAfter, 1L)));
-    quitTimer->SetOnTimer([frmMain](TObject*) { frmMain->Close(); });
-  }
-
-  std::function<bool()> reportScreen;
-  if (report)
-    reportScreen = [frmMain, ready = false]() mutable {
-      if (!ready) std::printf("%s\n", ReportLine(frmMain).c_str());
-      ready = true;
-      const bool shown = StartPageShown(frmMain);
-      if (shown) std::printf("shown\n");
-      std::fflush(stdout);
-      return shown;
-    };
-  Application()->SetEventPump(PresentingEventPump(*presenter, std::move(reportScreen)));
+  Application()->SetEventPump(shell.EventPump([frmMain] { return ReportLine(frmMain); },
+                                              [frmMain] { frmMain->Close(); },
+                                              [frmMain] { return StartPageShown(frmMain); }));
   Application()->Run();
 
   Application()->SetEventPump(nullptr);
-  quitTimer.reset();
   frmMain->Free();
-  presenter.reset();
-  TDesktop::Instance().Reset();
+  shell.Finish();
   return 0;
 }
 

@@ -85,7 +85,8 @@ TGlow::~TGlow() { FResizer.reset(); }
 void TGlow::CreateParams(TCreateParams& Params) {
   TCustomControl::CreateParams(Params);
   Params.Style = WS_POPUP;
-  Params.ExStyle = WS_EX_LAYERED;
+  // Shown only: never activated, whoever shows it.
+  Params.ExStyle = WS_EX_LAYERED | WS_EX_NOACTIVATE;
 }
 
 TRect TGlow::GlowRect() const {

@@ -82,7 +82,8 @@ THotSpot::~THotSpot() {
 void THotSpot::CreateParams(TCreateParams& Params) {
   TCustomControl::CreateParams(Params);
   Params.Style = WS_POPUP;
-  Params.ExStyle = WS_EX_LAYERED;
+  // Shown only: never activated, whoever shows it.
+  Params.ExStyle = WS_EX_LAYERED | WS_EX_NOACTIVATE;
 }
 
 void THotSpot::Show(TQZTHotSpotKind AKind, TQZTDockSite* ASite, TQZTDockZone* AZone, TQZTActiveAreas AEnabledAreas,
@@ -250,7 +251,8 @@ TDockingRect::~TDockingRect() {
 void TDockingRect::CreateParams(TCreateParams& Params) {
   TCustomControl::CreateParams(Params);
   Params.Style = WS_POPUP;
-  Params.ExStyle = WS_EX_LAYERED;
+  // Shown only: never activated, whoever shows it.
+  Params.ExStyle = WS_EX_LAYERED | WS_EX_NOACTIVATE;
 }
 
 void TDockingRect::Show(const TRect* AFrom, const TRect& ATo, bool AAnimate, bool AAccepted, TColor ABorderColor,

@@ -14,6 +14,7 @@ packages=(
   libpng-dev                                  # PNG codec
   libsdl2-dev libx11-dev libxext-dev xvfb     # the demo's windows and their shapes; display tests grab X screens
   libxtst-dev                                 # display tests inject X input
+  openbox                                     # display tests run under a reparenting window manager
   libpugixml-dev libtinyxml2-dev libpixman-1-dev  # peers measured by bench/ only
   python3                                     # resource generators checked by the tests
 )

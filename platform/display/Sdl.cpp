@@ -209,6 +209,9 @@ void TSdlPresenterBase::Handle(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       HandleWindowEvent(e.window);
       break;
+    case SDL_SYSWMEVENT:
+      HandleSystemEvent(e.syswm.msg);
+      break;
     case SDL_MOUSEMOTION: {
       TPoint p;
       if (MousePoint(e.motion.windowID, e.motion.x, e.motion.y, p)) d.MouseMove(p.X, p.Y);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/display/Presenter.h"
+#include "platform/display/RealWindows.h"
 #include "platform/rtl/Types.h"
 #include "platform/win/WinTypes.h"
 
@@ -47,6 +48,8 @@ class TSdlPresenterBase : public TPresenter {
 
  protected:
   virtual void HandleWindowEvent(const SDL_WindowEvent& e) = 0;
+  // A window system's own event (when asked for).
+  virtual void HandleSystemEvent(const SDL_SysWMmsg*) {}
   // The desktop position of a mouse event at (x, y) of window `windowId`.
   // False: the event is not for the desktop.
   virtual bool MousePoint(Uint32 windowId, int x, int y, TPoint& p) = 0;
@@ -64,7 +67,33 @@ class TSdlPresenterBase : public TPresenter {
 // The window shows only these rectangles (window coordinates) and takes
 // input only there; `whole` gives it back its whole rectangle.
 void SetWindowShape(SDL_Window* window, const std::vector<TRect>& rects, bool whole);
-// Stacks the windows in this order, front first.
-void RestackWindows(const std::vector<SDL_Window*>& frontToBack);
+// Once per display, with its first window: our X error handler (an error is
+// logged once with its request and window, and never ends the program), and
+// the root's property changes as system events.
+void WatchDisplay(SDL_Window* window);
+// What a system event tells of the screen: the work area changed or a window
+// manager came or went (Desktop), or a window was restacked (Stacking).
+enum class TRootChange : uint8_t { Other, Desktop, Stacking };
+TRootChange RootChangeOf(const SDL_SysWMmsg* message);
+// Whether a window manager runs (one that says so, as the desktops' do).
+bool ManagerRuns(SDL_Window* window);
+// Makes a real window, before its first map, the kind given: override-redirect
+// or managed, its type, the window it is transient for (null: none).
+void SetWindowKind(SDL_Window* window, const TRealKind& kind, SDL_Window* transientFor);
+// Asks the window manager not to focus the window when it is next shown.
+void MapWithoutFocus(SDL_Window* window);
+// Raises the window and gives it the input focus: through the window manager
+// when it manages the window, directly otherwise.
+void ActivateWindow(SDL_Window* window, bool manager);
+// Where the window really is now on the screen (asked of the server, not
+// SDL's cache, which echoes of our moves may have left behind).
+bool RealGeometry(SDL_Window* window, TRect& rect);
+// Whether one of the windows has the input focus now (asked of the server:
+// its focus events may still be on their way).
+bool HoldsInputFocus(const std::vector<SDL_Window*>& windows);
+// Stacks the windows in this order, front first (`override`: which ones are
+// override-redirect), without ever configuring a window against another
+// that is not its sibling.
+void RestackWindows(const std::vector<SDL_Window*>& frontToBack, const std::vector<bool>& override);
 
 }  // namespace kestrane::sdl

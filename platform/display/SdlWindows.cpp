@@ -107,8 +107,11 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     bool Shown = false;   // mapped
     bool Shaped = false;  // has a shape of its own
     std::vector<TRect> Shape;
-    bool Dirty = true;  // shows nothing yet: every pixel is to be copied
-    bool NoActivate = false;
+    bool Dirty = true;       // shows nothing yet: every pixel is to be copied
+    bool Minimized = false;  // iconified by the window manager
+    sdl::TRealKind Kind;
+    SDL_Window* TransientFor = nullptr;
+    sdl::TExpectedGeometry Expected;
     UnicodeString Title;
   };
 
@@ -143,6 +146,8 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     std::vector<HWND> tops = GetTopLevelWindows();  // front to back
     for (auto it = FReals.begin(); it != FReals.end();) {
       if (std::find(tops.begin(), tops.end(), it->first) == tops.end()) {
+        for (auto& [h, other] : FReals)
+          if (other.TransientFor == it->second.Window) other.TransientFor = nullptr;
         FById.erase(SDL_GetWindowID(it->second.Window));
         SDL_DestroyWindow(it->second.Window);
         if (FFocused == it->first) FFocused = 0;
@@ -152,30 +157,33 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
       }
     }
     std::vector<HWND> stack;
-    std::vector<SDL_Window*> order;
     for (HWND h : tops) {
       TWindowCover cover = d.WindowCoverage(h, &FAlpha);
       TRect r;
       GetWindowRect(h, &r);
       std::vector<TRect> shape;
-      if (cover == TWindowCover::Shaped) shape = ShapeOf(FAlpha, r.Width(), r.Height());
+      if (cover == TWindowCover::Shaped) {
+        sdl::CutUnbacked(FAlpha, r, OpaqueBehind(tops, h));
+        shape = ShapeOf(FAlpha, r.Width(), r.Height());
+      }
       auto it = FReals.find(h);
       if (cover == TWindowCover::None || (cover == TWindowCover::Shaped && shape.empty())) {
-        if (it != FReals.end() && it->second.Shown) {
-          SDL_HideWindow(it->second.Window);
-          it->second.Shown = false;
-        }
+        if (it != FReals.end() && it->second.Shown) Hide(h, it->second);
         continue;
       }
       if (it == FReals.end()) it = Create(h, r);
       if (it == FReals.end()) continue;
       TReal& real = it->second;
-      if (real.Rect.Width() != r.Width() || real.Rect.Height() != r.Height()) {
-        SDL_SetWindowSize(real.Window, r.Width(), r.Height());
-        real.Dirty = true;
+      FollowOwner(h, real);
+      if (real.Rect != r) {
+        real.Expected.Requested(r, d.Now());
+        if (real.Rect.Width() != r.Width() || real.Rect.Height() != r.Height()) {
+          SDL_SetWindowSize(real.Window, r.Width(), r.Height());
+          real.Dirty = true;
+        }
+        if (real.Rect.Left != r.Left || real.Rect.Top != r.Top) SDL_SetWindowPosition(real.Window, r.Left, r.Top);
+        real.Rect = r;
       }
-      if (real.Rect.Left != r.Left || real.Rect.Top != r.Top) SDL_SetWindowPosition(real.Window, r.Left, r.Top);
-      real.Rect = r;
       UnicodeString title = GetWindowTextW(h);
       if (title != real.Title) {
         real.Title = title;
@@ -190,44 +198,102 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
         real.Shaped = false;
         real.Shape.clear();
       }
-      if (!real.Shown) {
-        SDL_ShowWindow(real.Window);
-        real.Shown = true;
-        real.Dirty = true;
-        // Without a window manager SDL hands the focus to every window it
-        // shows: the active window takes it back.
-        FFocused = 0;
-      }
+      if (!real.Shown) Show(h, real);
       stack.push_back(h);
-      order.push_back(real.Window);
     }
-    // Restacked whatever changed: SDL raises windows on its own now and then
-    // (showing, resizing).
-    sdl::RestackWindows(order);
     FStack = stack;
+    // Restacked whatever changed: SDL and the window manager raise windows
+    // on their own now and then (showing, resizing, focusing).
+    Restack();
+  }
+
+  // The rectangles of our opaque shown windows behind `h` (tops: front to back).
+  static std::vector<TRect> OpaqueBehind(const std::vector<HWND>& tops, HWND h) {
+    std::vector<TRect> out;
+    auto& d = TDesktop::Instance();
+    for (auto it = std::find(tops.begin(), tops.end(), h); it != tops.end(); ++it)
+      if (TRect r; *it != h && d.WindowCoverage(*it) == TWindowCover::Opaque && GetWindowRect(*it, &r))
+        out.push_back(r);
+    return out;
+  }
+
+  // Out of sight: a form minimized under a window manager is iconified (it
+  // stays on the task bar, which can restore it); anything else is unmapped.
+  void Hide(HWND h, TReal& real) {
+    if (IsIconic(h) && FManager && !real.Kind.OverrideRedirect) {
+      if (!real.Minimized) SDL_MinimizeWindow(real.Window);
+      real.Minimized = true;
+    } else {
+      SDL_HideWindow(real.Window);
+    }
+    real.Shown = false;
+  }
+
+  void Show(HWND h, TReal& real) {
+    // Only the desktop's active window is to take the focus as it maps.
+    if (!real.Kind.OverrideRedirect && GetActiveWindow() != h) sdl::MapWithoutFocus(real.Window);
+    if (real.Minimized)
+      SDL_RestoreWindow(real.Window);
+    else
+      SDL_ShowWindow(real.Window);
+    real.Minimized = false;
+    real.Shown = true;
+    real.Dirty = true;
+    // Without a window manager SDL hands the focus to every window it
+    // shows: the active window takes it back.
+    FFocused = 0;
+  }
+
+  // A form whose owner changed is transient for its new owner's real window.
+  void FollowOwner(HWND h, TReal& real) {
+    if (real.Kind.OverrideRedirect) return;
+    sdl::TRealKind kind = sdl::RealKindOf(h);
+    auto owner = FReals.find(kind.TransientFor);
+    SDL_Window* transientFor = owner == FReals.end() ? nullptr : owner->second.Window;
+    if (transientFor == real.TransientFor && kind.Type == real.Kind.Type) return;
+    real.Kind = kind;
+    real.TransientFor = transientFor;
+    sdl::SetWindowKind(real.Window, kind, transientFor);
+  }
+
+  void Restack() {
+    std::vector<SDL_Window*> order;
+    std::vector<bool> override;
+    for (HWND h : FStack)
+      if (auto r = FReals.find(h); r != FReals.end() && r->second.Shown) {
+        order.push_back(r->second.Window);
+        override.push_back(r->second.Kind.OverrideRedirect);
+      }
+    sdl::RestackWindows(order, override);
   }
 
   std::map<HWND, TReal>::iterator Create(HWND h, const TRect& r) {
-    DWORD ex = DWORD(GetWindowLongPtrW(h, GWL_EXSTYLE));
-    bool noActivate = (ex & WS_EX_NOACTIVATE) != 0;
     // Windows that never take the focus (menus, guides, glows) are left
-    // alone by the window manager; the others are ordinary windows without
+    // alone by the window manager; the others are managed windows without
     // decorations, as the forms draw their own.
+    sdl::TRealKind kind = sdl::RealKindOf(h);
     Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
-    if (noActivate) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
-    if (ex & WS_EX_TOOLWINDOW) flags |= SDL_WINDOW_SKIP_TASKBAR;
+    if (kind.OverrideRedirect) flags |= SDL_WINDOW_POPUP_MENU;
+    if (kind.SkipTaskbar) flags |= SDL_WINDOW_SKIP_TASKBAR;
     UnicodeString title = GetWindowTextW(h);
     std::string text = title.empty() ? FTitle : StringToUtf8(title);
     SDL_Window* w = SDL_CreateWindow(text.c_str(), r.Left, r.Top, std::max<Integer>(1, r.Width()),
                                      std::max<Integer>(1, r.Height()), flags);
     if (!w) throw EPresenterError(Utf8ToString(std::string("Cannot show a window: ") + SDL_GetError()));
+    if (FReals.empty()) {
+      sdl::WatchDisplay(w);
+      FManager = sdl::ManagerRuns(w);
+    }
+    auto owner = FReals.find(kind.TransientFor);
     TReal real;
     real.Window = w;
     real.Rect = r;
-    real.NoActivate = noActivate;
+    real.Kind = kind;
+    real.TransientFor = owner == FReals.end() ? nullptr : owner->second.Window;
     real.Title = title;
+    sdl::SetWindowKind(w, kind, real.TransientFor);
     FById[SDL_GetWindowID(w)] = h;
-    return FReals.emplace(h, real).first;
+    return FReals.emplace(h, std::move(real)).first;
   }
 
   // The real input focus follows the desktop's active window.
@@ -235,14 +301,10 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     HWND active = GetActiveWindow();
     if (active == FFocused) return;
     auto it = FReals.find(active);
-    if (it != FReals.end() && it->second.Shown && !it->second.NoActivate) {
-      SDL_RaiseWindow(it->second.Window);
-      SDL_SetWindowInputFocus(it->second.Window);
+    if (it != FReals.end() && it->second.Shown && !it->second.Kind.OverrideRedirect) {
+      sdl::ActivateWindow(it->second.Window, FManager);
       // Raising may have put it above the desktop's topmost windows.
-      std::vector<SDL_Window*> order;
-      for (HWND h : FStack)
-        if (auto r = FReals.find(h); r != FReals.end()) order.push_back(r->second.Window);
-      sdl::RestackWindows(order);
+      Restack();
     }
     FFocused = active;
   }
@@ -261,9 +323,28 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
         it->second.Dirty = true;
         break;
       case SDL_WINDOWEVENT_FOCUS_GAINED:
-        // The user (or the window manager) chose this window.
+        // The user (or the window manager) chose this window. A window that
+        // came with a drag or a menu does not end it: the active window
+        // takes the focus back.
         FFocused = h;
-        if (GetActiveWindow() != h && !it->second.NoActivate && IsWindowEnabled(h)) SetActiveWindow(h);
+        if (GetActiveWindow() != h && sdl::FocusMayActivate(h))
+          SetActiveWindow(h);
+        else if (GetActiveWindow() != h)
+          FFocused = 0;
+        FSync = true;
+        break;
+      case SDL_WINDOWEVENT_MOVED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        FMoved = true;
+        break;
+      case SDL_WINDOWEVENT_MINIMIZED:
+        // Minimized from the task bar (or the manager's own button).
+        it->second.Minimized = true;
+        if (!IsIconic(h)) PostMessageW(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        break;
+      case SDL_WINDOWEVENT_RESTORED:
+        if (it->second.Minimized && IsIconic(h)) PostMessageW(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+        it->second.Minimized = false;
         break;
       case SDL_WINDOWEVENT_FOCUS_LOST:
         FFocusLost = true;
@@ -297,8 +378,58 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     return true;
   }
 
+  void HandleSystemEvent(const SDL_SysWMmsg* message) override {
+    switch (sdl::RootChangeOf(message)) {
+      case sdl::TRootChange::Desktop:
+        if (!FReals.empty()) FManager = sdl::ManagerRuns(FReals.begin()->second.Window);
+        ReadMonitors();
+        break;
+      case sdl::TRootChange::Stacking:
+        FRestack = true;
+        break;
+      default:
+        break;
+    }
+  }
+
+  // Where the window manager put or sized a managed window, the desktop's
+  // window follows; echoes of our own requests are told apart.
+  void FollowManager() {
+    auto& d = TDesktop::Instance();
+    std::vector<std::pair<HWND, TRect>> moves;
+    for (auto& [h, real] : FReals) {
+      if (!real.Shown || real.Kind.OverrideRedirect) continue;
+      TRect now;
+      if (!sdl::RealGeometry(real.Window, now) || now == real.Rect || !real.Expected.IsManagers(now, d.Now())) continue;
+      real.Rect = now;
+      moves.emplace_back(h, now);
+    }
+    for (const auto& [h, r] : moves)
+      if (IsWindow(h)) SetWindowPos(h, 0, r.Left, r.Top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
+  // Focus passing from one of our windows to another (a click on an
+  // inactive form) is no loss, though the real window losing it hears first.
+  bool OursHoldFocus() const {
+    std::vector<SDL_Window*> windows;
+    for (const auto& [h, real] : FReals) windows.push_back(real.Window);
+    return sdl::HoldsInputFocus(windows);
+  }
+
   void AfterEvents() override {
     auto& d = TDesktop::Instance();
+    // The manager raises frames on its own (a click, an activation); not
+    // every such raise reaches us as an event, so the order is also looked
+    // at now and then.
+    if (FRestack || (FManager && d.Now() - FRestackedAt >= 250)) {
+      Restack();
+      FRestackedAt = d.Now();
+    }
+    FRestack = false;
+    if (FMoved && !GetCapture()) {
+      FollowManager();
+      FMoved = false;
+    }
     if (GetCapture()) {
       // Captured: the pointer is followed wherever it is. (SDL drops a
       // motion whose position in its window did not change, which is every
@@ -309,7 +440,7 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
       GetCursorPos(&cur);
       if (cur != TPoint{gx, gy}) d.MouseMove(gx, gy);
     }
-    if (FFocusLost && !SDL_GetKeyboardFocus()) {
+    if (FFocusLost && !SDL_GetKeyboardFocus() && !OursHoldFocus()) {
       // The program's windows lost the focus to another program.
       d.CancelMode();
       if (GetActiveWindow()) SetActiveWindow(0);
@@ -335,6 +466,10 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
   HWND FFocused = 0;  // the window whose real window has (or was given) the input focus
   bool FFocusLost = false;
   bool FLeft = false;
+  bool FMoved = false;    // a real window reported a new place or size
+  bool FRestack = false;  // a window of the screen was restacked
+  Int64 FRestackedAt = 0;
+  bool FManager = false;  // a window manager runs
 };
 
 }  // namespace

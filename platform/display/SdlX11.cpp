@@ -1,12 +1,21 @@
 // What the windows mode needs of X11 beyond SDL: window shapes (the X Shape
-// extension) and stacking several windows at once. Kept in a file of its own:
-// X11's headers define names (None, Status, Window) that clash with ours.
+// extension), the kinds of real window a window manager expects, stacking
+// that never configures a window against one that is not its sibling, asking
+// the manager for activation, the work area, and an error handler that logs
+// instead of ending the program. Kept in a file of its own: X11's headers
+// define names (None, Status, Window) that clash with ours.
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "platform/display/SdlCommon.h"
@@ -29,6 +38,119 @@ bool HasShape(::Display* display) {
   return XShapeQueryExtension(display, &event, &error) != 0;
 }
 
+Atom AtomOf(::Display* display, const char* name) { return XInternAtom(display, name, False); }
+
+// --- Errors ---------------------------------------------------------------------------------
+
+// Errors of requests that may fail by nature (a window gone meanwhile) are
+// not reported while `quiet` is held.
+int quiet = 0;
+std::set<std::tuple<int, int, unsigned long>> reported;
+
+int OnXError(::Display* display, XErrorEvent* e) {
+  if (quiet > 0) return 0;
+  if (!reported.emplace(e->request_code, e->error_code, e->resourceid).second) return 0;
+  char text[128] = "", number[16], request[64] = "";
+  XGetErrorText(display, e->error_code, text, sizeof text);
+  std::snprintf(number, sizeof number, "%d", e->request_code);
+  XGetErrorDatabaseText(display, "XRequest", number, number, request, sizeof request);
+  std::fprintf(stderr, "kestrane: X error %s in request %s on window 0x%lx (reported once; the program goes on)\n",
+               text, request, e->resourceid);
+  return 0;
+}
+
+class TQuiet {
+ public:
+  explicit TQuiet(::Display* display) : FDisplay(display) { ++quiet; }
+  ~TQuiet() {
+    XSync(FDisplay, False);
+    --quiet;
+  }
+
+ private:
+  ::Display* FDisplay;
+};
+
+// --- Window kinds ----------------------------------------------------------------------------
+
+const char* TypeName(TRealType type) {
+  switch (type) {
+    case TRealType::Dialog:
+      return "_NET_WM_WINDOW_TYPE_DIALOG";
+    case TRealType::Utility:
+      return "_NET_WM_WINDOW_TYPE_UTILITY";
+    case TRealType::PopupMenu:
+      return "_NET_WM_WINDOW_TYPE_POPUP_MENU";
+    case TRealType::Dnd:
+      return "_NET_WM_WINDOW_TYPE_DND";
+    default:
+      return "_NET_WM_WINDOW_TYPE_NORMAL";
+  }
+}
+
+// The child of the root that holds the window: its frame when a window
+// manager reparented it, else the window itself (0 when it is gone).
+::Window RootChildOf(::Display* display, ::Window window) {
+  TQuiet q(display);
+  for (;;) {
+    ::Window root = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(display, window, &root, &parent, &kids, &n)) return 0;
+    if (kids) XFree(kids);
+    if (parent == root || parent == 0) return window;
+    window = parent;
+  }
+}
+
+void SendToRoot(::Display* display, ::Window window, const char* message, long a, long b, long c) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = AtomOf(display, message);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = a;
+  e.xclient.data.l[1] = b;
+  e.xclient.data.l[2] = c;
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+}
+
+std::vector<::Window> lastManagedOrder;
+
+// The children of the root, bottom to top.
+std::vector<::Window> RootOrder(::Display* display) {
+  ::Window root = 0, parent = 0, *kids = nullptr;
+  unsigned n = 0;
+  std::vector<::Window> order;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &kids, &n)) order.assign(kids, kids + n);
+  if (kids) XFree(kids);
+  return order;
+}
+
+// Whether root children listed front to back are stacked so.
+bool InOrder(const std::vector<::Window>& order, const std::vector<::Window>& frontToBack) {
+  auto at = [&](::Window w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
+  for (size_t i = 1; i < frontToBack.size(); ++i)
+    if (at(frontToBack[i - 1]) < at(frontToBack[i])) return false;
+  return true;
+}
+
+// Whether each override-redirect window already sits above its managed
+// window's frame, those above the same frame in their order.
+bool OverridesInPlace(const std::vector<::Window>& order, const std::vector<::Window>& ids,
+                      const std::vector<::Window>& tops, const std::vector<TStackStep>& steps) {
+  auto at = [&](::Window w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
+  long previous = 0;
+  int previousTarget = -2;
+  for (const TStackStep& s : steps) {
+    long mine = at(ids[s.Window]);
+    if (s.OnTopOf >= 0 && mine < at(tops[size_t(s.OnTopOf)])) return false;
+    if (s.OnTopOf == previousTarget && mine > previous) return false;
+    previous = mine;
+    previousTarget = s.OnTopOf;
+  }
+  return true;
+}
+
 }  // namespace
 
 void SetWindowShape(SDL_Window* window, const std::vector<TRect>& rects, bool whole) {
@@ -48,20 +170,204 @@ void SetWindowShape(SDL_Window* window, const std::vector<TRect>& rects, bool wh
   XFlush(display);
 }
 
-void RestackWindows(const std::vector<SDL_Window*>& frontToBack) {
-  std::vector<::Window> ids;
+void WatchDisplay(SDL_Window* window) {
+  ::Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!X11Of(window, display, xwindow)) return;
+  static ::Display* watched = nullptr;
+  if (watched == display) return;
+  watched = display;
+  XSetErrorHandler(OnXError);
+  // The root's properties tell of the work area and of a window manager
+  // coming or going; its children's configure events of a frame the manager
+  // raised (over our override-redirect windows).
+  ::Window root = DefaultRootWindow(display);
+  XWindowAttributes a;
+  if (XGetWindowAttributes(display, root, &a))
+    XSelectInput(display, root, a.your_event_mask | PropertyChangeMask | SubstructureNotifyMask);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+TRootChange RootChangeOf(const SDL_SysWMmsg* message) {
+  if (!message || message->subsystem != SDL_SYSWM_X11) return TRootChange::Other;
+  const XEvent& e = message->msg.x11.event;
+  if (e.type == ConfigureNotify && e.xconfigure.event == DefaultRootWindow(e.xconfigure.display))
+    return TRootChange::Stacking;
+  if (e.type != PropertyNotify || e.xproperty.window != DefaultRootWindow(e.xproperty.display))
+    return TRootChange::Other;
+  ::Display* display = e.xproperty.display;
+  bool ours = e.xproperty.atom == AtomOf(display, "_NET_WORKAREA") ||
+              e.xproperty.atom == AtomOf(display, "_NET_SUPPORTING_WM_CHECK");
+  return ours ? TRootChange::Desktop : TRootChange::Other;
+}
+
+bool ManagerRuns(SDL_Window* window) {
+  ::Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!X11Of(window, display, xwindow)) return false;
+  TQuiet q(display);
+  auto checkOf = [&](::Window w) -> ::Window {
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    ::Window found = 0;
+    if (XGetWindowProperty(display, w, AtomOf(display, "_NET_SUPPORTING_WM_CHECK"), 0, 1, False, XA_WINDOW, &type,
+                           &format, &n, &after, &data) == Success &&
+        data && n == 1 && format == 32)
+      found = *reinterpret_cast<::Window*>(data);
+    if (data) XFree(data);
+    return found;
+  };
+  ::Window check = checkOf(DefaultRootWindow(display));
+  return check && checkOf(check) == check;
+}
+
+void SetWindowKind(SDL_Window* window, const TRealKind& kind, SDL_Window* transientFor) {
+  ::Display* display = nullptr;
+  ::Window xwindow = 0, owner = 0;
+  if (!X11Of(window, display, xwindow)) return;
+  if (kind.OverrideRedirect) {
+    // Only takes effect on the next map: set before the first one.
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    XChangeWindowAttributes(display, xwindow, CWOverrideRedirect, &a);
+  }
+  Atom type = AtomOf(display, TypeName(kind.Type));
+  XChangeProperty(display, xwindow, AtomOf(display, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&type), 1);
+  if (X11Of(transientFor, display, owner))
+    XSetTransientForHint(display, xwindow, owner);
+  else
+    XDeleteProperty(display, xwindow, XA_WM_TRANSIENT_FOR);
+  if (XWMHints* hints = XGetWMHints(display, xwindow)) {
+    hints->flags |= InputHint;
+    hints->input = kind.OverrideRedirect ? False : True;
+    XSetWMHints(display, xwindow, hints);
+    XFree(hints);
+  }
+  if (!kind.OverrideRedirect) {
+    // Our positions are the client's own, whatever frame the manager adds.
+    XSizeHints hints{};
+    long supplied = 0;
+    XGetWMNormalHints(display, xwindow, &hints, &supplied);
+    hints.flags |= PWinGravity;
+    hints.win_gravity = StaticGravity;
+    XSetWMNormalHints(display, xwindow, &hints);
+  }
+  XFlush(display);
+}
+
+void MapWithoutFocus(SDL_Window* window) {
+  ::Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!X11Of(window, display, xwindow)) return;
+  // A user time of 0 asks the manager not to focus the window when it maps.
+  long zero = 0;
+  XChangeProperty(display, xwindow, AtomOf(display, "_NET_WM_USER_TIME"), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&zero), 1);
+}
+
+void ActivateWindow(SDL_Window* window, bool manager) {
+  ::Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!X11Of(window, display, xwindow)) {
+    SDL_RaiseWindow(window);
+    SDL_SetWindowInputFocus(window);
+    return;
+  }
+  if (manager && RootChildOf(display, xwindow) != xwindow) {
+    // The manager raises and focuses it, its frame and its transients with it.
+    SendToRoot(display, xwindow, "_NET_ACTIVE_WINDOW", 2, CurrentTime, 0);
+  } else {
+    TQuiet q(display);
+    XRaiseWindow(display, xwindow);
+    XWindowAttributes a;
+    if (XGetWindowAttributes(display, xwindow, &a) && a.map_state == IsViewable)
+      XSetInputFocus(display, xwindow, RevertToParent, CurrentTime);
+  }
+  XFlush(display);
+}
+
+bool RealGeometry(SDL_Window* window, TRect& rect) {
+  ::Display* display = nullptr;
+  ::Window xwindow = 0, child = 0;
+  if (!X11Of(window, display, xwindow)) return false;
+  TQuiet q(display);
+  XWindowAttributes a;
+  int x = 0, y = 0;
+  if (!XGetWindowAttributes(display, xwindow, &a) ||
+      !XTranslateCoordinates(display, xwindow, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+    return false;
+  rect = Bounds(x, y, a.width, a.height);
+  return true;
+}
+
+bool HoldsInputFocus(const std::vector<SDL_Window*>& windows) {
+  ::Display* display = nullptr;
+  ::Window focus = 0, x = 0;
+  int revert = 0;
+  for (SDL_Window* w : windows) {
+    if (!X11Of(w, display, x)) return false;
+    if (!focus) XGetInputFocus(display, &focus, &revert);
+    if (x == focus) return true;
+  }
+  return false;
+}
+
+void RestackWindows(const std::vector<SDL_Window*>& frontToBack, const std::vector<bool>& override) {
+  std::vector<::Window> ids, tops;
   ::Display* display = nullptr;
   for (SDL_Window* w : frontToBack) {
     ::Window x = 0;
-    if (X11Of(w, display, x)) ids.push_back(x);
+    if (!X11Of(w, display, x)) break;
+    ids.push_back(x);
   }
-  if (display && ids.size() == frontToBack.size()) {
-    XRestackWindows(display, ids.data(), int(ids.size()));
+  if (!display || ids.size() != frontToBack.size()) {
+    // Another video driver: raising each from the back leaves them in order.
+    for (auto it = frontToBack.rbegin(); it != frontToBack.rend(); ++it) SDL_RaiseWindow(*it);
+    return;
+  }
+  bool reparented = false;
+  for (::Window x : ids) {
+    tops.push_back(RootChildOf(display, x));
+    reparented = reparented || (tops.back() != x && tops.back() != 0);
+  }
+  // Nothing is asked while the windows are in place: each request comes
+  // back as a configure event of the root's children, which would ask again.
+  std::vector<::Window> order = RootOrder(display);
+  if (!reparented) {
+    // All children of the root: siblings, stacked as one list.
+    if (!InOrder(order, ids)) XRestackWindows(display, ids.data(), int(ids.size()));
     XFlush(display);
     return;
   }
-  // Another video driver: raising each from the back leaves them in order.
-  for (auto it = frontToBack.rbegin(); it != frontToBack.rend(); ++it) SDL_RaiseWindow(*it);
+  // Override-redirect windows go just above the frame of the managed window
+  // behind them; frames are only ever named as siblings, never configured.
+  std::vector<TStackStep> steps = PlanOverrideStacking(override);
+  if (!OverridesInPlace(order, ids, tops, steps))
+    for (const TStackStep& s : steps) {
+      ::Window w = ids[s.Window];
+      ::Window below = s.OnTopOf >= 0 ? tops[size_t(s.OnTopOf)] : 0;
+      if (below && RootChildOf(display, w) == w) {
+        XWindowChanges c{};
+        c.sibling = below;
+        c.stack_mode = Above;
+        XConfigureWindow(display, w, CWSibling | CWStackMode, &c);
+      } else if (!below) {
+        XLowerWindow(display, w);
+      }
+    }
+  // The managed ones in the order asked of the manager, once per new order.
+  std::vector<::Window> managed;
+  for (size_t i = 0; i < ids.size(); ++i)
+    if (!override[i]) managed.push_back(ids[i]);
+  if (managed != lastManagedOrder) {
+    lastManagedOrder = managed;
+    for (size_t i = managed.size(); i-- > 1;)
+      SendToRoot(display, managed[i - 1], "_NET_RESTACK_WINDOW", 2, long(managed[i]), Above);
+  }
+  XFlush(display);
 }
 
 }  // namespace kestrane::sdl

@@ -92,7 +92,7 @@ KESTRANE_MESSAGE_HANDLERS(
     MsgHandler(CM_STYLECHANGED, &TCustomForm::CMStyleChanged), MsgHandler(WM_SETTEXT, &TCustomForm::WMSetText),
     MsgHandler(CM_SHOWINGCHANGED, &TCustomForm::CMShowingChanged), MsgHandler(CM_RELEASE, &TCustomForm::CMRelease),
     MsgHandler(CM_ACTIVATE, &TCustomForm::CMActivate), MsgHandler(CM_DEACTIVATE, &TCustomForm::CMDeactivate),
-    MsgHandler(WM_DISPLAYCHANGE, &TCustomForm::WMDisplayChange))
+    MsgHandler(WM_DISPLAYCHANGE, &TCustomForm::WMDisplayChange), MsgHandler(WM_SYSCOMMAND, &TCustomForm::WMSysCommand))
 
 TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
   FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
@@ -309,6 +309,11 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
   if (FFormStyle == fsStayOnTop) Params.ExStyle |= WS_EX_TOPMOST;
   Params.ExStyle |= WS_EX_CONTROLPARENT;
   Params.WndParent = ParentWindow();
+  // With the main form on the task bar the other forms are owned by it: they
+  // stay in front of it and are minimized and restored with it.
+  TCustomForm* main = Application()->MainForm();
+  if (!Params.WndParent && Application()->MainFormOnTaskbar() && main && main != this && main->HandleAllocated())
+    Params.WndParent = main->Handle();
 }
 
 void TCustomForm::CreateWnd() {
@@ -539,7 +544,7 @@ void TCustomForm::ApplyWindowState() {
       break;
     }
     case wsMinimized:
-      ShowWindow(FHandle, SW_HIDE);
+      ShowWindow(FHandle, SW_MINIMIZE);
       break;
     default:
       FrameChanged();
@@ -668,6 +673,25 @@ void TCustomForm::Close() {
 }
 
 void TCustomForm::WMClose(TMessage&) { Close(); }
+
+// Minimize, maximize and restore asked by the system (the window manager's
+// task bar) change the form's state as its own buttons do.
+void TCustomForm::WMSysCommand(TMessage& Message) {
+  switch (Message.WParam & 0xFFF0) {
+    case SC_MINIMIZE:
+      SetWindowState(wsMinimized);
+      break;
+    case SC_MAXIMIZE:
+      SetWindowState(wsMaximized);
+      break;
+    case SC_RESTORE:
+      SetWindowState(wsNormal);
+      break;
+    default:
+      Inherited(TCustomForm::StaticClass(), Message);
+      break;
+  }
+}
 
 void TCustomForm::Release() { PostMessageW(Handle(), CM_RELEASE, 0, 0); }
 

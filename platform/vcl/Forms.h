@@ -232,6 +232,7 @@ class TCustomForm : public TWinControl {
   void WMGetMinMaxInfo(TMessage& Message);
   void WMActivate(TMessage& Message);
   void WMClose(TMessage& Message);
+  void WMSysCommand(TMessage& Message);
   void WMDisplayChange(TMessage& Message);
   void WMSetText(TMessage& Message);
   void WMEraseBkgnd(TMessage& Message);

@@ -816,18 +816,56 @@ bool MoveWindow(HWND hwnd, Integer x, Integer y, Integer width, Integer height, 
   return SetWindowPos(hwnd, 0, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
+namespace {
+
+void HideWindow(HWND hwnd, LPARAM why) {
+  Deliver(hwnd, WM_SHOWWINDOW, 0, why);
+  SetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// A minimized window's owned windows are out of sight with it, and come back
+// with it (not those hidden meanwhile).
+void ShowOwned(HWND owner, bool show) {
+  std::vector<HWND> owned;
+  CollectOwned(owner, owned);
+  for (HWND h : owned) {
+    Wnd* o = FindQuiet(h);
+    if (!o) continue;
+    if (!show && (o->Style & WS_VISIBLE)) {
+      o->HiddenWithOwner = true;
+      HideWindow(h, SW_PARENTCLOSING);
+    } else if (show && o->HiddenWithOwner) {
+      o->HiddenWithOwner = false;
+      Deliver(h, WM_SHOWWINDOW, 1, SW_PARENTOPENING);
+      if (FindQuiet(h))
+        SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+  }
+}
+
+}  // namespace
+
 bool ShowWindow(HWND hwnd, int cmd) {
   Wnd* w = Find(hwnd);
   if (!w) return false;
   bool was = (w->Style & WS_VISIBLE) != 0;
   if (w->MessageOnly) return was;
+  if (cmd == SW_MINIMIZE) {
+    if (w->Style & WS_MINIMIZE) return was;
+    w->Style |= WS_MINIMIZE;
+    ShowOwned(hwnd, false);
+    if (was && FindQuiet(hwnd)) HideWindow(hwnd, 0);
+    return was;
+  }
+  w->HiddenWithOwner = false;
   if (cmd == SW_HIDE) {
     if (!was) return false;
-    Deliver(hwnd, WM_SHOWWINDOW, 0, 0);
-    SetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    HideWindow(hwnd, 0);
     return true;
   }
-  bool activate = cmd == SW_SHOW || cmd == SW_SHOWNORMAL;
+  bool restore = (w->Style & WS_MINIMIZE) != 0;
+  w->Style &= ~WS_MINIMIZE;
+  bool activate = cmd == SW_SHOW || cmd == SW_SHOWNORMAL || cmd == SW_RESTORE;
   if (!was) Deliver(hwnd, WM_SHOWWINDOW, 1, 0);
   if (!FindQuiet(hwnd)) return was;
   // Showing a hidden window brings it to the front of its band; without
@@ -835,7 +873,13 @@ bool ShowWindow(HWND hwnd, int cmd) {
   UINT f = SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE;
   if (!activate) f |= SWP_NOACTIVATE | (was ? SWP_NOZORDER : 0);
   SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, f);
+  if (restore && FindQuiet(hwnd)) ShowOwned(hwnd, true);
   return was;
+}
+
+bool IsIconic(HWND hwnd) {
+  Wnd* w = FindQuiet(hwnd);
+  return w && (w->Style & WS_MINIMIZE);
 }
 
 bool IsWindowVisible(HWND hwnd) {

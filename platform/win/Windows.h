@@ -99,6 +99,9 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, Integer x, Integer y, Integer cx,
 bool MoveWindow(HWND hwnd, Integer x, Integer y, Integer width, Integer height, bool repaint);
 // True when the window was visible before.
 bool ShowWindow(HWND hwnd, int cmd);
+// SW_MINIMIZE hides the window and the windows it owns (WS_MINIMIZE); any
+// command that shows it restores them.
+bool IsIconic(HWND hwnd);
 bool IsWindowVisible(HWND hwnd);            // the window and all its parents are shown
 bool EnableWindow(HWND hwnd, bool enable);  // true when it was disabled
 bool IsWindowEnabled(HWND hwnd);

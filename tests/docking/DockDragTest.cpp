@@ -96,6 +96,9 @@ TEST_F(DockDragTest, GuidesAppearAtTheSitesEdgesAndOverTheZone) {
   GetWindowRect(B->Handle(), &site);
   TQZTDockElems* elems = B->GetDockElems();
   for (Integer k = hsLeft; k <= hsCenter; ++k) ASSERT_TRUE(Shown(B->HotSpot(TQZTHotSpotKind(k)))) << k;
+  // Shown only: no presenter, window manager or click may activate them.
+  for (Integer k = hsLeft; k <= hsCenter; ++k)
+    EXPECT_TRUE(GetWindowLongPtrW(B->HotSpot(TQZTHotSpotKind(k))->Handle(), GWL_EXSTYLE) & WS_EX_NOACTIVATE) << k;
   TQZTHotspotBase* left = elems->GetHotSpot(hsLeft, true);
   const Integer lw = left->Width(), lh = left->Height();
   EXPECT_EQ(B->HotSpot(hsLeft)->State().Bounds, Bounds(site.Left + 20, (site.Top + site.Bottom - lh) / 2, lw, lh));
@@ -128,6 +131,7 @@ TEST_F(DockDragTest, DropOutsideAnySiteFloatsUnderTheCursor) {
   const TRect expected = Bounds(away.X + 1 - drag->XOffset(), away.Y - drag->YOffset(), 240, 160);
   EXPECT_EQ(drag->DockRect(), expected);
   ASSERT_NE(drag->DockingRect(), nullptr);
+  EXPECT_TRUE(GetWindowLongPtrW(drag->DockingRect()->Handle(), GWL_EXSTYLE) & WS_EX_NOACTIVATE);
   EXPECT_EQ(drag->DockingRect()->State().Bounds, expected);
   EXPECT_FALSE(drag->DockingRect()->State().Accepted);
   Release();

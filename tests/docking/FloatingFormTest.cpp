@@ -110,6 +110,7 @@ TEST_F(FloatingFormTest, ManualFloatPutsThePanelInAFloatingFormAtTheRectangle) {
   for (TAlign side : {alLeft, alTop, alRight, alBottom}) {
     ASSERT_NE(f->Glow(side), nullptr);
     EXPECT_TRUE(IsWindowVisible(f->Glow(side)->Handle())) << int(side);
+    EXPECT_TRUE(GetWindowLongPtrW(f->Glow(side)->Handle(), GWL_EXSTYLE) & WS_EX_NOACTIVATE) << int(side);
   }
   EXPECT_EQ(f->Glow(alTop)->GlowBounds(), Rect(592, 292, 908, 300));
   EXPECT_EQ(f->Glow(alLeft)->GlowBounds(), Rect(592, 300, 600, 500));

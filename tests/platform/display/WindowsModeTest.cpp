@@ -19,6 +19,7 @@
 #include "platform/vcl/Screen.h"
 #include "platform/win/Desktop.h"
 #include "platform/win/Windows.h"
+#include "tests/platform/display/DesktopOnScreen.h"
 #include "tests/platform/display/XScreen.h"
 
 namespace kestrane {
@@ -131,13 +132,7 @@ class WindowsModeTest : public ::testing::Test {
     return false;
   }
 
-  // The visible top-level windows of the desktop, front to back.
-  static std::vector<HWND> Shown() {
-    std::vector<HWND> out;
-    for (HWND h : GetTopLevelWindows())
-      if (TDesktop::Instance().WindowCoverage(h) != TWindowCover::None) out.push_back(h);
-    return out;
-  }
+  static std::vector<HWND> Shown() { return testkit::ShownWindows(); }
 
   std::vector<XWindowInfo> Mapped() const { return MappedWindows(FServer.Display()); }
 
@@ -180,31 +175,7 @@ class WindowsModeTest : public ::testing::Test {
     return out;
   }
 
-  // Screen pixels that differ from the desktop image where a desktop window shows.
-  size_t ScreenDifferences() const {
-    int w = 0, h = 0;
-    std::vector<uint32_t> shot = GrabScreen(FServer.Display(), w, h);
-    if (shot.empty()) return ~size_t(0);
-    auto& d = TDesktop::Instance();
-    d.ComposeAll();
-    std::vector<uint8_t> shows(size_t(w) * size_t(h), 0), alpha;
-    for (HWND top : Shown()) {
-      TRect r;
-      GetWindowRect(top, &r);
-      bool opaque = d.WindowCoverage(top, &alpha) == TWindowCover::Opaque;
-      for (int y = std::max(r.Top, 0); y < std::min(r.Bottom, h); ++y)
-        for (int x = std::max(r.Left, 0); x < std::min(r.Right, w); ++x)
-          if (opaque || alpha[size_t(y - r.Top) * size_t(r.Width()) + size_t(x - r.Left)])
-            shows[size_t(y) * size_t(w) + size_t(x)] = 1;
-    }
-    size_t differ = 0;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-        if (shows[size_t(y) * size_t(w) + size_t(x)] &&
-            (d.PixelAt(x, y) & 0xFFFFFF) != shot[size_t(y) * size_t(w) + size_t(x)])
-          ++differ;
-    return differ;
-  }
+  size_t ScreenDifferences() const { return testkit::ScreenDifferences(FServer.Display()); }
 
   void Click(TPoint APoint) {
     FInput->MoveTo(APoint.X, APoint.Y);

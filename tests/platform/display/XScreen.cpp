@@ -10,9 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 namespace kestrane {
 
-bool XServer::Start() {
+bool XServer::Start(int AWidth, int AHeight) {
   int fds[2];
   if (pipe(fds) != 0) return false;
   FPid = fork();
@@ -20,7 +22,8 @@ bool XServer::Start() {
   if (FPid == 0) {
     close(fds[0]);
     std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+    std::string screen = std::to_string(AWidth) + "x" + std::to_string(AHeight) + "x24";
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
            static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -128,6 +131,147 @@ std::vector<XWindowInfo> MappedWindows(const std::string& display) {
   return out;
 }
 
+namespace {
+
+std::string AtomProperty(::Display* dpy, ::Window w, const char* name) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string out;
+  if (XGetWindowProperty(dpy, w, XInternAtom(dpy, name, False), 0, 1, False, XA_ATOM, &type, &format, &n, &after,
+                         &data) == Success &&
+      data && n == 1) {
+    char* text = XGetAtomName(dpy, *reinterpret_cast<Atom*>(data));
+    if (text) {
+      out = text;
+      XFree(text);
+    }
+  }
+  if (data) XFree(data);
+  const std::string prefix = "_NET_WM_WINDOW_TYPE_";
+  return out.rfind(prefix, 0) == 0 ? out.substr(prefix.size()) : out;
+}
+
+bool IsIconic(::Display* dpy, ::Window w) {
+  Atom state = XInternAtom(dpy, "WM_STATE", False), type = 0;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool iconic = false;
+  if (XGetWindowProperty(dpy, w, state, 0, 1, False, state, &type, &format, &n, &after, &data) == Success && data &&
+      n == 1)
+    iconic = *reinterpret_cast<long*>(data) == IconicState;
+  if (data) XFree(data);
+  return iconic;
+}
+
+long PidOf(::Display* dpy, ::Window w) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  long pid = 0;
+  if (XGetWindowProperty(dpy, w, XInternAtom(dpy, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type, &format, &n,
+                         &after, &data) == Success &&
+      data && n == 1)
+    pid = *reinterpret_cast<long*>(data);
+  if (data) XFree(data);
+  return pid;
+}
+
+void CollectClients(::Display* dpy, ::Window w, ::Window root, int stack, long pid, std::vector<XClientInfo>& out) {
+  ::Window r = 0, parent = 0, *kids = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(dpy, w, &r, &parent, &kids, &n)) return;
+  XClassHint hint{};
+  if (w != root && XGetClassHint(dpy, w, &hint)) {
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+    XWindowAttributes a;
+    if (PidOf(dpy, w) == pid && XGetWindowAttributes(dpy, w, &a)) {
+      XClientInfo info;
+      info.Id = w;
+      ::Window child = 0;
+      XTranslateCoordinates(dpy, w, root, 0, 0, &info.X, &info.Y, &child);
+      info.Width = a.width;
+      info.Height = a.height;
+      info.Viewable = a.map_state == IsViewable;
+      info.OverrideRedirect = a.override_redirect;
+      info.Reparented = parent != root;
+      info.Iconic = IsIconic(dpy, w);
+      ::Window owner = 0;
+      if (XGetTransientForHint(dpy, w, &owner)) info.TransientFor = owner;
+      info.Type = AtomProperty(dpy, w, "_NET_WM_WINDOW_TYPE");
+      char* name = nullptr;
+      if (XFetchName(dpy, w, &name) && name) info.Title = name;
+      if (name) XFree(name);
+      info.Stack = stack;
+      out.push_back(info);
+    }
+  }
+  for (unsigned i = 0; i < n; ++i) CollectClients(dpy, kids[i], root, w == root ? int(i) : stack, pid, out);
+  if (kids) XFree(kids);
+}
+
+}  // namespace
+
+std::vector<XClientInfo> ClientWindows(const std::string& display, long pid) {
+  std::vector<XClientInfo> out;
+  ::Display* dpy = XOpenDisplay(display.c_str());
+  if (!dpy) return out;
+  // A window may go while the tree is walked.
+  auto old = XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+  CollectClients(dpy, DefaultRootWindow(dpy), DefaultRootWindow(dpy), -1, pid, out);
+  XSync(dpy, False);
+  XSetErrorHandler(old);
+  XCloseDisplay(dpy);
+  return out;
+}
+
+bool XWindowManager::Start(const std::string& display, const std::string& home) {
+  FPid = fork();
+  if (FPid < 0) return false;
+  if (FPid == 0) {
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    setenv("XDG_CACHE_HOME", home.c_str(), 1);
+    execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Until it names its check window on the root.
+  ::Display* dpy = XOpenDisplay(display.c_str());
+  if (!dpy) return false;
+  Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+  bool up = false;
+  for (int i = 0; i < 200 && !up; ++i) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    up = XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type, &format, &n, &after,
+                            &data) == Success &&
+         n == 1;
+    if (data) XFree(data);
+    if (!up) usleep(50000);
+  }
+  XCloseDisplay(dpy);
+  if (!up) {
+    kill(FPid, SIGKILL);
+    waitpid(FPid, nullptr, 0);
+    FPid = -1;
+  }
+  return up;
+}
+
+XWindowManager::~XWindowManager() {
+  if (FPid > 0) {
+    kill(FPid, SIGTERM);
+    waitpid(FPid, nullptr, 0);
+  }
+}
+
 bool ShapeContains(const std::string& display, unsigned long window, int x, int y) {
   ::Display* dpy = XOpenDisplay(display.c_str());
   if (!dpy) return false;
@@ -194,6 +338,19 @@ unsigned long XInput::Focus() {
   int revert = 0;
   XGetInputFocus(dpy, &w, &revert);
   return w == PointerRoot ? 0 : w;
+}
+
+void XInput::RequestActivate(unsigned long window) {
+  auto* dpy = static_cast<::Display*>(FDisplay);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = 2;  // from a pager or task bar
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XSync(dpy, False);
 }
 
 void XInput::FocusNone() {

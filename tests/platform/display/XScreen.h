@@ -14,8 +14,9 @@ namespace kestrane {
 
 class XServer {
  public:
-  // Starts Xvfb on a free display; false when it cannot be started.
-  bool Start();
+  // Starts Xvfb on a free display with a screen of that size; false when it
+  // cannot be started.
+  bool Start(int AWidth = 1024, int AHeight = 768);
   ~XServer();
   const std::string& Display() const { return FDisplay; }
 
@@ -37,6 +38,35 @@ struct XWindowInfo {
 };
 // The mapped top-level windows, bottom to top.
 std::vector<XWindowInfo> MappedWindows(const std::string& display);
+// The program windows (those with a WM_CLASS) anywhere in the tree, viewable
+// or not, at their root positions; `Stack` is the place of the root's child
+// that holds each (its frame under a reparenting window manager), bottom 0.
+struct XClientInfo {
+  unsigned long Id = 0;
+  std::string Title;
+  int X = 0, Y = 0, Width = 0, Height = 0;
+  bool Viewable = false;
+  bool OverrideRedirect = false;
+  bool Reparented = false;  // its parent is not the root
+  bool Iconic = false;      // WM_STATE says so
+  unsigned long TransientFor = 0;
+  std::string Type;  // _NET_WM_WINDOW_TYPE, without its prefix
+  int Stack = -1;
+};
+// Those of the process `pid` (its _NET_WM_PID).
+std::vector<XClientInfo> ClientWindows(const std::string& display, long pid);
+
+// A window manager (openbox) on the display; Start waits until it says it runs.
+class XWindowManager {
+ public:
+  bool Start(const std::string& display, const std::string& home);
+  ~XWindowManager();
+  bool Running() const { return FPid > 0; }
+
+ private:
+  pid_t FPid = -1;
+};
+
 // Whether a window's shape holds the point (window coordinates).
 bool ShapeContains(const std::string& display, unsigned long window, int x, int y);
 
@@ -58,6 +88,8 @@ class XInput {
   unsigned long Focus();
   // Takes the focus away from every window, as another program would.
   void FocusNone();
+  // What a task bar sends to bring a window back (_NET_ACTIVE_WINDOW).
+  void RequestActivate(unsigned long window);
 
  private:
   void* FDisplay = nullptr;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -542,6 +543,44 @@ TEST_F(FormsTest, MaximizeRestoreAndPosition) {
   EXPECT_EQ(form->WindowState(), wsNormal);
   EXPECT_EQ(form->BoundsRect(), before);
   delete form;
+}
+
+// With the main form on the task bar, the other forms are owned by it: they
+// stay in front of it when it is activated, and its minimize (its button or
+// the task bar's system command) takes them along until it is restored.
+TEST_F(FormsTest, FormsOwnedByTheMainFormGoWithIt) {
+  Application()->Initialize();
+  Application()->SetMainFormOnTaskbar(true);
+  TForm* main = nullptr;
+  Application()->CreateForm(main);
+  main->SetBounds(600, 100, 400, 300);
+  main->Show();
+  TForm* tool = NewForm("Tool");
+  tool->Show();
+  EXPECT_EQ(GetWindowOwner(tool->Handle()), main->Handle());
+  ClickAt(Center(main));
+  EXPECT_EQ(GetActiveWindow(), main->Handle());
+  std::vector<HWND> z = GetTopLevelWindows();
+  EXPECT_LT(std::find(z.begin(), z.end(), tool->Handle()), std::find(z.begin(), z.end(), main->Handle()));
+
+  TRect min = main->CaptionButtonRect(HTMINBUTTON);
+  ClickAt({main->Left() + min.Left + 3, main->Top() + min.Top + 3});
+  EXPECT_EQ(main->WindowState(), wsMinimized);
+  EXPECT_TRUE(IsIconic(main->Handle()));
+  EXPECT_FALSE(IsWindowVisible(tool->Handle()));
+  SendMessageW(main->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_EQ(main->WindowState(), wsNormal);
+  EXPECT_TRUE(IsWindowVisible(main->Handle()));
+  EXPECT_TRUE(IsWindowVisible(tool->Handle()));
+  SendMessageW(main->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_EQ(main->WindowState(), wsMinimized);
+  EXPECT_FALSE(IsWindowVisible(tool->Handle()));
+
+  // Without it, forms have no owner.
+  Application()->SetMainFormOnTaskbar(false);
+  TForm* free = NewForm("Free");
+  free->Show();
+  EXPECT_EQ(GetWindowOwner(free->Handle()), HWND(0));
 }
 
 TEST_F(FormsTest, StayOnTopAndTheFramePaintedInTheActiveState) {

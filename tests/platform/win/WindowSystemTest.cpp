@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -411,6 +412,33 @@ TEST_F(WindowTest, PositioningSendsChangesAndMovesChildrenWithParents) {
   GetWindowRect(c, &r);
   EXPECT_EQ(r, Bounds(10, 20, 30, 40));
   EXPECT_EQ(GetParent(c), b);
+}
+
+// Minimized, a window takes the windows it owns out of sight with it and
+// brings them back when restored; one hidden meanwhile stays hidden.
+TEST_F(WindowTest, MinimizingTakesTheOwnedWindowsAlong) {
+  HWND main = Make({10, 10, 400, 300});
+  HWND floating = Make({50, 50, 200, 100}, WS_POPUP | WS_VISIBLE, main);
+  HWND glow = Make({40, 40, 220, 10}, WS_POPUP | WS_VISIBLE, floating, WS_EX_NOACTIVATE);
+  HWND dialog = Make({60, 60, 200, 100}, WS_POPUP | WS_VISIBLE, main);
+  ShowWindow(main, SW_MINIMIZE);
+  EXPECT_TRUE(IsIconic(main));
+  for (HWND h : {main, floating, glow, dialog}) EXPECT_FALSE(IsWindowVisible(h)) << h;
+  ShowWindow(dialog, SW_HIDE);
+  ShowWindow(main, SW_RESTORE);
+  EXPECT_FALSE(IsIconic(main));
+  for (HWND h : {main, floating, glow}) EXPECT_TRUE(IsWindowVisible(h)) << h;
+  EXPECT_FALSE(IsWindowVisible(dialog));
+  // Owned windows come back in front of their owner.
+  std::vector<HWND> z = GetTopLevelWindows();
+  auto at = [&](HWND h) { return std::find(z.begin(), z.end(), h) - z.begin(); };
+  EXPECT_LT(at(floating), at(main));
+  EXPECT_LT(at(glow), at(floating));
+  // The system commands do the same.
+  SendMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_FALSE(IsWindowVisible(floating));
+  SendMessageW(main, WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_TRUE(IsWindowVisible(floating));
 }
 
 TEST_F(WindowTest, NonClientFrameFromCalcSize) {

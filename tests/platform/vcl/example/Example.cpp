@@ -9,16 +9,10 @@
 //   ready bar=L,T,R,B tree=L,T,R,B memo=L,T,R,B
 // --quit-after closes the main form after that many milliseconds.
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <functional>
-#include <memory>
 #include <string>
 #include <utility>
 
-#include "platform/display/Presenter.h"
+#include "platform/display/ProgramShell.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -144,62 +138,27 @@ std::string RectText(TControl* AControl) {
 }
 
 int Run(int argc, char** argv) {
-  bool report = false;
-  long quitAfter = -1;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--report") == 0) {
-      report = true;
-    } else if (std::strcmp(argv[i], "--quit-after") == 0 && i + 1 < argc) {
-      char* end = nullptr;
-      quitAfter = std::strtol(argv[++i], &end, 10);
-      if (*end || quitAfter < 0 || quitAfter > 24L * 3600 * 1000) {
-        std::fprintf(stderr, "kestrane_example: bad --quit-after value\n");
-        return 2;
-      }
-    } else {
-      std::fprintf(stderr, "usage: kestrane_example [--report] [--quit-after MS]\n");
-      return 2;
-    }
-  }
-
+  TProgramShell shell("kestrane_example", "kestrane_example [--report] [--quit-after MS]");
+  if (!shell.ReadArguments(argc, argv)) return 2;
   TDesktop::Instance().Reset({{{0, 0, 800, 600}, {0, 0, 800, 600}}});
-  std::unique_ptr<TPresenter> presenter;
-  try {
-    presenter = CreatePresenter("sdl", "Kestrane example");
-  } catch (const Exception& E) {
-    std::fprintf(stderr, "kestrane_example: %s\n", StringToUtf8(E.Message()).c_str());
-    return 1;
-  }
-  TDesktop::Instance().SetVirtualClock(false);
+  if (!shell.OpenPresenter("Kestrane example")) return 1;
 
   Application()->Initialize();
   Application()->SetTitle(u"Kestrane example");
   TExampleForm* form = nullptr;
   Application()->CreateForm(form);
 
-  std::unique_ptr<TTimer> quitTimer;
-  if (quitAfter >= 0) {
-    quitTimer = std::make_unique<TTimer>(nullptr);
-    quitTimer->SetInterval(static_cast<Integer>(std::max(quitAfter, 1L)));
-    quitTimer->SetOnTimer([form](TObject*) { form->Close(); });
-  }
-
-  std::function<bool()> reportOnce;
-  if (report)
-    reportOnce = [form] {
-      std::printf("ready bar=%s tree=%s memo=%s\n", RectText(form->MenuBar()).c_str(), RectText(form->Tree).c_str(),
-                  RectText(form->Memo).c_str());
-      std::fflush(stdout);
-      return true;
-    };
-  Application()->SetEventPump(PresentingEventPump(*presenter, std::move(reportOnce)));
+  Application()->SetEventPump(shell.EventPump(
+      [form] {
+        return "ready bar=" + RectText(form->MenuBar()) + " tree=" + RectText(form->Tree) +
+               " memo=" + RectText(form->Memo);
+      },
+      [form] { form->Close(); }));
   Application()->Run();
 
   Application()->SetEventPump(nullptr);
-  quitTimer.reset();
   delete form;
-  presenter.reset();
-  TDesktop::Instance().Reset();
+  shell.Finish();
   return 0;
 }
 

@@ -1,0 +1,555 @@
+// The demo's main window in the default windows mode on a real X desktop,
+// twice: under a reparenting window manager (openbox) and without one. Every
+// gesture is made with XTest input, as a user's mouse makes it, and after
+// each step the X window tree and the screen are checked against the
+// desktop: one real window per shown window, of the right kind, at its
+// place, in its stacking order, showing its pixels. No X error may be
+// printed. Screenshots of the guides mid-drag and of a floating form with
+// its glows are kept in the build folder.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "appservices/QZTApplication.h"
+#include "demo/MainForm.h"
+#include "docking/QZTDckAutoHide.h"
+#include "docking/QZTDckDrag.h"
+#include "docking/QZTDckFloat.h"
+#include "docking/QZTDckGlow.h"
+#include "docking/QZTDckGuides.h"
+#include "platform/display/Presenter.h"
+#include "platform/gfx/Codecs.h"
+#include "platform/rtl/ProcessState.h"
+#include "platform/rtl/SafeWrite.h"
+#include "platform/rtl/Text.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/DragDock.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/Screen.h"
+#include "tests/platform/display/DesktopOnScreen.h"
+#include "tests/platform/display/XScreen.h"
+
+namespace kestrane {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct TRun {
+  const char* Name;
+  bool Manager;
+};
+
+TPoint Mid(const TRect& R) { return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}; }
+
+TRect ScreenRect(TControl* C, const TRect& R) {
+  const TPoint tl = C->ClientToScreen({R.Left, R.Top});
+  return Bounds(tl.X, tl.Y, R.Width(), R.Height());
+}
+
+class RealDesktopTest : public ::testing::TestWithParam<TRun> {
+ protected:
+  void SetUp() override {
+    if (!FServer.Start(1600, 1000)) GTEST_SKIP() << "Xvfb could not be started";
+    Folder = fs::temp_directory_path() / ("kestrane-real-" + std::to_string(getpid()) + "-" + GetParam().Name);
+    fs::remove_all(Folder);
+    fs::create_directories(Folder);
+    Home = fs::current_path();
+    fs::current_path(Folder);
+    if (GetParam().Manager) {
+      ASSERT_TRUE(FManager.Start(FServer.Display(), Folder.string())) << "openbox did not start";
+    }
+    // What the program prints on its standard error is read at the end.
+    std::fflush(stderr);
+    FSavedErr = dup(2);
+    FILE* err = std::fopen((Folder / "stderr.txt").c_str(), "w");
+    dup2(fileno(err), 2);
+    std::fclose(err);
+    setenv("DISPLAY", FServer.Display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    unsetenv("KESTRANE_PRESENTER");
+    FInput = std::make_unique<XInput>(FServer.Display());
+    ASSERT_TRUE(FInput->Ok());
+    ResetProcessState();
+    QZTApplication();
+    TDesktop::Instance().Reset();
+    Presenter = CreatePresenter("sdl", "Kestrane");
+    TDesktop::Instance().SetVirtualClock(false);
+    StartDemo();
+  }
+
+  void TearDown() override {
+    if (Form) {
+      Form->Free();
+      Form = nullptr;
+    }
+    CloseMenus();
+    Presenter.reset();
+    TDesktop::Instance().Reset();
+    Application()->Initialize();
+    ResetProcessState();
+    if (FSavedErr >= 0) {
+      std::fflush(stderr);
+      dup2(FSavedErr, 2);
+      close(FSavedErr);
+      std::ifstream in(Folder / "stderr.txt");
+      std::stringstream text;
+      text << in.rdbuf();
+      std::fputs(text.str().c_str(), stderr);
+      EXPECT_EQ(text.str().find("X error"), std::string::npos) << text.str();
+      EXPECT_EQ(text.str().find("X Error"), std::string::npos) << text.str();
+    }
+    if (!Home.empty()) fs::current_path(Home);
+    fs::remove_all(Folder);
+    std::printf("[%s] %d steps checked\n", GetParam().Name, Steps);
+  }
+
+  void StartDemo() {
+    Application()->Initialize();
+    Application()->SetMainFormOnTaskbar(true);
+    Application()->SetTitle(u"Kestrane");
+    Application()->CreateForm(Form);
+    Form->Show();
+  }
+
+  // Runs the program's loop until `ADone` holds (false after 15 s).
+  bool Until(const std::function<bool()>& ADone, int ASeconds = 15) {
+    auto end = Clock::now() + std::chrono::seconds(ASeconds);
+    while (Clock::now() < end) {
+      TDesktop::Instance().RunDueTimers();
+      Presenter->Present();
+      Presenter->PumpEvents(5);
+      if (ADone()) return true;
+    }
+    return false;
+  }
+  void Settle(int AMs) {
+    auto end = Clock::now() + std::chrono::milliseconds(AMs);
+    Until([&] { return Clock::now() >= end; });
+  }
+
+  // --- What the X server shows
+
+  std::vector<XClientInfo> Clients() const { return ClientWindows(FServer.Display(), getpid()); }
+  // The viewable real window at the desktop window's place (null: none).
+  static const XClientInfo* RealOf(const std::vector<XClientInfo>& AClients, HWND AWindow) {
+    TRect r;
+    GetWindowRect(AWindow, &r);
+    for (const XClientInfo& c : AClients)
+      if (c.Viewable && c.X == r.Left && c.Y == r.Top && c.Width == r.Width() && c.Height == r.Height()) return &c;
+    return nullptr;
+  }
+
+  // Every shown desktop window has one real window of its kind at its place,
+  // stacked as on the desktop; nothing else of ours is on the screen.
+  std::string Disagreement() const {
+    std::vector<XClientInfo> clients = Clients();
+    std::vector<HWND> shown = testkit::ShownWindows();
+    size_t viewable = 0;
+    for (const XClientInfo& c : clients) viewable += c.Viewable;
+    if (viewable != shown.size())
+      return std::to_string(viewable) + " real windows for " + std::to_string(shown.size()) + " shown";
+    int above = 1 << 30;
+    for (HWND h : shown) {
+      const XClientInfo* c = RealOf(clients, h);
+      if (!c) {
+        TRect r;
+        GetWindowRect(h, &r);
+        std::string text = "no real window at the place of " + StringToUtf8(GetClassNameW(h)) + " " +
+                           std::to_string(r.Left) + "," + std::to_string(r.Top) + " " + std::to_string(r.Width()) +
+                           "x" + std::to_string(r.Height()) + "; real:";
+        for (const XClientInfo& x : clients)
+          text += " " + x.Type + (x.Viewable ? "" : "(unmapped)") + "@" + std::to_string(x.X) + "," +
+                  std::to_string(x.Y) + " " + std::to_string(x.Width) + "x" + std::to_string(x.Height);
+        return text;
+      }
+      const bool transient = (GetWindowLongPtrW(h, GWL_EXSTYLE) & WS_EX_NOACTIVATE) != 0;
+      if (c->OverrideRedirect != transient) return "wrong kind: " + StringToUtf8(GetClassNameW(h));
+      if (GetParam().Manager && !transient && !c->Reparented) return "not managed: " + StringToUtf8(GetClassNameW(h));
+      if (HWND owner = GetWindowOwner(h); owner && !transient) {
+        const XClientInfo* o = RealOf(clients, owner);
+        if (o && c->TransientFor != o->Id) return "not transient for its owner: " + StringToUtf8(GetClassNameW(h));
+      }
+      if (c->Stack > above) {
+        std::string text = "stacked out of order: " + StringToUtf8(GetClassNameW(h)) + "; desktop front first:";
+        for (HWND s : shown)
+          if (const XClientInfo* x = RealOf(clients, s)) text += " " + x->Type + "#" + std::to_string(x->Stack);
+        return text;
+      }
+      above = c->Stack;
+    }
+    return "";
+  }
+
+  // One step: the tree and the pixels agree with the desktop.
+  void Check(const std::string& AStep) {
+    std::string why;
+    size_t differ = 0;
+    bool ok = Until([&] {
+      why = Disagreement();
+      differ = why.empty() ? testkit::ScreenDifferences(FServer.Display()) : 0;
+      return why.empty() && differ == 0;
+    });
+    ASSERT_TRUE(ok) << AStep << ": " << why << (differ ? " " + std::to_string(differ) + " pixels differ" : "");
+    ++Steps;
+  }
+
+  void KeepScreenshot(const std::string& AName) {
+    int w = 0, h = 0;
+    std::vector<uint32_t> px = GrabScreen(FServer.Display(), w, h);
+    ASSERT_FALSE(px.empty());
+    BITMAPINFO info{};
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP b = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    auto* out = static_cast<uint32_t*>(bits);
+    for (size_t i = 0; i < px.size(); ++i) out[i] = px[i] | 0xFF000000u;
+    fs::create_directories(KESTRANE_ARTIFACTS);
+    std::string path = std::string(KESTRANE_ARTIFACTS) + "/" + GetParam().Name + "-" + AName + ".png";
+    WriteFileSafely(Utf8ToString(path), WritePng(b));
+    DeleteObject(b);
+  }
+
+  // --- Input, through XTest
+
+  void MoveTo(TPoint P) {
+    FInput->MoveTo(P.X, P.Y);
+    Until([&] {
+      TPoint c;
+      GetCursorPos(&c);
+      return c == P;
+    });
+  }
+  // Moves there in steps, as a hand does.
+  void Glide(TPoint AFrom, TPoint ATo, int ASteps = 8) {
+    for (int i = 1; i <= ASteps; ++i)
+      MoveTo({AFrom.X + (ATo.X - AFrom.X) * i / ASteps, AFrom.Y + (ATo.Y - AFrom.Y) * i / ASteps});
+  }
+  void Press() {
+    FInput->Button(1, true);
+    Settle(30);
+  }
+  void Release() {
+    FInput->Button(1, false);
+    Settle(30);
+  }
+  void Click(TPoint P) {
+    MoveTo(P);
+    Press();
+    Release();
+  }
+
+  // --- The demo
+
+  static TQZTDragObject* Drag() { return dynamic_cast<TQZTDragObject*>(CurrentDragObject()); }
+  TPoint HeaderPoint(TQZTDockPanel* P) {
+    return P->ClientToScreen({P->HeaderArea().Left + 30, Mid(P->HeaderArea()).Y});
+  }
+  TPoint ContentPoint(TQZTDockPanel* P) { return Mid(ScreenRect(P, P->ClientRect())); }
+
+  TQZTFloatingForm* FloatingForm() {
+    for (Integer i = 0; i < Screen()->FormCount(); ++i)
+      if (auto* f = dynamic_cast<TQZTFloatingForm*>(Screen()->Forms(i)); f && f->Visible()) return f;
+    return nullptr;
+  }
+
+  // Picks an item of a menu of the bar: opens it with a click on its caption,
+  // then clicks the item.
+  void PickMenuItem(TMenuItem* AMenu, TMenuItem* AItem, const std::string& AStep) {
+    std::vector<TMenuItem*> items = Form->MenuBar()->BarItems();
+    Integer at = Integer(std::find(items.begin(), items.end(), AMenu) - items.begin());
+    ASSERT_LT(size_t(at), items.size());
+    Click(Mid(ScreenRect(Form->MenuBar(), Form->MenuBar()->ItemRect(at))));
+    ASSERT_TRUE(Until([&] { return ActiveMenu() && !MenuItemScreenRect(AItem).IsEmpty(); })) << AStep;
+    Check(AStep + " open");
+    Click(Mid(MenuItemScreenRect(AItem)));
+    ASSERT_TRUE(Until([&] { return !ActiveMenu(); })) << AStep;
+  }
+
+  // Drags a panel by its header onto an area of a guide over the zone of
+  // `AOver`, checks the guides and the preview mid-drag and that the panel
+  // lands where the preview showed.
+  void DragOntoGuide(TQZTDockPanel* APanel, TQZTDockPanel* AOver, TQZTHotSpotKind AKind, TQZTActiveArea AArea,
+                     const std::string& AStep, bool AShot = false) {
+    const TPoint from = HeaderPoint(APanel);
+    MoveTo(from);
+    Press();
+    const TPoint over = ContentPoint(AOver);
+    Glide(from, over);
+    THotSpot* guide = Form->Site->HotSpot(AKind);
+    ASSERT_TRUE(Until([&] { return Drag() && guide && guide->State().Alpha == 255; })) << AStep << ": no guide";
+    const TRect g = guide->State().Bounds;
+    const TRect a = guide->Layout()[AArea];
+    const TPoint target{g.Left + (a.Left + a.Right) / 2, g.Top + (a.Top + a.Bottom) / 2};
+    Glide(over, target, 4);
+    // A guide still sliding in shows no area yet: the pointer rests there,
+    // nudged now and then as a hand does.
+    TDockingRect* preview = nullptr;
+    auto accepted = [&] {
+      preview = Drag() ? Drag()->DockingRect() : nullptr;
+      return preview && preview->State().Accepted && preview->State().Alpha > 0;
+    };
+    for (int i = 0; i < 20 && !accepted(); ++i) {
+      MoveTo({target.X + i % 2, target.Y});
+      Until(accepted, 1);
+    }
+    if (!accepted()) KeepScreenshot("no-preview");
+    ASSERT_TRUE(accepted()) << AStep << ": no preview at " << target.X << "," << target.Y << " guide " << g.Left << ","
+                            << g.Top << " alpha " << guide->State().Alpha;
+    Settle(300);  // the preview grows into place
+    const TRect shown = preview->State().Bounds;
+    Check(AStep + " mid-drag");
+    if (AShot) KeepScreenshot("guides-mid-drag");
+    Release();
+    ASSERT_TRUE(Until([&] { return !Drag() && !APanel->Floating() && APanel->Showing(); })) << AStep;
+    const TRect landed = ScreenRect(APanel, APanel->ClientRect());
+    const TRect both = Intersect(landed, shown);
+    EXPECT_TRUE(shown.Contains(Mid(landed))) << AStep;
+    EXPECT_GT(both.Width() * both.Height() * 10, landed.Width() * landed.Height() * 6) << AStep;
+    Check(AStep + " dropped");
+  }
+
+  // What comes back after a restart: each panel's visibility, whether it
+  // floats, and its place on the screen.
+  std::string LayoutText() {
+    std::string out;
+    for (TQZTDockPanel* p : {Form->pnlOutput, Form->pnlSiteStructure, Form->pnlCallStack, Form->pnlWatches}) {
+      TRect r = ScreenRect(p, p->ClientRect());
+      out += StringToUtf8(p->Name()) + (p->Showing() ? " shown" : " hidden") + (p->Floating() ? " floating" : "") +
+             (p->Showing() ? " " + std::to_string(r.Left) + "," + std::to_string(r.Top) + " " +
+                                 std::to_string(r.Width()) + "x" + std::to_string(r.Height())
+                           : "") +
+             "\n";
+    }
+    return out;
+  }
+
+  XServer FServer;
+  XWindowManager FManager;
+  std::unique_ptr<XInput> FInput;
+  std::unique_ptr<TPresenter> Presenter;
+  TfrmMain* Form = nullptr;
+  fs::path Folder, Home;
+  int FSavedErr = -1;
+  int Steps = 0;
+};
+
+TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
+  ASSERT_NO_FATAL_FAILURE(Check("start"));
+  ASSERT_TRUE(Form->pnlOutput->Showing() && Form->pnlSiteStructure->Showing());
+
+  // Menus: a document from FILE, a dock style from STYLE.
+  const Integer documents = Form->Site->PanelCount();
+  ASSERT_NO_FATAL_FAILURE(PickMenuItem(Form->File1, Form->New1, "FILE"));
+  ASSERT_TRUE(Until([&] { return Form->Site->PanelCount() == documents + 1; }));
+  ASSERT_NO_FATAL_FAILURE(Check("FILE picked"));
+  ASSERT_NO_FATAL_FAILURE(PickMenuItem(Form->Style1, Form->VS20121, "STYLE"));
+  ASSERT_NO_FATAL_FAILURE(Check("STYLE picked"));
+
+  // The output panel onto each area of the centre cross over the site
+  // structure, then onto the site's left guide.
+  TQZTDockPanel* moved = Form->pnlOutput;
+  TQZTDockPanel* over = Form->pnlSiteStructure;
+  ASSERT_NO_FATAL_FAILURE(DragOntoGuide(moved, over, hsCenter, hsaZoneLeft, "centre left", true));
+  ASSERT_NO_FATAL_FAILURE(DragOntoGuide(moved, over, hsCenter, hsaZoneTop, "centre top"));
+  ASSERT_NO_FATAL_FAILURE(DragOntoGuide(moved, over, hsCenter, hsaZoneRight, "centre right"));
+  ASSERT_NO_FATAL_FAILURE(DragOntoGuide(moved, over, hsCenter, hsaZoneBottom, "centre bottom"));
+  ASSERT_NO_FATAL_FAILURE(DragOntoGuide(moved, over, hsCenter, hsaTabs, "centre tabs"));
+  ASSERT_NO_FATAL_FAILURE(DragOntoGuide(moved, over, hsLeft, hsaSiteLeft, "site left"));
+
+  // A panel dragged out by its header floats in a form of its own, owned
+  // by the main form.
+  {
+    const TPoint from = HeaderPoint(moved);
+    MoveTo(from);
+    Press();
+    const TRect main = Form->BoundsRect();
+    const TPoint away{main.Left + 120, main.Top + 120};
+    Glide(from, away, 10);
+    Release();
+    ASSERT_TRUE(Until([&] { return moved->Floating() && FloatingForm(); }));
+  }
+  TQZTFloatingForm* f = FloatingForm();
+  EXPECT_EQ(GetWindowOwner(f->Handle()), Form->Handle());
+  ASSERT_NO_FATAL_FAILURE(Check("floated"));
+
+  // Moved by its caption (a single panel's header is its form's caption;
+  // the form rides along with the panel's dock drag, dropped on no guide).
+  {
+    const TRect before = f->BoundsRect();
+    const TPoint cap = HeaderPoint(moved);
+    MoveTo(cap);
+    Press();
+    Glide(cap, {cap.X + 40, cap.Y + 40});
+    Release();
+    ASSERT_TRUE(Until([&] {
+      return moved->Floating() && FloatingForm() &&
+             FloatingForm()->BoundsRect() == Bounds(before.Left + 40, before.Top + 40, before.Width(), before.Height());
+    })) << (FloatingForm() ? FloatingForm()->Left() : -1)
+        << "," << (FloatingForm() ? FloatingForm()->Top() : -1) << " from " << before.Left << "," << before.Top;
+    f = FloatingForm();
+    ASSERT_NO_FATAL_FAILURE(Check("moved by the caption"));
+  }
+
+  // Sized by its right glow.
+  {
+    const TRect before = f->BoundsRect();
+    ASSERT_NE(f->Glow(alRight), nullptr);
+    const TPoint grip = Mid(f->Glow(alRight)->GlowBounds());
+    MoveTo(grip);
+    Press();
+    Glide(grip, {grip.X + 50, grip.Y});
+    Release();
+    ASSERT_TRUE(Until([&] { return f->Width() == before.Width() + 50; })) << f->Width();
+    ASSERT_NO_FATAL_FAILURE(Check("sized by a glow"));
+  }
+
+  // A click in the main window activates it; the floating form stays above.
+  const TPoint bar = Mid(ScreenRect(Form->MenuBar(), Form->MenuBar()->ClientRect()));
+  Click({bar.X + 300, bar.Y});
+  ASSERT_TRUE(Until([&] { return GetActiveWindow() == Form->Handle(); }));
+  ASSERT_NO_FATAL_FAILURE(Check("main window clicked"));
+  if (GetParam().Manager) KeepScreenshot("floating-form-with-glows");
+
+  // Minimized by its own button: the floating form and its glows go along;
+  // restored from the task bar (without a window manager there is none: the
+  // system command comes straight).
+  {
+    TRect w = Form->BoundsRect();
+    TRect b = Form->CaptionButtonRect(HTMINBUTTON);
+    Click({w.Left + Mid(b).X, w.Top + Mid(b).Y});
+    ASSERT_TRUE(Until([&] { return IsIconic(Form->Handle()); }));
+    ASSERT_NO_FATAL_FAILURE(Check("minimized"));
+    for (const XClientInfo& c : Clients())
+      if (c.Viewable) ADD_FAILURE() << "still on screen after minimizing: " << c.Title;
+    if (GetParam().Manager) {
+      bool iconic = false;
+      for (const XClientInfo& c : Clients()) iconic = iconic || c.Iconic;
+      EXPECT_TRUE(iconic) << "the main window is not on the task bar";
+      unsigned long main = 0;
+      for (const XClientInfo& c : Clients())
+        if (c.Iconic) main = c.Id;
+      FInput->RequestActivate(main);
+    } else {
+      PostMessageW(Form->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    }
+    ASSERT_TRUE(Until([&] { return !IsIconic(Form->Handle()) && IsWindowVisible(f->Handle()); }));
+    ASSERT_NO_FATAL_FAILURE(Check("restored"));
+    for (TAlign side : {alLeft, alTop, alRight, alBottom}) EXPECT_TRUE(IsWindowVisible(f->Glow(side)->Handle()));
+  }
+
+  // The floating form dragged by its caption back onto a guide: a click
+  // activates it first (a press on an inactive form's caption only
+  // activates it).
+  {
+    const TPoint cap = HeaderPoint(moved);
+    Click(cap);
+    ASSERT_TRUE(Until([&] { return GetActiveWindow() == f->Handle(); }));
+    Settle(GetDoubleClickTime() + 100);  // not a double click
+    Press();
+    const TPoint target = ContentPoint(over);
+    Glide(cap, target, 10);
+    THotSpot* cross = Form->Site->HotSpot(hsCenter);
+    ASSERT_TRUE(Until([&] { return cross && cross->State().Alpha == 255; })) << "no guide for the floating form";
+    const TRect g = cross->State().Bounds;
+    const TRect a = cross->Layout()[hsaTabs];
+    Glide(target, {g.Left + Mid(a).X, g.Top + Mid(a).Y}, 4);
+    Settle(300);
+    ASSERT_NO_FATAL_FAILURE(Check("floating form over a guide"));
+    Release();
+    ASSERT_TRUE(Until([&] { return !moved->Floating() && moved->Showing() && !FloatingForm(); }));
+    ASSERT_NO_FATAL_FAILURE(Check("docked back"));
+  }
+
+  // Pinned: the panel goes to a strip at the site's side; pointing at its
+  // tab slides it out, a click elsewhere slides it back in.
+  {
+    TQZTDockPanel* pinned = Form->pnlSiteStructure;
+    const TRect pin = pinned->ButtonsData().Buttons[size_t(pbPin)];
+    ASSERT_FALSE(pin.IsEmpty());
+    Click(pinned->ClientToScreen(Mid(pin)));
+    ASSERT_TRUE(Until([&] { return !pinned->Showing(); }));
+    ASSERT_NO_FATAL_FAILURE(Check("pinned"));
+    TAutoHideSide* strip = nullptr;
+    TRect tab;
+    for (TAlign side : {alLeft, alTop, alRight, alBottom})
+      if (TAutoHideSide* s = Form->Site->AutoHideSide(side); s && s->Visible())
+        for (const TAutoHideTab& t : s->Tabs())
+          if (t.PanelZone == pinned->Zone()) {
+            strip = s;
+            tab = t.Bounds;
+          }
+    ASSERT_NE(strip, nullptr);
+    const TPoint tabPoint = strip->ClientToScreen(Mid(tab));
+    Glide(ContentPoint(moved), tabPoint, 4);
+    ASSERT_TRUE(Until([&] { return pinned->Showing(); })) << "did not slide out";
+    Settle(400);
+    ASSERT_NO_FATAL_FAILURE(Check("slid out"));
+    Click(ContentPoint(moved));
+    ASSERT_TRUE(Until([&] { return !pinned->Showing(); })) << "did not slide in";
+    ASSERT_NO_FATAL_FAILURE(Check("slid in"));
+  }
+
+  // Closed by its header's button and shown again from VIEW.
+  {
+    TQZTDockPanel* closed = Form->pnlOutput;
+    const TRect close = closed->ButtonsData().Buttons[size_t(pbClose)];
+    Click(closed->ClientToScreen(Mid(close)));
+    ASSERT_TRUE(Until([&] { return !closed->Showing(); }));
+    ASSERT_NO_FATAL_FAILURE(Check("closed"));
+    TMenuItem* item = nullptr;
+    for (Integer i = 0; i < Form->View1->Count(); ++i)
+      if (reinterpret_cast<TQZTDockPanel*>(Form->View1->Items(i)->Tag()) == closed) item = Form->View1->Items(i);
+    ASSERT_NE(item, nullptr);
+    ASSERT_NO_FATAL_FAILURE(PickMenuItem(Form->View1, item, "VIEW"));
+    ASSERT_TRUE(Until([&] { return closed->Showing(); }));
+    ASSERT_NO_FATAL_FAILURE(Check("VIEW picked"));
+  }
+
+  // Float one more panel, so that the restart has a floating form to bring
+  // back, then quit through FILE and start again: the layout comes back.
+  {
+    TQZTDockPanel* p = Form->pnlOutput;
+    const TPoint from = HeaderPoint(p);
+    MoveTo(from);
+    Press();
+    const TRect main = Form->BoundsRect();
+    Glide(from, {main.Left + 160, main.Top + 160}, 10);
+    Release();
+    ASSERT_TRUE(Until([&] { return p->Floating(); }));
+    ASSERT_NO_FATAL_FAILURE(Check("floated again"));
+  }
+  const std::string before = LayoutText();
+  ASSERT_NO_FATAL_FAILURE(PickMenuItem(Form->File1, Form->Exit1, "FILE exit"));
+  ASSERT_TRUE(Until([&] { return Application()->Terminated(); }));
+  Form->Free();
+  Form = nullptr;
+  ASSERT_TRUE(Until([&] { return testkit::ShownWindows().empty(); }));
+  StartDemo();
+  ASSERT_TRUE(Until([&] { return FloatingForm() != nullptr; }));
+  ASSERT_NO_FATAL_FAILURE(Check("started again"));
+  EXPECT_EQ(LayoutText(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, RealDesktopTest, ::testing::Values(TRun{"openbox", true}, TRun{"no-manager", false}),
+                         [](const ::testing::TestParamInfo<TRun>& AInfo) {
+                           std::string name = AInfo.param.Name;
+                           std::erase(name, '-');
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace kestrane
