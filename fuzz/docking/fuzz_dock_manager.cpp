@@ -51,9 +51,14 @@ void CheckTree(const char* AWhen) {
 }
 
 // The saved text with the values of the attributes that default to the
-// panel's own size blanked out.
-std::string WithoutPanelSizes(const std::string& AText) {
+// panel's own size blanked out, and without the main site unless asked.
+std::string Comparable(std::string AText, bool AMainSite) {
   static const std::regex sizes(R"re(((?:hidden|float)(?:width|height))="[^"]*")re");
+  if (!AMainSite) {
+    const std::string close = "\n\t</site>";
+    const size_t begin = AText.find("\t<site id=\"frmMain.Site\">"), end = AText.find(close, begin);
+    if (end != std::string::npos) AText.erase(begin, end + close.size() - begin);
+  }
   return std::regex_replace(AText, sizes, "$1=\"\"");
 }
 
@@ -87,6 +92,9 @@ void Init() {
 // the same result over arrangement B; what it saves loads again as it was.
 // Leaves arrangement A when the load was refused.
 void LoadThroughManager(const std::string& AText) {
+  // Zones are never reused: whether this one survives tells whether the file
+  // named the main site.
+  const uint64_t probe = gForm->Site->RootZone()->Zones(0)->Id();
   try {
     TDemoSession::Load(gForm, AText);
   } catch (const Exception&) {
@@ -95,6 +103,7 @@ void LoadThroughManager(const std::string& AText) {
     return;
   }
   CheckTree("after a load");
+  const bool namesMain = !gForm->Site->ZoneTree()->FindZoneById(probe);
   const std::string afterA = Save();
   Reset(gArrangementB);
   try {
@@ -103,10 +112,11 @@ void LoadThroughManager(const std::string& AText) {
     Fail("a file loaded once was refused the next time", StringToUtf8(e.Message()));
   }
   const std::string afterB = Save();
-  // A file that names no site of ours leaves both as they were. A panel's
-  // hidden and float sizes default to its current size when the file leaves
-  // them out, so they may differ between the two starts.
-  if (WithoutPanelSizes(afterA) != WithoutPanelSizes(afterB) && !(afterA == gArrangementA && afterB == gArrangementB))
+  // A site the file does not name keeps its arrangement (less the panels the
+  // file places elsewhere), so the main site is compared only when named. A
+  // panel's hidden and float sizes default to its current size when the file
+  // leaves them out, so they may differ between the two starts.
+  if (Comparable(afterA, namesMain) != Comparable(afterB, namesMain))
     Fail("a load kept something of the former arrangement", afterA + "----\n" + afterB);
   try {
     TDemoSession::Load(gForm, afterA);
