@@ -8,8 +8,9 @@
 // saves loads again and saves the same.
 //
 // One window serves the whole process: every input starts from and ends in
-// the same arrangement, put back by loading it (floating forms a load made
-// go first), and a saved arrangement shows whether it really is the same.
+// the same arrangement, put back by loading it (which empties the floating
+// forms the input's loads made; they go then), and a saved arrangement shows
+// whether it really is the same.
 
 #include <cstdint>
 #include <regex>
@@ -90,7 +91,7 @@ void Init() {
 
 // Through the dock manager, from arrangement A: refused without a change, or
 // the same result over arrangement B; what it saves loads again as it was.
-// Leaves arrangement A when the load was refused.
+// Ends in arrangement A.
 void LoadThroughManager(const std::string& AText) {
   // Zones are never reused: whether this one survives tells whether the file
   // named the main site.
@@ -130,7 +131,7 @@ void LoadThroughManager(const std::string& AText) {
 }
 
 // As the site's design layout, from arrangement A: read, ids fixed up,
-// applied by the manager; refused without a change.
+// applied by the manager; refused without a change. Ends in arrangement A.
 void LoadAsDesignLayout(const std::string& AText) {
   TQZTDockSite* site = gForm->Site;
   try {
