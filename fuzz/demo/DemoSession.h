@@ -73,28 +73,24 @@ class TDemoSession {
     AForm->DockManager->LoadFromStream(s);
   }
 
-  // A saved layout with its floating sites in sorted order. Sites are saved
-  // newest first and a load makes the floating ones in document order, so a
-  // load and a save list them the other way round.
-  static std::string WithSortedFloatingSites(const std::string& ALayout) {
-    const std::string open = "\t<site floating=\"1\"", close = "\n\t</site>";
-    std::vector<std::string> sites;
-    std::string rest;
-    size_t at = 0, first = std::string::npos;
-    for (size_t begin; (begin = ALayout.find(open, at)) != std::string::npos;) {
-      const size_t end = ALayout.find(close, begin);
+  // A saved layout as two saves of the same arrangement match: its floating
+  // sites in sorted order and its coefficients to 12 significant digits.
+  // Sites are saved newest first and a load makes the floating ones in
+  // document order, so a load and a save list them the other way round;
+  // coefficients are written to 15 digits and scaled by the layout pass after
+  // a load, which can move the last one.
+  static std::string Comparable(const std::string& ALayout) {
+    std::string text = WithSortedFloatingSites(ALayout);
+    const std::string key = "dsize=\"";
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at)) {
+      at += key.size();
+      const size_t end = text.find('"', at);
       if (end == std::string::npos) break;
-      if (first == std::string::npos) first = rest.size() + (begin - at);
-      rest.append(ALayout, at, begin - at);
-      sites.push_back(ALayout.substr(begin, end + close.size() - begin));
-      at = end + close.size();
+      char value[32];
+      std::snprintf(value, sizeof value, "%.12g", std::strtod(text.substr(at, end - at).c_str(), nullptr));
+      text.replace(at, end - at, value);
     }
-    rest.append(ALayout, at);
-    if (sites.empty()) return ALayout;
-    std::sort(sites.begin(), sites.end());
-    std::string joined;
-    for (const std::string& site : sites) joined += site;
-    return rest.insert(first, joined);
+    return text;
   }
 
   static std::vector<TQZTFloatingForm*> FloatingForms() {
@@ -116,6 +112,27 @@ class TDemoSession {
   std::vector<std::string> Errors;  // what the application showed
 
  private:
+  static std::string WithSortedFloatingSites(const std::string& ALayout) {
+    const std::string open = "\t<site floating=\"1\"", close = "\n\t</site>";
+    std::vector<std::string> sites;
+    std::string rest;
+    size_t at = 0, first = std::string::npos;
+    for (size_t begin; (begin = ALayout.find(open, at)) != std::string::npos;) {
+      const size_t end = ALayout.find(close, begin);
+      if (end == std::string::npos) break;
+      if (first == std::string::npos) first = rest.size() + (begin - at);
+      rest.append(ALayout, at, begin - at);
+      sites.push_back(ALayout.substr(begin, end + close.size() - begin));
+      at = end + close.size();
+    }
+    rest.append(ALayout, at);
+    if (sites.empty()) return ALayout;
+    std::sort(sites.begin(), sites.end());
+    std::string joined;
+    for (const std::string& site : sites) joined += site;
+    return rest.insert(first, joined);
+  }
+
   fs::path FHome, FFolder;
 };
 

@@ -255,7 +255,7 @@ void Check(const char* AWhen) {
 // A saved layout as the round trip compares it.
 std::string Comparable(const std::string& ALayout) {
   static const std::regex places(R"re((<site floating="1" left=")[^"]*(" top=")[^"]*")re");
-  const std::string sorted = TDemoSession::WithSortedFloatingSites(ALayout);
+  const std::string sorted = TDemoSession::Comparable(ALayout);
   return kCheckFloatingPlaces ? sorted : std::regex_replace(sorted, places, "$1$2\"");
 }
 

@@ -124,8 +124,7 @@ void LoadThroughManager(const std::string& AText) {
   } catch (const Exception& e) {
     Fail("a saved arrangement does not load", StringToUtf8(e.Message()) + "\n" + afterA);
   }
-  if (const std::string again = Save();
-      TDemoSession::WithSortedFloatingSites(again) != TDemoSession::WithSortedFloatingSites(afterA))
+  if (const std::string again = Save(); TDemoSession::Comparable(again) != TDemoSession::Comparable(afterA))
     Fail("a saved arrangement loads differently", afterA + "----\n" + again);
   Reset(gArrangementA);
 }
