@@ -37,6 +37,12 @@ class TDemoSession {
     TDesktop::Instance().Reset({{{0, 0, 1280, 1024}, {0, 0, 1280, 984}}});
     Application()->SetOnException([this](TObject*, Exception* E) { Errors.push_back(StringToUtf8(E->Message())); });
   }
+  ~TDemoSession() {
+    std::error_code ignored;
+    fs::remove_all(FFolder, ignored);
+  }
+  TDemoSession(const TDemoSession&) = delete;
+  TDemoSession& operator=(const TDemoSession&) = delete;
 
   void Enter() { fs::current_path(FFolder); }
   void Leave() { fs::current_path(FHome); }
