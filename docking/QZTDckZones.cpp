@@ -128,7 +128,12 @@ std::unique_ptr<TQZTDockZone> TQZTDockZone::RemoveChild(TQZTDockZone* AChild) {
   if (it == FZones.end()) return nullptr;
   std::unique_ptr<TQZTDockZone> child = std::move(*it);
   FZones.erase(it);
-  child->FParent = nullptr;
+  ForgetChild(AChild);
+  return child;
+}
+
+void TQZTDockZone::ForgetChild(TQZTDockZone* AChild) {
+  AChild->FParent = nullptr;
   DeleteTab(AChild);
   if (FSelectedPage == AChild) FSelectedPage = nullptr;
   if (FScrollToTab == AChild) FScrollToTab = nullptr;
@@ -137,13 +142,21 @@ std::unique_ptr<TQZTDockZone> TQZTDockZone::RemoveChild(TQZTDockZone* AChild) {
     if (s.ZoneA == AChild) s.ZoneA = nullptr;
     if (s.ZoneB == AChild) s.ZoneB = nullptr;
   }
-  return child;
 }
 
 void TQZTDockZone::FreeChild(TQZTDockZone* AChild) { RemoveChild(AChild).reset(); }
 
 void TQZTDockZone::ClearZones() {
-  while (!FZones.empty()) FreeChild(FZones.front().get());
+  // All at once: one by one, each removal would search and shift the list.
+  std::vector<std::unique_ptr<TQZTDockZone>> children = std::move(FZones);
+  FZones.clear();
+  FTabs.clear();
+  FSplitters.clear();
+  FSelectedPage = FScrollToTab = nullptr;
+  for (auto& c : children) {
+    c->FParent = nullptr;
+    c.reset();
+  }
 }
 
 void TQZTDockZone::SetPanel(IQZTZonePanel* APanel) {
@@ -569,10 +582,18 @@ void TQZTDockZoneTree::RemovePanel(IQZTZonePanel* APanel) {
 void TQZTDockZoneTree::NormalizeZone(TQZTDockZone* Z) {
   size_t n = Z->FZones.size();
   for (size_t i = 0; i < n; ++i) NormalizeZone(Z->FZones[i].get());
+  // Empty children leave in one sweep: one by one, each removal would search
+  // and shift the list, which a layout of thousands of zones takes minutes over.
+  std::vector<std::unique_ptr<TQZTDockZone>> empty;
   for (Integer i = Z->ZoneCount() - 1; i >= 0; --i) {
-    TQZTDockZone* c = Z->FZones[size_t(i)].get();
-    if (c == FSpaceZone && Z->FKind == zkTabs) FSpaceZone = Z;
-    if (c->IsEmpty() && c != FSpaceZone) Z->FreeChild(c);
+    std::unique_ptr<TQZTDockZone>& c = Z->FZones[size_t(i)];
+    if (c.get() == FSpaceZone && Z->FKind == zkTabs) FSpaceZone = Z;
+    if (c->IsEmpty() && c.get() != FSpaceZone) empty.push_back(std::move(c));
+  }
+  std::erase(Z->FZones, nullptr);
+  for (auto& c : empty) {
+    Z->ForgetChild(c.get());
+    c.reset();
   }
   if (Z->FZones.size() == 1) {
     if (Z->FKind == zkTabs && Z->TabbedDocsHost()) return;

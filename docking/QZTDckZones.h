@@ -182,6 +182,9 @@ class TQZTDockZone : public TObject {
   void SetPanel(IQZTZonePanel* APanel);
   void SetBounds(const TRect& ARect);
   std::unique_ptr<TQZTDockZone> RemoveChild(TQZTDockZone* AChild);
+  // What refers to a child that has just left FZones: its parent link, its
+  // tab, the selected page, the page to scroll to, the splitters.
+  void ForgetChild(TQZTDockZone* AChild);
   void AbsorbZone(TQZTDockZone* ASource);
   TQZTDockZone* FindTabbedDocsHost() const;
   Integer Depth() const;

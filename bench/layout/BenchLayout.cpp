@@ -2,7 +2,9 @@
 // panels in four shapes: flat (one split of N), balanced (alternating
 // splits, two children each), deep (a chain of splits N levels down) and
 // tabs (one document group of N tabs). Prints the time per pass and how it
-// grows from N to 10N, and what a hot-tab change invalidates.
+// grows from N to 10N, and what a hot-tab change invalidates. Also the
+// normalisation of a tab group holding one panel and N empty zones, as a
+// layout file can leave it.
 
 #include <cstdio>
 #include <string>
@@ -85,6 +87,21 @@ void Paint(benchmark::State& state, std::string AShape, int N) {
   }
 }
 
+// The tree is built again, untimed, before each normalisation.
+void NormaliseEmpties(benchmark::State& state, int N) {
+  TFakeSite site;
+  site.Hold = true;
+  std::string text = "T[p0";
+  for (int i = 0; i < N; ++i) text += ",_";
+  text += "]";
+  for (auto _ : state) {
+    state.PauseTiming();
+    ReadTree(site, text);
+    state.ResumeTiming();
+    site.Tree->NormalizeZones();
+  }
+}
+
 std::string Name(const char* AKind, const char* AShape, int N) {
   return std::string(AKind) + "/" + AShape + "/" + std::to_string(N);
 }
@@ -99,18 +116,26 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark(Name("Paint", shape, n).c_str(), Paint, std::string(shape), n)
           ->Unit(benchmark::kMicrosecond);
     }
+  for (int n : kSizes)
+    benchmark::RegisterBenchmark(Name("Normalise", "empties", n).c_str(), NormaliseEmpties, n)
+        ->Unit(benchmark::kMicrosecond);
   bench::Initialize(argc, argv);
   bench::BestTimes reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto us = [&](const std::string& name) { return reporter.Seconds(name) * 1e6; };
-  for (const char* kind : {"Layout", "Paint"}) {
+  auto row = [&](const char* AKind, const char* AShape) {
+    double t10 = us(Name(AKind, AShape, 10)), t100 = us(Name(AKind, AShape, 100)),
+           t1000 = us(Name(AKind, AShape, 1000));
+    std::printf("%-6s %-9s %10.1f %10.1f %10.1f %8.1fx %8.1fx\n", "", AShape, t10, t100, t1000,
+                t10 > 0 ? t100 / t10 : 0.0, t100 > 0 ? t1000 / t100 : 0.0);
+  };
+  for (const char* kind : {"Layout", "Paint", "Normalise"}) {
     std::printf("\n%-6s %-9s %10s %10s %10s %9s %9s\n", kind, "shape", "10 us", "100 us", "1000 us", "10->100",
                 "100->1000");
-    for (const char* shape : kShapes) {
-      double t10 = us(Name(kind, shape, 10)), t100 = us(Name(kind, shape, 100)), t1000 = us(Name(kind, shape, 1000));
-      std::printf("%-6s %-9s %10.1f %10.1f %10.1f %8.1fx %8.1fx\n", "", shape, t10, t100, t1000,
-                  t10 > 0 ? t100 / t10 : 0.0, t100 > 0 ? t1000 / t100 : 0.0);
-    }
+    if (std::string(kind) == "Normalise")
+      row(kind, "empties");
+    else
+      for (const char* shape : kShapes) row(kind, shape);
   }
   // What a hot-tab change repaints.
   TFakeSite site;

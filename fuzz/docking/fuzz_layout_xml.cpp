@@ -2,13 +2,15 @@
 // After every input the site is either exactly as it was (the load was
 // refused with a clear error) or fully replaced: the same as the same file
 // loaded into a site that held another layout, with the tree's invariants
-// kept. Whatever a loaded site writes must load again.
+// kept. Whatever a loaded site writes must load again. Repeats (Repeats.h)
+// let small inputs reach the format's limits.
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/docking/Repeats.h"
 #include "tests/docking/LayoutTestKit.h"
 
 namespace {
@@ -60,7 +62,7 @@ struct TFuzzSite {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
-  const std::string bytes(reinterpret_cast<const char*>(AData), ASize);
+  const std::string bytes = fuzzing::ExpandRepeats(std::string_view(reinterpret_cast<const char*>(AData), ASize));
   TFuzzSite a(nullptr);
   const std::string before = SiteSnapshot(a.Site, &a.Host);
   size_t loaded = 0;

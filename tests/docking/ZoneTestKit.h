@@ -301,10 +301,13 @@ inline void BuildDemoTree(TFakeSite& ASite) {
 
 // --- Invariants ------------------------------------------------------------------------
 
-// Empty when the tree keeps its invariants; otherwise what is wrong. With
-// ANormalized, also what NormalizeZones promises.
-inline std::string CheckTree(TFakeSite& ASite, bool ANormalized) {
-  TQZTDockZoneTree* tree = ASite.Tree.get();
+// Panels by name, for the invariant checker's messages.
+using TNamedPanels = std::vector<std::pair<std::string, IQZTZonePanel*>>;
+
+// Empty when the tree keeps its invariants; otherwise what is wrong. APanels
+// are the panels that may link to the tree. With ANormalized, also what
+// NormalizeZones promises.
+inline std::string CheckZoneTree(TQZTDockZoneTree* tree, const TNamedPanels& APanels, bool ANormalized) {
   std::string err;
   std::set<const TQZTDockZone*> seen;
   std::set<uint64_t> ids;
@@ -345,11 +348,12 @@ inline std::string CheckTree(TFakeSite& ASite, bool ANormalized) {
     if (z->IsEmpty() && z->Kind() != zkPanel) err += "empty container " + nameOf(z) + "; ";
   }
   if (!spaceFound) err += "space zone not in the tree; ";
-  for (auto& [name, p] : ASite.Panels)
+  for (auto& [name, p] : APanels)
     if (p->Zone() && !seen.count(p->Zone())) err += "panel " + name + " links to a zone outside the tree; ";
   // A flat document space: a tab group of leaves, or one split of such groups.
   TQZTDockZone* space = tree->Space();
-  if (ANormalized && space && !space->IsEmpty() && (!ASite.Manager || ASite.TabbedDocs)) {
+  IQZTZoneSite* site = tree->Site();
+  if (ANormalized && space && !space->IsEmpty() && (!site->HasManager() || site->UseTabbedDocs())) {
     auto leafTabs = [](TQZTDockZone* g) {
       if (g->Kind() != zkTabs) return false;
       for (Integer i = 0; i < g->ZoneCount(); ++i)
@@ -364,6 +368,12 @@ inline std::string CheckTree(TFakeSite& ASite, bool ANormalized) {
     if (!flat) err += "document space not flat " + ZoneText(space) + "; ";
   }
   return err;
+}
+
+inline std::string CheckTree(TFakeSite& ASite, bool ANormalized) {
+  TNamedPanels panels;
+  for (auto& [name, p] : ASite.Panels) panels.emplace_back(name, p.get());
+  return CheckZoneTree(ASite.Tree.get(), panels, ANormalized);
 }
 
 }  // namespace kestrane::zonetest
