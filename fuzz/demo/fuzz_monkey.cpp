@@ -13,7 +13,6 @@
 // the look, the mouse and the clock put back, so that an input replays alone.
 
 #include <cstdint>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -185,15 +184,6 @@ std::vector<TPoint> Targets(TAim AAim, TfrmMain* AForm) {
 
 // --- Checks ----------------------------------------------------------------------------
 
-// Checks of known faults being mended elsewhere, off until their fixes are in:
-// the brief fuzz runs would stop on them. A slid-out panel follows a resize of
-// its site (the strip-hover seed shows it); glows hide while their form is
-// maximised; a floating form dropped partly off the work area is kept where a
-// load puts it, so the round trip keeps its place.
-constexpr bool kCheckSlidOutPanel = false;
-constexpr bool kCheckMaximisedGlows = false;
-constexpr bool kCheckFloatingPlaces = false;
-
 // The tick of the last step a drag was running in.
 DWORD gDragSeen = 0;
 // Guides fade out in 100 ms and the preview in 50; after this they are gone.
@@ -212,7 +202,7 @@ void CheckTrees(const char* AWhen, bool ANormalized = false) {
     const std::string err = zonetest::CheckZoneTree(s->ZoneTree(), panels, ANormalized);
     if (!err.empty()) Fail(std::string(AWhen) + ": site " + StringToUtf8(s->Name()) + ": " + err);
     // A slid-out panel sits where the shifter puts it, whatever resized since.
-    if (TQZTDockPanel* p = s->ShiftingPanel(); kCheckSlidOutPanel && p && s->Shifter()->State() == pssOpened)
+    if (TQZTDockPanel* p = s->ShiftingPanel(); p && s->Shifter()->State() == pssOpened)
       if (p->BoundsRect() != s->Shifter()->CalcBounds())
         Fail(std::string(AWhen) + ": the slid-out panel " + StringToUtf8(p->Caption()) + " is not where it slides to");
   }
@@ -239,7 +229,7 @@ void CheckWindows(const char* AWhen) {
       for (TQZTFloatingForm* ff : FloatingForms())
         if (ff->Glow(g->Side()) == g) f = ff;
       if (!f || !f->Visible() || f->WindowState() == wsMinimized) what = "a glow of a form that is not shown";
-      if (kCheckMaximisedGlows && f && f->WindowState() == wsMaximized) what = "a glow of a maximised form";
+      if (f && f->WindowState() == wsMaximized) what = "a glow of a maximised form";
     }
     if (!what.empty()) Fail(std::string(AWhen) + ": " + what + " is left on screen");
   }
@@ -251,13 +241,6 @@ void Check(const char* AWhen) {
 }
 
 // --- The session -----------------------------------------------------------------------
-
-// A saved layout as the round trip compares it.
-std::string Comparable(const std::string& ALayout) {
-  static const std::regex places(R"re((<site floating="1" left=")[^"]*(" top=")[^"]*")re");
-  const std::string sorted = TDemoSession::Comparable(ALayout);
-  return kCheckFloatingPlaces ? sorted : std::regex_replace(sorted, places, "$1$2\"");
-}
 
 void Key(const std::vector<int>& AKeys) {
   for (int k : AKeys) Desk().KeyDown(k);
@@ -401,7 +384,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
     }
     Pump();
     const std::string again = TDemoSession::Save(form);
-    if (round == 1 && Comparable(again) != Comparable(saved))
+    if (round == 1 && TDemoSession::Comparable(again) != TDemoSession::Comparable(saved))
       Fail("save, load, save differs:\n" + saved + "----\n" + again);
     saved = again;
   }

@@ -26,18 +26,10 @@ namespace {
 using namespace kestrane;
 using demofuzz::TDemoSession;
 
-// Off until the known faults of the demo's application element are mended
-// elsewhere (the brief fuzz runs would stop on them): a load whose
-// application element is refused has applied its sites already, and bounds
-// near the Integer limits overflow. Meanwhile such a refusal only puts the
-// window back, and such bounds are not handed to the demo.
-constexpr bool kCheckApplicationElement = false;
-
 TDemoSession* gSession = nullptr;
 TfrmMain* gForm = nullptr;
 std::string gArrangementA, gArrangementB;
 int gFloatingMade = 0;
-bool gInAppInfo = false;  // the demo is reading the application element
 
 [[noreturn]] void Fail(const std::string& AWhat, const std::string& ADetail) { gSession->Fail(AWhat + "\n" + ADetail); }
 
@@ -71,18 +63,6 @@ std::string Comparable(std::string AText, bool AMainSite) {
   return std::regex_replace(AText, sizes, "$1=\"\"");
 }
 
-// Whether the application element's bounds would overflow an Integer in
-// the demo's sums.
-bool BoundsOverflow(const IPtr<IQZTXmlDocument>& AXml) {
-  IPtr<IQZTXmlElement> app = FirstChildElement(AXml->DocumentElement(), u"application");
-  if (!app) return false;
-  auto sum = [&](const char16_t* APos, Integer ADefPos, const char16_t* ASize, Integer ADefSize) {
-    const int64_t v = int64_t(app->GetIntAttr(APos, ADefPos)) + app->GetIntAttr(ASize, ADefSize);
-    return v != int64_t(Integer(v));
-  };
-  return sum(u"left", gForm->Left(), u"width", gForm->Width()) || sum(u"top", gForm->Top(), u"height", gForm->Height());
-}
-
 void Init() {
   static TDemoSession session;
   gSession = &session;
@@ -97,12 +77,6 @@ void Init() {
     gForm->Site->DockControl(p, docs, alClient);
   gForm->pnlPanel3->SetPanelVisible(false);
   gArrangementB = Save();
-  const TQZTDockStreamAppInfo read = gForm->DockManager->OnReadAppInfo();
-  gForm->DockManager->SetOnReadAppInfo([read](TObject* ASender, const IPtr<IQZTXmlDocument>& AXml) {
-    gInAppInfo = true;
-    if (kCheckApplicationElement || !BoundsOverflow(AXml)) read(ASender, AXml);
-    gInAppInfo = false;
-  });
   TQZTFloatingSiteFactory made = FloatingSiteFactory();
   FloatingSiteFactory() = [made](TQZTDockManager* M) {
     ++gFloatingMade;
@@ -125,11 +99,6 @@ void LoadThroughManager(const std::string& AText) {
   try {
     TDemoSession::Load(gForm, AText);
   } catch (const Exception&) {
-    if (gInAppInfo && !kCheckApplicationElement) {
-      gInAppInfo = false;
-      Reset(gArrangementA);
-      return;
-    }
     if (Save() != gArrangementA) Fail("a refused load changed the arrangement", gArrangementA);
     if (gFloatingMade) Fail("a refused load made a floating site", "");
     return;
