@@ -542,7 +542,9 @@ IQZTZonePanel* TQZTSiteLayoutHost::DockClient(TObject* AClient, TQZTDockZone* AZ
     // its zone stays empty rather than the load stopping halfway.
     return nullptr;
   }
-  TQZTDockPanel* p = FSite->FindPanelByClient(c);
+  // A panel docks as itself; only a wrapped control needs the search.
+  auto* p = dynamic_cast<TQZTDockPanel*>(c);
+  if (!p || p->Site() != FSite) p = FSite->FindPanelByClient(c);
   return p ? p->ZonePanel() : nullptr;
 }
 

@@ -217,7 +217,14 @@ void TQZTDockPanel::TZoneLink::PlaceOnSite() {
   TQZTDockSite* site = P->FSite;
   if (site && P->Parent() != site) P->SetParent(site);
   // Header and buttons follow what the pass decided (a new auto-hide side
-  // brings the pin), even when the panel's size stays.
+  // brings the pin), even when the panel's size stays. Sizes, fonts and
+  // styles lay the panel out on their own change, so a panel whose header
+  // and splitter stay as they were has nothing to do here.
+  TQZTDockSite* ref = P->ReferenceSite();
+  const bool header = ref && ref->PanelHasHeader(P);
+  if (header == P->FHaveHeader && SplitterSideOf(P->FZone) == P->FSpltrSide &&
+      (!header || ref->GetPanelButtons(P) == P->FButtonsData.Kinds))
+    return;
   P->UpdateLayout();
 }
 
@@ -370,33 +377,33 @@ void TQZTDockPanel::Dock(TWinControl* NewDockSite, const TRect& ARect) {
 
 // --- Layout -----------------------------------------------------------------------------
 
+// An auto-hidden panel's splitter lies on the side facing the site.
+TAlign TQZTDockPanel::SplitterSideOf(const TQZTDockZone* AZone) {
+  if (!AZone || !AZone->IsAutoHidden()) return alNone;
+  switch (AZone->AutoHideSide()) {
+    case alTop:
+      return alBottom;
+    case alBottom:
+      return alTop;
+    case alLeft:
+      return alRight;
+    default:
+      return alLeft;
+  }
+}
+
 void TQZTDockPanel::UpdateLayout() {
   TQZTDockElems* elems = Elems();
   TQZTPanelElem* elem = elems->Panel();
   const TRect oldContent = FContent;
   FContent = ClientRect();
   TQZTDockSite* ref = ReferenceSite();
-  if (FZone && FZone->IsAutoHidden()) {
-    TAlign side = FZone->AutoHideSide();
-    switch (side) {
-      case alTop:
-        FSpltrSide = alBottom;
-        break;
-      case alBottom:
-        FSpltrSide = alTop;
-        break;
-      case alLeft:
-        FSpltrSide = alRight;
-        break;
-      default:
-        FSpltrSide = alLeft;
-        break;
-    }
+  FSpltrSide = SplitterSideOf(FZone);
+  if (FSpltrSide != alNone) {
     TRect content;
-    elems->GetPinPanel(side)->GetAreas(FContent, FSpltrArea, content);
+    elems->GetPinPanel(FZone->AutoHideSide())->GetAreas(FContent, FSpltrArea, content);
     FContent = content;
   } else {
-    FSpltrSide = alNone;
     FSpltrArea = TRect();
   }
   FHaveHeader = ref && ref->PanelHasHeader(this);
@@ -420,7 +427,8 @@ void TQZTDockPanel::UpdateLayout() {
 }
 
 void TQZTDockPanel::InvalidateFrame(const TRect& AOldContent) {
-  if (!HandleAllocated()) return;
+  // A hidden panel (a page behind another tab) repaints whole when shown.
+  if (!HandleAllocated() || !IsWindowVisible(WindowHandle())) return;
   const TRect c = ClientRect();
   TRect in = Rect(std::max(FContent.Left, AOldContent.Left), std::max(FContent.Top, AOldContent.Top),
                   std::min(FContent.Right, AOldContent.Right), std::min(FContent.Bottom, AOldContent.Bottom));

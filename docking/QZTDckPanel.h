@@ -284,6 +284,7 @@ class TQZTDockPanel : public TCustomControl, public virtual IQZTComponent {
 
   TQZTDockSite* ReferenceSite() const { return FSite ? FSite : FLoadingSite; }
   TQZTDockElems* Elems() const;
+  static TAlign SplitterSideOf(const TQZTDockZone* AZone);
   void InvalidateFrame(const TRect& AOldContent);
   void UpdateStyleColors();
   TColor GetStyleFontColor() const;

@@ -329,6 +329,7 @@ void TQZTDockZoneTree::AssignHideSides(TQZTDockZone* Z, bool AParentHidden) {
   }
   const bool hidden = AParentHidden || (Z->FAutoHideSide != alNone && Z->FAutoHide);
   Z->FHiddenAway = hidden;
+  Z->FHiddenStamp = FPassStamp;
   if (Z->FKind == zkPanel && Z->FPanel && Z->FPanel == FSite->ShiftingPanel() && !hidden) FSite->ForgetShiftingPanel();
   if (!AParentHidden && Z->FAutoHideSide != alNone && Z->FAutoHide) FAutoHideZones[Z->FAutoHideSide].push_back(Z);
   bool visible = false;

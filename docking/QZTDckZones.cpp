@@ -41,7 +41,9 @@ Integer DropInsertAfter(Integer ACode) {
 
 // --- Zone ------------------------------------------------------------------------------
 
-TQZTDockZone::TQZTDockZone(TQZTDockZoneTree* ATree) : FTree(ATree), FId(ATree->NextId()) {}
+TQZTDockZone::TQZTDockZone(TQZTDockZoneTree* ATree) : FTree(ATree), FId(ATree->NextId()) {
+  ATree->FZonesById.emplace(FId, this);
+}
 
 TQZTDockZone::TQZTDockZone(TQZTDockZoneTree* ATree, IQZTZonePanel* APanel) : TQZTDockZone(ATree) { SetPanel(APanel); }
 
@@ -279,6 +281,9 @@ void TQZTDockZone::SetChildrenSizes(const std::vector<Integer>& ASizes) {
 }
 
 bool TQZTDockZone::IsAutoHidden() const {
+  // Inside a pass the answer is known once the hide sides are assigned; the
+  // walk up a deep tree for every panel would cost more than the pass.
+  if (FTree->FInLayout && FHiddenStamp == FTree->FPassStamp) return FHiddenAway;
   for (const TQZTDockZone* z = this; z; z = z->FParent)
     if (z->FAutoHideSide != alNone && z->FAutoHide) return true;
   return false;
@@ -460,14 +465,12 @@ void TQZTDockZoneTree::GetUnpinnedPanelZones(TAlign ASide, bool AVisibleOnly, st
 }
 
 TQZTDockZone* TQZTDockZoneTree::FindZoneById(uint64_t AId) const {
-  std::vector<TQZTDockZone*> stack{FRoot.get()};
-  while (!stack.empty()) {
-    TQZTDockZone* z = stack.back();
-    stack.pop_back();
-    if (z->FId == AId) return z;
-    for (auto& c : z->FZones) stack.push_back(c.get());
-  }
-  return nullptr;
+  auto it = FZonesById.find(AId);
+  if (it == FZonesById.end()) return nullptr;
+  // Only a zone in the tree counts, not one held apart from it.
+  const TQZTDockZone* top = it->second;
+  while (top->FParent) top = top->FParent;
+  return top == FRoot.get() ? it->second : nullptr;
 }
 
 void TQZTDockZoneTree::LoadSpace(TQZTDockZone* AZone) {
@@ -477,6 +480,7 @@ void TQZTDockZoneTree::LoadSpace(TQZTDockZone* AZone) {
 }
 
 void TQZTDockZoneTree::ZoneDestroying(TQZTDockZone* AZone) {
+  FZonesById.erase(AZone->FId);
   for (auto& list : FAutoHideZones) {
     auto it = std::find(list.begin(), list.end(), AZone);
     if (it != list.end()) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "docking/QZTDckZoneSite.h"
@@ -219,6 +220,7 @@ class TQZTDockZone : public TObject {
   // Per layout pass: on the path from the space zone up (when equal to the
   // tree's pass stamp), and auto-hidden itself or through an ancestor.
   uint64_t FSpaceStamp = 0;
+  uint64_t FHiddenStamp = 0;  // the pass that set FHiddenAway
   bool FHiddenAway = false;
   // ContainsVisibleContent as of this pass, worked out bottom-up once.
   bool FVisibleInPass = false;
@@ -439,6 +441,7 @@ class TQZTDockZoneTree : public TObject {
   IQZTZonePanel* FActivatePanel = nullptr;
   uint64_t FLastId = 0;
   uint64_t FPassStamp = 0;
+  std::unordered_map<uint64_t, TQZTDockZone*> FZonesById;  // every live zone of the tree
 };
 
 }  // namespace kestrane

@@ -328,9 +328,12 @@ void DrawGlyphs(DCObj& dc, FontInstance& f, int turns, Integer x, Integer y, std
     if (g.W == 0 || g.H == 0) continue;
     TRect dev = TurnRect(turns, x, y, u0, v0, g.W, g.H);
     ForEachVisible(dc, Clipped(dev, clip), [&](const TRect& p) {
-      row.resize(size_t(p.Width()));
+      // A 32-bit target is blended in place; a 24-bit one through a row.
+      const bool inPlace = s.Bpp == 32;
+      if (!inPlace) row.resize(size_t(p.Width()));
       for (Integer Y = p.Top; Y < p.Bottom; ++Y) {
-        s.Load(p.Left, Y, p.Width(), row.data(), 0);
+        uint32_t* px = inPlace ? s.Row32(Y) + p.Left : row.data();
+        if (!inPlace) s.Load(p.Left, Y, p.Width(), px, 0);
         bool touched = false;
         for (Integer X = p.Left; X < p.Right; ++X) {
           // Mask coordinates (column i, row j) of device pixel (X, Y).
@@ -355,7 +358,7 @@ void DrawGlyphs(DCObj& dc, FontInstance& f, int turns, Integer x, Integer y, std
           }
           uint32_t c = gamma[g.Coverage[size_t(mj) * size_t(g.W) + size_t(mi)]];
           if (c == 0) continue;
-          uint32_t& d = row[size_t(X - p.Left)];
+          uint32_t& d = px[X - p.Left];
           uint32_t out = 0;
           for (int ch = 0; ch < 3; ++ch) {
             uint32_t dv = (d >> (8 * ch)) & 0xFF;
@@ -364,7 +367,12 @@ void DrawGlyphs(DCObj& dc, FontInstance& f, int turns, Integer x, Integer y, std
           d = out;  // raster output leaves alpha 0
           touched = true;
         }
-        if (touched) s.Store(p.Left, Y, p.Width(), row.data());
+        if (!touched) continue;
+        if (!inPlace)
+          s.Store(p.Left, Y, p.Width(), px);
+        else if (!s.Direct())
+          // Read without alpha and stored back, the whole span ends with none.
+          for (Integer k = 0; k < p.Width(); ++k) px[k] &= 0x00FFFFFFu;
       }
     });
   }

@@ -308,6 +308,33 @@ TEST_F(DockSiteTest, LayoutPassRefreshesThePanelsHeaders) {
   EXPECT_TRUE(p1->ButtonsData().Kinds.Contains(pbPin));
 }
 
+// A pass that changes no panel's size, header or splitter repaints no panel;
+// a resize repaints the shown panels and still sizes the page behind a tab.
+TEST_F(DockSiteTest, APassRepaintsOnlyThePanelsItChanged) {
+  TQZTDockPanel* p1 = NewPanel("P1");
+  TQZTDockPanel* p2 = NewPanel("P2");
+  TQZTDockPanel* p3 = NewPanel("P3");
+  A->DockControl(p1, nullptr, alClient);
+  A->DockControl(p2, p1->Zone(), alRight);
+  A->DockControl(p3, p2->Zone(), alClient);
+  Pump();
+  ASSERT_TRUE(p3->Visible());
+  ASSERT_FALSE(p2->Visible());
+  auto dirty = [](TQZTDockPanel* APanel) {
+    TRect r;
+    return GetUpdateRect(APanel->Handle(), &r, false);
+  };
+  A->UpdateLayout(true, nullptr);
+  EXPECT_FALSE(dirty(p1));
+  EXPECT_FALSE(dirty(p3));
+  const TRect content = p2->ContentArea();
+  A->SetWidth(A->Width() - 40);
+  EXPECT_TRUE(dirty(p1));
+  EXPECT_TRUE(dirty(p3));
+  EXPECT_NE(p2->ContentArea(), content);
+  EXPECT_EQ(p2->ContentArea(), p3->ContentArea());
+}
+
 // Switching the document space off is one change, reported once.
 TEST_F(DockSiteTest, UseSpaceOffReportsOneChange) {
   TQZTDockSite* s = NewSite("S", Bounds(500, 0, 300, 600), true);

@@ -154,6 +154,26 @@ TEST_F(ZoneTree, AddZoneClampsANegativeIndexToTheFront) {
   EXPECT_EQ(TreeText(Site), "H[_,c,b,a]");
 }
 
+// Ids find the zones of the tree only: not one held apart, not a freed one.
+TEST_F(ZoneTree, IdsFindOnlyTheZonesOfTheTree) {
+  Use("H[a,V[b,c]]");
+  TQZTDockZone* root = Site.Tree->Root();
+  TQZTDockZone* c = ZoneAt(Site, "c");
+  EXPECT_EQ(Site.Tree->FindZoneById(root->Id()), root);
+  EXPECT_EQ(Site.Tree->FindZoneById(c->Id()), c);
+  auto apart = std::make_unique<TQZTDockZone>(Site.Tree.get());
+  EXPECT_EQ(Site.Tree->FindZoneById(apart->Id()), nullptr);
+  const uint64_t added = apart->Id();
+  TQZTDockZone* v = c->Parent();
+  v->AddZone(std::move(apart));
+  EXPECT_EQ(Site.Tree->FindZoneById(added), v->Zones(2));
+  const uint64_t vId = v->Id(), cId = c->Id();
+  root->FreeChild(v);
+  EXPECT_EQ(Site.Tree->FindZoneById(vId), nullptr);
+  EXPECT_EQ(Site.Tree->FindZoneById(cId), nullptr);
+  EXPECT_EQ(Site.Tree->FindZoneById(0), nullptr);
+}
+
 TEST_F(ZoneTree, NewZoneCarriesTheRequestedSize) {
   Use("H[a,b]");
   Insert("a", 4);
