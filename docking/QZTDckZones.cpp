@@ -95,7 +95,7 @@ Integer TQZTDockZone::Depth() const {
 
 const TQZTDockZone* TQZTDockZone::Outermost() const {
   Place();
-  return FPlaceTop;
+  return FPlaceOutermost;
 }
 
 void TQZTDockZone::Place() const {
@@ -112,15 +112,14 @@ void TQZTDockZone::Place() const {
   if (z->FPlaceShape != shape) {
     z->FPlaceShape = shape;
     z->FPlaceDepth = 0;
-    z->FPlaceTop = z;
+    z->FPlaceOutermost = z;
   }
-  const Integer depth = z->FPlaceDepth + steps;
-  const TQZTDockZone* top = z->FPlaceTop;
-  Integer d = depth;
+  const TQZTDockZone* outermost = z->FPlaceOutermost;
+  Integer d = z->FPlaceDepth + steps;
   for (const TQZTDockZone* c = this; c != z; c = c->FParent, --d) {
     c->FPlaceShape = shape;
     c->FPlaceDepth = d;
-    c->FPlaceTop = top;
+    c->FPlaceOutermost = outermost;
   }
 }
 

@@ -191,10 +191,10 @@ class TQZTDockZone : public TObject {
   Integer Depth() const;
   // The outermost ancestor: the root for a zone of the tree.
   const TQZTDockZone* Outermost() const;
-  // Refreshes FPlaceDepth and FPlaceTop when the tree's shape changed since.
+  // Refreshes FPlaceDepth and FPlaceOutermost when the tree's shape changed since.
   void Place() const;
   // Links the zone under AParent (or none); a move may change the depth and
-  // the top of a whole subtree, so every zone's cached place lapses.
+  // the outermost ancestor of a whole subtree, so every zone's cached place lapses.
   void Reparent(TQZTDockZone* AParent);
   Integer SubtreeHeight() const;
   TQZTTabedAreaBase* TabedArea() const;
@@ -205,10 +205,10 @@ class TQZTDockZone : public TObject {
 
   TQZTDockZoneTree* FTree;
   TQZTDockZone* FParent = nullptr;
-  // Depth and top as of the tree's shape FPlaceShape (0: never placed).
+  // Depth and outermost ancestor as of the tree's shape FPlaceShape (0: never placed).
   mutable uint64_t FPlaceShape = 0;
   mutable Integer FPlaceDepth = 0;
-  mutable const TQZTDockZone* FPlaceTop = nullptr;
+  mutable const TQZTDockZone* FPlaceOutermost = nullptr;
   TQZTZoneKind FKind = zkPanel;
   std::vector<std::unique_ptr<TQZTDockZone>> FZones;
   IQZTZonePanel* FPanel = nullptr;
