@@ -89,12 +89,47 @@ TQZTZoneTabInfo TQZTDockZone::Tabs(Integer AIndex) const {
 }
 
 Integer TQZTDockZone::Depth() const {
-  Integer d = 0;
-  for (const TQZTDockZone* z = FParent; z; z = z->FParent) ++d;
-  return d;
+  Place();
+  return FPlaceDepth;
+}
+
+const TQZTDockZone* TQZTDockZone::Outermost() const {
+  Place();
+  return FPlaceOutermost;
+}
+
+void TQZTDockZone::Place() const {
+  const uint64_t shape = FTree->FShape;
+  if (FPlaceShape == shape) return;
+  // Up to the first ancestor still placed, then down again filling in the
+  // zones passed: loads and docks ask this of deep trees for every zone.
+  Integer steps = 0;
+  const TQZTDockZone* z = this;
+  while (z->FParent && z->FPlaceShape != shape) {
+    z = z->FParent;
+    ++steps;
+  }
+  if (z->FPlaceShape != shape) {
+    z->FPlaceShape = shape;
+    z->FPlaceDepth = 0;
+    z->FPlaceOutermost = z;
+  }
+  const TQZTDockZone* outermost = z->FPlaceOutermost;
+  Integer d = z->FPlaceDepth + steps;
+  for (const TQZTDockZone* c = this; c != z; c = c->FParent, --d) {
+    c->FPlaceShape = shape;
+    c->FPlaceDepth = d;
+    c->FPlaceOutermost = outermost;
+  }
+}
+
+void TQZTDockZone::Reparent(TQZTDockZone* AParent) {
+  FParent = AParent;
+  ++FTree->FShape;
 }
 
 Integer TQZTDockZone::SubtreeHeight() const {
+  if (FZones.empty()) return 0;
   // Iterative, so a tree built past the limit elsewhere cannot overflow here.
   Integer best = 0;
   std::vector<std::pair<const TQZTDockZone*, Integer>> stack{{this, 0}};
@@ -112,7 +147,13 @@ Integer TQZTDockZone::AddZone(std::unique_ptr<TQZTDockZone> AZone, Integer AInde
   if (Depth() + 1 + AZone->SubtreeHeight() > kMaxZoneDepth - 1) TooDeep();
   Integer count = ZoneCount();
   Integer i = std::clamp(AIndex, Integer(0), count);
-  AZone->FParent = this;
+  if (AZone->FZones.empty()) {
+    // A leaf moves no other zone: only its own place lapses.
+    AZone->FParent = this;
+    AZone->FPlaceShape = 0;
+  } else {
+    AZone->Reparent(this);
+  }
   FZones.insert(FZones.begin() + i, std::move(AZone));
   return i;
 }
@@ -135,7 +176,7 @@ std::unique_ptr<TQZTDockZone> TQZTDockZone::RemoveChild(TQZTDockZone* AChild) {
 }
 
 void TQZTDockZone::ForgetChild(TQZTDockZone* AChild) {
-  AChild->FParent = nullptr;
+  AChild->Reparent(nullptr);
   DeleteTab(AChild);
   if (FSelectedPage == AChild) FSelectedPage = nullptr;
   if (FScrollToTab == AChild) FScrollToTab = nullptr;
@@ -156,7 +197,7 @@ void TQZTDockZone::ClearZones() {
   FSplitters.clear();
   FSelectedPage = FScrollToTab = nullptr;
   for (auto& c : children) {
-    c->FParent = nullptr;
+    c->Reparent(nullptr);
     c.reset();
   }
 }
@@ -421,7 +462,7 @@ void TQZTDockZone::AbsorbZone(TQZTDockZone* ASource) {
     while (!ASource->FZones.empty()) {
       TQZTDockZone* z = ASource->FZones.front().get();
       FZones.push_back(ASource->RemoveChild(z));
-      z->FParent = this;
+      z->Reparent(this);
     }
   }
   if (FKind != ASource->FKind) {
@@ -468,9 +509,7 @@ TQZTDockZone* TQZTDockZoneTree::FindZoneById(uint64_t AId) const {
   auto it = FZonesById.find(AId);
   if (it == FZonesById.end()) return nullptr;
   // Only a zone in the tree counts, not one held apart from it.
-  const TQZTDockZone* top = it->second;
-  while (top->FParent) top = top->FParent;
-  return top == FRoot.get() ? it->second : nullptr;
+  return it->second->Outermost() == FRoot.get() ? it->second : nullptr;
 }
 
 void TQZTDockZoneTree::LoadSpace(TQZTDockZone* AZone) {
@@ -539,7 +578,7 @@ void TQZTDockZoneTree::InsertPanel(IQZTZonePanel* APanel, const TDockTask& T) {
       N->AbsorbZone(Z);
       N->FDSize = 1.0;
       N->SetBounds(Rect(0, 0, Z->FWidth, Z->FHeight));
-      N->FParent = Z;
+      N->Reparent(Z);
       Z->FZones.push_back(std::move(n));
       if (Z->FKind != kind) {
         Z->FTabArea = Z->FTabsClip = TRect();
@@ -620,7 +659,7 @@ void TQZTDockZoneTree::FlattenZone(TQZTDockZone* Z) {
     N->FDSize = 1.0;
     N->SetBounds(Rect(0, 0, Z->FWidth, Z->FHeight));
     N->AbsorbZone(Z);
-    N->FParent = Z;
+    N->Reparent(Z);
     Z->FZones.push_back(std::move(n));
     Z->FKind = zkTabs;
     FSpaceZone = saved;
@@ -639,7 +678,7 @@ void TQZTDockZoneTree::FlattenZone(TQZTDockZone* Z) {
       z->FDSize = 1.0;
       z->SetBounds(Rect(0, 0, Z->FWidth, Z->FHeight));
       std::unique_ptr<TQZTDockZone> moved = z->FParent->RemoveChild(z);
-      moved->FParent = Z;
+      moved->Reparent(Z);
       Z->FZones.insert(Z->FZones.begin() + i + Integer(k), std::move(moved));
     }
     Z->FreeChild(c);

@@ -189,6 +189,13 @@ class TQZTDockZone : public TObject {
   void AbsorbZone(TQZTDockZone* ASource);
   TQZTDockZone* FindTabbedDocsHost() const;
   Integer Depth() const;
+  // The outermost ancestor: the root for a zone of the tree.
+  const TQZTDockZone* Outermost() const;
+  // Refreshes FPlaceDepth and FPlaceOutermost when the tree's shape changed since.
+  void Place() const;
+  // Links the zone under AParent (or none); a move may change the depth and
+  // the outermost ancestor of a whole subtree, so every zone's cached place lapses.
+  void Reparent(TQZTDockZone* AParent);
   Integer SubtreeHeight() const;
   TQZTTabedAreaBase* TabedArea() const;
   TQZTTabedAreaBtnBase* TabedAreaButton() const;
@@ -198,6 +205,10 @@ class TQZTDockZone : public TObject {
 
   TQZTDockZoneTree* FTree;
   TQZTDockZone* FParent = nullptr;
+  // Depth and outermost ancestor as of the tree's shape FPlaceShape (0: never placed).
+  mutable uint64_t FPlaceShape = 0;
+  mutable Integer FPlaceDepth = 0;
+  mutable const TQZTDockZone* FPlaceOutermost = nullptr;
   TQZTZoneKind FKind = zkPanel;
   std::vector<std::unique_ptr<TQZTDockZone>> FZones;
   IQZTZonePanel* FPanel = nullptr;
@@ -441,6 +452,7 @@ class TQZTDockZoneTree : public TObject {
   IQZTZonePanel* FActivatePanel = nullptr;
   uint64_t FLastId = 0;
   uint64_t FPassStamp = 0;
+  uint64_t FShape = 1;  // changes whenever a zone with children moves or any zone leaves its parent
   std::unordered_map<uint64_t, TQZTDockZone*> FZonesById;  // every live zone of the tree
 };
 

@@ -237,6 +237,47 @@ TEST_F(ZoneTree, CoefficientThatIsNotAFiniteShareIsTakenAsNone) {
   EXPECT_EQ(a->DSize(), 0.25);
 }
 
+// The limit holds at the same depth however a zone got there: added level
+// by level, or in a branch moved under a deeper zone after its depth was known.
+TEST_F(ZoneTree, NestingLimitHoldsAtTheSameDepthAfterMoves) {
+  Use("H[a,b]");
+  TQZTDockZoneTree* tree = Site.Tree.get();
+  auto make = [&] { return std::make_unique<TQZTDockZone>(tree); };
+  auto tooDeep = [&](TQZTDockZone* AParent) {
+    try {
+      AParent->AddZone(make());
+    } catch (const EQZTDockZones& e) {
+      return StringToUtf8(e.Message()) == "Zone tree too deep (more than " + std::to_string(kMaxZoneDepth) + " levels)";
+    }
+    return false;
+  };
+  const Integer deepest = kMaxZoneDepth - 1;
+  std::vector<TQZTDockZone*> chain{tree->Root()};  // chain[d] lies at depth d
+  for (Integer d = 1; d <= deepest; ++d) {
+    chain.back()->AddZone(make());
+    chain.push_back(chain.back()->Zones(chain.back()->ZoneCount() - 1));
+  }
+  EXPECT_TRUE(tooDeep(chain[size_t(deepest)]));
+  EXPECT_EQ(chain[size_t(deepest)]->ZoneCount(), 0);
+
+  // A branch near the top, its depths asked for by a first add there.
+  tree->Root()->AddZone(make());
+  TQZTDockZone* branch = tree->Root()->Zones(tree->Root()->ZoneCount() - 1);
+  branch->AddZone(make());
+  TQZTDockZone* inner = branch->Zones(0);
+  inner->AddZone(make());
+  TQZTDockZone* leaf = inner->Zones(0);
+  const uint64_t leafId = leaf->Id();
+  EXPECT_THROW(chain[size_t(deepest - 2)]->AddZone(branch), EQZTDockZones);  // the branch is two levels high
+  EXPECT_EQ(branch->Parent(), tree->Root());
+  chain[size_t(deepest - 3)]->AddZone(branch);
+  EXPECT_EQ(branch->Parent(), chain[size_t(deepest - 3)]);
+  EXPECT_TRUE(tooDeep(leaf));
+  inner->AddZone(make());
+  EXPECT_EQ(inner->ZoneCount(), 2);
+  EXPECT_EQ(tree->FindZoneById(leafId), leaf);
+}
+
 TEST_F(ZoneTree, TreeDeeperThanTheLimitIsRefusedWithAClearError) {
   Use("_*");
   Site.Space = false;
