@@ -13,7 +13,6 @@
 // whether it really is the same.
 
 #include <cstdint>
-#include <regex>
 #include <string>
 
 #include "docking/QZTDckLayoutXml.h"
@@ -54,13 +53,20 @@ void CheckTree(const char* AWhen) {
 // The saved text with the values of the attributes that default to the
 // panel's own size blanked out, and without the main site unless asked.
 std::string Comparable(std::string AText, bool AMainSite) {
-  static const std::regex sizes(R"re(((?:hidden|float)(?:width|height))="[^"]*")re");
   if (!AMainSite) {
     const std::string close = "\n\t</site>";
     const size_t begin = AText.find("\t<site id=\"frmMain.Site\">"), end = AText.find(close, begin);
     if (end != std::string::npos) AText.erase(begin, end + close.size() - begin);
   }
-  return std::regex_replace(AText, sizes, "$1=\"\"");
+  // A plain scan: std::regex is slow in the sanitizer build, and this runs per load.
+  for (const std::string key : {"hiddenwidth=\"", "hiddenheight=\"", "floatwidth=\"", "floatheight=\""})
+    for (size_t at = AText.find(key); at != std::string::npos; at = AText.find(key, at)) {
+      at += key.size();
+      const size_t end = AText.find('"', at);
+      if (end == std::string::npos) break;
+      AText.erase(at, end - at);
+    }
+  return AText;
 }
 
 void Init() {

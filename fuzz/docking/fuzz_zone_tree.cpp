@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   TFakeSite site;
   site.Hold = true;  // passes run only when the input asks for one
   site.Client = Rect(0, 0, 320, 240);
-  TQZTBuffer canvas(320, 240, bf32bit);
+  static TQZTBuffer canvas(320, 240, bf32bit);  // one per process: paints only draw over it
   Integer steps = 0;
   while (in.More() && steps++ < 200) {
     std::vector<TQZTDockZone*> zones = AllZones(site);
