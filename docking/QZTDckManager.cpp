@@ -552,10 +552,7 @@ void TQZTSiteLayoutHost::ApplyPanelValues(IQZTZonePanel* APanel, TObject* AClien
   TQZTDockPanel* p = TQZTDockPanel::FromZonePanel(APanel);
   p->SetPanelVisible(V.Visible);
   const Integer w = V.HiddenWidth.value_or(p->Width()), h = V.HiddenHeight.value_or(p->Height());
-  if (V.HasFloatSize) {
-    p->SetUndockWidth(V.FloatWidth);
-    p->SetUndockHeight(V.FloatHeight);
-  }
+  if (V.HasFloatSize) FFloatSizes.push_back({p, TSize(V.FloatWidth, V.FloatHeight)});
   p->SetBounds(p->Left(), p->Top(), w, h);
   if (auto* c = dynamic_cast<TControl*>(AClient); c && c != p) {
     p->SetCaption(GetControlCaption(c));
@@ -573,6 +570,10 @@ void TQZTSiteLayoutHost::EndLoadLayout() {
   s->FState.Exclude(dssLoadingLayout);
   s->ClearReadedLayout(true);
   s->UpdateLayout(false, nullptr);
+  for (const auto& [p, size] : FFloatSizes) {
+    p->SetUndockWidth(size.cx);
+    p->SetUndockHeight(size.cy);
+  }
 }
 
 // --- The site's design layout ------------------------------------------------------------

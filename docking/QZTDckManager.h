@@ -9,6 +9,8 @@
 // file leaves every site as it was.
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "core/QZTTypes.h"
 #include "docking/QZTDckLayoutXml.h"
@@ -185,6 +187,9 @@ class TQZTSiteLayoutHost : public IQZTLayoutSiteHost {
 
  private:
   TQZTDockSite* FSite;
+  // The file's float sizes, set once the load's own layout pass has sized
+  // the panels to their floating form.
+  std::vector<std::pair<TQZTDockPanel*, TSize>> FFloatSizes;
 };
 
 }  // namespace kestrane

@@ -536,6 +536,35 @@ TEST_F(DockManagerTest, AFloatingFormComesBackFromItsLayout) {
   EXPECT_EQ(Save(), first);
 }
 
+// A tab the floating form does not show keeps the float size the file gives
+// it, though the load sizes its window to the form: loaded over the floating
+// form an earlier load made, and over the panels docked in the main site.
+TEST_F(DockManagerTest, AHiddenTabKeepsItsOwnFloatSizeThroughALoad) {
+  Manager->SetPersistFloatSize(true);
+  DockPanels({"P1", "P2", "P3"});
+  auto* p1 = dynamic_cast<TQZTDockPanel*>(Form->FindComponent(u"P1"));
+  auto* p2 = dynamic_cast<TQZTDockPanel*>(Form->FindComponent(u"P2"));
+  p1->ManualFloat(Rect(300, 200, 620, 440));
+  Pump();
+  TQZTDockSite* floating = p1->Site();
+  floating->DockControl(p2, p1->Zone(), alClient);
+  p1->Zone()->Parent()->SetSelectedPage(p1->Zone());
+  Pump();
+  p2->SetUndockWidth(150);
+  p2->SetUndockHeight(120);
+  const std::string first = Save();
+  ASSERT_NE(first.find("<zone kind=\"TABS\" activetab=\"1\">"), std::string::npos) << first;  // P2, P1
+  ASSERT_NE(first.find("id=\"frmMain.P2\" visible=\"1\" floatwidth=\"150\" floatheight=\"120\""), std::string::npos)
+      << first;
+  Load(first);
+  EXPECT_EQ(Save(), first);
+  A->DockControl(p1, nullptr, alRight);
+  A->DockControl(p2, nullptr, alRight);
+  Pump();
+  Load(first);
+  EXPECT_EQ(Save(), first);
+}
+
 TEST_F(DockManagerFloatingTest, FloatingGeometryIsFittedAndKeptAboveTheMinimum) {
   DockPanels({"P1"});
   Load(kHead +
