@@ -123,16 +123,9 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     Form->Show();
   }
 
-  // Runs the program's loop until `ADone` holds (false after 15 s).
+  // Runs the program's loop until `ADone` holds (false after ASeconds).
   bool Until(const std::function<bool()>& ADone, int ASeconds = 15) {
-    auto end = Clock::now() + std::chrono::seconds(ASeconds);
-    while (Clock::now() < end) {
-      TDesktop::Instance().RunDueTimers();
-      Presenter->Present();
-      Presenter->PumpEvents(5);
-      if (ADone()) return true;
-    }
-    return false;
+    return testkit::PumpUntil(*Presenter, ADone, std::chrono::seconds(ASeconds));
   }
   void Settle(int AMs) {
     auto end = Clock::now() + std::chrono::milliseconds(AMs);

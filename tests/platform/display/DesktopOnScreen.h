@@ -5,9 +5,12 @@
 // presenter's windows mode.
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/display/Presenter.h"
 #include "platform/display/RealWindows.h"
 #include "platform/win/Desktop.h"
 #include "platform/win/Windows.h"
@@ -56,6 +59,20 @@ inline size_t ScreenDifferences(const std::string& ADisplay) {
           (d.PixelAt(x, y) & 0xFFFFFF) != shot[size_t(y) * size_t(w) + size_t(x)])
         ++differ;
   return differ;
+}
+
+// Runs the program's loop on a real clock until `ADone` holds; false when
+// `ALimit` passes first.
+inline bool PumpUntil(TPresenter& APresenter, const std::function<bool()>& ADone,
+                      std::chrono::milliseconds ALimit = std::chrono::seconds(15)) {
+  const auto end = std::chrono::steady_clock::now() + ALimit;
+  while (std::chrono::steady_clock::now() < end) {
+    TDesktop::Instance().RunDueTimers();
+    APresenter.Present();
+    APresenter.PumpEvents(5);
+    if (ADone()) return true;
+  }
+  return false;
 }
 
 }  // namespace kestrane::testkit

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -24,8 +23,6 @@
 
 namespace kestrane {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // A control in one colour that counts the clicks it gets.
 class TClickBox : public TCustomControl {
@@ -121,16 +118,7 @@ class WindowsModeTest : public ::testing::Test {
   }
 
   // Runs the program's loop until `ADone` holds (false after 15 s).
-  bool Until(const std::function<bool()>& ADone) {
-    auto end = Clock::now() + std::chrono::seconds(15);
-    while (Clock::now() < end) {
-      TDesktop::Instance().RunDueTimers();
-      Presenter->Present();
-      Presenter->PumpEvents(5);
-      if (ADone()) return true;
-    }
-    return false;
-  }
+  bool Until(const std::function<bool()>& ADone) { return testkit::PumpUntil(*Presenter, ADone); }
 
   static std::vector<HWND> Shown() { return testkit::ShownWindows(); }
 
