@@ -319,17 +319,28 @@ void XInput::Type(const char* keysym) {
   XSync(dpy, False);
 }
 
-void XInput::RequestClose(unsigned long window) {
-  auto* dpy = static_cast<::Display*>(FDisplay);
+namespace {
+
+// A 32-bit client message about `window` of type `type` with two longs, sent
+// to `target` with `mask`, as a window manager or a task bar sends it.
+void SendClientMessage(::Display* dpy, ::Window target, long mask, ::Window window, const char* type, long l0) {
   XEvent e{};
   e.xclient.type = ClientMessage;
   e.xclient.window = window;
-  e.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+  e.xclient.message_type = XInternAtom(dpy, type, False);
   e.xclient.format = 32;
-  e.xclient.data.l[0] = long(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[0] = l0;
   e.xclient.data.l[1] = CurrentTime;
-  XSendEvent(dpy, window, False, NoEventMask, &e);
+  XSendEvent(dpy, target, False, mask, &e);
   XSync(dpy, False);
+}
+
+}  // namespace
+
+void XInput::RequestClose(unsigned long window) {
+  auto* dpy = static_cast<::Display*>(FDisplay);
+  SendClientMessage(dpy, window, NoEventMask, window, "WM_PROTOCOLS",
+                    long(XInternAtom(dpy, "WM_DELETE_WINDOW", False)));
 }
 
 unsigned long XInput::Focus() {
@@ -342,15 +353,9 @@ unsigned long XInput::Focus() {
 
 void XInput::RequestActivate(unsigned long window) {
   auto* dpy = static_cast<::Display*>(FDisplay);
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = window;
-  e.xclient.message_type = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = 2;  // from a pager or task bar
-  e.xclient.data.l[1] = CurrentTime;
-  XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-  XSync(dpy, False);
+  // Source 2: from a pager or task bar.
+  SendClientMessage(dpy, DefaultRootWindow(dpy), SubstructureRedirectMask | SubstructureNotifyMask, window,
+                    "_NET_ACTIVE_WINDOW", 2);
 }
 
 void XInput::FocusNone() {
