@@ -201,10 +201,13 @@ std::string WriteTemporary(const std::string& APath, const struct stat* ATarget,
 }
 
 // Where the folder takes no new file but the file is writable: the new content
-// over the old, and the old put back when that fails.
-DWORD UpdateInPlace(const std::string& APath, std::string_view ABytes, std::string_view APrevious, TFileStamp* AStamp) {
-  TFd file(::open(APath.c_str(), O_WRONLY | O_CLOEXEC));
+// over the old, and the old (read here, only on this rare path) put back when
+// that fails.
+DWORD UpdateInPlace(const std::string& APath, std::string_view ABytes, TFileStamp* AStamp) {
+  TFd file(::open(APath.c_str(), O_RDWR | O_CLOEXEC));
   if (file.Fd < 0) return ErrnoToError(errno);
+  std::string previous;
+  if (DWORD error = ReadAll(file.Fd, INT64_MAX, previous); error != ERROR_SUCCESS) return error;
   auto put = [&](std::string_view ABody, int& AErr) {
     return ::lseek(file.Fd, 0, SEEK_SET) == 0 && WriteAll(file.Fd, ABody, AErr) &&
            ::ftruncate(file.Fd, static_cast<off_t>(ABody.size())) == 0 && ::fsync(file.Fd) == 0;
@@ -213,7 +216,7 @@ DWORD UpdateInPlace(const std::string& APath, std::string_view ABytes, std::stri
   if (!put(ABytes, err)) {
     const DWORD error = ErrnoToError(err ? err : errno);
     int ignored = 0;
-    put(APrevious, ignored);
+    put(previous, ignored);
     return error;
   }
   struct stat st {};
@@ -231,8 +234,8 @@ DWORD CheckTarget(const std::string& APath, struct stat& ATarget, bool& AExists)
 }
 
 // Puts the bytes at APath: a temporary renamed over it, or in place where only
-// the file is writable (APrevious: its content, to put back on failure).
-DWORD ReplaceOne(const std::string& APath, std::string_view ABytes, const std::string* APrevious, TFileStamp* AStamp) {
+// the file is writable.
+DWORD ReplaceOne(const std::string& APath, std::string_view ABytes, TFileStamp* AStamp) {
   struct stat target {};
   bool exists = false;
   DWORD error = CheckTarget(APath, target, exists);
@@ -240,7 +243,7 @@ DWORD ReplaceOne(const std::string& APath, std::string_view ABytes, const std::s
   int err = 0;
   const std::string temp = WriteTemporary(APath, exists ? &target : nullptr, ABytes, error, err, AStamp);
   if (temp.empty()) {
-    if (exists && APrevious && (err == EACCES || err == EPERM)) return UpdateInPlace(APath, ABytes, *APrevious, AStamp);
+    if (exists && (err == EACCES || err == EPERM)) return UpdateInPlace(APath, ABytes, AStamp);
     return error;
   }
   if (gFailRenameAt == 0 || std::rename(temp.c_str(), APath.c_str()) != 0) {
@@ -289,13 +292,7 @@ DWORD TryWriteFilesSafely(std::span<const TSafeWritePart> AParts, UnicodeString*
   }
   // One file: replaced alone, in place where only the file is writable.
   if (AParts.size() == 1) {
-    std::string previous;
-    const std::string* kept = nullptr;
-    if (::access(pending[0].Path.c_str(), W_OK) == 0) {
-      TFd file(::open(pending[0].Path.c_str(), O_RDONLY | O_CLOEXEC));
-      if (file.Fd >= 0 && ReadAll(file.Fd, INT64_MAX, previous) == ERROR_SUCCESS) kept = &previous;
-    }
-    error = ReplaceOne(pending[0].Path, AParts[0].Bytes, kept, nullptr);
+    error = ReplaceOne(pending[0].Path, AParts[0].Bytes, nullptr);
     return error == ERROR_SUCCESS ? error : fail(0, error);
   }
   for (size_t i = 0; i < AParts.size(); ++i) {
@@ -407,7 +404,6 @@ DWORD TryUpdateFileLocked(const UnicodeString& AFileName, Int64 AMaxSize, const 
     forget();
     return error;
   }
-  const std::string previous = bytes;
   bool changed = false;
   try {
     changed = AChange(bytes);
@@ -420,7 +416,7 @@ DWORD TryUpdateFileLocked(const UnicodeString& AFileName, Int64 AMaxSize, const 
     if (AStamp && !created) *AStamp = StampOf(locked);
     return ERROR_SUCCESS;
   }
-  error = ReplaceOne(path, bytes, &previous, AStamp);
+  error = ReplaceOne(path, bytes, AStamp);
   if (error != ERROR_SUCCESS) forget();
   return error;
 }
