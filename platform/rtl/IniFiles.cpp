@@ -128,12 +128,9 @@ bool DecodeIni(std::string_view ABytes, UnicodeString& AText, TIniEncoding& AEnc
     AEncoding = ieUtf8Bom;
   } else if (ABytes.starts_with("\xFF\xFE") || ABytes.starts_with("\xFE\xFF")) {
     const bool bigEndian = ABytes[0] == '\xFE';
-    AText.clear();
-    for (size_t i = 2; i + 1 < ABytes.size(); i += 2) {
-      const auto lo = static_cast<unsigned char>(ABytes[i + (bigEndian ? 1 : 0)]);
-      const auto hi = static_cast<unsigned char>(ABytes[i + (bigEndian ? 0 : 1)]);
-      AText += static_cast<WideChar>(lo | (hi << 8));
-    }
+    AText = Utf16LeToString(ABytes.substr(2));
+    if (bigEndian)
+      for (WideChar& c : AText) c = static_cast<WideChar>((c >> 8) | (c << 8));
     AEncoding = bigEndian ? ieUtf16Be : ieUtf16Le;
   } else {
     if (ABytes.find('\0') != std::string_view::npos) return false;
@@ -167,7 +164,7 @@ std::vector<UnicodeString> SplitLines(std::u16string_view AText, bool& ACrLf, bo
 enum TLineKind { lkOther, lkHeader, lkValue };
 
 TLineKind Classify(std::u16string_view ALine, UnicodeString* AName = nullptr, size_t* AValueAt = nullptr) {
-  const UnicodeString line = Trim(UnicodeString(ALine));
+  const UnicodeString line = Trim(ALine);
   if (line.empty() || line[0] == u';') return lkOther;
   if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
     if (AName) *AName = Trim(line.substr(1, line.size() - 2));
