@@ -76,9 +76,17 @@ void TQZTBuffer::Resize(Integer AWidth, Integer AHeight) {
   AWidth = std::max(AWidth, 0);
   AHeight = std::max(AHeight, 0);
   if (AWidth == FWidth && AHeight == FHeight) return;
+  const Integer oldWidth = FWidth, oldHeight = FHeight;
   FWidth = AWidth;
   FHeight = AHeight;
-  CreateDIB();
+  try {
+    CreateDIB();
+  } catch (...) {
+    // The old bitmap stays, so the size it has does too.
+    FWidth = oldWidth;
+    FHeight = oldHeight;
+    throw;
+  }
 }
 
 PQZTPixels TQZTBuffer::ScanLine(Integer ALine) const {

@@ -44,6 +44,20 @@ TEST(QZTBuffer, ResizeAccountingAndHighWaterMark) {
   EXPECT_EQ(TQZTBuffer::Allocated(), base);
 }
 
+// A size no bitmap can have fails and leaves the buffer as it was, so a
+// smaller retry really asks again.
+TEST(QZTBuffer, AFailedResizeKeepsTheOldSize) {
+  TQZTBuffer b(8, 4, bf32bit);
+  HBITMAP dib = b.DIB();
+  EXPECT_THROW(b.Resize(40000, 4), EOSError);
+  EXPECT_EQ(b.Width(), 8);
+  EXPECT_EQ(b.Height(), 4);
+  EXPECT_EQ(b.DIB(), dib);
+  b.Resize(16, 4);
+  EXPECT_EQ(b.Width(), 16);
+  EXPECT_NE(b.DIB(), dib);
+}
+
 TEST(QZTBuffer, ScanLineAndCanvasShareThePixels) {
   TQZTBuffer b(3, 2, bf32bit);
   b.Canvas()->Brush()->SetColor(clRed);
