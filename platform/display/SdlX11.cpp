@@ -349,7 +349,7 @@ void RestackWindows(const std::vector<SDL_Window*>& frontToBack, const std::vect
     for (const TStackStep& s : steps) {
       ::Window w = ids[s.Window];
       ::Window below = s.OnTopOf >= 0 ? tops[size_t(s.OnTopOf)] : 0;
-      if (below && RootChildOf(display, w) == w) {
+      if (below && tops[s.Window] == w) {
         XWindowChanges c{};
         c.sibling = below;
         c.stack_mode = Above;

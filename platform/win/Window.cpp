@@ -763,7 +763,10 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, Integer x, Integer y, Integer cx,
   }
   if (show) w->Style |= WS_VISIBLE;
   if (hide) w->Style &= ~WS_VISIBLE;
-  TreeChanged();
+  // Kept clips are in surface coordinates: a top-level window's place,
+  // stacking or visibility changes none (its size changes them through
+  // RecalcClient).
+  if (!top && (moved || sized || show || hide || zchange)) TreeChanged();
   bool surfaceOk = true;
   if (sized || (flags & SWP_FRAMECHANGED)) {
     RecalcClient(hwnd);
