@@ -23,6 +23,12 @@ namespace kestrane {
 
 namespace {
 
+// Starts the log anew; a failure raises with the error the system gave.
+void ClearLog(TAppendFile& ALog) {
+  const DWORD error = ALog.Clear();
+  if (error != ERROR_SUCCESS) throw EInOutError(SysErrorMessage(error));
+}
+
 const TQZTString kStars(80, u'*');
 
 TQZTString ExceptionMessage(std::exception_ptr AException) {
@@ -183,7 +189,7 @@ void TQZTApplication::WriteEntry(const TQZTString& AText, bool ACheckSize) {
         break;
       case laClearLog:
         rewrite = true;
-        if (log.Clear() != ERROR_SUCCESS) throw EInOutError(SysErrorMessage(ERROR_WRITE_FAULT));
+        ClearLog(log);
         break;
       case laBackupLog: {
         // Only a log that moved away is started anew; when the move fails
@@ -199,8 +205,7 @@ void TQZTApplication::WriteEntry(const TQZTString& AText, bool ACheckSize) {
       }
     }
   }
-  if (FOptions.Contains(aoLogAlwaysClear) && FUpdate == 0 && log.Clear() != ERROR_SUCCESS)
-    throw EInOutError(SysErrorMessage(ERROR_WRITE_FAULT));
+  if (FOptions.Contains(aoLogAlwaysClear) && FUpdate == 0) ClearLog(log);
 
   std::vector<TQZTString> lines;
   if (rewrite || (FUpdate == 0 && FOptions.Contains(aoLogHeader))) AppendHeader(lines);

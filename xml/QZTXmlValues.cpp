@@ -217,6 +217,8 @@ TDateTime TQZTXmlNode::GetDateTimeAttr(Integer aNameID, TDateTime aDefault) {
 }
 
 void TQZTXmlNode::SetDateTimeAttr(Integer aNameID, TDateTime aValue) {
+  // Refused here rather than when the document is saved.
+  CheckDecodableDate(aValue);
   SetAttrData(aNameID, Variant::FromDate(aValue));
 }
 

@@ -87,6 +87,10 @@ bool IsDecodableDate(TDateTime value) {
   return TrySplit(value, day, msec);
 }
 
+void CheckDecodableDate(TDateTime value) {
+  if (!IsDecodableDate(value)) InvalidDecode();
+}
+
 Word DaysInMonth(TDateTime value) {
   Word y, m, d;
   DecodeDate(value, y, m, d);

@@ -46,6 +46,8 @@ bool TryEncodeDateTime(Integer year, Integer month, Integer day, Integer hour, I
 void DecodeDate(TDateTime value, Word& year, Word& month, Word& day);
 // Whether DecodeDate takes the value.
 bool IsDecodableDate(TDateTime value);
+// Raises DecodeDate's error for a value it does not take.
+void CheckDecodableDate(TDateTime value);
 void DecodeTime(TDateTime value, Word& hour, Word& min, Word& sec, Word& msec);
 void DecodeDateTime(TDateTime value, Word& year, Word& month, Word& day, Word& hour, Word& min, Word& sec, Word& msec);
 

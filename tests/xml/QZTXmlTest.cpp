@@ -1216,9 +1216,9 @@ TEST(XmlBinary, NamesListedInManyBucketsCostNoMoreThanTheNames) {
   EXPECT_EQ(back->XML(), u"\r\n<a/>");
 }
 
-// A date whose text form cannot be written is refused at load, so that what
-// loads can also be saved.
-TEST(XmlBinary, DatesWithoutATextFormAreRefusedAtLoad) {
+// A date whose text form cannot be written is refused at load and when set,
+// so that what a document holds can also be saved.
+TEST(XmlBinary, DatesWithoutATextFormAreRefusedAtLoadAndWhenSet) {
   auto doc = QZTCreateXmlDocument(u"r");
   constexpr double kMarker = 45000.25;
   doc->DocumentElement()->SetDateTimeAttr(u"d", kMarker);
@@ -1245,6 +1245,9 @@ TEST(XmlBinary, DatesWithoutATextFormAreRefusedAtLoad) {
       } catch (const Exception& e) {
         EXPECT_EQ(Utf8(e.Message()), "Read data error");
       }
+      auto set = LoadBytes(good);
+      EXPECT_THROW(set->DocumentElement()->SetDateTimeAttr(u"d", c.value), EConvertError);
+      EXPECT_EQ(set->DocumentElement()->GetDateTimeAttr(u"d", 0), kMarker);
       continue;
     }
     auto back = LoadBytes(bytes);
