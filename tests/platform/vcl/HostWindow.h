@@ -1,7 +1,9 @@
 #pragma once
 // The suites of this folder host their root control in a plain top-level
 // window at (100, 100), 600 x 500, in a fresh process state (a fresh headless
-// desktop among it).
+// desktop among it). Exceptions of handlers are kept for the test to take
+// (TakeUnhandledApplicationException), whether or not an earlier test made
+// the application object, whose restart would show them in a box.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@ namespace kestrane {
 
 inline HWND MakeHostWindow() {
   ResetProcessState();
+  SetApplicationExceptionHandler(nullptr);
   WNDCLASSW wc;
   wc.style = CS_DBLCLKS;
   wc.lpfnWndProc = DefWindowProcW;
