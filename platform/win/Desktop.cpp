@@ -474,12 +474,15 @@ void TDesktop::ComposeAll() {
 
 namespace {
 
-// Whether a shown top-level window covers its rectangle opaquely (the same
-// rules as the compositor's).
+// The same rules as the compositor's.
+bool HasColorKey(const Wnd& w) { return w.Layer == LayerMode::Attributes && (w.LayerFlags & LWA_COLORKEY); }
+bool HasConstantAlpha(const Wnd& w) {
+  return w.Layer == LayerMode::Attributes && (w.LayerFlags & LWA_ALPHA) && w.LayerAlpha != 255;
+}
+// Whether a shown top-level window covers its rectangle opaquely.
 bool CoversOpaquely(const Wnd& w) {
-  bool key = w.Layer == LayerMode::Attributes && (w.LayerFlags & LWA_COLORKEY);
-  bool constant = w.Layer == LayerMode::Attributes && (w.LayerFlags & LWA_ALPHA) && w.LayerAlpha != 255;
-  return !w.Region && (w.Layer == LayerMode::None || (w.Layer == LayerMode::Attributes && !key && !constant));
+  return !w.Region &&
+         (w.Layer == LayerMode::None || (w.Layer == LayerMode::Attributes && !HasColorKey(w) && !HasConstantAlpha(w)));
 }
 
 // Calls f(index, pixel) for each pixel the window shows (inside its region
@@ -488,8 +491,7 @@ bool CoversOpaquely(const Wnd& w) {
 // it over what is beneath: premultiplied, its alpha the window's coverage.
 template <class F>
 void EachShownPixel(const Wnd& w, const TRect& area, F f) {
-  bool key = w.Layer == LayerMode::Attributes && (w.LayerFlags & LWA_COLORKEY);
-  bool constant = w.Layer == LayerMode::Attributes && (w.LayerFlags & LWA_ALPHA) && w.LayerAlpha != 255;
+  bool key = HasColorKey(w), constant = HasConstantAlpha(w);
   uint32_t keyPixel = ((w.LayerKey & 0xFF) << 16) | (w.LayerKey & 0xFF00) | ((w.LayerKey >> 16) & 0xFF);
   auto scaled = [](uint32_t p, uint32_t k) {
     uint32_t r = 0;

@@ -1162,11 +1162,10 @@ TEST_F(PaintTest, OwnPixelsOverWhatIsBeneathAreWhatTheCompositorShows) {
   }
   // A part of the screen gives that part of the window.
   std::vector<uint32_t> own, part;
-  D().WindowPixels(faded, own);
-  const TRect area = Bounds(45, 10, 10, 5);
-  ASSERT_EQ(D().WindowPixels(faded, part, &area), Bounds(50, 10, 5, 5));
-  EXPECT_EQ(part[0], own[10 * 40]);
-  EXPECT_EQ(part[4 * 5 + 4], own[14 * 40 + 4]);
+  D().WindowPixels(graded, own);
+  const TRect area = Bounds(151, -5, 2, 10);
+  ASSERT_EQ(D().WindowPixels(graded, part, &area), Bounds(151, 0, 2, 1));
+  EXPECT_EQ(part, std::vector<uint32_t>(own.begin() + 1, own.begin() + 3));
   EXPECT_TRUE(D().WindowPixels(0, own).IsEmpty());
 }
 
