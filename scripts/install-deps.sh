@@ -13,8 +13,10 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core  # text
   libpng-dev                                  # PNG codec
   libsdl2-dev libx11-dev libxext-dev xvfb     # the demo's windows and their shapes; display tests grab X screens
+  libxfixes-dev                               # the demo follows a compositing manager coming and going
   libxtst-dev                                 # display tests inject X input
   openbox                                     # display tests run under a reparenting window manager
+  xcompmgr                                    # display tests run under a compositing manager too
   libpugixml-dev libtinyxml2-dev libpixman-1-dev  # peers measured by bench/ only
   python3                                     # resource generators checked by the tests
 )

@@ -158,10 +158,11 @@ SDL_Surface* TDesktopImage::Get(bool* renewed) {
   return FSurface;
 }
 
-void ShowParts(SDL_Window* window, SDL_Surface* image, TPoint origin, const std::vector<TRect>& parts) {
+void ShowParts(SDL_Window* window, SDL_Surface* image, TPoint origin, const std::vector<TRect>& parts,
+               const TRect* imageAt) {
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (!surface || !image) return;
-  TRect b = TDesktop::Instance().Bounds();
+  TRect b = imageAt ? *imageAt : TDesktop::Instance().Bounds();
   TRect shown = Bounds(origin.X, origin.Y, surface->w, surface->h);
   std::vector<SDL_Rect> updated;
   for (const TRect& part : parts) {

@@ -36,10 +36,12 @@ class TDesktopImage {
   const uint32_t* FPixels = nullptr;
 };
 
-// Copies parts of the desktop image (screen rectangles) into a window's
-// surface whose top-left is the screen point `origin`, and brings them on
-// screen. Parts outside the desktop or the window are clipped.
-void ShowParts(SDL_Window* window, SDL_Surface* image, TPoint origin, const std::vector<TRect>& parts);
+// Copies parts of an image (screen rectangles) into a window's surface whose
+// top-left is the screen point `origin`, and brings them on screen. The
+// image covers `imageAt` on the screen (null: it is the desktop image).
+// Parts outside the image or the window are clipped.
+void ShowParts(SDL_Window* window, SDL_Surface* image, TPoint origin, const std::vector<TRect>& parts,
+               const TRect* imageAt = nullptr);
 
 class TSdlPresenterBase : public TPresenter {
  public:
@@ -65,8 +67,9 @@ class TSdlPresenterBase : public TPresenter {
 
 // X11 services SDL lacks; each does nothing on another video driver.
 // The window shows only these rectangles (window coordinates) and takes
-// input only there; `whole` gives it back its whole rectangle.
-void SetWindowShape(SDL_Window* window, const std::vector<TRect>& rects, bool whole);
+// input only there; `whole` gives it back its whole rectangle. `inputOnly`:
+// it shows its whole rectangle and only its input is shaped.
+void SetWindowShape(SDL_Window* window, const std::vector<TRect>& rects, bool whole, bool inputOnly = false);
 // Once per display, with its first window: our X error handler (an error is
 // logged once with its request and window, and never ends the program), and
 // the root's property changes as system events.

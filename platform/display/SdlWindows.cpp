@@ -6,15 +6,23 @@
 // translucent that is its pixels composed over the program's windows beneath.
 // Pixels the compositor leaves out (fully transparent, outside a window
 // region, of the colour key) are cut out of the real window's shape, so the
-// real screen shows through and clicks go to what is beneath.
+// real screen shows through and clicks go to what is beneath. Where a
+// compositing manager runs, each real window shows its own pixels instead,
+// a layered one through an alpha channel, premultiplied: the manager blends
+// it over whatever is beneath on the real screen, and its shape only bounds
+// where it takes input.
 //
 // The desktop is the authority on geometry: the real windows are placed
 // where its windows are; moving and sizing go through the forms' own loops.
 
 #include <algorithm>
+#include <iterator>
+#include <memory>
 
 #include "platform/display/Presenters.h"
 #include "platform/display/SdlCommon.h"
+#include "platform/display/SdlCompositor.h"
+#include "platform/gfx/Rects.h"
 #include "platform/rtl/Text.h"
 #include "platform/win/Desktop.h"
 #include "platform/win/Windows.h"
@@ -60,7 +68,10 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     // inactive window is a click, as on any desktop.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Translucent windows need the compositing manager: never ask it to step aside.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     ReadMonitors();
+    FCompositor = std::make_unique<sdl::TCompositorWatch>();
     TDesktop::Instance().SetWindowObserver([this](HWND, TWindowChange) { FSync = true; });
     SDL_StartTextInput();
   }
@@ -96,7 +107,11 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
         for (const TRect& r : damage)
           if (TRect p = Intersect(r, real.Rect); !p.IsEmpty()) parts.push_back(p);
       real.Dirty = false;
-      if (!parts.empty()) sdl::ShowParts(real.Window, image, {real.Rect.Left, real.Rect.Top}, parts);
+      if (parts.empty()) continue;
+      if (FCompositor->Runs())
+        ShowOwnPixels(h, real, parts);
+      else
+        sdl::ShowParts(real.Window, image, {real.Rect.Left, real.Rect.Top}, parts);
     }
   }
 
@@ -106,6 +121,7 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     TRect Rect;           // where it is on the screen
     bool Shown = false;   // mapped
     bool Shaped = false;  // has a shape of its own
+    bool Alpha = false;   // has an alpha channel: shows its own pixels, composed by the compositing manager
     std::vector<TRect> Shape;
     bool Dirty = true;       // shows nothing yet: every pixel is to be copied
     bool Minimized = false;  // iconified by the window manager
@@ -144,29 +160,25 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     FSync = false;
     auto& d = TDesktop::Instance();
     std::vector<HWND> tops = GetTopLevelWindows();  // front to back
-    for (auto it = FReals.begin(); it != FReals.end();) {
-      if (std::find(tops.begin(), tops.end(), it->first) == tops.end()) {
-        for (auto& [h, other] : FReals)
-          if (other.TransientFor == it->second.Window) other.TransientFor = nullptr;
-        FById.erase(SDL_GetWindowID(it->second.Window));
-        SDL_DestroyWindow(it->second.Window);
-        if (FFocused == it->first) FFocused = 0;
-        it = FReals.erase(it);
-      } else {
-        ++it;
-      }
-    }
+    // Gone, or to be made again with or without an alpha channel (a real
+    // window keeps its visual for life).
+    for (auto it = FReals.begin(); it != FReals.end();)
+      it = std::find(tops.begin(), tops.end(), it->first) == tops.end() || it->second.Alpha != WantsAlpha(it->first)
+               ? Destroy(it)
+               : std::next(it);
     std::vector<HWND> stack;
     for (HWND h : tops) {
       TWindowCover cover = d.WindowCoverage(h, &FAlpha);
       TRect r;
       GetWindowRect(h, &r);
+      auto it = FReals.find(h);
       std::vector<TRect> shape;
       if (cover == TWindowCover::Shaped) {
-        sdl::CutUnbacked(FAlpha, r, OpaqueBehind(tops, h));
+        // The compositing manager blends even the faintest pixel of a window
+        // with an alpha channel over what is beneath.
+        if (!WantsAlpha(h)) sdl::CutUnbacked(FAlpha, r, OpaqueBehind(tops, h));
         shape = ShapeOf(FAlpha, r.Width(), r.Height());
       }
-      auto it = FReals.find(h);
       if (cover == TWindowCover::None || (cover == TWindowCover::Shaped && shape.empty())) {
         if (it != FReals.end() && it->second.Shown) Hide(h, it->second);
         continue;
@@ -190,11 +202,11 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
         SDL_SetWindowTitle(real.Window, StringToUtf8(title).c_str());
       }
       if (cover == TWindowCover::Shaped) {
-        if (!real.Shaped || shape != real.Shape) sdl::SetWindowShape(real.Window, shape, false);
+        if (!real.Shaped || shape != real.Shape) sdl::SetWindowShape(real.Window, shape, false, real.Alpha);
         real.Shaped = true;
         real.Shape = std::move(shape);
       } else if (real.Shaped) {
-        sdl::SetWindowShape(real.Window, {}, true);
+        sdl::SetWindowShape(real.Window, {}, true, real.Alpha);
         real.Shaped = false;
         real.Shape.clear();
       }
@@ -205,6 +217,35 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     // Restacked whatever changed: SDL and the window manager raise windows
     // on their own now and then (showing, resizing, focusing).
     Restack();
+  }
+
+  std::map<HWND, TReal>::iterator Destroy(std::map<HWND, TReal>::iterator it) {
+    for (auto& [h, other] : FReals)
+      if (other.TransientFor == it->second.Window) other.TransientFor = nullptr;
+    FById.erase(SDL_GetWindowID(it->second.Window));
+    SDL_DestroyWindow(it->second.Window);
+    if (FFocused == it->first) FFocused = 0;
+    return FReals.erase(it);
+  }
+
+  // Layered windows get an alpha channel while a compositing manager runs.
+  bool WantsAlpha(HWND h) const { return FCompositor->Runs() && (GetWindowLongPtrW(h, GWL_EXSTYLE) & WS_EX_LAYERED); }
+
+  // Under a compositing manager every window shows its own pixels (with an
+  // alpha channel: premultiplied, as the manager wants them): the desktop
+  // image has our translucent windows blended in already, and the manager
+  // would blend them again.
+  void ShowOwnPixels(HWND h, const TReal& real, const std::vector<TRect>& parts) {
+    TRect all = parts.front();
+    for (const TRect& p : parts) UnionRect(&all, &all, &p);
+    TRect r = TDesktop::Instance().WindowPixels(h, FOwnPixels, &all);
+    if (r.IsEmpty()) return;
+    SDL_Surface* own = SDL_CreateRGBSurfaceWithFormatFrom(FOwnPixels.data(), r.Width(), r.Height(), 32, r.Width() * 4,
+                                                          SDL_PIXELFORMAT_ARGB8888);
+    if (!own) return;
+    SDL_SetSurfaceBlendMode(own, SDL_BLENDMODE_NONE);
+    sdl::ShowParts(real.Window, own, {real.Rect.Left, real.Rect.Top}, parts, &r);
+    SDL_FreeSurface(own);
   }
 
   // The rectangles of our opaque shown windows behind `h` (tops: front to back).
@@ -277,8 +318,13 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     if (kind.SkipTaskbar) flags |= SDL_WINDOW_SKIP_TASKBAR;
     UnicodeString title = GetWindowTextW(h);
     std::string text = title.empty() ? FTitle : StringToUtf8(title);
+    // SDL gives the window the visual asked for, with a colormap and a
+    // border pixel of its own, as X wants for a visual not the root's.
+    bool alpha = WantsAlpha(h);
+    if (alpha) SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, FCompositor->AlphaVisual().c_str());
     SDL_Window* w = SDL_CreateWindow(text.c_str(), r.Left, r.Top, std::max<Integer>(1, r.Width()),
                                      std::max<Integer>(1, r.Height()), flags);
+    if (alpha) SDL_ResetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID);
     if (!w) throw EPresenterError(Utf8ToString(std::string("Cannot show a window: ") + SDL_GetError()));
     if (FReals.empty()) {
       sdl::WatchDisplay(w);
@@ -291,6 +337,7 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     real.Kind = kind;
     real.TransientFor = owner == FReals.end() ? nullptr : owner->second.Window;
     real.Title = title;
+    real.Alpha = alpha;
     sdl::SetWindowKind(w, kind, real.TransientFor);
     FById[SDL_GetWindowID(w)] = h;
     return FReals.emplace(h, std::move(real)).first;
@@ -418,6 +465,11 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
 
   void AfterEvents() override {
     auto& d = TDesktop::Instance();
+    // A compositing manager came or went: every window is shown anew.
+    if (FCompositor->Changed()) {
+      FSync = true;
+      for (auto& [h, real] : FReals) real.Dirty = true;
+    }
     // The manager raises frames on its own (a click, an activation); not
     // every such raise reaches us as an event, so the order is also looked
     // at now and then.
@@ -461,6 +513,8 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
   std::map<Uint32, HWND> FById;
   std::vector<HWND> FStack;  // shown real windows, front to back, as stacked
   std::vector<uint8_t> FAlpha;
+  std::vector<uint32_t> FOwnPixels;
+  std::unique_ptr<sdl::TCompositorWatch> FCompositor;
   sdl::TDesktopImage FImage;
   bool FSync = true;
   HWND FFocused = 0;  // the window whose real window has (or was given) the input focus

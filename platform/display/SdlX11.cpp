@@ -153,19 +153,20 @@ bool OverridesInPlace(const std::vector<::Window>& order, const std::vector<::Wi
 
 }  // namespace
 
-void SetWindowShape(SDL_Window* window, const std::vector<TRect>& rects, bool whole) {
+void SetWindowShape(SDL_Window* window, const std::vector<TRect>& rects, bool whole, bool inputOnly) {
   ::Display* display = nullptr;
   ::Window xwindow = 0;
   if (!X11Of(window, display, xwindow) || !HasShape(display)) return;
+  int kind = inputOnly ? ShapeInput : ShapeBounding;
   if (whole) {
-    XShapeCombineMask(display, xwindow, ShapeBounding, 0, 0, 0, ShapeSet);
+    XShapeCombineMask(display, xwindow, kind, 0, 0, 0, ShapeSet);
   } else {
     std::vector<XRectangle> xr;
     xr.reserve(rects.size());
     for (const TRect& r : rects)
       xr.push_back({short(r.Left), short(r.Top), static_cast<unsigned short>(r.Width()),
                     static_cast<unsigned short>(r.Height())});
-    XShapeCombineRectangles(display, xwindow, ShapeBounding, 0, 0, xr.data(), int(xr.size()), ShapeSet, YXBanded);
+    XShapeCombineRectangles(display, xwindow, kind, 0, 0, xr.data(), int(xr.size()), ShapeSet, YXBanded);
   }
   XFlush(display);
 }

@@ -472,44 +472,81 @@ void TDesktop::ComposeAll() {
   Compose();
 }
 
+namespace {
+
+// The same rules as the compositor's.
+bool HasColorKey(const Wnd& w) { return w.Layer == LayerMode::Attributes && (w.LayerFlags & LWA_COLORKEY); }
+bool HasConstantAlpha(const Wnd& w) {
+  return w.Layer == LayerMode::Attributes && (w.LayerFlags & LWA_ALPHA) && w.LayerAlpha != 255;
+}
+// Whether a shown top-level window covers its rectangle opaquely.
+bool CoversOpaquely(const Wnd& w) {
+  return !w.Region &&
+         (w.Layer == LayerMode::None || (w.Layer == LayerMode::Attributes && !HasColorKey(w) && !HasConstantAlpha(w)));
+}
+
+// Calls f(index, pixel) for each pixel the window shows (inside its region
+// and its surface) in `area` (window coordinates, inside the window), index
+// counting rows of the area's width, with the pixel as the compositor lays
+// it over what is beneath: premultiplied, its alpha the window's coverage.
+template <class F>
+void EachShownPixel(const Wnd& w, const TRect& area, F f) {
+  bool key = HasColorKey(w), constant = HasConstantAlpha(w);
+  uint32_t keyPixel = ((w.LayerKey & 0xFF) << 16) | (w.LayerKey & 0xFF00) | ((w.LayerKey >> 16) & 0xFF);
+  auto scaled = [](uint32_t p, uint32_t k) {
+    uint32_t r = 0;
+    for (int sh = 0; sh < 32; sh += 8) r |= pixels::Div255(((p >> sh) & 0xFF) * k) << sh;
+    return r;
+  };
+  auto span = [&](Integer y, Integer x0, Integer x1) {
+    x1 = std::min({x1, area.Right, w.SurfaceW});
+    if (y >= w.SurfaceH) return;
+    const uint32_t* src = w.Bits + size_t(y) * size_t(w.SurfaceStride);
+    size_t row = size_t(y - area.Top) * size_t(area.Width());
+    for (Integer x = std::max(x0, area.Left); x < x1; ++x) {
+      uint32_t p = src[x] | 0xFF000000u;
+      if (w.Layer == LayerMode::PerPixel)
+        p = w.LayerAlpha == 255 ? src[x] : scaled(src[x], w.LayerAlpha);
+      else if (key && (src[x] & 0xFFFFFF) == keyPixel)
+        p = 0;
+      else if (constant)
+        p = scaled(p, w.LayerAlpha);
+      f(row + size_t(x - area.Left), p);
+    }
+  };
+  for (Integer y = area.Top; y < area.Bottom; ++y) {
+    if (!w.Region) {
+      span(y, area.Left, area.Right);
+      continue;
+    }
+    for (const TRect& r : w.RegionRects)
+      if (y >= r.Top && y < r.Bottom) span(y, r.Left, r.Right);
+  }
+}
+
+}  // namespace
+
 TWindowCover TDesktop::WindowCoverage(HWND hwnd, std::vector<uint8_t>* alpha) const {
   Wnd* w = FindQuiet(hwnd);
   if (!w || !IsTopLevel(*w) || !(w->Style & WS_VISIBLE) || !w->Bits || w->Rect.IsEmpty()) return TWindowCover::None;
   if ((w->ExStyle & WS_EX_LAYERED) && w->Layer == LayerMode::None) return TWindowCover::None;
-  // The same rules as the compositor's.
-  bool key = w->Layer == LayerMode::Attributes && (w->LayerFlags & LWA_COLORKEY);
-  bool constant = w->Layer == LayerMode::Attributes && (w->LayerFlags & LWA_ALPHA) && w->LayerAlpha != 255;
-  if (!w->Region && (w->Layer == LayerMode::None || (w->Layer == LayerMode::Attributes && !key && !constant)))
-    return TWindowCover::Opaque;
+  if (CoversOpaquely(*w)) return TWindowCover::Opaque;
   if (!alpha) return TWindowCover::Shaped;
-  Integer width = w->Rect.Width(), height = w->Rect.Height();
-  alpha->assign(size_t(width) * size_t(height), 0);
-  uint32_t keyPixel = ((w->LayerKey & 0xFF) << 16) | (w->LayerKey & 0xFF00) | ((w->LayerKey >> 16) & 0xFF);
-  auto span = [&](Integer y, Integer x0, Integer x1) {
-    x1 = std::min(x1, std::min(width, w->SurfaceW));
-    if (y >= w->SurfaceH) return;
-    const uint32_t* src = w->Bits + size_t(y) * size_t(w->SurfaceStride);
-    uint8_t* out = alpha->data() + size_t(y) * size_t(width);
-    for (Integer x = std::max<Integer>(x0, 0); x < x1; ++x) {
-      uint32_t a = 255;
-      if (w->Layer == LayerMode::PerPixel)
-        a = pixels::Div255((src[x] >> 24) * w->LayerAlpha);
-      else if (key && (src[x] & 0xFFFFFF) == keyPixel)
-        a = 0;
-      else if (constant)
-        a = w->LayerAlpha;
-      out[x] = uint8_t(a);
-    }
-  };
-  for (Integer y = 0; y < height; ++y) {
-    if (!w->Region) {
-      span(y, 0, width);
-      continue;
-    }
-    for (const TRect& r : w->RegionRects)
-      if (y >= r.Top && y < r.Bottom) span(y, r.Left, r.Right);
-  }
+  alpha->assign(size_t(w->Rect.Width()) * size_t(w->Rect.Height()), 0);
+  EachShownPixel(*w, {0, 0, w->Rect.Width(), w->Rect.Height()},
+                 [&](size_t i, uint32_t p) { (*alpha)[i] = uint8_t(p >> 24); });
   return TWindowCover::Shaped;
+}
+
+TRect TDesktop::WindowPixels(HWND hwnd, std::vector<uint32_t>& pixels, const TRect* area) const {
+  Wnd* w = FindQuiet(hwnd);
+  if (!w || !IsTopLevel(*w) || !w->Bits) return {};
+  TRect r = area ? Intersect(*area, w->Rect) : w->Rect;
+  if (r.IsEmpty()) return {};
+  pixels.assign(size_t(r.Width()) * size_t(r.Height()), 0);
+  EachShownPixel(*w, kestrane::Bounds(r.Left - w->Rect.Left, r.Top - w->Rect.Top, r.Width(), r.Height()),
+                 [&](size_t i, uint32_t p) { pixels[i] = p; });
+  return r;
 }
 
 uint32_t TDesktop::PixelAt(Integer x, Integer y) const {

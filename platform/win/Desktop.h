@@ -115,6 +115,12 @@ class TDesktop {
   // coverage of each pixel of its rectangle (rows top-down, 0: not shown,
   // 255: opaque).
   TWindowCover WindowCoverage(HWND hwnd, std::vector<uint8_t>* alpha = nullptr) const;
+  // A top-level window's pixels in `area` of the screen (null: all of it)
+  // as the compositor lays them over what is beneath: premultiplied
+  // 0xAARRGGBB, 0 where it shows nothing, rows of the returned rectangle's
+  // width. For a presenter that leaves the stacking and blending to the
+  // screen. An empty rectangle when there is nothing there.
+  TRect WindowPixels(HWND hwnd, std::vector<uint32_t>& pixels, const TRect* area = nullptr) const;
   // Shape the cursor has now (for presenters).
   HCURSOR CurrentCursor() const;
   // True after PostQuitMessage until the next Reset.

@@ -1,17 +1,21 @@
 // The demo's main window in the default windows mode on a real X desktop,
-// twice: under a reparenting window manager (openbox) and without one. Every
+// three times: under a reparenting window manager (openbox), under one with
+// a compositing manager (xcompmgr), and without either. Every
 // gesture is made with XTest input, as a user's mouse makes it, and after
 // each step the X window tree and the screen are checked against the
 // desktop: one real window per shown window, of the right kind, at its
-// place, in its stacking order, showing its pixels. No X error may be
+// place, in its stacking order, showing its pixels, with an alpha channel
+// exactly where a compositing manager blends it. No X error may be
 // printed. Screenshots of the guides mid-drag and of a floating form with
 // its glows are kept in the build folder.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -30,6 +34,7 @@
 #include "docking/QZTDckGuides.h"
 #include "platform/display/Presenter.h"
 #include "platform/gfx/Codecs.h"
+#include "platform/gfx/Pixels.h"
 #include "platform/rtl/ProcessState.h"
 #include "platform/rtl/SafeWrite.h"
 #include "platform/rtl/Text.h"
@@ -49,6 +54,7 @@ using Clock = std::chrono::steady_clock;
 struct TRun {
   const char* Name;
   bool Manager;
+  bool Compositor;
 };
 
 TPoint Mid(const TRect& R) { return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}; }
@@ -69,6 +75,10 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     fs::current_path(Folder);
     if (GetParam().Manager) {
       ASSERT_TRUE(FManager.Start(FServer.Display(), Folder.string())) << "openbox did not start";
+    }
+    if (GetParam().Compositor) {
+      ASSERT_TRUE(FCompositor.Start(FServer.Display())) << "xcompmgr did not start";
+      Composited = true;
     }
     // What the program prints on its standard error is read at the end.
     std::fflush(stderr);
@@ -170,6 +180,9 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
       const bool transient = (GetWindowLongPtrW(h, GWL_EXSTYLE) & WS_EX_NOACTIVATE) != 0;
       if (c->OverrideRedirect != transient) return "wrong kind: " + StringToUtf8(GetClassNameW(h));
       if (GetParam().Manager && !transient && !c->Reparented) return "not managed: " + StringToUtf8(GetClassNameW(h));
+      const bool layered = (GetWindowLongPtrW(h, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+      if ((c->Depth == 32) != (Composited && layered))
+        return "wrong visual (depth " + std::to_string(c->Depth) + "): " + StringToUtf8(GetClassNameW(h));
       if (HWND owner = GetWindowOwner(h); owner && !transient) {
         const XClientInfo* o = RealOf(clients, owner);
         if (o && c->TransientFor != o->Id) return "not transient for its owner: " + StringToUtf8(GetClassNameW(h));
@@ -191,7 +204,7 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     size_t differ = 0;
     bool ok = Until([&] {
       why = Disagreement();
-      differ = why.empty() ? testkit::ScreenDifferences(FServer.Display()) : 0;
+      differ = why.empty() ? testkit::ScreenDifferences(FServer.Display(), Composited) : 0;
       return why.empty() && differ == 0;
     });
     ASSERT_TRUE(ok) << AStep << ": " << why << (differ ? " " + std::to_string(differ) + " pixels differ" : "");
@@ -214,6 +227,49 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     std::string path = std::string(KESTRANE_ARTIFACTS) + "/" + GetParam().Name + "-" + AName + ".png";
     WriteFileSafely(Utf8ToString(path), WritePng(b));
     DeleteObject(b);
+  }
+
+  // Where nothing of ours is beneath, each translucent pixel of the layered
+  // window shows on the real screen blended over the screen's own background
+  // by the compositing manager: not cut off, no dark fringe.
+  void CheckBlendedOverScreen(HWND AWindow, const std::string& AStep) {
+    int w = 0, h = 0;
+    std::vector<uint32_t> shot = GrabScreen(FServer.Display(), w, h);
+    ASSERT_FALSE(shot.empty());
+    std::vector<TRect> ours;
+    for (HWND s : testkit::ShownWindows())
+      if (TRect o; s != AWindow && GetWindowRect(s, &o)) ours.push_back(o);
+    auto oursAt = [&](TPoint P) {
+      return std::any_of(ours.begin(), ours.end(), [&](const TRect& o) { return o.Contains(P); });
+    };
+    ASSERT_FALSE(oursAt({w - 1, h - 1}));
+    const uint32_t background = shot.back() | 0xFF000000u;  // the bottom right corner
+    std::vector<uint32_t> own;
+    ASSERT_FALSE(TDesktop::Instance().WindowPixels(AWindow, own).IsEmpty());
+    TRect r;
+    GetWindowRect(AWindow, &r);
+    int translucent = 0, wrong = 0;
+    std::string first;
+    for (Integer y = 0; y < r.Height(); ++y)
+      for (Integer x = 0; x < r.Width(); ++x) {
+        const TPoint p{r.Left + x, r.Top + y};
+        uint32_t px = own[size_t(y * r.Width() + x)], want = background;
+        if (px >> 24 == 0 || px >> 24 == 255 || p.X >= w || p.Y >= h || oursAt(p)) continue;
+        ++translucent;
+        pixels::BlendOver(&want, &px, 1);
+        const uint32_t got = shot[size_t(p.Y * w + p.X)];
+        bool near = true;
+        for (int sh = 0; sh < 24; sh += 8)
+          near = near && std::abs(int((want >> sh) & 0xFF) - int((got >> sh) & 0xFF)) <= 1;
+        if (!near && !wrong++) {
+          char text[96];
+          std::snprintf(text, sizeof text, "at %d,%d: %06x, not %06x over %06x", p.X, p.Y, got, px,
+                        background & 0xFFFFFF);
+          first = text;
+        }
+      }
+    EXPECT_GT(translucent, 0) << AStep << ": no translucent pixel over the screen";
+    EXPECT_EQ(wrong, 0) << AStep << ": " << first;
   }
 
   // --- Input, through XTest
@@ -332,6 +388,8 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
 
   XServer FServer;
   XWindowManager FManager;
+  XCompositor FCompositor;
+  bool Composited = false;  // a compositing manager runs
   std::unique_ptr<XInput> FInput;
   std::unique_ptr<TPresenter> Presenter;
   TfrmMain* Form = nullptr;
@@ -416,6 +474,17 @@ TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
   ASSERT_TRUE(Until([&] { return GetActiveWindow() == Form->Handle(); }));
   ASSERT_NO_FATAL_FAILURE(Check("main window clicked"));
   if (GetParam().Manager) KeepScreenshot("floating-form-with-glows");
+  if (GetParam().Compositor) {
+    ASSERT_NO_FATAL_FAILURE(CheckBlendedOverScreen(f->Glow(alRight)->Handle(), "glow"));
+    // The compositing manager goes and comes back: the layered windows follow.
+    FCompositor.Stop();
+    Composited = false;
+    ASSERT_NO_FATAL_FAILURE(Check("compositor gone"));
+    ASSERT_TRUE(FCompositor.Start(FServer.Display()));
+    Composited = true;
+    ASSERT_NO_FATAL_FAILURE(Check("compositor back"));
+    ASSERT_NO_FATAL_FAILURE(CheckBlendedOverScreen(f->Glow(alRight)->Handle(), "glow, compositor back"));
+  }
 
   // Minimized by its own button: the floating form and its glows go along;
   // restored from the task bar (without a window manager there is none: the
@@ -537,7 +606,9 @@ TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
   EXPECT_EQ(LayoutText(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, RealDesktopTest, ::testing::Values(TRun{"openbox", true}, TRun{"no-manager", false}),
+INSTANTIATE_TEST_SUITE_P(Desktops, RealDesktopTest,
+                         ::testing::Values(TRun{"openbox", true, false}, TRun{"compositor", true, true},
+                                           TRun{"no-manager", false, false}),
                          [](const ::testing::TestParamInfo<TRun>& AInfo) {
                            std::string name = AInfo.param.Name;
                            std::erase(name, '-');

@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/shape.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -207,6 +208,7 @@ void CollectClients(::Display* dpy, ::Window w, ::Window root, int stack, long p
       if (XFetchName(dpy, w, &name) && name) info.Title = name;
       if (name) XFree(name);
       info.Stack = stack;
+      info.Depth = a.depth;
       out.push_back(info);
     }
   }
@@ -270,6 +272,43 @@ XWindowManager::~XWindowManager() {
     kill(FPid, SIGTERM);
     waitpid(FPid, nullptr, 0);
   }
+}
+
+bool XCompositor::Start(const std::string& display) {
+  FDisplay = display;
+  FPid = fork();
+  if (FPid < 0) return false;
+  if (FPid == 0) {
+    // It reports errors of its own requests racing windows that go (not ours).
+    if (int null = open("/dev/null", O_WRONLY); null >= 0) dup2(null, 2);
+    execlp("xcompmgr", "xcompmgr", "-d", display.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (Owned(true)) return true;
+  Stop();
+  return false;
+}
+
+void XCompositor::Stop() {
+  if (FPid <= 0) return;
+  kill(FPid, SIGTERM);
+  waitpid(FPid, nullptr, 0);
+  FPid = -1;
+  Owned(false);
+}
+
+// Waits (up to ten seconds) until the selection is owned or not.
+bool XCompositor::Owned(bool owned) const {
+  ::Display* dpy = XOpenDisplay(FDisplay.c_str());
+  if (!dpy) return false;
+  Atom selection = XInternAtom(dpy, ("_NET_WM_CM_S" + std::to_string(DefaultScreen(dpy))).c_str(), False);
+  bool done = false;
+  for (int i = 0; i < 200 && !done; ++i) {
+    done = (XGetSelectionOwner(dpy, selection) != 0) == owned;
+    if (!done) usleep(50000);
+  }
+  XCloseDisplay(dpy);
+  return done;
 }
 
 bool ShapeContains(const std::string& display, unsigned long window, int x, int y) {

@@ -52,6 +52,7 @@ struct XClientInfo {
   unsigned long TransientFor = 0;
   std::string Type;  // _NET_WM_WINDOW_TYPE, without its prefix
   int Stack = -1;
+  int Depth = 0;  // of its visual (32: with an alpha channel)
 };
 // Those of the process `pid` (its _NET_WM_PID).
 std::vector<XClientInfo> ClientWindows(const std::string& display, long pid);
@@ -65,6 +66,20 @@ class XWindowManager {
 
  private:
   pid_t FPid = -1;
+};
+
+// A compositing manager (xcompmgr) on the display; Start and Stop wait until
+// it owns the screen's compositing selection, and until it no longer does.
+class XCompositor {
+ public:
+  bool Start(const std::string& display);
+  void Stop();
+  ~XCompositor() { Stop(); }
+
+ private:
+  bool Owned(bool owned) const;
+  pid_t FPid = -1;
+  std::string FDisplay;
 };
 
 // Whether a window's shape holds the point (window coordinates).

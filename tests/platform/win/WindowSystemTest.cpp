@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/gfx/Pixels.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/win/Desktop.h"
 #include "platform/win/Windows.h"
@@ -1104,6 +1106,67 @@ TEST_F(PaintTest, CoverageIsWhatTheCompositorShows) {
   EXPECT_EQ(alpha, (std::vector<uint8_t>{0, 128}));
   DeleteDC(mem);
   DeleteObject(bmp);
+}
+
+// A screen's compositing manager lays a window's own pixels over whatever is
+// beneath: over the desktop's background they must give what our compositor
+// gives, for every way a window shows. (Rounding may part by one where a
+// constant alpha is blended in one step here and in two there.)
+TEST_F(PaintTest, OwnPixelsOverWhatIsBeneathAreWhatTheCompositorShows) {
+  const uint32_t background = 0x406080;
+  D().SetBackground(background);
+  HWND keyed = Solid(Bounds(0, 0, 40, 30), 0xFF00FF, WS_POPUP | WS_VISIBLE, 0, WS_EX_LAYERED);
+  SetLayeredWindowAttributes(keyed, 0xFF00FF, 100, LWA_COLORKEY | LWA_ALPHA);
+  HWND faded = Solid(Bounds(50, 0, 40, 30), 0x2080F0, WS_POPUP | WS_VISIBLE, 0, WS_EX_LAYERED);
+  SetLayeredWindowAttributes(faded, 0, 100, LWA_ALPHA);
+  HWND regioned = Solid(Bounds(100, 0, 40, 30), 0x0000FF);
+  SetWindowRgn(regioned, CreateRectRgn(10, 5, 20, 15), true);
+  // Graded per-pixel alpha, premultiplied, shown at a constant alpha.
+  HWND graded = Make(Bounds(150, 0, 4, 1), WS_POPUP, 0, WS_EX_LAYERED);
+  BITMAPINFO bi;
+  bi.bmiHeader.biWidth = 4;
+  bi.bmiHeader.biHeight = -1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const uint32_t ramp[4] = {0, 0x40102030u, 0x80406080u, 0xFFFF8000u};
+  std::copy(ramp, ramp + 4, static_cast<uint32_t*>(bits));
+  HDC mem = CreateCompatibleDC(0);
+  SelectObject(mem, bmp);
+  ShowWindow(graded, SW_SHOWNOACTIVATE);
+  TPoint src{0, 0};
+  BLENDFUNCTION bf{AC_SRC_OVER, 0, 200, AC_SRC_ALPHA};
+  ASSERT_TRUE(UpdateLayeredWindow(graded, 0, nullptr, nullptr, mem, &src, 0, &bf, ULW_ALPHA));
+  DeleteDC(mem);
+  DeleteObject(bmp);
+  ProcessMessages();
+  D().ComposeAll();
+
+  for (HWND h : {keyed, faded, regioned, graded}) {
+    std::vector<uint32_t> own;
+    std::vector<uint8_t> alpha;
+    TRect r;
+    GetWindowRect(h, &r);
+    ASSERT_EQ(D().WindowPixels(h, own), r);
+    D().WindowCoverage(h, &alpha);
+    for (Integer y = 0; y < r.Height(); ++y)
+      for (Integer x = 0; x < r.Width(); ++x) {
+        uint32_t p = own[size_t(y * r.Width() + x)];
+        EXPECT_EQ(p >> 24, alpha[size_t(y * r.Width() + x)]) << x << "," << y;
+        uint32_t want = background | 0xFF000000u, got = D().PixelAt(r.Left + x, r.Top + y);
+        pixels::BlendOver(&want, &p, 1);
+        for (int sh = 0; sh < 32; sh += 8)
+          ASSERT_LE(std::abs(int((want >> sh) & 0xFF) - int((got >> sh) & 0xFF)), 1)
+              << std::hex << want << " " << got << " at " << std::dec << x << "," << y << " of window " << h;
+      }
+  }
+  // A part of the screen gives that part of the window.
+  std::vector<uint32_t> own, part;
+  D().WindowPixels(graded, own);
+  const TRect area = Bounds(151, -5, 2, 10);
+  ASSERT_EQ(D().WindowPixels(graded, part, &area), Bounds(151, 0, 2, 1));
+  EXPECT_EQ(part, std::vector<uint32_t>(own.begin() + 1, own.begin() + 3));
+  EXPECT_TRUE(D().WindowPixels(0, own).IsEmpty());
 }
 
 }  // namespace
