@@ -63,6 +63,8 @@ class Region {
   static Region FromRects(const std::vector<TRect>& rects);
 
   static Region Combine(const Region& a, const Region& b, int mode);
+  // The part of the region inside r.
+  Region ClippedTo(const TRect& r) const;
   bool Empty() const { return FBands.empty(); }
   int Kind() const;
   TRect Bounds() const;
