@@ -117,12 +117,13 @@ Region Region::FromRects(const std::vector<TRect>& rects) {
   return out;
 }
 
+std::vector<Band>::const_iterator Region::BandsFrom(Integer y) const {
+  return std::upper_bound(FBands.begin(), FBands.end(), y, [](Integer at, const Band& bd) { return at < bd.Bottom; });
+}
+
 Region Region::ClippedTo(const TRect& r) const {
   Region out;
-  // Bands run down without overlap: the first that reaches below r.Top starts it.
-  auto it =
-      std::upper_bound(FBands.begin(), FBands.end(), r.Top, [](Integer y, const Band& bd) { return y < bd.Bottom; });
-  for (; it != FBands.end() && it->Top < r.Bottom; ++it) {
+  for (auto it = BandsFrom(r.Top); it != FBands.end() && it->Top < r.Bottom; ++it) {
     Spans spans;
     for (const auto& [left, right] : it->Spans) {
       const Integer l = std::max(left, r.Left), rt = std::min(right, r.Right);
