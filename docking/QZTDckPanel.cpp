@@ -205,15 +205,24 @@ TQZTDockPanel* TQZTDockPanel::FromZonePanel(IQZTZonePanel* APanel) {
 
 void TQZTDockPanel::TZoneLink::SetZone(TQZTDockZone* AZone) {
   if (AZone == P->FZone) return;
-  // With a zone the panel paints its frame and content, without one nothing:
-  // what it showed before is stale either way.
-  const bool painted = P->FZone != nullptr;
   P->FZone = AZone;
-  if (P->HandleAllocated() && (painted != (AZone != nullptr)))
-    ::kestrane::InvalidateRect(P->WindowHandle(), nullptr, false);
+  // A layout load takes every zone away and gives new ones before anything
+  // is shown: the pass that ends it settles the look (PlaceOnSite), so a
+  // panel that ends where it was is not painted again.
+  if (!(P->FSite && P->FSite->FState.Contains(dssLoadingLayout))) P->ShowZoneLook();
+}
+
+void TQZTDockPanel::ShowZoneLook() {
+  // With a zone the panel paints its frame and content, without one nothing:
+  // what it showed with the other is stale.
+  const bool withZone = FZone != nullptr;
+  if (withZone == FZoneLookShown) return;
+  FZoneLookShown = withZone;
+  if (HandleAllocated()) ::kestrane::InvalidateRect(WindowHandle(), nullptr, false);
 }
 
 void TQZTDockPanel::TZoneLink::PlaceOnSite() {
+  P->ShowZoneLook();
   TQZTDockSite* site = P->FSite;
   if (site && P->Parent() != site) P->SetParent(site);
   // Header and buttons follow what the pass decided (a new auto-hide side

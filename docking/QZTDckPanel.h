@@ -286,6 +286,9 @@ class TQZTDockPanel : public TCustomControl, public virtual IQZTComponent {
   TQZTDockElems* Elems() const;
   static TAlign SplitterSideOf(const TQZTDockZone* AZone);
   void InvalidateFrame(const TRect& AOldContent);
+  // Repaints the panel when it gained or lost its zone since it was last
+  // shown with or without one.
+  void ShowZoneLook();
   void UpdateStyleColors();
   TColor GetStyleFontColor() const;
   void UpdateVisible();
@@ -302,6 +305,7 @@ class TQZTDockPanel : public TCustomControl, public virtual IQZTComponent {
   TQZTDockSite* FLoadingSite = nullptr;
   TQZTDockSite* FSite = nullptr;
   TQZTDockZone* FZone = nullptr;
+  bool FZoneLookShown = false;  // whether the window shows (or will) the look with a zone
   TControl* FClientControl = nullptr;
   bool FLastCheckActive = false;
   TPoint FDsgDragStart;

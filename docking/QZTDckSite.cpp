@@ -427,6 +427,7 @@ void TQZTDockSite::RemovePanel(TQZTDockPanel* APanel) {
   if (FShiftingPanel == APanel) FShiftingPanel = nullptr;
   APanel->FSite = nullptr;
   if (APanel->FZone) APanel->FZone = nullptr;
+  APanel->ShowZoneLook();
   APanel->FClientControl =
       APanel->FClientControl && APanel->FClientControl->Parent() == APanel ? APanel->FClientControl : nullptr;
   if (!APanel->ComponentState().Contains(csDestroying) && (!APanel->HostDockSite() || APanel->HostDockSite() == this))

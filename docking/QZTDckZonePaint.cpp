@@ -158,47 +158,94 @@ void TQZTDockZoneTree::Paint(TCanvas* ACanvas) {
   TQZTBuffer::EndDraw();
 }
 
-void TQZTDockZone::Paint(TCanvas* ACanvas) {
-  if (!FShowing) return;
-  TQZTDockElems* elems = FTree->FSite->DockElems();
-  const TRect B = Bounds();
-  auto anyShowing = [&] { return std::any_of(FZones.begin(), FZones.end(), [](auto& c) { return c->FShowing; }); };
-  bool empty = false;
+bool TQZTDockZone::TabsActive() const {
+  return FSelectedPage && FSelectedPage->FKind == zkPanel && FSelectedPage->FPanel && FSelectedPage->FPanel->Active();
+}
+
+TQZTElemState* TQZTDockZone::BackState(TQZTDockElems* AElems) const {
+  if (!FShowing) return nullptr;
+  const bool anyShowing = std::any_of(FZones.begin(), FZones.end(), [](auto& c) { return c->FShowing; });
   switch (FKind) {
     case zkPanel:
-      if (FPanel && FPanel->PanelVisible() && !FPanel->DesignerHidden())
-        elems->PanelZone()->Background()->Draw(ACanvas, B);
-      else
-        empty = true;
+      if (FPanel && FPanel->PanelVisible() && !FPanel->DesignerHidden()) return AElems->PanelZone()->Background();
       break;
     case zkHorz:
     case zkVert:
-      if (anyShowing()) {
-        TQZTSeqZoneBase* seq = elems->GetSeqZone(FKind == zkVert);
-        seq->Background()->Draw(ACanvas, B);
-        for (const auto& s : FSplitters) seq->Splitter()->Draw(ACanvas, s.Bounds);
-      } else {
-        empty = true;
-      }
+      if (anyShowing) return AElems->GetSeqZone(FKind == zkVert)->Background();
       break;
     case zkTabs:
-      if (anyShowing() && !FTabArea.IsEmpty()) {
-        TQZTTabedAreaBase* A = TabedArea();
-        TQZTTabedAreaBtnBase* T = TabedAreaButton();
-        const bool active = FSelectedPage && FSelectedPage->FKind == zkPanel && FSelectedPage->FPanel &&
-                            FSelectedPage->FPanel->Active();
-        A->GetBack(active)->Draw(ACanvas, B);
-        A->GetTabArea(active)->Draw(ACanvas, FTabArea);
-        DrawTabs(ACanvas, A, T, active);
-        DrawTabAreaButtons(ACanvas, T, active);
-      } else {
-        empty = true;
-      }
+      if (anyShowing && !FTabArea.IsEmpty()) return TabedArea()->GetBack(TabsActive());
       break;
   }
-  if (empty) {
-    elems->EmptyZone()->Background()->Draw(ACanvas, B);
+  return AElems->EmptyZone()->Background();
+}
+
+namespace {
+
+// Whether the pieces that span R across (top to bottom when AAlongX, else
+// left to right) leave no gap along it.
+bool CoveredByStrips(const std::vector<TRect>& APieces, const TRect& R, bool AAlongX) {
+  std::vector<std::pair<Integer, Integer>> runs;
+  for (const TRect& p : APieces) {
+    if (AAlongX && p.Top <= R.Top && p.Bottom >= R.Bottom && p.Left < p.Right) runs.emplace_back(p.Left, p.Right);
+    if (!AAlongX && p.Left <= R.Left && p.Right >= R.Right && p.Top < p.Bottom) runs.emplace_back(p.Top, p.Bottom);
+  }
+  std::sort(runs.begin(), runs.end());
+  Integer reach = AAlongX ? R.Left : R.Top;
+  for (const auto& [from, to] : runs) {
+    if (from > reach) break;
+    reach = std::max(reach, to);
+  }
+  return reach >= (AAlongX ? R.Right : R.Bottom);
+}
+
+}  // namespace
+
+bool TQZTDockZone::BackCovered(TQZTDockElems* AElems, TQZTElemState* AOver, std::vector<TRect> AOverRects) const {
+  // Only an opaque state replaces every pixel of its rectangle, whatever lay beneath.
+  if (AOver->Opacity() != roOpaque) AOverRects.clear();
+  for (auto& c : FZones)
+    if (TQZTElemState* s = c->BackState(AElems); s && s->Opacity() == roOpaque) AOverRects.push_back(c->Bounds());
+  const TRect B = Bounds();
+  return CoveredByStrips(AOverRects, B, true) || CoveredByStrips(AOverRects, B, false);
+}
+
+void TQZTDockZone::Paint(TCanvas* ACanvas) {
+  TQZTDockElems* elems = FTree->FSite->DockElems();
+  TQZTElemState* back = BackState(elems);
+  if (!back) return;
+  const TRect B = Bounds();
+  if (back == elems->EmptyZone()->Background()) {
+    back->Draw(ACanvas, B);
     return;
+  }
+  // A back that what comes after paints over whole is left out: in a deep
+  // tree every pixel would otherwise be painted once per level above it.
+  switch (FKind) {
+    case zkPanel:
+      back->Draw(ACanvas, B);
+      break;
+    case zkHorz:
+    case zkVert: {
+      TQZTElemState* splitter = elems->GetSeqZone(FKind == zkVert)->Splitter();
+      std::vector<TRect> splitters;
+      splitters.reserve(FSplitters.size());
+      for (const auto& s : FSplitters) splitters.push_back(s.Bounds);
+      if (!BackCovered(elems, splitter, splitters)) back->Draw(ACanvas, B);
+      for (const TRect& s : splitters) splitter->Draw(ACanvas, s);
+      break;
+    }
+    case zkTabs: {
+      TQZTTabedAreaBase* A = TabedArea();
+      TQZTTabedAreaBtnBase* T = TabedAreaButton();
+      const bool active = TabsActive();
+      TQZTElemState* area = A->GetTabArea(active);
+      if (!BackCovered(elems, area, {FTabArea})) back->Draw(ACanvas, B);
+      area->Draw(ACanvas, FTabArea);
+      DrawTabs(ACanvas, A, T, active);
+      DrawTabAreaButtons(ACanvas, T, active);
+      break;
+    }
   }
   for (auto& c : FZones) c->Paint(ACanvas);
 }

@@ -199,6 +199,13 @@ class TQZTDockZone : public TObject {
   Integer SubtreeHeight() const;
   TQZTTabedAreaBase* TabedArea() const;
   TQZTTabedAreaBtnBase* TabedAreaButton() const;
+  // The state Paint first covers Bounds() with; nil when it paints nothing.
+  TQZTElemState* BackState(TQZTDockElems* AElems) const;
+  // A tab group's strip shows its active look (its page is the active panel).
+  bool TabsActive() const;
+  // Whether the showing children, with AOverRects painted in AOver, cover
+  // Bounds() with opaque pixels, so that the back beneath is never seen.
+  bool BackCovered(TQZTDockElems* AElems, TQZTElemState* AOver, std::vector<TRect> AOverRects) const;
   void DrawTabs(TCanvas* ACanvas, TQZTTabedAreaBase* A, TQZTTabedAreaBtnBase* T, bool AActive);
   void DrawTab(TCanvas* ACanvas, Integer AIndex, TQZTTabedAreaBase* A, TQZTTabedAreaBtnBase* T, bool AActive);
   void DrawTabAreaButtons(TCanvas* ACanvas, TQZTTabedAreaBtnBase* T, bool AActive);

@@ -150,8 +150,9 @@ int ClipKind(DCObj& d) { return d.State.Clip ? d.State.Clip->Kind() : SIMPLEREGI
 int IntersectClipRect(HDC dc, Integer left, Integer top, Integer right, Integer bottom) {
   DCObj* d = DcOf(dc);
   if (!d) return ERROR;
-  Region r(ToDevice(d->State, Normalized(left, top, right, bottom)));
-  d->State.Clip = Region::Combine(ClipOrSurface(*d), r, RGN_AND);
+  const TRect r = ToDevice(d->State, Normalized(left, top, right, bottom));
+  // Clipped in place of a copy: a window's clip may hold many bands.
+  d->State.Clip = d->State.Clip ? d->State.Clip->ClippedTo(r) : ClipOrSurface(*d).ClippedTo(r);
   return ClipKind(*d);
 }
 

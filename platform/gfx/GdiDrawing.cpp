@@ -37,11 +37,11 @@ void Pieces(DCObj& dc, const TRect& r, const F& fn) {
     fn(v);
     return;
   }
-  for (const Band& b : dc.State.Clip->Bands()) {
-    if (b.Bottom <= v.Top) continue;
-    if (b.Top >= v.Bottom) break;
-    for (auto& sp : b.Spans) {
-      TRect piece = Intersect(v, {sp.first, b.Top, sp.second, b.Bottom});
+  // A glyph run or a tab meets few of a window's many bands: start at the first.
+  const Region& clip = *dc.State.Clip;
+  for (auto b = clip.BandsFrom(v.Top); b != clip.Bands().end() && b->Top < v.Bottom; ++b) {
+    for (auto& sp : b->Spans) {
+      TRect piece = Intersect(v, {sp.first, b->Top, sp.second, b->Bottom});
       if (!piece.IsEmpty()) fn(piece);
     }
   }

@@ -63,6 +63,8 @@ class Region {
   static Region FromRects(const std::vector<TRect>& rects);
 
   static Region Combine(const Region& a, const Region& b, int mode);
+  // The part of the region inside r.
+  Region ClippedTo(const TRect& r) const;
   bool Empty() const { return FBands.empty(); }
   int Kind() const;
   TRect Bounds() const;
@@ -70,6 +72,8 @@ class Region {
   bool Intersects(const TRect& r) const;
   void Offset(Integer dx, Integer dy);
   const std::vector<Band>& Bands() const { return FBands; }
+  // The first band that reaches below y: the bands run down without overlap.
+  std::vector<Band>::const_iterator BandsFrom(Integer y) const;
   std::vector<TRect> Rects() const;
   friend bool operator==(const Region&, const Region&);
 

@@ -117,8 +117,33 @@ Region Region::FromRects(const std::vector<TRect>& rects) {
   return out;
 }
 
+std::vector<Band>::const_iterator Region::BandsFrom(Integer y) const {
+  return std::upper_bound(FBands.begin(), FBands.end(), y, [](Integer at, const Band& bd) { return at < bd.Bottom; });
+}
+
+Region Region::ClippedTo(const TRect& r) const {
+  Region out;
+  for (auto it = BandsFrom(r.Top); it != FBands.end() && it->Top < r.Bottom; ++it) {
+    Spans spans;
+    for (const auto& [left, right] : it->Spans) {
+      const Integer l = std::max(left, r.Left), rt = std::min(right, r.Right);
+      if (l >= rt) continue;
+      if (!spans.empty() && spans.back().second == l)
+        spans.back().second = rt;
+      else
+        spans.push_back({l, rt});
+    }
+    out.Append(std::max(it->Top, r.Top), std::min(it->Bottom, r.Bottom), std::move(spans));
+  }
+  return out;
+}
+
 Region Region::Combine(const Region& a, const Region& b, int mode) {
   if (mode == RGN_COPY) return a;
+  // The common case of clipping to a rectangle goes straight to the bands it meets.
+  auto single = [](const Region& x) { return x.FBands.size() == 1 && x.FBands[0].Spans.size() == 1; };
+  if (mode == RGN_AND && single(b)) return a.ClippedTo(b.Bounds());
+  if (mode == RGN_AND && single(a)) return b.ClippedTo(a.Bounds());
   std::vector<Integer> ys;
   for (auto& bd : a.FBands) ys.insert(ys.end(), {bd.Top, bd.Bottom});
   for (auto& bd : b.FBands) ys.insert(ys.end(), {bd.Top, bd.Bottom});

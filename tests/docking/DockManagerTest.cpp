@@ -254,6 +254,30 @@ TEST_F(DockManagerTest, SaveLoadSaveIsByteIdentical) {
   EXPECT_EQ(Save(), first);
 }
 
+// A load takes every zone away and gives new ones before anything is shown: a
+// panel it puts back as it was is not painted again, one it resizes is.
+TEST_F(DockManagerTest, ALoadRepaintsOnlyThePanelsItChanges) {
+  DockPanels({"P1", "P2", "P3"});
+  auto panel = [this](const char16_t* AName) { return dynamic_cast<TQZTDockPanel*>(Form->FindComponent(AName)); };
+  auto dirty = [](TQZTDockPanel* APanel) {
+    TRect r;
+    return GetUpdateRect(APanel->Handle(), &r, false);
+  };
+  const std::string same = Save();
+  TBytesStream s(TBytes(same.begin(), same.end()));
+  Manager->LoadFromStream(s);
+  for (const char16_t* n : {u"P1", u"P2", u"P3"}) EXPECT_FALSE(dirty(panel(n))) << StringToUtf8(n);
+  Pump();
+  A->DockControl(panel(u"P3"), nullptr, alTop);
+  Pump();
+  const TRect p1 = panel(u"P1")->BoundsRect();
+  TBytesStream back(TBytes(same.begin(), same.end()));
+  Manager->LoadFromStream(back);
+  ASSERT_NE(panel(u"P1")->BoundsRect(), p1);
+  EXPECT_TRUE(dirty(panel(u"P1")));
+  EXPECT_TRUE(dirty(panel(u"P3")));
+}
+
 TEST_F(DockManagerTest, AFailedSaveToFileLeavesTheOldFile) {
   DockPanels({"P1"});
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kestrane-manager-test";

@@ -65,6 +65,55 @@ TEST(ZonePaintRules, ZoneWithEveryChildHiddenPaintsTheEmptyLook) {
   for (TPoint p : {Point(100, 50), Point(5, 5), Point(1, 1)}) EXPECT_EQ(PixelAt(buf, p), PixelAt(ref, p));
 }
 
+// A back is left out only where what is painted after it covers it with
+// opaque pixels: through a translucent child, and in a gap between children,
+// the split's own back still shows.
+TEST(ZonePaintRules, ASplitBackShowsThroughATranslucentChildAndAGap) {
+  TFakeSite site;
+  ReadTree(site, "H[a,b]");
+  site.Client = Rect(0, 0, 200, 100);
+  site.Tree->UpdateLayout(nullptr);
+  TQZTElemState* splitBack = site.Elems.GetSeqZone(false)->Background();
+  TQZTElemState* splitter = site.Elems.GetSeqZone(false)->Splitter();
+  TQZTElemState* panelBack = site.Elems.PanelZone()->Background();
+  auto* splitColor = dynamic_cast<TQZTColorLayer*>(splitBack->First());
+  auto* splitterColor = dynamic_cast<TQZTColorLayer*>(splitter->First());
+  auto* panelColor = dynamic_cast<TQZTColorLayer*>(panelBack->First());
+  ASSERT_TRUE(splitColor && splitterColor && panelColor);
+  // The style is shared: put it back as it was on every way out.
+  struct TRestore {
+    TQZTColorLayer *Split, *Splitter, *Panel;
+    TColor SplitColor, SplitterColor;
+    Byte PanelAlpha, SplitterAlpha;
+    ~TRestore() {
+      Split->SetColor(SplitColor);
+      Splitter->SetColor(SplitterColor);
+      Splitter->SetAlpha(SplitterAlpha);
+      Panel->SetAlpha(PanelAlpha);
+      for (TQZTStateLayer* l : {static_cast<TQZTStateLayer*>(Split), static_cast<TQZTStateLayer*>(Splitter),
+                                static_cast<TQZTStateLayer*>(Panel)})
+        l->Invalidate();
+    }
+  } restore{splitColor,          splitterColor,         panelColor, splitColor->Color(), splitterColor->Color(),
+            panelColor->Alpha(), splitterColor->Alpha()};
+  splitColor->SetColor(clRed);
+  splitterColor->SetColor(clBlue);
+  splitterColor->SetAlpha(0);
+  panelColor->SetAlpha(128);
+  for (TQZTElemState* st : {splitBack, splitter, panelBack}) st->InvalidateLayers();
+
+  TQZTBuffer buf(200, 100, bf32bit), ref(200, 100, bf32bit);
+  site.Tree->Paint(buf.Canvas());
+  const TRect a = site.Panel("a")->Zone()->Bounds(), b = site.Panel("b")->Zone()->Bounds();
+  site.Elems.SiteBack()->Normal()->Draw(ref.Canvas(), site.Client);
+  splitBack->Draw(ref.Canvas(), site.Tree->Root()->Bounds());
+  panelBack->Draw(ref.Canvas(), a);
+  GdiFlush();
+  ASSERT_LT(a.Right, b.Left);
+  for (TPoint p : {Point((a.Left + a.Right) / 2, (a.Top + a.Bottom) / 2), Point((a.Right + b.Left) / 2, a.Top + 10)})
+    EXPECT_EQ(PixelAt(buf, p), PixelAt(ref, p)) << p.X << "," << p.Y;
+}
+
 // --- Tab metrics -----------------------------------------------------------------------
 
 TEST(ZoneTabs, BaseWidthIsMarginsCaptionAndTheLargerOfCloseAndRightMargin) {

@@ -295,6 +295,42 @@ TEST(GdiRegion, CombineHitTestAndClip) {
   for (HGDIOBJ h : {a, b, r, e, w}) EXPECT_TRUE(DeleteObject(h));
 }
 
+// Clipping to a rectangle takes a shorter way than a general combination;
+// the result must be the same region, band for band.
+TEST(GdiRegion, AndWithRectangleMatchesGeneralCombination) {
+  // A staircase of bands with two spans each, gaps between some of them.
+  std::vector<TRect> parts;
+  for (Integer i = 0; i < 8; ++i) {
+    const Integer top = i * 10 + (i % 3 == 0 ? 2 : 0);
+    parts.push_back({i * 4, top, i * 4 + 20, (i + 1) * 10});
+    parts.push_back({i * 4 + 25, top, i * 4 + 30, (i + 1) * 10});
+  }
+  std::vector<uint8_t> buf(sizeof(RGNDATAHEADER) + parts.size() * sizeof(TRect));
+  auto* data = reinterpret_cast<RGNDATA*>(buf.data());
+  data->rdh = RGNDATAHEADER{};
+  data->rdh.nCount = DWORD(parts.size());
+  std::memcpy(data->Buffer, parts.data(), parts.size() * sizeof(TRect));
+  HRGN stairs = ExtCreateRegion(nullptr, DWORD(buf.size()), data);
+  ASSERT_NE(stairs, 0u);
+  const TRect clips[] = {{0, 0, 100, 100}, {5, 5, 27, 45},       {22, 10, 24, 20}, {-5, 35, 200, 36},
+                         {20, 0, 25, 80},  {200, 200, 300, 300}, {8, 12, 8, 30},   {12, 19, 40, 61}};
+  HRGN got = CreateRectRgn(0, 0, 0, 0), want = CreateRectRgn(0, 0, 0, 0);
+  for (const TRect& c : clips) {
+    HRGN rect = CreateRectRgnIndirect(c);
+    // A far-off pixel makes the second operand complex, so it is combined the long way.
+    HRGN longWay = CreateRectRgn(1000, 1000, 1001, 1001);
+    CombineRgn(longWay, longWay, rect, RGN_OR);
+    CombineRgn(want, stairs, longWay, RGN_AND);
+    for (bool rectFirst : {false, true}) {
+      CombineRgn(got, rectFirst ? rect : stairs, rectFirst ? stairs : rect, RGN_AND);
+      EXPECT_TRUE(EqualRgn(got, want)) << c.Left << "," << c.Top << "," << c.Right << "," << c.Bottom;
+    }
+    DeleteObject(rect);
+    DeleteObject(longWay);
+  }
+  for (HGDIOBJ h : {stairs, got, want}) EXPECT_TRUE(DeleteObject(h));
+}
+
 TEST(GdiMisc, MulDiv) {
   EXPECT_EQ(MulDiv(10, 96, 72), 13);
   EXPECT_EQ(MulDiv(-3, 1, 2), -2);  // halves away from zero
