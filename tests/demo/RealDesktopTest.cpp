@@ -437,6 +437,13 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     ASSERT_TRUE(Until([&] { return !IsIconic(Form->Handle()) && Form->WindowState() == wsMaximized; }))
         << "not maximized again";
     ASSERT_NO_FATAL_FAILURE(Check("restored maximized"));
+    // Minimized by the task bar (the manager iconifies it): the form hears it.
+    FInput->RequestIconify(main);
+    ASSERT_TRUE(Until([&] { return Form->WindowState() == wsMinimized; })) << "not minimized by the task bar";
+    ASSERT_NO_FATAL_FAILURE(Check("minimized by the task bar"));
+    FInput->RequestActivate(main);
+    ASSERT_TRUE(Until([&] { return Form->WindowState() == wsMaximized; }));
+    ASSERT_NO_FATAL_FAILURE(Check("restored maximized again"));
     clickButton(HTMAXBUTTON);
     ASSERT_TRUE(Until([&] { return Form->WindowState() == wsNormal && !managerSaysMaximized(); }));
     ASSERT_NO_FATAL_FAILURE(Check("main window restored"));

@@ -372,6 +372,12 @@ void XInput::RequestActivate(unsigned long window) {
                     "_NET_ACTIVE_WINDOW", {2, CurrentTime});
 }
 
+void XInput::RequestIconify(unsigned long window) {
+  auto* dpy = static_cast<::Display*>(FDisplay);
+  SendClientMessage(dpy, DefaultRootWindow(dpy), SubstructureRedirectMask | SubstructureNotifyMask, window,
+                    "WM_CHANGE_STATE", {IconicState});
+}
+
 void XInput::RequestMaximized(unsigned long window, bool maximized) {
   auto* dpy = static_cast<::Display*>(FDisplay);
   // 1 adds, 0 removes; source 2: a pager or task bar.

@@ -92,6 +92,8 @@ class XInput {
   void FocusNone();
   // What a task bar sends to bring a window back (_NET_ACTIVE_WINDOW).
   void RequestActivate(unsigned long window);
+  // What a task bar sends to minimize a window (WM_CHANGE_STATE).
+  void RequestIconify(unsigned long window);
   // What a pager sends to maximize a window or end its maximize (_NET_WM_STATE).
   void RequestMaximized(unsigned long window, bool maximized);
   // What a pager sends to show another workspace (_NET_CURRENT_DESKTOP).
