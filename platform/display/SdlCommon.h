@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/display/Presenter.h"
+#include "platform/display/RealWindowState.h"
 #include "platform/display/RealWindows.h"
 #include "platform/rtl/Types.h"
 #include "platform/win/WinTypes.h"
@@ -75,8 +76,10 @@ void SetWindowShape(SDL_Window* window, const std::vector<TRect>& rects, bool wh
 // the root's property changes as system events.
 void WatchDisplay(SDL_Window* window);
 // What a system event tells of the screen: the work area changed or a window
-// manager came or went (Desktop), or a window was restacked (Stacking).
-enum class TRootChange : uint8_t { Other, Desktop, Stacking };
+// manager came or went (Desktop), a window was restacked (Stacking), the
+// manager changed a window's state or the workspace shown (WindowState), or
+// a window's frame (Frame).
+enum class TRootChange : uint8_t { Other, Desktop, Stacking, WindowState, Frame };
 TRootChange RootChangeOf(const SDL_SysWMmsg* message);
 // Whether a window manager runs (one that says so, as the desktops' do).
 bool ManagerRuns(SDL_Window* window);
@@ -94,6 +97,14 @@ bool RealGeometry(SDL_Window* window, TRect& rect);
 // Whether one of the windows has the input focus now (asked of the server:
 // its focus events may still be on their way).
 bool HoldsInputFocus(const std::vector<SDL_Window*>& windows);
+// What the window manager says of a managed window now (asked of the server).
+bool ReadManagerProps(SDL_Window* window, TManagerProps& props);
+// Asks the window manager to maximize the window or end its maximize.
+void AskMaximized(SDL_Window* window, bool maximized);
+// Moves the window so that its own top-left (not its frame's) is at `p`.
+void MoveWindowTo(SDL_Window* window, TPoint p);
+// Brings an iconified window back.
+void Deiconify(SDL_Window* window);
 // Stacks the windows in this order, front first (`override`: which ones are
 // override-redirect), without ever configuring a window against another
 // that is not its sibling.

@@ -125,6 +125,8 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     std::vector<TRect> Shape;
     bool Dirty = true;       // shows nothing yet: every pixel is to be copied
     bool Minimized = false;  // iconified by the window manager
+    bool Zoomed = false;     // maximized, as the window manager was told or told us
+    sdl::TManagerState State;
     sdl::TRealKind Kind;
     SDL_Window* TransientFor = nullptr;
     sdl::TExpectedGeometry Expected;
@@ -179,7 +181,10 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
         if (!WantsAlpha(h)) sdl::CutUnbacked(FAlpha, r, OpaqueBehind(tops, h));
         shape = ShapeOf(FAlpha, r.Width(), r.Height());
       }
-      if (cover == TWindowCover::None || (cover == TWindowCover::Shaped && shape.empty())) {
+      // While its form is on another workspace a transient stays out of
+      // sight with it; the desktop keeps it as it is.
+      if (cover == TWindowCover::None || (cover == TWindowCover::Shaped && shape.empty()) ||
+          (it != FReals.end() && it->second.Kind.OverrideRedirect && OwnerAway(h))) {
         if (it != FReals.end() && it->second.Shown) Hide(h, it->second);
         continue;
       }
@@ -187,13 +192,19 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
       if (it == FReals.end()) continue;
       TReal& real = it->second;
       FollowOwner(h, real);
+      if (real.State.Away) continue;  // the manager shows it again as it was
+      // Our own maximize is the manager's too, so that both sides agree.
+      if (FManager && !real.Kind.OverrideRedirect && IsZoomed(h) != real.Zoomed) {
+        real.Zoomed = IsZoomed(h);
+        sdl::AskMaximized(real.Window, real.Zoomed);
+      }
       if (real.Rect != r) {
         real.Expected.Requested(r, d.Now());
         if (real.Rect.Width() != r.Width() || real.Rect.Height() != r.Height()) {
           SDL_SetWindowSize(real.Window, r.Width(), r.Height());
           real.Dirty = true;
         }
-        if (real.Rect.Left != r.Left || real.Rect.Top != r.Top) SDL_SetWindowPosition(real.Window, r.Left, r.Top);
+        if (real.Rect.Left != r.Left || real.Rect.Top != r.Top) sdl::MoveWindowTo(real.Window, {r.Left, r.Top});
         real.Rect = r;
       }
       UnicodeString title = GetWindowTextW(h);
@@ -248,6 +259,13 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     SDL_FreeSurface(own);
   }
 
+  // Whether the window or one of its owners is on another workspace.
+  bool OwnerAway(HWND h) const {
+    for (; h; h = GetWindowOwner(h))
+      if (auto it = FReals.find(h); it != FReals.end() && it->second.State.Away) return true;
+    return false;
+  }
+
   // The rectangles of our opaque shown windows behind `h` (tops: front to back).
   static std::vector<TRect> OpaqueBehind(const std::vector<HWND>& tops, HWND h) {
     std::vector<TRect> out;
@@ -274,7 +292,7 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     // Only the desktop's active window is to take the focus as it maps.
     if (!real.Kind.OverrideRedirect && GetActiveWindow() != h) sdl::MapWithoutFocus(real.Window);
     if (real.Minimized)
-      SDL_RestoreWindow(real.Window);
+      sdl::Deiconify(real.Window);
     else
       SDL_ShowWindow(real.Window);
     real.Minimized = false;
@@ -314,7 +332,9 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     // decorations, as the forms draw their own.
     sdl::TRealKind kind = sdl::RealKindOf(h);
     Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
-    if (kind.OverrideRedirect) flags |= SDL_WINDOW_POPUP_MENU;
+    // Managed ones are resizable: SDL pins the others' size for the
+    // manager, which then refuses to maximize them.
+    flags |= kind.OverrideRedirect ? SDL_WINDOW_POPUP_MENU : SDL_WINDOW_RESIZABLE;
     if (kind.SkipTaskbar) flags |= SDL_WINDOW_SKIP_TASKBAR;
     UnicodeString title = GetWindowTextW(h);
     std::string text = title.empty() ? FTitle : StringToUtf8(title);
@@ -384,15 +404,6 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
       case SDL_WINDOWEVENT_SIZE_CHANGED:
         FMoved = true;
         break;
-      case SDL_WINDOWEVENT_MINIMIZED:
-        // Minimized from the task bar (or the manager's own button).
-        it->second.Minimized = true;
-        if (!IsIconic(h)) PostMessageW(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-        break;
-      case SDL_WINDOWEVENT_RESTORED:
-        if (it->second.Minimized && IsIconic(h)) PostMessageW(h, WM_SYSCOMMAND, SC_RESTORE, 0);
-        it->second.Minimized = false;
-        break;
       case SDL_WINDOWEVENT_FOCUS_LOST:
         FFocusLost = true;
         break;
@@ -434,9 +445,41 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
       case sdl::TRootChange::Stacking:
         FRestack = true;
         break;
+      case sdl::TRootChange::WindowState:
+        FStates = true;
+        break;
+      case sdl::TRootChange::Frame:
+        // A frame came or went (decorations turned on or off): the manager
+        // may have moved the window with it.
+        FMoved = true;
+        break;
       default:
         break;
     }
+  }
+
+  // What the manager did to the forms (a task bar's or pager's minimize,
+  // maximize or restore) reaches them as the system command it is, before
+  // the geometry that came with it is followed. A workspace switch is none:
+  // the forms keep their state, and their transients go out of sight with
+  // them until they are back.
+  void FollowStates() {
+    FStates = false;
+    std::vector<std::pair<HWND, WPARAM>> commands;
+    for (auto& [h, real] : FReals) {
+      sdl::TManagerProps props;
+      if (real.Kind.OverrideRedirect || !sdl::ReadManagerProps(real.Window, props)) continue;
+      const sdl::TManagerState now = sdl::ManagerStateOf(props);
+      if (now == real.State) continue;
+      const WPARAM command = sdl::SystemCommandFor(real.State, now, IsIconic(h), IsZoomed(h));
+      if (now.Away != real.State.Away) FSync = true;
+      if (now.Minimized != real.State.Minimized) real.Minimized = now.Minimized;
+      if (!now.Minimized) real.Zoomed = now.Maximized;
+      real.State = now;
+      if (command) commands.emplace_back(h, command);
+    }
+    for (const auto& [h, command] : commands)
+      if (IsWindow(h)) SendMessageW(h, WM_SYSCOMMAND, command, 0);
   }
 
   // Where the window manager put or sized a managed window, the desktop's
@@ -478,6 +521,7 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
       FRestackedAt = d.Now();
     }
     FRestack = false;
+    if (FStates) FollowStates();
     if (FMoved && !GetCapture()) {
       FollowManager();
       FMoved = false;
@@ -522,6 +566,7 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
   bool FLeft = false;
   bool FMoved = false;    // a real window reported a new place or size
   bool FRestack = false;  // a window of the screen was restacked
+  bool FStates = false;   // the manager changed a window's state or the workspace
   Int64 FRestackedAt = 0;
   bool FManager = false;  // a window manager runs
 };

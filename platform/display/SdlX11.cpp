@@ -14,8 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <set>
-#include <tuple>
+#include <string>
 #include <vector>
 
 #include "platform/display/SdlCommon.h"
@@ -45,17 +44,16 @@ Atom AtomOf(::Display* display, const char* name) { return XInternAtom(display, 
 // Errors of requests that may fail by nature (a window gone meanwhile) are
 // not reported while `quiet` is held.
 int quiet = 0;
-std::set<std::tuple<int, int, unsigned long>> reported;
+TErrorReport errors;
 
 int OnXError(::Display* display, XErrorEvent* e) {
   if (quiet > 0) return 0;
-  if (!reported.emplace(e->request_code, e->error_code, e->resourceid).second) return 0;
   char text[128] = "", number[16], request[64] = "";
   XGetErrorText(display, e->error_code, text, sizeof text);
   std::snprintf(number, sizeof number, "%d", e->request_code);
   XGetErrorDatabaseText(display, "XRequest", number, number, request, sizeof request);
-  std::fprintf(stderr, "kestrane: X error %s in request %s on window 0x%lx (reported once; the program goes on)\n",
-               text, request, e->resourceid);
+  std::string line = errors.Line(e->request_code, e->error_code, e->resourceid, text, request);
+  if (!line.empty()) std::fputs(line.c_str(), stderr);
   return 0;
 }
 
@@ -70,6 +68,23 @@ class TQuiet {
  private:
   ::Display* FDisplay;
 };
+
+// The 32-bit items of a window's property (none when it is not set).
+std::vector<unsigned long> LongsOf(::Display* display, ::Window window, const char* name, Atom type) {
+  Atom actual = 0;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<unsigned long> out;
+  if (XGetWindowProperty(display, window, AtomOf(display, name), 0, 64, False, type, &actual, &format, &n, &after,
+                         &data) == Success &&
+      data && format == 32) {
+    const auto* items = reinterpret_cast<const unsigned long*>(data);
+    out.assign(items, items + n);
+  }
+  if (data) XFree(data);
+  return out;
+}
 
 // --- Window kinds ----------------------------------------------------------------------------
 
@@ -194,12 +209,16 @@ TRootChange RootChangeOf(const SDL_SysWMmsg* message) {
   const XEvent& e = message->msg.x11.event;
   if (e.type == ConfigureNotify && e.xconfigure.event == DefaultRootWindow(e.xconfigure.display))
     return TRootChange::Stacking;
-  if (e.type != PropertyNotify || e.xproperty.window != DefaultRootWindow(e.xproperty.display))
-    return TRootChange::Other;
+  if (e.type != PropertyNotify) return TRootChange::Other;
   ::Display* display = e.xproperty.display;
-  bool ours = e.xproperty.atom == AtomOf(display, "_NET_WORKAREA") ||
-              e.xproperty.atom == AtomOf(display, "_NET_SUPPORTING_WM_CHECK");
-  return ours ? TRootChange::Desktop : TRootChange::Other;
+  auto is = [&](const char* name) { return e.xproperty.atom == AtomOf(display, name); };
+  if (e.xproperty.window != DefaultRootWindow(display)) {
+    // Our windows' own: what the manager made of them.
+    if (is("_NET_WM_STATE") || is("WM_STATE") || is("_NET_WM_DESKTOP")) return TRootChange::WindowState;
+    return is("_NET_FRAME_EXTENTS") ? TRootChange::Frame : TRootChange::Other;
+  }
+  if (is("_NET_CURRENT_DESKTOP")) return TRootChange::WindowState;
+  return is("_NET_WORKAREA") || is("_NET_SUPPORTING_WM_CHECK") ? TRootChange::Desktop : TRootChange::Other;
 }
 
 bool ManagerRuns(SDL_Window* window) {
@@ -208,17 +227,8 @@ bool ManagerRuns(SDL_Window* window) {
   if (!X11Of(window, display, xwindow)) return false;
   TQuiet q(display);
   auto checkOf = [&](::Window w) -> ::Window {
-    Atom type = 0;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    ::Window found = 0;
-    if (XGetWindowProperty(display, w, AtomOf(display, "_NET_SUPPORTING_WM_CHECK"), 0, 1, False, XA_WINDOW, &type,
-                           &format, &n, &after, &data) == Success &&
-        data && n == 1 && format == 32)
-      found = *reinterpret_cast<::Window*>(data);
-    if (data) XFree(data);
-    return found;
+    std::vector<unsigned long> found = LongsOf(display, w, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    return found.size() == 1 ? found[0] : 0;
   };
   ::Window check = checkOf(DefaultRootWindow(display));
   return check && checkOf(check) == check;
@@ -368,6 +378,81 @@ void RestackWindows(const std::vector<SDL_Window*>& frontToBack, const std::vect
     for (size_t i = managed.size(); i-- > 1;)
       SendToRoot(display, managed[i - 1], "_NET_RESTACK_WINDOW", 2, long(managed[i]), Above);
   }
+  XFlush(display);
+}
+
+// --- What the window manager decides ------------------------------------------------------
+
+bool ReadManagerProps(SDL_Window* window, TManagerProps& props) {
+  ::Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!X11Of(window, display, xwindow)) return false;
+  TQuiet q(display);
+  props = {};
+  const Atom hidden = AtomOf(display, "_NET_WM_STATE_HIDDEN"), vert = AtomOf(display, "_NET_WM_STATE_MAXIMIZED_VERT"),
+             horz = AtomOf(display, "_NET_WM_STATE_MAXIMIZED_HORZ");
+  for (unsigned long a : LongsOf(display, xwindow, "_NET_WM_STATE", XA_ATOM)) {
+    props.Hidden = props.Hidden || a == hidden;
+    props.MaximizedVert = props.MaximizedVert || a == vert;
+    props.MaximizedHorz = props.MaximizedHorz || a == horz;
+  }
+  std::vector<unsigned long> wm = LongsOf(display, xwindow, "WM_STATE", AnyPropertyType);
+  props.Iconic = !wm.empty() && wm[0] == IconicState;
+  // Cardinals: 32 bits, whatever the width of long.
+  std::vector<unsigned long> desktop = LongsOf(display, xwindow, "_NET_WM_DESKTOP", XA_CARDINAL);
+  if (!desktop.empty()) props.Desktop = uint32_t(desktop[0]);
+  std::vector<unsigned long> current =
+      LongsOf(display, DefaultRootWindow(display), "_NET_CURRENT_DESKTOP", XA_CARDINAL);
+  if (!current.empty()) props.CurrentDesktop = uint32_t(current[0]);
+  return true;
+}
+
+void AskMaximized(SDL_Window* window, bool maximized) {
+  ::Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!X11Of(window, display, xwindow)) return;
+  TQuiet q(display);
+  const Atom vert = AtomOf(display, "_NET_WM_STATE_MAXIMIZED_VERT"),
+             horz = AtomOf(display, "_NET_WM_STATE_MAXIMIZED_HORZ");
+  if (!LongsOf(display, xwindow, "WM_STATE", AnyPropertyType).empty()) {
+    // Managed (mapped or iconic): the manager changes the state.
+    SendToRoot(display, xwindow, "_NET_WM_STATE", maximized ? 1 : 0, long(vert), long(horz));
+  } else {
+    // Not managed yet: the manager reads the state as it maps the window.
+    std::vector<unsigned long> state = LongsOf(display, xwindow, "_NET_WM_STATE", XA_ATOM);
+    std::erase_if(state, [&](unsigned long a) { return a == vert || a == horz; });
+    if (maximized) state.insert(state.end(), {vert, horz});
+    XChangeProperty(display, xwindow, AtomOf(display, "_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(state.data()), int(state.size()));
+  }
+  XFlush(display);
+}
+
+void MoveWindowTo(SDL_Window* window, TPoint p) {
+  ::Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!X11Of(window, display, xwindow)) {
+    SDL_SetWindowPosition(window, p.X, p.Y);
+    return;
+  }
+  // Our windows ask for static gravity: the point is the client's own,
+  // whatever frame the manager adds. (SDL takes the frame's extents off,
+  // as for a frame placed at the point, which would shift a framed window
+  // by its frame on every move.)
+  XMoveWindow(display, xwindow, p.X, p.Y);
+  XFlush(display);
+}
+
+void Deiconify(SDL_Window* window) {
+  ::Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!X11Of(window, display, xwindow)) {
+    SDL_RestoreWindow(window);
+    return;
+  }
+  // Mapping an iconic window asks the manager to bring it back, as it was
+  // (SDL's restore would also end a maximize).
+  XMapRaised(display, xwindow);
   XFlush(display);
 }
 

@@ -529,12 +529,19 @@ void TCustomForm::SetWindowState(TWindowState AValue) {
   if (old == wsNormal) FRestoreBounds = BoundsRect();
   FWindowState = AValue;
   if (!FHandle || !FShowing || Parent()) return;
-  if (old == wsMinimized) ShowWindow(FHandle, SW_SHOWNORMAL);
+  if (old == wsMinimized) ShowWindow(FHandle, AValue == wsMaximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
   ApplyWindowState();
   if (old == wsMaximized && AValue == wsNormal) SetBoundsRect(FRestoreBounds);
 }
 
 void TCustomForm::ApplyWindowState() {
+  // The window says whether it is maximized: minimizing and restoring keep it,
+  // and the presenter tells the window manager.
+  if (FWindowState != wsMinimized) {
+    DWORD style = DWORD(GetWindowLongPtrW(FHandle, GWL_STYLE));
+    style = FWindowState == wsMaximized ? style | WS_MAXIMIZE : style & ~WS_MAXIMIZE;
+    SetWindowLongPtrW(FHandle, GWL_STYLE, intptr_t(style));
+  }
   switch (FWindowState) {
     case wsMaximized: {
       TMonitor* monitor = Screen()->MonitorFromWindow(FHandle);
@@ -685,7 +692,13 @@ void TCustomForm::WMSysCommand(TMessage& Message) {
       SetWindowState(wsMaximized);
       break;
     case SC_RESTORE:
-      SetWindowState(wsNormal);
+      // An iconic form comes back in the state it had, maximized or normal.
+      if (FWindowState == wsMinimized && FHandle && FShowing && !Parent()) {
+        ShowWindow(FHandle, SW_RESTORE);
+        SetWindowState(IsZoomed(FHandle) ? wsMaximized : wsNormal);
+      } else {
+        SetWindowState(wsNormal);
+      }
       break;
     default:
       Inherited(TCustomForm::StaticClass(), Message);

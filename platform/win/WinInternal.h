@@ -36,7 +36,8 @@ struct Wnd {
   std::shared_ptr<WNDPROC> Proc;
   intptr_t UserData = 0;
   bool Destroying = false;
-  bool HiddenWithOwner = false;  // hidden when its owner was minimized, shown when it is restored
+  bool HiddenWithOwner = false;   // hidden when its owner was minimized, shown when it is restored
+  bool RestoreMaximized = false;  // minimized while maximized: restoring maximizes it again
 
   TRect Rect;                  // parent's client coordinates (screen for top-level)
   TRect ClientRect;            // relative to the window's top-left

@@ -855,7 +855,8 @@ bool ShowWindow(HWND hwnd, int cmd) {
   if (w->MessageOnly) return was;
   if (cmd == SW_MINIMIZE) {
     if (w->Style & WS_MINIMIZE) return was;
-    w->Style |= WS_MINIMIZE;
+    w->RestoreMaximized = (w->Style & WS_MAXIMIZE) != 0;
+    w->Style = (w->Style & ~WS_MAXIMIZE) | WS_MINIMIZE;
     ShowOwned(hwnd, false);
     if (was && FindQuiet(hwnd)) HideWindow(hwnd, 0);
     return was;
@@ -867,8 +868,13 @@ bool ShowWindow(HWND hwnd, int cmd) {
     return true;
   }
   bool restore = (w->Style & WS_MINIMIZE) != 0;
-  w->Style &= ~WS_MINIMIZE;
-  bool activate = cmd == SW_SHOW || cmd == SW_SHOWNORMAL || cmd == SW_RESTORE;
+  bool zoomed = restore ? w->RestoreMaximized : (w->Style & WS_MAXIMIZE) != 0;
+  if (cmd == SW_SHOWMAXIMIZED)
+    zoomed = true;
+  else if (cmd == SW_SHOWNORMAL || (cmd == SW_RESTORE && !restore))
+    zoomed = false;
+  w->Style = (w->Style & ~(WS_MINIMIZE | WS_MAXIMIZE)) | (zoomed ? WS_MAXIMIZE : 0);
+  bool activate = cmd == SW_SHOW || cmd == SW_SHOWNORMAL || cmd == SW_RESTORE || cmd == SW_SHOWMAXIMIZED;
   if (!was) Deliver(hwnd, WM_SHOWWINDOW, 1, 0);
   if (!FindQuiet(hwnd)) return was;
   // Showing a hidden window brings it to the front of its band; without
@@ -883,6 +889,11 @@ bool ShowWindow(HWND hwnd, int cmd) {
 bool IsIconic(HWND hwnd) {
   Wnd* w = FindQuiet(hwnd);
   return w && (w->Style & WS_MINIMIZE);
+}
+
+bool IsZoomed(HWND hwnd) {
+  Wnd* w = FindQuiet(hwnd);
+  return w && (w->Style & WS_MAXIMIZE);
 }
 
 bool IsWindowVisible(HWND hwnd) {

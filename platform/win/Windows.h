@@ -100,8 +100,12 @@ bool MoveWindow(HWND hwnd, Integer x, Integer y, Integer width, Integer height, 
 // True when the window was visible before.
 bool ShowWindow(HWND hwnd, int cmd);
 // SW_MINIMIZE hides the window and the windows it owns (WS_MINIMIZE); any
-// command that shows it restores them.
+// command that shows it restores them. SW_SHOWMAXIMIZED marks it maximized
+// (WS_MAXIMIZE; its owner gives it the work area). SW_RESTORE brings a
+// minimized window back to the state it had, maximized or normal, and makes a
+// maximized one normal; SW_SHOWNORMAL always makes it normal.
 bool IsIconic(HWND hwnd);
+bool IsZoomed(HWND hwnd);
 bool IsWindowVisible(HWND hwnd);            // the window and all its parents are shown
 bool EnableWindow(HWND hwnd, bool enable);  // true when it was disabled
 bool IsWindowEnabled(HWND hwnd);

@@ -386,6 +386,125 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     return out;
   }
 
+  unsigned long RealId(HWND AWindow) const {
+    const std::vector<XClientInfo> clients = Clients();
+    const XClientInfo* c = RealOf(clients, AWindow);
+    return c ? c->Id : 0;
+  }
+  static bool GlowsShown(TQZTFloatingForm* AForm) {
+    for (TAlign side : {alLeft, alTop, alRight, alBottom})
+      if (!IsWindowVisible(AForm->Glow(side)->Handle())) return false;
+    return true;
+  }
+
+  // Moves the floating form of `APanel` by its caption (a single panel's
+  // header is its form's caption; the form rides along with the panel's
+  // dock drag, dropped on no guide) and waits until it is there.
+  void MoveByCaption(TQZTDockPanel* APanel, TPoint ABy) {
+    const TRect before = FloatingForm()->BoundsRect();
+    const TRect after = Bounds(before.Left + ABy.X, before.Top + ABy.Y, before.Width(), before.Height());
+    const TPoint cap = HeaderPoint(APanel);
+    MoveTo(cap);
+    Press();
+    Glide(cap, {cap.X + ABy.X, cap.Y + ABy.Y});
+    Release();
+    ASSERT_TRUE(Until([&] { return APanel->Floating() && FloatingForm() && FloatingForm()->BoundsRect() == after; }))
+        << (FloatingForm() ? FloatingForm()->Left() : -1) << "," << (FloatingForm() ? FloatingForm()->Top() : -1)
+        << " from " << before.Left << "," << before.Top;
+  }
+
+  // A frame the manager adds; maximize and restore by a pager; a workspace
+  // switch and back; a maximized main window minimized and restored from the
+  // task bar: each reaches the forms as on their own desktop, and the screen
+  // agrees.
+  void ManagersRequests(TQZTFloatingForm* f, TQZTDockPanel* APanel) {
+    const unsigned long floating = RealId(f->Handle());
+    ASSERT_NE(floating, 0u);
+    auto frameTop = [&] {
+      for (const XClientInfo& c : Clients())
+        if (c.Id == floating) return c.FrameTop;
+      return -1;
+    };
+    // Framed (decorations turned on), the form moved by its caption lands
+    // where it is to, frame or not. (Its frame covers the main window: only
+    // the windows' places are checked.)
+    FInput->SetDecorated(floating, true);
+    ASSERT_TRUE(Until([&] { return frameTop() > 0; })) << "no frame";
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_NO_FATAL_FAILURE(MoveByCaption(APanel, {30, 20}));
+      std::string why;
+      EXPECT_TRUE(Until([&] { return (why = Disagreement()).empty(); })) << "framed, moved: " << why;
+    }
+    ASSERT_NO_FATAL_FAILURE(MoveByCaption(APanel, {-60, -40}));
+    FInput->SetDecorated(floating, false);
+    ASSERT_TRUE(Until([&] { return frameTop() == 0; })) << "the frame stays";
+    ASSERT_NO_FATAL_FAILURE(Check("frame gone"));
+
+    const TRect normal = f->BoundsRect();
+    FInput->RequestMaximized(floating, true);
+    ASSERT_TRUE(Until([&] { return f->WindowState() == wsMaximized; })) << "maximized by a pager";
+    EXPECT_FALSE(GlowsShown(f));
+    ASSERT_NO_FATAL_FAILURE(Check("maximized by a pager"));
+    FInput->RequestMaximized(floating, false);
+    ASSERT_TRUE(Until([&] { return f->WindowState() == wsNormal && f->BoundsRect() == normal; }))
+        << "restored by a pager";
+    EXPECT_TRUE(GlowsShown(f));
+    ASSERT_NO_FATAL_FAILURE(Check("restored by a pager"));
+
+    // Another workspace: nothing of ours shows there, nothing is minimized;
+    // back, everything is as it was.
+    const std::string layout = LayoutText();
+    FInput->SwitchWorkspace(1);
+    ASSERT_TRUE(Until([&] {
+      for (const XClientInfo& c : Clients())
+        if (c.Viewable) return false;
+      return true;
+    })) << "still on the other workspace";
+    Settle(300);
+    EXPECT_FALSE(IsIconic(Form->Handle()));
+    EXPECT_EQ(Form->WindowState(), wsNormal);
+    EXPECT_TRUE(IsWindowVisible(f->Handle()));
+    EXPECT_TRUE(GlowsShown(f));
+    FInput->SwitchWorkspace(0);
+    ASSERT_NO_FATAL_FAILURE(Check("back from another workspace"));
+    EXPECT_EQ(LayoutText(), layout);
+    EXPECT_EQ(f->BoundsRect(), normal);
+
+    // The main window maximized by its own button: the manager is told.
+    // Minimized and restored from the task bar, it is maximized again.
+    const unsigned long main = RealId(Form->Handle());
+    auto clickButton = [&](LRESULT AButton) {
+      const TRect w = Form->BoundsRect(), b = Form->CaptionButtonRect(AButton);
+      Click({w.Left + Mid(b).X, w.Top + Mid(b).Y});
+    };
+    auto managerSaysMaximized = [&] {
+      for (const XClientInfo& c : Clients())
+        if (c.Id == main) return c.Maximized;
+      return false;
+    };
+    clickButton(HTMAXBUTTON);
+    ASSERT_TRUE(Until([&] { return Form->WindowState() == wsMaximized && managerSaysMaximized(); }))
+        << "the manager was not told of the maximize";
+    ASSERT_NO_FATAL_FAILURE(Check("main window maximized"));
+    clickButton(HTMINBUTTON);
+    ASSERT_TRUE(Until([&] { return IsIconic(Form->Handle()); }));
+    ASSERT_NO_FATAL_FAILURE(Check("maximized main window minimized"));
+    FInput->RequestActivate(main);
+    ASSERT_TRUE(Until([&] { return !IsIconic(Form->Handle()) && Form->WindowState() == wsMaximized; }))
+        << "not maximized again";
+    ASSERT_NO_FATAL_FAILURE(Check("restored maximized"));
+    // Minimized by the task bar (the manager iconifies it): the form hears it.
+    FInput->RequestIconify(main);
+    ASSERT_TRUE(Until([&] { return Form->WindowState() == wsMinimized; })) << "not minimized by the task bar";
+    ASSERT_NO_FATAL_FAILURE(Check("minimized by the task bar"));
+    FInput->RequestActivate(main);
+    ASSERT_TRUE(Until([&] { return Form->WindowState() == wsMaximized; }));
+    ASSERT_NO_FATAL_FAILURE(Check("restored maximized again"));
+    clickButton(HTMAXBUTTON);
+    ASSERT_TRUE(Until([&] { return Form->WindowState() == wsNormal && !managerSaysMaximized(); }));
+    ASSERT_NO_FATAL_FAILURE(Check("main window restored"));
+  }
+
   XServer FServer;
   XWindowManager FManager;
   XCompositor FCompositor;
@@ -437,23 +556,9 @@ TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
   EXPECT_EQ(GetWindowOwner(f->Handle()), Form->Handle());
   ASSERT_NO_FATAL_FAILURE(Check("floated"));
 
-  // Moved by its caption (a single panel's header is its form's caption;
-  // the form rides along with the panel's dock drag, dropped on no guide).
-  {
-    const TRect before = f->BoundsRect();
-    const TPoint cap = HeaderPoint(moved);
-    MoveTo(cap);
-    Press();
-    Glide(cap, {cap.X + 40, cap.Y + 40});
-    Release();
-    ASSERT_TRUE(Until([&] {
-      return moved->Floating() && FloatingForm() &&
-             FloatingForm()->BoundsRect() == Bounds(before.Left + 40, before.Top + 40, before.Width(), before.Height());
-    })) << (FloatingForm() ? FloatingForm()->Left() : -1)
-        << "," << (FloatingForm() ? FloatingForm()->Top() : -1) << " from " << before.Left << "," << before.Top;
-    f = FloatingForm();
-    ASSERT_NO_FATAL_FAILURE(Check("moved by the caption"));
-  }
+  ASSERT_NO_FATAL_FAILURE(MoveByCaption(moved, {40, 40}));
+  f = FloatingForm();
+  ASSERT_NO_FATAL_FAILURE(Check("moved by the caption"));
 
   // Sized by its right glow.
   {
@@ -511,6 +616,11 @@ TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
     ASSERT_TRUE(Until([&] { return !IsIconic(Form->Handle()) && IsWindowVisible(f->Handle()); }));
     ASSERT_NO_FATAL_FAILURE(Check("restored"));
     for (TAlign side : {alLeft, alTop, alRight, alBottom}) EXPECT_TRUE(IsWindowVisible(f->Glow(side)->Handle()));
+  }
+
+  // What a task bar or pager asks of the window manager.
+  if (GetParam().Manager) {
+    ASSERT_NO_FATAL_FAILURE(ManagersRequests(f, moved));
   }
 
   // The floating form dragged by its caption back onto a guide: a click

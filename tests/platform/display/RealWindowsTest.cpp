@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "platform/display/RealWindowState.h"
 #include "platform/display/RealWindows.h"
 #include "platform/win/Desktop.h"
 #include "platform/win/Windows.h"
@@ -137,6 +138,72 @@ TEST(RealWindowsGeometry, EchoesOfOurRequestsAreToldFromTheManagersMoves) {
   g.Requested(b, 6010);
   EXPECT_FALSE(g.IsManagers(a, 6000 + 2 * sdl::TExpectedGeometry::kFreshMs));
   EXPECT_FALSE(g.IsManagers(b, 6000 + 2 * sdl::TExpectedGeometry::kFreshMs));
+}
+
+// Openbox marks the windows of another workspace iconic in WM_STATE, as it
+// does minimized ones; only _NET_WM_STATE_HIDDEN (or WM_STATE on the shown
+// workspace) is a minimize. Maximized takes both directions.
+TEST(RealWindowState, AWorkspaceAwayIsNoMinimize) {
+  struct {
+    sdl::TManagerProps Props;
+    sdl::TManagerState State;
+  } cases[] = {
+      {{}, {}},
+      {{.Hidden = true, .Iconic = true, .Desktop = 0, .CurrentDesktop = 0}, {.Minimized = true}},
+      {{.Iconic = true}, {.Minimized = true}},  // a manager without workspaces
+      {{.Iconic = true, .Desktop = 0, .CurrentDesktop = 1}, {.Away = true}},
+      {{.Hidden = true, .Iconic = true, .Desktop = 0, .CurrentDesktop = 1}, {.Minimized = true, .Away = true}},
+      {{.Desktop = 0xFFFFFFFF, .CurrentDesktop = 2}, {}},  // on every workspace
+      {{.MaximizedVert = true, .Desktop = 1, .CurrentDesktop = 1}, {}},
+      {{.MaximizedVert = true, .MaximizedHorz = true}, {.Maximized = true}},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(sdl::ManagerStateOf(cases[i].Props), cases[i].State) << i;
+}
+
+// A change the manager made reaches the form as its system command; our own
+// request coming back (the form already there) and a workspace switch ask
+// nothing.
+TEST(RealWindowState, TheManagersChangesBecomeSystemCommands) {
+  const sdl::TManagerState normal{}, minimized{.Minimized = true}, maximized{.Maximized = true},
+      minimizedMaximized{.Minimized = true, .Maximized = true}, away{.Away = true};
+  struct {
+    sdl::TManagerState Was, Now;
+    bool Iconic, Zoomed;
+    WPARAM Command;
+  } cases[] = {
+      {normal, minimized, false, false, SC_MINIMIZE},
+      {normal, minimized, true, false, 0},  // our own minimize
+      {minimized, normal, true, false, SC_RESTORE},
+      {minimized, normal, false, false, 0},
+      {normal, maximized, false, false, SC_MAXIMIZE},
+      {normal, maximized, false, true, 0},  // our own maximize
+      {maximized, normal, false, true, SC_RESTORE},
+      {maximized, normal, false, false, 0},
+      {maximized, minimizedMaximized, false, true, SC_MINIMIZE},
+      {minimizedMaximized, maximized, true, false, SC_RESTORE},  // the form brings back its maximize
+      {normal, away, false, false, 0},
+      {away, normal, false, false, 0},
+      {maximized, sdl::TManagerState{.Maximized = true, .Away = true}, false, true, 0},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    EXPECT_EQ(sdl::SystemCommandFor(c.Was, c.Now, c.Iconic, c.Zoomed), c.Command) << i;
+  }
+}
+
+// Each distinct X error is told once, naming its request and window; the
+// same error again is not.
+TEST(RealWindowState, EachXErrorIsToldOnce) {
+  sdl::TErrorReport report;
+  const std::string first = report.Line(12, 3, 0x2a00005, "BadWindow (invalid Window parameter)", "X_ConfigureWindow");
+  EXPECT_EQ(first,
+            "kestrane: X error BadWindow (invalid Window parameter) in request X_ConfigureWindow on window 0x2a00005 "
+            "(reported once; the program goes on)\n");
+  EXPECT_EQ(report.Line(12, 3, 0x2a00005, "BadWindow (invalid Window parameter)", "X_ConfigureWindow"), "");
+  // Another window, request or error is another error.
+  EXPECT_NE(report.Line(12, 3, 0x2a00006, "BadWindow", "X_ConfigureWindow"), "");
+  EXPECT_NE(report.Line(18, 3, 0x2a00005, "BadWindow", "X_ChangeProperty"), "");
+  EXPECT_NE(report.Line(12, 8, 0x2a00005, "BadMatch", "X_ConfigureWindow"), "");
 }
 
 }  // namespace

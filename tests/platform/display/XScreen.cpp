@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace kestrane {
@@ -134,6 +135,34 @@ std::vector<XWindowInfo> MappedWindows(const std::string& display) {
 
 namespace {
 
+// The 32-bit items of a window's property (none when it is not set).
+std::vector<long> LongsOf(::Display* dpy, ::Window w, const char* name, Atom type) {
+  Atom actual = 0;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<long> out;
+  if (XGetWindowProperty(dpy, w, XInternAtom(dpy, name, False), 0, 64, False, type, &actual, &format, &n, &after,
+                         &data) == Success &&
+      data && format == 32)
+    out.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + n);
+  if (data) XFree(data);
+  return out;
+}
+
+int FrameTopOf(::Display* dpy, ::Window w) {
+  std::vector<long> extents = LongsOf(dpy, w, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+  return extents.size() == 4 ? int(extents[2]) : 0;
+}
+
+// Whether the window's _NET_WM_STATE holds all these states.
+bool HasStates(::Display* dpy, ::Window w, std::initializer_list<const char*> names) {
+  std::vector<long> states = LongsOf(dpy, w, "_NET_WM_STATE", XA_ATOM);
+  for (const char* name : names)
+    if (std::find(states.begin(), states.end(), long(XInternAtom(dpy, name, False))) == states.end()) return false;
+  return true;
+}
+
 std::string AtomProperty(::Display* dpy, ::Window w, const char* name) {
   Atom type = 0;
   int format = 0;
@@ -155,30 +184,13 @@ std::string AtomProperty(::Display* dpy, ::Window w, const char* name) {
 }
 
 bool IsIconic(::Display* dpy, ::Window w) {
-  Atom state = XInternAtom(dpy, "WM_STATE", False), type = 0;
-  int format = 0;
-  unsigned long n = 0, after = 0;
-  unsigned char* data = nullptr;
-  bool iconic = false;
-  if (XGetWindowProperty(dpy, w, state, 0, 1, False, state, &type, &format, &n, &after, &data) == Success && data &&
-      n == 1)
-    iconic = *reinterpret_cast<long*>(data) == IconicState;
-  if (data) XFree(data);
-  return iconic;
+  std::vector<long> state = LongsOf(dpy, w, "WM_STATE", XInternAtom(dpy, "WM_STATE", False));
+  return !state.empty() && state[0] == IconicState;
 }
 
 long PidOf(::Display* dpy, ::Window w) {
-  Atom type = 0;
-  int format = 0;
-  unsigned long n = 0, after = 0;
-  unsigned char* data = nullptr;
-  long pid = 0;
-  if (XGetWindowProperty(dpy, w, XInternAtom(dpy, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type, &format, &n,
-                         &after, &data) == Success &&
-      data && n == 1)
-    pid = *reinterpret_cast<long*>(data);
-  if (data) XFree(data);
-  return pid;
+  std::vector<long> pid = LongsOf(dpy, w, "_NET_WM_PID", XA_CARDINAL);
+  return pid.empty() ? 0 : pid[0];
 }
 
 void CollectClients(::Display* dpy, ::Window w, ::Window root, int stack, long pid, std::vector<XClientInfo>& out) {
@@ -204,6 +216,8 @@ void CollectClients(::Display* dpy, ::Window w, ::Window root, int stack, long p
       ::Window owner = 0;
       if (XGetTransientForHint(dpy, w, &owner)) info.TransientFor = owner;
       info.Type = AtomProperty(dpy, w, "_NET_WM_WINDOW_TYPE");
+      info.Maximized = HasStates(dpy, w, {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
+      info.FrameTop = FrameTopOf(dpy, w);
       char* name = nullptr;
       if (XFetchName(dpy, w, &name) && name) info.Title = name;
       if (name) XFree(name);
@@ -360,16 +374,16 @@ void XInput::Type(const char* keysym) {
 
 namespace {
 
-// A 32-bit client message about `window` of type `type` with two longs, sent
-// to `target` with `mask`, as a window manager or a task bar sends it.
-void SendClientMessage(::Display* dpy, ::Window target, long mask, ::Window window, const char* type, long l0) {
+// A 32-bit client message about `window` of type `type` with up to five
+// longs, sent to `target` with `mask`, as a window manager or a task bar sends it.
+void SendClientMessage(::Display* dpy, ::Window target, long mask, ::Window window, const char* type,
+                       std::initializer_list<long> data) {
   XEvent e{};
   e.xclient.type = ClientMessage;
   e.xclient.window = window;
   e.xclient.message_type = XInternAtom(dpy, type, False);
   e.xclient.format = 32;
-  e.xclient.data.l[0] = l0;
-  e.xclient.data.l[1] = CurrentTime;
+  std::copy(data.begin(), data.end(), e.xclient.data.l);
   XSendEvent(dpy, target, False, mask, &e);
   XSync(dpy, False);
 }
@@ -379,7 +393,7 @@ void SendClientMessage(::Display* dpy, ::Window target, long mask, ::Window wind
 void XInput::RequestClose(unsigned long window) {
   auto* dpy = static_cast<::Display*>(FDisplay);
   SendClientMessage(dpy, window, NoEventMask, window, "WM_PROTOCOLS",
-                    long(XInternAtom(dpy, "WM_DELETE_WINDOW", False)));
+                    {long(XInternAtom(dpy, "WM_DELETE_WINDOW", False)), CurrentTime});
 }
 
 unsigned long XInput::Focus() {
@@ -394,7 +408,37 @@ void XInput::RequestActivate(unsigned long window) {
   auto* dpy = static_cast<::Display*>(FDisplay);
   // Source 2: from a pager or task bar.
   SendClientMessage(dpy, DefaultRootWindow(dpy), SubstructureRedirectMask | SubstructureNotifyMask, window,
-                    "_NET_ACTIVE_WINDOW", 2);
+                    "_NET_ACTIVE_WINDOW", {2, CurrentTime});
+}
+
+void XInput::RequestIconify(unsigned long window) {
+  auto* dpy = static_cast<::Display*>(FDisplay);
+  SendClientMessage(dpy, DefaultRootWindow(dpy), SubstructureRedirectMask | SubstructureNotifyMask, window,
+                    "WM_CHANGE_STATE", {IconicState});
+}
+
+void XInput::RequestMaximized(unsigned long window, bool maximized) {
+  auto* dpy = static_cast<::Display*>(FDisplay);
+  // 1 adds, 0 removes; source 2: a pager or task bar.
+  SendClientMessage(dpy, DefaultRootWindow(dpy), SubstructureRedirectMask | SubstructureNotifyMask, window,
+                    "_NET_WM_STATE",
+                    {maximized ? 1 : 0, long(XInternAtom(dpy, "_NET_WM_STATE_MAXIMIZED_VERT", False)),
+                     long(XInternAtom(dpy, "_NET_WM_STATE_MAXIMIZED_HORZ", False)), 2});
+}
+
+void XInput::SetDecorated(unsigned long window, bool decorated) {
+  auto* dpy = static_cast<::Display*>(FDisplay);
+  // Flags: decorations given; decorations: all or none.
+  long hints[5] = {2, 0, decorated ? 1 : 0, 0, 0};
+  Atom motif = XInternAtom(dpy, "_MOTIF_WM_HINTS", False);
+  XChangeProperty(dpy, window, motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char*>(hints), 5);
+  XSync(dpy, False);
+}
+
+void XInput::SwitchWorkspace(int index) {
+  auto* dpy = static_cast<::Display*>(FDisplay);
+  SendClientMessage(dpy, DefaultRootWindow(dpy), SubstructureRedirectMask | SubstructureNotifyMask,
+                    DefaultRootWindow(dpy), "_NET_CURRENT_DESKTOP", {index, CurrentTime});
 }
 
 void XInput::FocusNone() {

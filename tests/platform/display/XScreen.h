@@ -49,6 +49,8 @@ struct XClientInfo {
   bool OverrideRedirect = false;
   bool Reparented = false;  // its parent is not the root
   bool Iconic = false;      // WM_STATE says so
+  bool Maximized = false;   // _NET_WM_STATE says so, both ways
+  int FrameTop = 0;         // the top of _NET_FRAME_EXTENTS
   unsigned long TransientFor = 0;
   std::string Type;  // _NET_WM_WINDOW_TYPE, without its prefix
   int Stack = -1;
@@ -105,6 +107,14 @@ class XInput {
   void FocusNone();
   // What a task bar sends to bring a window back (_NET_ACTIVE_WINDOW).
   void RequestActivate(unsigned long window);
+  // What a task bar sends to minimize a window (WM_CHANGE_STATE).
+  void RequestIconify(unsigned long window);
+  // What a pager sends to maximize a window or end its maximize (_NET_WM_STATE).
+  void RequestMaximized(unsigned long window, bool maximized);
+  // What a pager sends to show another workspace (_NET_CURRENT_DESKTOP).
+  void SwitchWorkspace(int index);
+  // Asks the window manager to decorate the window or not (_MOTIF_WM_HINTS).
+  void SetDecorated(unsigned long window, bool decorated);
 
  private:
   void* FDisplay = nullptr;

@@ -545,6 +545,33 @@ TEST_F(FormsTest, MaximizeRestoreAndPosition) {
   delete form;
 }
 
+// The task bar's restore brings a minimized form back as it was: maximized
+// when it was minimized maximized; restoring a maximized form makes it normal.
+TEST_F(FormsTest, RestoringAMinimizedMaximizedFormMaximizesItAgain) {
+  TForm* form = NewForm();
+  form->Show();
+  const TRect normal = form->BoundsRect();
+  SendMessageW(form->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  ASSERT_EQ(form->WindowState(), wsMaximized);
+  EXPECT_TRUE(IsZoomed(form->Handle()));
+  SendMessageW(form->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_TRUE(IsIconic(form->Handle()));
+  SendMessageW(form->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_EQ(form->WindowState(), wsMaximized);
+  EXPECT_TRUE(IsWindowVisible(form->Handle()));
+  EXPECT_EQ(form->BoundsRect(), Screen()->WorkAreaRect());
+  SendMessageW(form->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_EQ(form->WindowState(), wsNormal);
+  EXPECT_FALSE(IsZoomed(form->Handle()));
+  EXPECT_EQ(form->BoundsRect(), normal);
+  // Minimized from normal, it comes back normal.
+  SendMessageW(form->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  SendMessageW(form->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_EQ(form->WindowState(), wsNormal);
+  EXPECT_EQ(form->BoundsRect(), normal);
+  delete form;
+}
+
 // With the main form on the task bar, the other forms are owned by it: they
 // stay in front of it when it is activated, and its minimize (its button or
 // the task bar's system command) takes them along until it is restored.

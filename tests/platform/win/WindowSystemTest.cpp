@@ -416,6 +416,37 @@ TEST_F(WindowTest, PositioningSendsChangesAndMovesChildrenWithParents) {
   EXPECT_EQ(GetParent(c), b);
 }
 
+// SW_RESTORE brings a minimized window back to the state it had and makes a
+// maximized one normal; SW_SHOWNORMAL always makes it normal.
+TEST_F(WindowTest, RestoreReturnsToTheStateBeforeMinimizing) {
+  struct {
+    std::vector<int> Commands;
+    bool Zoomed, Iconic;
+  } cases[] = {
+      {{SW_SHOWMAXIMIZED}, true, false},
+      {{SW_SHOWMAXIMIZED, SW_MINIMIZE}, false, true},
+      {{SW_SHOWMAXIMIZED, SW_MINIMIZE, SW_RESTORE}, true, false},
+      {{SW_SHOWMAXIMIZED, SW_MINIMIZE, SW_RESTORE, SW_RESTORE}, false, false},
+      {{SW_SHOWMAXIMIZED, SW_MINIMIZE, SW_SHOWNORMAL}, false, false},
+      {{SW_SHOWMAXIMIZED, SW_SHOWNOACTIVATE}, true, false},
+      {{SW_MINIMIZE, SW_RESTORE}, false, false},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    HWND h = Make({10, 10, 400, 300});
+    for (int command : c.Commands) ShowWindow(h, command);
+    EXPECT_EQ(IsZoomed(h), c.Zoomed) << "case " << i;
+    EXPECT_EQ(IsIconic(h), c.Iconic) << "case " << i;
+    DestroyWindow(h);
+  }
+  // The system commands go the same way.
+  HWND h = Make({10, 10, 400, 300});
+  SendMessageW(h, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  SendMessageW(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  SendMessageW(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_TRUE(IsZoomed(h));
+}
+
 // Minimized, a window takes the windows it owns out of sight with it and
 // brings them back when restored; one hidden meanwhile stays hidden.
 TEST_F(WindowTest, MinimizingTakesTheOwnedWindowsAlong) {
