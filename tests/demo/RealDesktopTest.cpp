@@ -482,6 +482,7 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
         if (c.Id == main) return c.Maximized;
       return false;
     };
+    const TRect mainNormal = Form->BoundsRect();
     clickButton(HTMAXBUTTON);
     ASSERT_TRUE(Until([&] { return Form->WindowState() == wsMaximized && managerSaysMaximized(); }))
         << "the manager was not told of the maximize";
@@ -502,6 +503,7 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     ASSERT_NO_FATAL_FAILURE(Check("restored maximized again"));
     clickButton(HTMAXBUTTON);
     ASSERT_TRUE(Until([&] { return Form->WindowState() == wsNormal && !managerSaysMaximized(); }));
+    EXPECT_TRUE(Until([&] { return Form->BoundsRect() == mainNormal; })) << "not back at its place";
     ASSERT_NO_FATAL_FAILURE(Check("main window restored"));
   }
 
@@ -693,6 +695,8 @@ TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
 
   // Float one more panel, so that the restart has a floating form to bring
   // back, then quit through FILE and start again: the layout comes back.
+  // The form is moved wholly onto the work area first: a manager may move a
+  // dialog that maps partly off it when the program starts again.
   {
     TQZTDockPanel* p = Form->pnlOutput;
     const TPoint from = HeaderPoint(p);
@@ -701,8 +705,15 @@ TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
     const TRect main = Form->BoundsRect();
     Glide(from, {main.Left + 160, main.Top + 160}, 10);
     Release();
-    ASSERT_TRUE(Until([&] { return p->Floating(); }));
+    ASSERT_TRUE(Until([&] { return p->Floating() && FloatingForm(); }));
     ASSERT_NO_FATAL_FAILURE(Check("floated again"));
+    const TRect work = Screen()->WorkAreaRect(), placed = FloatingForm()->BoundsRect();
+    const int margin = 20;
+    const TPoint by{std::max(0, work.Left + margin - placed.Left) + std::min(0, work.Right - margin - placed.Right),
+                    std::max(0, work.Top + margin - placed.Top) + std::min(0, work.Bottom - margin - placed.Bottom)};
+    if (by.X != 0 || by.Y != 0) {
+      ASSERT_NO_FATAL_FAILURE(MoveByCaption(p, by));
+    }
   }
   const std::string before = LayoutText();
   ASSERT_NO_FATAL_FAILURE(PickMenuItem(Form->File1, Form->Exit1, "FILE exit"));
