@@ -2,9 +2,9 @@
 // headless desktop, one of the two ways a window takes a layout: through the
 // dock manager (the window's bounds from the application element included),
 // or, for an input that ends in a line break, as the site's design layout
-// (read, ids fixed up, applied). One way per input halves the work an input
-// costs; as most mutations leave the last byte alone, an input found on one
-// way is worked on there, and the seeds come in both forms. After every load
+// (read, ids fixed up, applied). Both ways on every input would cost it much
+// more; most mutations leave the last byte alone, so an input found on
+// one way is worked on there, and the seeds come in both forms. After every load
 // the arrangement is either exactly as it was (the load was refused with a
 // clear error, and no floating site was made) or fully replaced: the same
 // file loaded over another arrangement saves the same bytes. What a load
