@@ -370,13 +370,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   CheckTrees("the end", true);
   CheckWindows("the end");
   if (CurrentDragObject()) Fail("a drag outlived the mouse button");
-  // Text documents have no layout id: the first load drops them, so only
-  // without them is the first save already what a load gives back.
-  bool unnamed = false;
+  // Text documents have no layout id: the first load drops them, and a window
+  // moved partly out of reach comes back fitted to the work area; only
+  // without either is the first save already what a load gives back.
+  const TRect bounds = form->BoundsRect();
+  bool settled = FitToWorkArea(bounds, Screen()->MonitorFromRect(bounds)->WorkareaRect()) == bounds;
   for (TQZTDockSite* s : Sites())
-    for (Integer i = 0; i < s->PanelCount(); ++i) unnamed = unnamed || s->Panels(i)->Name().empty();
+    for (Integer i = 0; i < s->PanelCount(); ++i) settled = settled && !s->Panels(i)->Name().empty();
   std::string saved = TDemoSession::Save(form);
-  for (int round = unnamed ? 0 : 1; round < 2; ++round) {
+  for (int round = settled ? 1 : 0; round < 2; ++round) {
     try {
       TDemoSession::Load(form, saved);
     } catch (const Exception& e) {

@@ -1,7 +1,10 @@
 // Layout files of any bytes loaded into the demo's main window on the
-// headless desktop, both ways a window takes a layout: through the dock
-// manager (the window's bounds from the application element included) and as
-// the site's design layout (read, ids fixed up, applied). After every load
+// headless desktop, one of the two ways a window takes a layout: through the
+// dock manager (the window's bounds from the application element included),
+// or, for an input that ends in a line break, as the site's design layout
+// (read, ids fixed up, applied). Both ways on every input would cost it much
+// more; most mutations leave the last byte alone, so an input found on
+// one way is worked on there, and the seeds come in both forms. After every load
 // the arrangement is either exactly as it was (the load was refused with a
 // clear error, and no floating site was made) or fully replaced: the same
 // file loaded over another arrangement saves the same bytes. What a load
@@ -175,8 +178,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   if (!gForm) Init();
   const std::string text = fuzzing::ExpandRepeats(std::string_view(reinterpret_cast<const char*>(AData), ASize));
   gSession->Enter();
-  LoadThroughManager(text);
-  LoadAsDesignLayout(text);
+  if (!text.empty() && text.back() == '\n')
+    LoadAsDesignLayout(text);
+  else
+    LoadThroughManager(text);
   gSession->Leave();
   return 0;
 }
