@@ -342,9 +342,13 @@ void TfrmMain::DockManagerReadAppInfo(TObject*, const IPtr<IQZTXmlDocument>& Xml
   Integer height = LayoutIntAttr(app, u"height", 1, kMaxLayoutCoord).value_or(Height());
   Integer top = LayoutIntAttr(app, u"top", -kMaxLayoutCoord, kMaxLayoutCoord).value_or(Top());
   Integer left = LayoutIntAttr(app, u"left", -kMaxLayoutCoord, kMaxLayoutCoord).value_or(Left());
-  // Bounds saved on another screen arrangement must not put the window out of reach.
-  TRect r(left, top, left + width, top + height);
-  r = FitToWorkArea(r, Screen()->MonitorFromRect(r)->WorkareaRect());
+  // Bounds saved on another screen arrangement must not put the window out
+  // of reach, nor make it larger than the work area (its borders could not
+  // be reached, and its pixels would cost memory for nothing).
+  const TRect work = Screen()->MonitorFromRect(TRect(left, top, left + width, top + height))->WorkareaRect();
+  width = std::min(width, std::max<Integer>(work.Width(), 1));
+  height = std::min(height, std::max<Integer>(work.Height(), 1));
+  const TRect r = FitToWorkArea(TRect(left, top, left + width, top + height), work);
   SetBounds(r.Left, r.Top, r.Width(), r.Height());
 }
 

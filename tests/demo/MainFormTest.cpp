@@ -415,14 +415,29 @@ TEST_F(DemoTest, AnApplicationElementWithoutTopKeepsTheCurrentTop) {
 TEST_F(DemoTest, WindowBoundsFromALayoutAreFittedToTheWorkArea) {
   Start();
   Stop();
-  std::string text = FileText("current.xml");
-  size_t at = text.find("<application ");
-  text.replace(at, text.find("/>", at) + 2 - at,
-               "<application left=\"5000\" top=\"-3000\" width=\"700\" height=\"500\"/>");
-  WriteFile("current.xml", text);
-  Start();
-  // At least 8 pixels stay on the work area (1280 x 984); the size is kept.
-  EXPECT_EQ(Form->BoundsRect(), TRect(1272, -8, 1972, 492));
+  const std::string saved = FileText("current.xml");
+  const size_t at = saved.find("<application ");
+  const size_t end = saved.find("/>", at) + 2;
+  // The work area is 1280 x 984.
+  struct Case {
+    const char* element;
+    TRect bounds;
+  } cases[] = {
+      // At least 8 pixels stay on the work area; the size is kept.
+      {R"(<application left="5000" top="-3000" width="700" height="500"/>)", TRect(1272, -8, 1972, 492)},
+      // No larger than the work area.
+      {R"(<application left="10" top="20" width="814" height="30000"/>)", TRect(10, 20, 824, 1004)},
+      {R"(<application left="-200" top="0" width="9000" height="9000"/>)", TRect(-200, 0, 1080, 984)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.element);
+    std::string text = saved;
+    text.replace(at, end - at, c.element);
+    WriteFile("current.xml", text);
+    Start();
+    EXPECT_EQ(Form->BoundsRect(), c.bounds);
+    Stop();
+  }
 }
 
 // The application element is part of the load: when it cannot be read,
