@@ -325,8 +325,14 @@ void TQZTDockPanel::SetDefaultFontColor(bool AValue) {
 void TQZTDockPanel::SetPanelVisible(bool AValue) {
   if (AValue == FPanelVisible) return;
   ResetHotButton();
-  FPanelVisible = AValue;
   std::weak_ptr<bool> alive = FAlive;
+  // A closed panel is not dragged on: a press on its header ends here, also
+  // one that is still waiting for the threshold.
+  if (!AValue && DragControl()->Dragging()) {
+    DragControl()->EndDrag(false);
+    if (alive.expired()) return;
+  }
+  FPanelVisible = AValue;
   if (TQZTDockSite* site = FSite) {
     if (auto* form = dynamic_cast<TQZTFloatingForm*>(site->GetFloatingForm())) form->UpdateForm();
     if (alive.expired()) return;

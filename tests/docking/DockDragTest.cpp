@@ -683,6 +683,36 @@ TEST_F(DockDragTest, AWobbleBelowTheThresholdMovesNothing) {
   Pump();
 }
 
+// A panel closed while its header is held (Ctrl+F4 with the mouse down) is
+// not dragged once the mouse moves on: it stays hidden in its own zone, and
+// no floating form is made for it.
+TEST_F(DockDragTest, AClosedPanelIsNotDraggedOn) {
+  Layout();
+  TQZTSiteBackElem* back = DockElemsOf(nullptr)->SiteBack();
+  for (bool content : {true, false}) {
+    SCOPED_TRACE(content);
+    back->SetDragContent(content);
+    TDesktop::Instance().Advance(1000);  // no double click
+    TQZTDockZone* zone = P1->Zone();
+    const TPoint h = HeaderCenter(P1);
+    Press(h);
+    P1->Close();
+    ASSERT_FALSE(P1->PanelVisible());
+    MoveTo({h.X + 40, h.Y + 40});
+    MoveTo({h.X + 300, h.Y + 200});
+    EXPECT_EQ(CurrentDragObject(), nullptr);
+    EXPECT_FALSE(P1->Dragging());
+    Release();
+    Pump();
+    EXPECT_EQ(P1->Site(), A);
+    EXPECT_EQ(P1->Zone(), zone);
+    for (Integer i = 0; i < Screen()->FormCount(); ++i)
+      EXPECT_EQ(dynamic_cast<TQZTFloatingForm*>(Screen()->Forms(i)), nullptr);
+    P1->SetPanelVisible(true);
+    Pump();
+  }
+}
+
 // Taken out of its site, the panel hangs under the cursor at the same share
 // of its floating width as where the header was grabbed.
 TEST_F(DockDragTest, GrabOffsetKeepsItsShareOfTheFloatingWidth) {
@@ -713,7 +743,7 @@ TEST_F(DockDragTest, GrabOffsetKeepsItsShareOfTheFloatingWidth) {
 
 // Every way a drag ends takes the guides and the preview down, in both drag
 // modes: a drop on a guide or outside any site, Esc, a right press, a
-// cancel of the mouse mode, the capture taken away, the panel freed.
+// cancel of the mouse mode, the capture taken away, the panel closed or freed.
 struct TDragEnding {
   const char* Name;
   // AForm: the sites' form; APanel: the dragged panel (cleared when freed).
@@ -770,6 +800,7 @@ const TDragEnding kDragEndings[] = {
      }},
     {"CancelMode", [](TForm*, TQZTDockPanel*&) { TDesktop::Instance().CancelMode(); }},
     {"CaptureTaken", [](TForm* AForm, TQZTDockPanel*&) { SetCapture(AForm->Handle()); }},
+    {"PanelClosed", [](TForm*, TQZTDockPanel*& APanel) { APanel->Close(); }},
     {"PanelFreed",
      [](TForm*, TQZTDockPanel*& APanel) {
        delete APanel;
