@@ -325,6 +325,16 @@ UnicodeString TfrmMain::DockStyleName() const {
   return DockManager->Style() ? DockManager->Style()->Name() : UnicodeString();
 }
 
+// Bounds saved on another screen arrangement must not put the window out of
+// reach, nor make it larger than the work area (its borders could not be
+// reached, and its pixels would cost memory for nothing).
+TRect FitWindowToWorkArea(const TRect& ABounds) {
+  const TRect work = Screen()->MonitorFromRect(ABounds)->WorkareaRect();
+  const Integer width = std::min(ABounds.Width(), std::max<Integer>(work.Width(), 1));
+  const Integer height = std::min(ABounds.Height(), std::max<Integer>(work.Height(), 1));
+  return FitToWorkArea(Bounds(ABounds.Left, ABounds.Top, width, height), work);
+}
+
 void TfrmMain::DockManagerWriteAppInfo(TObject*, const IPtr<IQZTXmlDocument>& Xml) {
   IPtr<IQZTXmlElement> app = Xml->DocumentElement()->AppendElement(u"application");
   app->SetIntAttr(u"left", Left());
@@ -342,13 +352,7 @@ void TfrmMain::DockManagerReadAppInfo(TObject*, const IPtr<IQZTXmlDocument>& Xml
   Integer height = LayoutIntAttr(app, u"height", 1, kMaxLayoutCoord).value_or(Height());
   Integer top = LayoutIntAttr(app, u"top", -kMaxLayoutCoord, kMaxLayoutCoord).value_or(Top());
   Integer left = LayoutIntAttr(app, u"left", -kMaxLayoutCoord, kMaxLayoutCoord).value_or(Left());
-  // Bounds saved on another screen arrangement must not put the window out
-  // of reach, nor make it larger than the work area (its borders could not
-  // be reached, and its pixels would cost memory for nothing).
-  const TRect work = Screen()->MonitorFromRect(TRect(left, top, left + width, top + height))->WorkareaRect();
-  width = std::min(width, std::max<Integer>(work.Width(), 1));
-  height = std::min(height, std::max<Integer>(work.Height(), 1));
-  const TRect r = FitToWorkArea(TRect(left, top, left + width, top + height), work);
+  const TRect r = FitWindowToWorkArea(TRect(left, top, left + width, top + height));
   SetBounds(r.Left, r.Top, r.Width(), r.Height());
 }
 

@@ -16,6 +16,10 @@
 
 namespace kestrane {
 
+// Where the main window goes for bounds read from a layout: on the work area
+// of the monitor they name, no larger than it, at least partly on it.
+TRect FitWindowToWorkArea(const TRect& ABounds);
+
 class TfrmMain : public TForm {
   KESTRANE_CLASS(TfrmMain, TForm)
 

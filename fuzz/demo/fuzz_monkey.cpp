@@ -370,13 +370,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   CheckTrees("the end", true);
   CheckWindows("the end");
   if (CurrentDragObject()) Fail("a drag outlived the mouse button");
-  // Text documents have no layout id: the first load drops them, and a window
-  // moved partly out of reach comes back fitted to the work area; only
-  // without either is the first save already what a load gives back.
+  // Text documents have no layout id: the first load drops them; a window
+  // moved partly out of reach or grown past the work area, and a floating
+  // form moved partly out of reach, come back fitted to it. Only without any
+  // of these is the first save already what a load gives back.
   const TRect bounds = form->BoundsRect();
-  bool settled = FitToWorkArea(bounds, Screen()->MonitorFromRect(bounds)->WorkareaRect()) == bounds;
-  for (TQZTDockSite* s : Sites())
+  bool settled = FitWindowToWorkArea(bounds) == bounds;
+  for (TQZTDockSite* s : Sites()) {
     for (Integer i = 0; i < s->PanelCount(); ++i) settled = settled && !s->Panels(i)->Name().empty();
+    if (TCustomForm* f = s->GetFloatingForm()) {
+      const TRect r = f->BoundsRect();
+      settled = settled && FitToWorkArea(r, Screen()->MonitorFromRect(r)->WorkareaRect()) == r;
+    }
+  }
   std::string saved = TDemoSession::Save(form);
   for (int round = settled ? 1 : 0; round < 2; ++round) {
     try {
