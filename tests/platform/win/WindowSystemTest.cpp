@@ -728,6 +728,27 @@ class PaintTest : public WindowTest {
     InvalidateRect(h, nullptr, true);
     return h;
   }
+  // A layered window shown with its own premultiplied pixels (row by row) at
+  // a constant alpha.
+  HWND Graded(const TRect& r, const std::vector<uint32_t>& pixels, BYTE alpha) {
+    HWND h = Make(r, WS_POPUP, 0, WS_EX_LAYERED);
+    BITMAPINFO bi;
+    bi.bmiHeader.biWidth = r.Width();
+    bi.bmiHeader.biHeight = -r.Height();
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::copy(pixels.begin(), pixels.end(), static_cast<uint32_t*>(bits));
+    HDC mem = CreateCompatibleDC(0);
+    SelectObject(mem, bmp);
+    ShowWindow(h, SW_SHOWNOACTIVATE);
+    TPoint src{0, 0};
+    BLENDFUNCTION bf{AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
+    EXPECT_TRUE(UpdateLayeredWindow(h, 0, nullptr, nullptr, mem, &src, 0, &bf, ULW_ALPHA));
+    DeleteDC(mem);
+    DeleteObject(bmp);
+    return h;
+  }
   // Desktop pixel as 0xRRGGBB (COLORREF is 0xBBGGRR).
   uint32_t Px(Integer x, Integer y) {
     D().Compose();
@@ -1118,25 +1139,9 @@ TEST_F(PaintTest, CoverageIsWhatTheCompositorShows) {
   EXPECT_EQ(alpha[0], 100);
 
   // Per-pixel alpha times the constant alpha.
-  HWND lay = Make(Bounds(0, 0, 2, 1), WS_POPUP, 0, WS_EX_LAYERED);
-  BITMAPINFO bi;
-  bi.bmiHeader.biWidth = 2;
-  bi.bmiHeader.biHeight = -1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  static_cast<uint32_t*>(bits)[0] = 0;
-  static_cast<uint32_t*>(bits)[1] = 0xFF000000u;
-  HDC mem = CreateCompatibleDC(0);
-  SelectObject(mem, bmp);
-  ShowWindow(lay, SW_SHOWNOACTIVATE);
-  TPoint src{0, 0};
-  BLENDFUNCTION bf{AC_SRC_OVER, 0, 128, AC_SRC_ALPHA};
-  ASSERT_TRUE(UpdateLayeredWindow(lay, 0, nullptr, nullptr, mem, &src, 0, &bf, ULW_ALPHA));
+  HWND lay = Graded(Bounds(0, 0, 2, 1), {0, 0xFF000000u}, 128);
   ASSERT_EQ(D().WindowCoverage(lay, &alpha), TWindowCover::Shaped);
   EXPECT_EQ(alpha, (std::vector<uint8_t>{0, 128}));
-  DeleteDC(mem);
-  DeleteObject(bmp);
 }
 
 // A screen's compositing manager lays a window's own pixels over whatever is
@@ -1153,23 +1158,7 @@ TEST_F(PaintTest, OwnPixelsOverWhatIsBeneathAreWhatTheCompositorShows) {
   HWND regioned = Solid(Bounds(100, 0, 40, 30), 0x0000FF);
   SetWindowRgn(regioned, CreateRectRgn(10, 5, 20, 15), true);
   // Graded per-pixel alpha, premultiplied, shown at a constant alpha.
-  HWND graded = Make(Bounds(150, 0, 4, 1), WS_POPUP, 0, WS_EX_LAYERED);
-  BITMAPINFO bi;
-  bi.bmiHeader.biWidth = 4;
-  bi.bmiHeader.biHeight = -1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  const uint32_t ramp[4] = {0, 0x40102030u, 0x80406080u, 0xFFFF8000u};
-  std::copy(ramp, ramp + 4, static_cast<uint32_t*>(bits));
-  HDC mem = CreateCompatibleDC(0);
-  SelectObject(mem, bmp);
-  ShowWindow(graded, SW_SHOWNOACTIVATE);
-  TPoint src{0, 0};
-  BLENDFUNCTION bf{AC_SRC_OVER, 0, 200, AC_SRC_ALPHA};
-  ASSERT_TRUE(UpdateLayeredWindow(graded, 0, nullptr, nullptr, mem, &src, 0, &bf, ULW_ALPHA));
-  DeleteDC(mem);
-  DeleteObject(bmp);
+  HWND graded = Graded(Bounds(150, 0, 4, 1), {0, 0x40102030u, 0x80406080u, 0xFFFF8000u}, 200);
   ProcessMessages();
   D().ComposeAll();
 
