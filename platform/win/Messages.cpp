@@ -93,19 +93,26 @@ void SubtractChildren(HRGN target, const Wnd& AParent, HWND AStop = 0) {
   DeleteObject(cover);
 }
 
-// Where the children of a window may paint: its client area within its
-// window region and within what its parent leaves it (the parent's own
-// children clip, less the siblings above it). Kept until the tree changes,
-// so the DCs of one paint pass share it instead of each building it again.
-HRGN ChildClip(Wnd& w) {
-  auto& s = S();
-  if (w.ChildClip && w.ClipEpoch == s.TreeEpoch) return w.ChildClip;
-  HRGN rgn = RectRgn(SurfaceRect(w, true));
+HRGN ChildClip(Wnd& w);
+
+// Limits `rgn` to the window's region and to what its parent leaves it: the
+// parent's children clip, less the siblings above it.
+void ClipToPlace(HRGN rgn, Wnd& w) {
   AndRegionOf(rgn, w);
   if (Wnd* p = FindQuiet(w.Parent)) {
     CombineRgn(rgn, rgn, ChildClip(*p), RGN_AND);
     SubtractChildren(rgn, *p, w.Handle);
   }
+}
+
+// Where the children of a window may paint: its client area, clipped to its
+// place. Kept until the tree changes, so the DCs of one paint pass share it
+// instead of each building it again.
+HRGN ChildClip(Wnd& w) {
+  auto& s = S();
+  if (w.ChildClip && w.ClipEpoch == s.TreeEpoch) return w.ChildClip;
+  HRGN rgn = RectRgn(SurfaceRect(w, true));
+  ClipToPlace(rgn, w);
   if (w.ChildClip) DeleteObject(w.ChildClip);
   w.ChildClip = rgn;
   w.ClipEpoch = s.TreeEpoch;
@@ -118,15 +125,10 @@ HRGN ChildClip(Wnd& w) {
 // GetDCEx goes by its flags alone.
 HRGN VisibleRgn(Wnd& w, bool client, bool AStyleClip, const TRect& ALimit) {
   HRGN rgn = RectRgn(Intersect(SurfaceRect(w, client), ALimit));
-  if (client) {
+  if (client)
     CombineRgn(rgn, rgn, ChildClip(w), RGN_AND);
-  } else {
-    AndRegionOf(rgn, w);
-    if (Wnd* p = FindQuiet(w.Parent)) {
-      CombineRgn(rgn, rgn, ChildClip(*p), RGN_AND);
-      SubtractChildren(rgn, *p, w.Handle);
-    }
-  }
+  else
+    ClipToPlace(rgn, w);
   if (AStyleClip && client && (w.Style & WS_CLIPCHILDREN)) SubtractChildren(rgn, w);
   return rgn;
 }
