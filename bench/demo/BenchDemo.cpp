@@ -17,10 +17,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/ProcStatus.h"
 #include "tests/platform/display/XScreen.h"
 #include "tests/support/ProgramProcess.h"
 
@@ -29,14 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 using kestrane::testkit::TProgramProcess;
 using Clock = std::chrono::steady_clock;
-
-// A line "Name:   1234 kB" of /proc/<pid>/status, in MiB; 0 when absent.
-double StatusMiB(pid_t APid, const std::string& AName) {
-  std::ifstream in("/proc/" + std::to_string(APid) + "/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(AName + ":", 0) == 0) return std::strtod(line.c_str() + AName.size() + 1, nullptr) / 1024.0;
-  return 0;
-}
 
 struct TRun {
   double FirstMs = 0, ShownMs = 0, RssMiB = 0, PeakMiB = 0;
@@ -82,8 +74,9 @@ int main(int argc, char** argv) {
     TRun r;
     r.FirstMs = std::chrono::duration<double, std::milli>(ready - start).count();
     r.ShownMs = std::chrono::duration<double, std::milli>(shown - start).count();
-    r.RssMiB = StatusMiB(demo.Pid(), "VmRSS");
-    r.PeakMiB = StatusMiB(demo.Pid(), "VmHWM");
+    const std::string status = "/proc/" + std::to_string(demo.Pid()) + "/status";
+    r.RssMiB = kestrane::bench::StatusMiB(status, "VmRSS");
+    r.PeakMiB = kestrane::bench::StatusMiB(status, "VmHWM");
     demo.Stop(std::chrono::seconds(10));
     results.push_back(r);
   }

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ProcStatus.h"
 #include "docking/QZTDckManager.h"
 #include "docking/QZTDckPanel.h"
 #include "docking/QZTDckSite.h"
@@ -57,12 +58,7 @@ double CpuMs() {
 }
 
 // Peak resident memory since the last ResetPeak, in MiB.
-double PeakMiB() {
-  std::ifstream in("/proc/self/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
-  return 0;
-}
+double PeakMiB() { return bench::StatusMiB("/proc/self/status", "VmHWM"); }
 
 // Writing 5 to clear_refs sets the peak back to the current resident size;
 // where that is refused the peak is the process's so far.
