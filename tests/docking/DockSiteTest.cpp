@@ -3,23 +3,31 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "DockSiteKit.h"
 #include "platform/vcl/StdCtrls.h"
 
 namespace kestrane::sitetest {
 namespace {
 
-class DockSiteTest : public SiteFixture {};
+class DockSiteTest : public SiteFixture {
+ protected:
+  // Three panels: P1 left, P2 and P3 tabbed on the right (P3 selected).
+  std::tuple<TQZTDockPanel*, TQZTDockPanel*, TQZTDockPanel*> SplitAndTabs() {
+    TQZTDockPanel* p1 = NewPanel("P1");
+    TQZTDockPanel* p2 = NewPanel("P2");
+    TQZTDockPanel* p3 = NewPanel("P3");
+    A->DockControl(p1, nullptr, alClient);
+    A->DockControl(p2, p1->Zone(), alRight);
+    A->DockControl(p3, p2->Zone(), alClient);
+    Pump();
+    return {p1, p2, p3};
+  }
+};
 
-// Three panels: P1 left, P2 and P3 tabbed on the right.
 TEST_F(DockSiteTest, SplitAndTabbedPanelsAreLaidOut) {
-  TQZTDockPanel* p1 = NewPanel("P1");
-  TQZTDockPanel* p2 = NewPanel("P2");
-  TQZTDockPanel* p3 = NewPanel("P3");
-  A->DockControl(p1, nullptr, alClient);
-  A->DockControl(p2, p1->Zone(), alRight);
-  A->DockControl(p3, p2->Zone(), alClient);
-  Pump();
+  auto [p1, p2, p3] = SplitAndTabs();
   ASSERT_EQ(A->PanelCount(), 3);
   TQZTDockZone* root = A->RootZone();
   ASSERT_EQ(root->Kind(), zkHorz);
@@ -64,13 +72,7 @@ TEST_F(DockSiteTest, ResizingTheSiteLaysItOutAgain) {
 }
 
 TEST_F(DockSiteTest, PaintsHeadersTabsAndSplitters) {
-  TQZTDockPanel* p1 = NewPanel("P1");
-  TQZTDockPanel* p2 = NewPanel("P2");
-  TQZTDockPanel* p3 = NewPanel("P3");
-  A->DockControl(p1, nullptr, alClient);
-  A->DockControl(p2, p1->Zone(), alRight);
-  A->DockControl(p3, p2->Zone(), alClient);
-  Pump();
+  auto [p1, p2, p3] = SplitAndTabs();
   TDesktop& d = TDesktop::Instance();
   d.ComposeAll();
   // The header is drawn in the style's caption colour, not left unpainted.
@@ -311,13 +313,7 @@ TEST_F(DockSiteTest, LayoutPassRefreshesThePanelsHeaders) {
 // A pass that changes no panel's size, header or splitter repaints no panel;
 // a resize repaints the shown panels and still sizes the page behind a tab.
 TEST_F(DockSiteTest, APassRepaintsOnlyThePanelsItChanged) {
-  TQZTDockPanel* p1 = NewPanel("P1");
-  TQZTDockPanel* p2 = NewPanel("P2");
-  TQZTDockPanel* p3 = NewPanel("P3");
-  A->DockControl(p1, nullptr, alClient);
-  A->DockControl(p2, p1->Zone(), alRight);
-  A->DockControl(p3, p2->Zone(), alClient);
-  Pump();
+  auto [p1, p2, p3] = SplitAndTabs();
   ASSERT_TRUE(p3->Visible());
   ASSERT_FALSE(p2->Visible());
   auto dirty = [](TQZTDockPanel* APanel) {
