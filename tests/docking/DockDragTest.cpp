@@ -20,6 +20,11 @@ class TGuideManager : public TComponent {
   using TComponent::TComponent;
 };
 
+void PressEscape() {
+  TDesktop::Instance().KeyDown(VK_ESCAPE);
+  TDesktop::Instance().KeyUp(VK_ESCAPE);
+}
+
 class DockDragTest : public SiteFixture {
  protected:
   // These cases watch the preview alone: the default style moves the panel's
@@ -107,8 +112,7 @@ TEST_F(DockDragTest, GuidesAppearAtTheSitesEdgesAndOverTheZone) {
             Bounds((site.Left + site.Right - bottom->Width()) / 2, site.Bottom - 20 - bottom->Height(), bottom->Width(),
                    bottom->Height()));
   THotSpot* cross = B->HotSpot(hsCenter);
-  TDesktop::Instance().KeyDown(VK_ESCAPE);
-  TDesktop::Instance().KeyUp(VK_ESCAPE);
+  PressEscape();
   Pump();
   for (Integer k = hsLeft; k <= hsCenter; ++k) EXPECT_EQ(B->HotSpot(TQZTHotSpotKind(k))->State().Alpha, 0) << k;
   // They fade out over 100 ms.
@@ -231,8 +235,7 @@ TEST_F(DockDragTest, EscCancels) {
   Hover(AreaCenter(B->HotSpot(hsCenter), hsaZoneLeft));
   TQZTDragObject* drag = Drag();
   ASSERT_NE(drag, nullptr);
-  TDesktop::Instance().KeyDown(VK_ESCAPE);
-  TDesktop::Instance().KeyUp(VK_ESCAPE);
+  PressEscape();
   Pump();
   TDesktop::Instance().Advance(200);
   EXPECT_EQ(CurrentDragObject(), nullptr);
@@ -305,8 +308,7 @@ TEST_F(DockDragTest, UpdateHotSpotsOnlyRemovesAreas) {
   ASSERT_TRUE(Shown(A->HotSpot(hsCenter)));
   EXPECT_FALSE(A->HotSpot(hsCenter)->BigCross());
   EXPECT_FALSE(A->HotSpot(hsCenter)->EnabledAreas().Contains(hsaDocsLeft));
-  TDesktop::Instance().KeyDown(VK_ESCAPE);
-  TDesktop::Instance().KeyUp(VK_ESCAPE);
+  PressEscape();
   Release();
   Pump();
 }
@@ -357,8 +359,7 @@ TEST_F(DockDragTest, AnimatedGuidesFadeAndSlide) {
   EXPECT_TRUE(cross->GetHotSpotInfo(AreaCenter(cross, hsaTabs), z, align));
   EXPECT_EQ(z, Tabs);
   EXPECT_EQ(align, alClient);
-  TDesktop::Instance().KeyDown(VK_ESCAPE);
-  TDesktop::Instance().KeyUp(VK_ESCAPE);
+  PressEscape();
   Release();
   Pump();
   back->SetAnimateHotSpots(was);
@@ -373,8 +374,7 @@ TEST_F(DockDragTest, DocumentGetsOnlyDocumentAreas) {
   Hover(ZoneCenter(B, Q->Zone()));
   for (Integer k = hsLeft; k <= hsCenter; ++k) EXPECT_FALSE(Shown(B->HotSpot(TQZTHotSpotKind(k)))) << k;
   EXPECT_EQ(B->GetDockTarget(P1, B->ScreenToClient(ZoneCenter(B, Q->Zone()))).Zone, nullptr);
-  TDesktop::Instance().KeyDown(VK_ESCAPE);
-  TDesktop::Instance().KeyUp(VK_ESCAPE);
+  PressEscape();
   Release();
   Pump();
 }
@@ -399,8 +399,7 @@ TEST_F(DockDragTest, InsideTheDocumentsHost) {
   EXPECT_EQ(enabled & 0x0F00, 0x0F00 & info.AreasMask);
   TQZTDockZone* z = nullptr;
   Integer align = -1;
-  TDesktop::Instance().KeyDown(VK_ESCAPE);
-  TDesktop::Instance().KeyUp(VK_ESCAPE);
+  PressEscape();
   Release();
   Pump();
   // A tool over the same zone: its zone arrows act on the whole documents host.
@@ -413,8 +412,7 @@ TEST_F(DockDragTest, InsideTheDocumentsHost) {
   ASSERT_TRUE(cross->GetHotSpotInfo(AreaCenter(cross, hsaZoneLeft), z, align));
   EXPECT_EQ(z, info.MainZone);
   EXPECT_EQ(align, alLeft);
-  TDesktop::Instance().KeyDown(VK_ESCAPE);
-  TDesktop::Instance().KeyUp(VK_ESCAPE);
+  PressEscape();
   Release();
   Pump();
 }
@@ -436,8 +434,7 @@ TEST_F(DockDragTest, WithoutAnimationGuidesAndPreviewAreImmediate) {
   ASSERT_NE(Drag()->DockingRect(), nullptr);
   EXPECT_TRUE(IsWindowVisible(Drag()->DockingRect()->Handle()));
   EXPECT_EQ(Drag()->DockingRect()->BoundsRect(), ScreenRect(B, B->ZoneTree()->GetInsertingRect(Q->Zone(), alTop, P1)));
-  TDesktop::Instance().KeyDown(VK_ESCAPE);
-  TDesktop::Instance().KeyUp(VK_ESCAPE);
+  PressEscape();
   EXPECT_FALSE(IsWindowVisible(cross->Handle()));
   Release();
   Pump();
@@ -550,8 +547,7 @@ TEST_F(DockDragTest, DragContentMovesAFormAndShowsThePreviewOnlyOverATarget) {
   EXPECT_EQ(drag->DockingRect()->PrevState().Bounds.Height(), strip.Height());
   EXPECT_NE(made->BoundsRect(), before);
   EXPECT_EQ(modes.back(), std::make_pair(true, true));
-  TDesktop::Instance().KeyDown(VK_ESCAPE);
-  TDesktop::Instance().KeyUp(VK_ESCAPE);
+  PressEscape();
   Release();
   Pump();
   back->SetDragContent(content);
@@ -677,8 +673,7 @@ TEST_F(DockDragTest, AWobbleBelowTheThresholdMovesNothing) {
   ASSERT_NE(Drag(), nullptr);
   EXPECT_TRUE(Drag()->Inited());
   EXPECT_NE(P1->Site(), A);
-  TDesktop::Instance().KeyDown(VK_ESCAPE);
-  TDesktop::Instance().KeyUp(VK_ESCAPE);
+  PressEscape();
   Release();
   Pump();
 }
@@ -732,8 +727,7 @@ TEST_F(DockDragTest, GrabOffsetKeepsItsShareOfTheFloatingWidth) {
     MoveTo({at.X + 10, at.Y});
     ASSERT_NE(Drag(), nullptr);
     EXPECT_NEAR(Drag()->XOffset(), 200 * grab / w, 1);
-    TDesktop::Instance().KeyDown(VK_ESCAPE);
-    TDesktop::Instance().KeyUp(VK_ESCAPE);
+    PressEscape();
     Release();
     Pump();
     if (P1->Site() != A) A->DockControl(P1, nullptr, alLeft);
@@ -788,11 +782,7 @@ const TDragEnding kDragEndings[] = {
        TDesktop::Instance().MouseMove(1501, 900);
        TDesktop::Instance().MouseUp(TMouseButton::mbLeft);
      }},
-    {"Esc",
-     [](TForm*, TQZTDockPanel*&) {
-       TDesktop::Instance().KeyDown(VK_ESCAPE);
-       TDesktop::Instance().KeyUp(VK_ESCAPE);
-     }},
+    {"Esc", [](TForm*, TQZTDockPanel*&) { PressEscape(); }},
     {"RightPress",
      [](TForm*, TQZTDockPanel*&) {
        TDesktop::Instance().MouseDown(TMouseButton::mbRight);
