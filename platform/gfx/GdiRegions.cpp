@@ -126,12 +126,9 @@ Region Region::ClippedTo(const TRect& r) const {
   for (auto it = BandsFrom(r.Top); it != FBands.end() && it->Top < r.Bottom; ++it) {
     Spans spans;
     for (const auto& [left, right] : it->Spans) {
+      // Spans of a band never touch, so cut ones never do either.
       const Integer l = std::max(left, r.Left), rt = std::min(right, r.Right);
-      if (l >= rt) continue;
-      if (!spans.empty() && spans.back().second == l)
-        spans.back().second = rt;
-      else
-        spans.push_back({l, rt});
+      if (l < rt) spans.push_back({l, rt});
     }
     out.Append(std::max(it->Top, r.Top), std::min(it->Bottom, r.Bottom), std::move(spans));
   }
