@@ -269,6 +269,8 @@ void TfrmMain::UpdateStartPage() {
         BlendColors(style->GetStyleFontColor(sfEditBoxTextNormal), style->GetStyleColor(scEdit), 40));
     RichEdit1->SetColor(pnlStartPage->Color());
   } else {
+    // The text colour a look gave goes with it.
+    RichEdit1->DefAttributes()->SetColor(RichEdit1->Font()->Color());
     RichEdit1->SetColor(clWindow);
   }
   Timer1->SetEnabled(false);

@@ -334,6 +334,32 @@ TEST_F(DemoTest, StyleItemsCheckTheChosenStyleOnly) {
   EXPECT_EQ(StyleServices()->Name(), u"Windows");
 }
 
+// A look tints the start page's text; back on the plain look, through a dock
+// style or through the "Windows" look, the text has its colour of a fresh
+// start again.
+TEST_F(DemoTest, StartPageTextGetsItsColourBackAfterALook) {
+  Start();
+  auto look = [&](const char16_t* AName) {
+    for (Integer i = 0; i < Form->VCLStyle1->Count(); ++i)
+      if (Form->VCLStyle1->Items(i)->Caption() == AName) return Form->VCLStyle1->Items(i);
+    ADD_FAILURE() << "no look " << StringToUtf8(AName);
+    return Form->VCLStyle1->Items(0);
+  };
+  TRichEdit* text = Form->RichEdit1;
+  const TColor fresh = text->DefAttributes()->Color(), page = text->Color();
+  for (TMenuItem* back : {Form->VS20121, look(u"Windows")}) {
+    SCOPED_TRACE(StringToUtf8(back->Caption()));
+    look(u"Glacier")->Click();
+    Pump();
+    ASSERT_NE(text->DefAttributes()->Color(), fresh);
+    back->Click();
+    Pump();
+    EXPECT_FALSE(TStyleManager::IsCustomStyleActive());
+    EXPECT_EQ(text->DefAttributes()->Color(), fresh);
+    EXPECT_EQ(text->Color(), page);
+  }
+}
+
 TEST_F(DemoTest, DocumentTabsScrollingToggles) {
   Start();
   bool before = Form->DockManager->ScrollDocTabs();
