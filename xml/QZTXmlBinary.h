@@ -126,10 +126,11 @@ class TQZTBinXmlReader {
     return s;
   }
   UnicodeString ReadXmlString() { return (FOptions & 1) ? ReadWideString() : AnsiToString(ReadAnsiString()); }
-  // A name ID of the loaded table.
+  // A name ID of the loaded table for an element, target or attribute: never
+  // a node name such as "#text", which no text form could hold.
   Integer ReadNameID() {
     Integer id = ReadLongint();
-    if (id < 0 || id >= FNameCount) QZTXmlError(SQZTReadDataError);
+    if (id < TQZTXmlNameTable::kNodeNameCount || id >= FNameCount) QZTXmlError(SQZTReadDataError);
     return id;
   }
   // Header, options and the name table: a new table, case-sensitive, with

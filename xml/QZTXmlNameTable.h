@@ -63,6 +63,9 @@ class TQZTXmlNameTable : public TQZTXmlBase, public virtual IQZTXmlNameTable {
   // The reserved names, IDs 0 to 4 of every table.
   static constexpr const char16_t* kReservedNames[] = {u"#text", u"#cdata-section", u"#comment", u"#document", u"xml"};
   static constexpr Integer kReservedCount = 5;
+  // IDs 0 to 3 are the node names of text, CDATA sections, comments and the
+  // document: they never name an element, target or attribute.
+  static constexpr Integer kNodeNameCount = 4;
 
   const Integer FXmlTextNameID = 0;
   const Integer FXmlCDATASectionNameID = 1;

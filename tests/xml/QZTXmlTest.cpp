@@ -1272,6 +1272,14 @@ TEST(XmlBinary, NameIDsAreRangeChecked) {
       {"attribute -1", table + std::string("\x00\x01\x01\x05\x00\x01", 6) + minus1 + std::string("\x00\x00", 2)},
       {"attribute past the table", table + std::string("\x00\x01\x01\x05\x00\x01\x06\x00\x00", 9)},
       {"document attribute past the table", table + std::string("\x01\x06\x00\x00", 4)},
+      // The reserved node names name no element, target or attribute: their
+      // text form would not parse.
+      {"element #text", table + std::string("\x00\x01\x01\x00\x00\x00\x00", 7)},
+      {"element #cdata-section", table + std::string("\x00\x01\x01\x01\x00\x00\x00", 7)},
+      {"element #comment", table + std::string("\x00\x01\x01\x02\x00\x00\x00", 7)},
+      {"element #document", table + std::string("\x00\x01\x01\x03\x00\x00\x00", 7)},
+      {"target #text", table + std::string("\x00\x01\x07\x00\x00\x00\x00", 7)},
+      {"attribute #comment", table + std::string("\x00\x01\x01\x05\x00\x01\x02\x00\x00", 9)},
       // Tables without the reserved names at IDs 0 to 4.
       {"no reserved names", std::string("\x01\x01x\x01\x00\x00\x00", 7)},
       {"four reserved names",
@@ -1283,6 +1291,8 @@ TEST(XmlBinary, NameIDsAreRangeChecked) {
   // The same bytes with a name in range load.
   EXPECT_EQ(LoadBytes(header + table + std::string("\x00\x01\x01\x05\x00\x01\x05\x00\x00", 9))->XML(),
             u"\r\n<r r=\"\"/>");
+  // "xml" is reserved too, but only as the declaration's target: an element may have it.
+  EXPECT_EQ(LoadBytes(header + table + std::string("\x00\x01\x01\x04\x00\x00\x00", 7))->XML(), u"\r\n<xml/>");
   auto target = QZTCreateXmlDocument(u"keep");
   for (const auto& c : cases) {
     TMemoryStream s;
