@@ -147,7 +147,7 @@ TEST_F(AutoHideTest, SlidOutPanelFollowsAResizeOfTheSite) {
   Click(TabPoint(0));
   Advance(110);
   ASSERT_EQ(Shifter()->State(), pssOpened);
-  for (Integer height : {400, 600}) {
+  for (Integer height : {400, 800}) {
     SCOPED_TRACE(height);
     A->SetHeight(height);
     Pump();
