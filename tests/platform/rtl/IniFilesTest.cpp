@@ -219,11 +219,12 @@ TEST_F(IniFiles, ABinaryFileIsAnErrorAndNeverCut) {
 }
 
 TEST_F(IniFiles, ReplacingAFileKeepsWhatTheUserSet) {
-  // A private file stays private.
+  // The file keeps its mode (0640: the temporary file starts at 0600).
   Put("private.ini", "[S]\r\nk=1\r\n");
-  ::chmod((FDir / "private.ini").c_str(), 0600);
+  ::chmod((FDir / "private.ini").c_str(), 0640);
   TIniFile(Path("private.ini")).WriteString(u"S", u"k", u"2");
-  EXPECT_EQ(fs::status(FDir / "private.ini").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(FDir / "private.ini").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(Slurp("private.ini"), "[S]\r\nk=2\r\n");
 
   // A link is written through to its target and stays a link.

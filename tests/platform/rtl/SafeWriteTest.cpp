@@ -85,14 +85,16 @@ TEST_F(SafeWrite, TheTargetKeepsItsModeAndLinksAndReadOnlyFilesAreRefused) {
     SCOPED_TRACE(count);
     fs::remove_all(FDir);
     fs::create_directories(FDir / "real");
+    // 0640: the temporary file starts at 0600.
+    constexpr fs::perms kMode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
     Put("private.xml", "old");
-    fs::permissions(FDir / "private.xml", fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(FDir / "private.xml", kMode);
     Put("real/target.bmp", "old");
     fs::create_symlink("real/target.bmp", FDir / "link.bmp");
     const TSafeWritePart parts[] = {{Path("private.xml"), "new"}, {Path("link.bmp"), "new"}};
     for (size_t i = 0; i < count; ++i) WriteFileSafely(parts[i].FileName, parts[i].Bytes);
     WriteFilesSafely(std::span(parts, count));
-    EXPECT_EQ(fs::status(FDir / "private.xml").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(FDir / "private.xml").permissions(), kMode);
     EXPECT_EQ(Slurp("private.xml"), "new");
     if (count == 2) {
       EXPECT_TRUE(fs::is_symlink(FDir / "link.bmp"));
