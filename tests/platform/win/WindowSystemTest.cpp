@@ -908,96 +908,99 @@ TEST_F(PaintTest, PaintingIsClippedToTheVisiblePartOfAWindow) {
 // which holds `kid` at (0, 0), 40 x 40, and above it `sib` at (20, 20), 40 x 40.
 // Each case fills white through a DC of the window named (so the clip is
 // kept), makes its change and fills again; the probe turns white or not.
-TEST_F(PaintTest, ClipOfADCFollowsEveryChangeOfTheTree) {
-  struct Scene {
-    HWND A, Mid, Kid, Sib;
-  };
-  struct Case {
-    const char* Name;
-    std::function<void(const Scene&)> Change;
-    bool ThroughMid;  // else through kid's DC
-    TPoint Probe;     // a's client coordinates
-    bool White;       // after the change
-  };
-  const Case cases[] = {
-      {"sibling moves off",
-       [](const Scene& s) { SetWindowPos(s.Sib, 0, 60, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER); },
-       false,
-       {35, 35},
-       true},
-      {"sibling moves over",
-       [](const Scene& s) { SetWindowPos(s.Sib, 0, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER); },
-       false,
-       {15, 15},
-       false},
-      {"sibling hidden", [](const Scene& s) { ShowWindow(s.Sib, SW_HIDE); }, false, {35, 35}, true},
-      {"kid raised",
-       [](const Scene& s) { SetWindowPos(s.Kid, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); },
-       false,
-       {35, 35},
-       true},
-      {"sibling shaped",
-       [](const Scene& s) { SetWindowRgn(s.Sib, CreateRectRgn(0, 0, 5, 5), true); },
-       false,
-       {37, 37},
-       true},
-      {"sibling destroyed", [](const Scene& s) { DestroyWindow(s.Sib); }, false, {35, 35}, true},
-      {"sibling made top-level", [](const Scene& s) { SetParent(s.Sib, 0); }, false, {35, 35}, true},
-      {"parent moves",
-       [](const Scene& s) { SetWindowPos(s.Mid, 0, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER); },
-       false,
-       {5, 5},
-       true},
-      {"parent shaped",
-       [](const Scene& s) { SetWindowRgn(s.Mid, CreateRectRgn(0, 0, 10, 10), true); },
-       false,
-       {25, 25},
-       false},
-      {"parent shrinks",
-       [](const Scene& s) { SetWindowPos(s.Mid, 0, 0, 0, 20, 20, SWP_NOMOVE | SWP_NOZORDER); },
-       false,
-       {45, 15},
-       false},
-      {"parent stops clipping children",
-       [](const Scene& s) {
-         SetWindowLongPtrW(s.Mid, GWL_STYLE, GetWindowLongPtrW(s.Mid, GWL_STYLE) & ~WS_CLIPCHILDREN);
-       },
-       true,
-       {15, 15},
-       true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Name);
-    TearDown();
-    SetUp();
-    Scene s;
-    s.A = Solid(Bounds(0, 0, 100, 100), 0x808080, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
-    s.Mid = Solid(Bounds(10, 10, 80, 80), 0x00FF00, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, s.A);
-    s.Kid = Solid(Bounds(0, 0, 40, 40), 0xFF0000, WS_CHILD | WS_VISIBLE, s.Mid);
-    s.Sib = Solid(Bounds(20, 20, 40, 40), 0x0000FF, WS_CHILD | WS_VISIBLE, s.Mid);
+struct TClipScene {
+  HWND A, Mid, Kid, Sib;
+};
+struct TClipCase {
+  const char* Name;
+  std::function<void(const TClipScene&)> Change;
+  bool ThroughMid;  // else through kid's DC
+  TPoint Probe;     // a's client coordinates
+  bool White;       // after the change
+};
+void PrintTo(const TClipCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+
+class DCClip : public PaintTest, public ::testing::WithParamInterface<TClipCase> {};
+
+TEST_P(DCClip, FollowsTheChangeOfTheTree) {
+  const TClipCase& c = GetParam();
+  TClipScene s;
+  s.A = Solid(Bounds(0, 0, 100, 100), 0x808080, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
+  s.Mid = Solid(Bounds(10, 10, 80, 80), 0x00FF00, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, s.A);
+  s.Kid = Solid(Bounds(0, 0, 40, 40), 0xFF0000, WS_CHILD | WS_VISIBLE, s.Mid);
+  s.Sib = Solid(Bounds(20, 20, 40, 40), 0x0000FF, WS_CHILD | WS_VISIBLE, s.Mid);
+  ProcessMessages();
+  // Every window painted afresh, then white through the DC, read from a's surface.
+  auto fillWhite = [&] {
+    for (HWND h : {s.A, s.Mid, s.Kid, s.Sib}) InvalidateRect(h, nullptr, true);
     ProcessMessages();
-    // Every window painted afresh, then white through the DC, read from a's surface.
-    auto fillWhite = [&] {
-      for (HWND h : {s.A, s.Mid, s.Kid, s.Sib}) InvalidateRect(h, nullptr, true);
-      ProcessMessages();
-      HWND target = c.ThroughMid ? s.Mid : s.Kid;
-      HDC dc = GetDC(target);
-      HBRUSH white = CreateSolidBrush(0xFFFFFF);
-      FillRect(dc, {-100, -100, 200, 200}, white);
-      DeleteObject(white);
-      ReleaseDC(target, dc);
-      HBITMAP img = D().CopyWindowImage(s.A);
-      BITMAP bm;
-      if (GetObject(img, sizeof(bm), &bm) <= 0) return false;
-      const uint32_t px = static_cast<uint32_t*>(bm.bmBits)[c.Probe.Y * bm.bmWidth + c.Probe.X] & 0xFFFFFF;
-      DeleteObject(img);
-      return px == 0xFFFFFFu;
-    };
-    EXPECT_NE(fillWhite(), c.White) << "before the change";
-    c.Change(s);
-    EXPECT_EQ(fillWhite(), c.White) << "after the change";
-  }
+    HWND target = c.ThroughMid ? s.Mid : s.Kid;
+    HDC dc = GetDC(target);
+    HBRUSH white = CreateSolidBrush(0xFFFFFF);
+    FillRect(dc, {-100, -100, 200, 200}, white);
+    DeleteObject(white);
+    ReleaseDC(target, dc);
+    HBITMAP img = D().CopyWindowImage(s.A);
+    BITMAP bm;
+    if (GetObject(img, sizeof(bm), &bm) <= 0) return false;
+    const uint32_t px = static_cast<uint32_t*>(bm.bmBits)[c.Probe.Y * bm.bmWidth + c.Probe.X] & 0xFFFFFF;
+    DeleteObject(img);
+    return px == 0xFFFFFFu;
+  };
+  EXPECT_NE(fillWhite(), c.White) << "before the change";
+  c.Change(s);
+  EXPECT_EQ(fillWhite(), c.White) << "after the change";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, DCClip,
+    ::testing::Values(
+        TClipCase{"SiblingMovesOff",
+                  [](const TClipScene& s) { SetWindowPos(s.Sib, 0, 60, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER); },
+                  false,
+                  {35, 35},
+                  true},
+        TClipCase{"SiblingMovesOver",
+                  [](const TClipScene& s) { SetWindowPos(s.Sib, 0, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER); },
+                  false,
+                  {15, 15},
+                  false},
+        TClipCase{"SiblingHidden", [](const TClipScene& s) { ShowWindow(s.Sib, SW_HIDE); }, false, {35, 35}, true},
+        TClipCase{"KidRaised",
+                  [](const TClipScene& s) { SetWindowPos(s.Kid, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); },
+                  false,
+                  {35, 35},
+                  true},
+        TClipCase{"SiblingShaped",
+                  [](const TClipScene& s) { SetWindowRgn(s.Sib, CreateRectRgn(0, 0, 5, 5), true); },
+                  false,
+                  {37, 37},
+                  true},
+        TClipCase{"SiblingDestroyed", [](const TClipScene& s) { DestroyWindow(s.Sib); }, false, {35, 35}, true},
+        TClipCase{"SiblingMadeTopLevel", [](const TClipScene& s) { SetParent(s.Sib, 0); }, false, {35, 35}, true},
+        TClipCase{"ParentMoves",
+                  [](const TClipScene& s) { SetWindowPos(s.Mid, 0, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER); },
+                  false,
+                  {5, 5},
+                  true},
+        TClipCase{"ParentShaped",
+                  [](const TClipScene& s) { SetWindowRgn(s.Mid, CreateRectRgn(0, 0, 10, 10), true); },
+                  false,
+                  {25, 25},
+                  false},
+        TClipCase{"ParentShrinks",
+                  [](const TClipScene& s) { SetWindowPos(s.Mid, 0, 0, 0, 20, 20, SWP_NOMOVE | SWP_NOZORDER); },
+                  false,
+                  {45, 15},
+                  false},
+        TClipCase{"ParentStopsClippingChildren",
+                  [](const TClipScene& s) {
+                    SetWindowLongPtrW(s.Mid, GWL_STYLE, GetWindowLongPtrW(s.Mid, GWL_STYLE) & ~WS_CLIPCHILDREN);
+                  },
+                  true,
+                  {15, 15},
+                  true}),
+    [](const auto& AInfo) { return std::string(AInfo.param.Name); });
 
 // A canvas may hold a DC taken earlier (say to measure text while the window
 // was hidden) and let it go while the window paints through another one:
