@@ -87,50 +87,56 @@ TEST_F(SharedFiles, TwoProcessesKeepEveryLogEntry) {
   }
 }
 
-TEST_F(SharedFiles, ALogInAReadOnlyFolderIsStillWritten) {
+// An application object of its own for each log test.
+class SharedLog : public SharedFiles {
+ protected:
+  void SetUp() override {
+    SharedFiles::SetUp();
+    App = new TQZTApplication(nullptr);
+    App->SetLogPrefix(ppFixed);
+  }
+  void TearDown() override {
+    App->Free();
+    SharedFiles::TearDown();
+  }
+  TQZTApplication* App = nullptr;
+};
+
+TEST_F(SharedLog, ALogInAReadOnlyFolderIsStillWritten) {
   if (geteuid() == 0) GTEST_SKIP() << "running as root: a read-only folder does not stop root";
-  auto app = std::unique_ptr<TQZTApplication, void (*)(TQZTApplication*)>(new TQZTApplication(nullptr),
-                                                                          [](TQZTApplication* a) { a->Free(); });
   std::filesystem::create_directory(FDir / "ro");
   Put("ro/app.log", "earlier\r\n");
   ::chmod((FDir / "ro").c_str(), 0555);
-  app->SetLogPrefix(ppFixed);
-  app->SetLogName(Path("ro/app.log"));
-  app->SetOptions(TQZTApplicationOptions{aoLogNr});
-  app->LogWrite(u"kept");
+  App->SetLogName(Path("ro/app.log"));
+  App->SetOptions(TQZTApplicationOptions{aoLogNr});
+  App->LogWrite(u"kept");
   ::chmod((FDir / "ro").c_str(), 0755);
   EXPECT_EQ(Slurp("ro/app.log"), "earlier\r\n00001: kept\r\n");
 }
 
-TEST_F(SharedFiles, ALogKeepsItsMode) {
-  auto app = std::unique_ptr<TQZTApplication, void (*)(TQZTApplication*)>(new TQZTApplication(nullptr),
-                                                                          [](TQZTApplication* a) { a->Free(); });
+TEST_F(SharedLog, ALogKeepsItsMode) {
   Put("app.log", "");
-  ::chmod((FDir / "app.log").c_str(), 0600);
-  app->SetLogPrefix(ppFixed);
-  app->SetLogName(Path("app.log"));
-  app->SetOptions(TQZTApplicationOptions{aoLogNr, aoLogAlwaysClear});
-  app->LogWrite(u"private");
+  ::chmod((FDir / "app.log").c_str(), 0640);  // a replacement from a temporary file would be 0600
+  App->SetLogName(Path("app.log"));
+  App->SetOptions(TQZTApplicationOptions{aoLogNr, aoLogAlwaysClear});
+  App->LogWrite(u"private");
   struct stat st {};
   ASSERT_EQ(::stat((FDir / "app.log").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_EQ(Slurp("app.log"), "00001: private\r\n");
 }
 
-TEST_F(SharedFiles, ALogLockedTooLongIsAnError) {
-  auto app = std::unique_ptr<TQZTApplication, void (*)(TQZTApplication*)>(new TQZTApplication(nullptr),
-                                                                          [](TQZTApplication* a) { a->Free(); });
-  app->SetLogPrefix(ppFixed);
-  app->SetLogName(Path("app.log"));
-  app->SetOptions(TQZTApplicationOptions{aoLogNr});
+TEST_F(SharedLog, ALogLockedTooLongIsAnError) {
+  App->SetLogName(Path("app.log"));
+  App->SetOptions(TQZTApplicationOptions{aoLogNr});
   Put("app.log", "");
   const int other = ::open((FDir / "app.log").c_str(), O_RDONLY);
   ASSERT_EQ(::flock(other, LOCK_EX), 0);
   testing_hooks::SetFileLockTimeout(50);
-  EXPECT_THROW(app->LogWrite(u"waits too long"), EInOutError);
+  EXPECT_THROW(App->LogWrite(u"waits too long"), EInOutError);
   testing_hooks::SetFileLockTimeout(-1);
   ::close(other);
-  app->LogWrite(u"written");
+  App->LogWrite(u"written");
   EXPECT_EQ(Slurp("app.log"), "00001: written\r\n") << "the refused entry took no number";
 }
 
