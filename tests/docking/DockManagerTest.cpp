@@ -259,14 +259,10 @@ TEST_F(DockManagerTest, SaveLoadSaveIsByteIdentical) {
 TEST_F(DockManagerTest, ALoadRepaintsOnlyThePanelsItChanges) {
   DockPanels({"P1", "P2", "P3"});
   auto panel = [this](const char16_t* AName) { return dynamic_cast<TQZTDockPanel*>(Form->FindComponent(AName)); };
-  auto dirty = [](TQZTDockPanel* APanel) {
-    TRect r;
-    return GetUpdateRect(APanel->Handle(), &r, false);
-  };
   const std::string same = Save();
   TBytesStream s(TBytes(same.begin(), same.end()));
   Manager->LoadFromStream(s);
-  for (const char16_t* n : {u"P1", u"P2", u"P3"}) EXPECT_FALSE(dirty(panel(n))) << StringToUtf8(n);
+  for (const char16_t* n : {u"P1", u"P2", u"P3"}) EXPECT_FALSE(NeedsPaint(panel(n))) << StringToUtf8(n);
   Pump();
   A->DockControl(panel(u"P3"), nullptr, alTop);
   Pump();
@@ -274,8 +270,8 @@ TEST_F(DockManagerTest, ALoadRepaintsOnlyThePanelsItChanges) {
   TBytesStream back(TBytes(same.begin(), same.end()));
   Manager->LoadFromStream(back);
   ASSERT_NE(panel(u"P1")->BoundsRect(), p1);
-  EXPECT_TRUE(dirty(panel(u"P1")));
-  EXPECT_TRUE(dirty(panel(u"P3")));
+  EXPECT_TRUE(NeedsPaint(panel(u"P1")));
+  EXPECT_TRUE(NeedsPaint(panel(u"P3")));
 }
 
 TEST_F(DockManagerTest, AFailedSaveToFileLeavesTheOldFile) {
@@ -735,39 +731,48 @@ TEST_F(DockManagerTest, IdsNamingTheFormASiteOrASitesParentLeaveTheirZoneEmpty) 
 // A layout's ids are found ignoring case, and its own events may add, rename
 // or free components while it is read: each id names what FindComponent
 // finds at that moment. The event acts when asked for the second panel.
-TEST_F(DockManagerTest, IdsNameWhatTheFormHoldsWhenEachIsRead) {
-  struct Case {
-    const char* Name;
-    std::function<void(TComponent* AForm)> Action;
-    const char16_t* ThirdId;
-    std::vector<UnicodeString> Panels;
-  };
-  auto rename = [](TComponent* AForm) { AForm->FindComponent(u"P3")->SetName(u"Q3"); };
-  const Case cases[] = {
-      {"case ignored", nullptr, u"FRMMAIN.p3", {u"P1", u"P2", u"P3"}},
-      {"panel added", [this](TComponent*) { NewPanel("P4"); }, u"frmMain.P4", {u"P1", u"P2", u"P4"}},
-      {"panel renamed, new name", rename, u"frmMain.Q3", {u"P1", u"P2", u"Q3"}},
-      {"panel renamed, old name", rename, u"frmMain.P3", {u"P1", u"P2"}},
-      {"panel freed", [](TComponent* AForm) { delete AForm->FindComponent(u"P3"); }, u"frmMain.P3", {u"P1", u"P2"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Name);
-    TearDown();
-    SetUp();
-    DockPanels({"P1", "P2", "P3"});
-    Manager->SetOnGetComp([&](TObject*, const TQZTString& AId, TComponent*&) {
-      if (AId == u"frmMain.P2" && c.Action) c.Action(Form);
-    });
-    Load(kHead +
-         "<sitelist><site id=\"frmMain.dsMain\"><zone kind=\"TABS\"><zone kind=\"PANEL\" id=\"frmMain.P1\" "
-         "visible=\"1\"/><zone kind=\"PANEL\" id=\"frmMain.P2\" visible=\"1\"/><zone kind=\"PANEL\" id=\"" +
-         StringToUtf8(c.ThirdId) + "\" visible=\"1\"/></zone></site></sitelist>");
-    std::vector<UnicodeString> names;
-    for (Integer i = 0; i < A->PanelCount(); ++i) names.push_back(A->Panels(i)->Name());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, c.Panels);
-  }
+struct TIdCase {
+  const char* Name;
+  std::function<void(TComponent* AForm)> Action;
+  const char16_t* ThirdId;
+  std::vector<UnicodeString> Panels;
+};
+void PrintTo(const TIdCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+
+class IdsReadInTurn : public DockManagerTest, public ::testing::WithParamInterface<TIdCase> {};
+
+TEST_P(IdsReadInTurn, NameWhatTheFormHoldsWhenEachIsRead) {
+  const TIdCase& c = GetParam();
+  DockPanels({"P1", "P2", "P3"});
+  Manager->SetOnGetComp([&](TObject*, const TQZTString& AId, TComponent*&) {
+    if (AId == u"frmMain.P2" && c.Action) c.Action(Form);
+  });
+  Load(kHead +
+       "<sitelist><site id=\"frmMain.dsMain\"><zone kind=\"TABS\"><zone kind=\"PANEL\" id=\"frmMain.P1\" "
+       "visible=\"1\"/><zone kind=\"PANEL\" id=\"frmMain.P2\" visible=\"1\"/><zone kind=\"PANEL\" id=\"" +
+       StringToUtf8(c.ThirdId) + "\" visible=\"1\"/></zone></site></sitelist>");
+  std::vector<UnicodeString> names;
+  for (Integer i = 0; i < A->PanelCount(); ++i) names.push_back(A->Panels(i)->Name());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, c.Panels);
 }
+
+void RenameP3(TComponent* AForm) { AForm->FindComponent(u"P3")->SetName(u"Q3"); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, IdsReadInTurn,
+    ::testing::Values(TIdCase{"CaseIgnored", nullptr, u"FRMMAIN.p3", {u"P1", u"P2", u"P3"}},
+                      TIdCase{"PanelAdded",
+                              [](TComponent* AForm) { (new TQZTDockPanel(AForm))->SetName(u"P4"); },
+                              u"frmMain.P4",
+                              {u"P1", u"P2", u"P4"}},
+                      TIdCase{"PanelRenamedNewName", RenameP3, u"frmMain.Q3", {u"P1", u"P2", u"Q3"}},
+                      TIdCase{"PanelRenamedOldName", RenameP3, u"frmMain.P3", {u"P1", u"P2"}},
+                      TIdCase{"PanelFreed",
+                              [](TComponent* AForm) { delete AForm->FindComponent(u"P3"); },
+                              u"frmMain.P3",
+                              {u"P1", u"P2"}}),
+    [](const auto& AInfo) { return std::string(AInfo.param.Name); });
 
 TEST_F(DockManagerTest, ADockedSiteNamingNoSiteIsSkippedWithItsZones) {
   DockPanels({"P1", "P2"});

@@ -13,6 +13,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Screen.h"
 #include "platform/win/Desktop.h"
+#include "platform/win/Windows.h"
 
 namespace kestrane::sitetest {
 
@@ -95,6 +96,11 @@ class SiteFixture : public ::testing::Test {
   }
   static TPoint ButtonCenter(TQZTDockPanel* P, TQZTPanelBtnKind K) {
     return P->ClientToScreen(Center(P->ButtonsData().Buttons[K]));
+  }
+  // Whether a window waits for a paint.
+  static bool NeedsPaint(TWinControl* AControl) {
+    TRect r;
+    return GetUpdateRect(AControl->Handle(), &r, false);
   }
 
   TForm* Form = nullptr;

@@ -316,17 +316,13 @@ TEST_F(DockSiteTest, APassRepaintsOnlyThePanelsItChanged) {
   auto [p1, p2, p3] = SplitAndTabs();
   ASSERT_TRUE(p3->Visible());
   ASSERT_FALSE(p2->Visible());
-  auto dirty = [](TQZTDockPanel* APanel) {
-    TRect r;
-    return GetUpdateRect(APanel->Handle(), &r, false);
-  };
   A->UpdateLayout(true, nullptr);
-  EXPECT_FALSE(dirty(p1));
-  EXPECT_FALSE(dirty(p3));
+  EXPECT_FALSE(NeedsPaint(p1));
+  EXPECT_FALSE(NeedsPaint(p3));
   const TRect content = p2->ContentArea();
   A->SetWidth(A->Width() - 40);
-  EXPECT_TRUE(dirty(p1));
-  EXPECT_TRUE(dirty(p3));
+  EXPECT_TRUE(NeedsPaint(p1));
+  EXPECT_TRUE(NeedsPaint(p3));
   EXPECT_NE(p2->ContentArea(), content);
   EXPECT_EQ(p2->ContentArea(), p3->ContentArea());
 }
