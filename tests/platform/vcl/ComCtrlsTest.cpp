@@ -287,8 +287,6 @@ TEST_F(ComCtrlsTest, RichEditLoadsFromAStreamAndDrawsTheRuns) {
   EXPECT_EQ(re->ScrollY(), 0);
 }
 
-// A formatting rectangle as wide as the client area reaches under the scroll
-// bar: lines wrap where the text shows, so no line ends under it.
 // A click in a rich edit takes the focus from the control that had it, read
 // only or not.
 TEST_F(ComCtrlsTest, RichEditTakesTheFocusOnAClick) {
@@ -307,6 +305,8 @@ TEST_F(ComCtrlsTest, RichEditTakesTheFocusOnAClick) {
   EXPECT_FALSE(other->Focused());
 }
 
+// A formatting rectangle as wide as the client area reaches under the scroll
+// bar: lines wrap where the text shows, so no line ends under it.
 TEST_F(ComCtrlsTest, RichEditLinesWrapBeforeTheScrollBar) {
   auto* re = new TRichEdit(nullptr);
   re->SetBounds(10, 10, 200, 60);
