@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Today's bench_docking against an earlier revision's, in one run: builds the
-# program at BASE (a git worktree of that revision under build/compare/, kept
-# for the next run, with this tree's bench/docking copied in; Release) and in
-# this tree (build/bench unless BUILD_DIR is set), then runs the two in turn,
-# ROUNDS times (default 3), and prints each figure of both side by side with
-# base / this per round, then the best round of each and their ratio (the
-# machine may be shared: the best of the rounds is the least disturbed).
+# program at BASE (a copy of that revision's tree under build/compare/, kept
+# for the next run, with this tree's bench/docking and the bench headers it
+# includes copied in; Release) and in this tree (build/bench unless BUILD_DIR
+# is set), then runs the two in turn, ROUNDS times (default 3), and prints
+# each figure of both side by side with base / this per round, then the best
+# round of each and their ratio (the machine may be shared: the best of the
+# rounds is the least disturbed). BASE may be any revision with the docking
+# library, also one from before bench/docking.
 #
 #   bench/docking/compare.sh BASE [N...]
 #
@@ -34,9 +36,22 @@ build_bench() {  # source folder, build folder
 }
 
 src=$root/build/compare/$base
-[[ -d $src/src ]] || git -C "$root" worktree add --detach "$src/src" "$base" >/dev/null 2>&1
+if [[ ! -d $src/src ]]; then
+  # A plain copy of the tree: nothing to register with git, nothing left over
+  # when build/ is removed. Unpacked aside first, so a failed copy is not kept.
+  rm -rf "$src/src.part"
+  mkdir -p "$src/src.part"
+  git -C "$root" archive "$base" | tar -x -C "$src/src.part"
+  [[ -d $src/src.part/docking ]] || { echo "$base has no docking library" >&2; exit 1; }
+  mv "$src/src.part" "$src/src"
+fi
+# The program as it is here, with the shared bench headers it includes (a base
+# may predate them, or have older ones).
 rm -rf "$src/src/bench/docking"
 cp -r "$root/bench/docking" "$src/src/bench/docking"
+for header in $(sed -n 's|^#include "\(bench/[^"]*\)".*|\1|p' "$root"/bench/docking/*.cpp | sort -u); do
+  cp "$root/$header" "$src/src/$header"
+done
 echo "building bench_docking at $base and in $root ..." >&2
 build_bench "$src/src" "$src/build"
 build_bench "$root" "$build"
