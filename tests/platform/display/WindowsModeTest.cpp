@@ -281,6 +281,27 @@ TEST_F(WindowsModeTest, APopupMenuIsARealWindowAndAClickOutsideClosesIt) {
   ASSERT_TRUE(Until([&] { return ActiveMenu() == nullptr && Mapped().size() == 3 && Mirrored(); }));
 }
 
+// Input that comes while the program waits for it sends no message to the
+// program's windows. (Waiting through SDL made each such event send a
+// wake-up message to SDL's newest window, over a connection of its own: a
+// menu closed at once could be gone when it reached the server, a BadWindow
+// error.)
+TEST_F(WindowsModeTest, InputWhileWaitingSendsNothingToTheWindows) {
+  ASSERT_TRUE(Until([&] { return Mirrored(); }));
+  XSentEvents sent;
+  ASSERT_TRUE(sent.Start(FServer.Display())) << "the X server does not record";
+  for (int i = 0; i < 5; ++i) {
+    const TPoint p{Second->Left() + 200 + 10 * i, Second->Top() + 200};
+    FInput->MoveToLater(p.X, p.Y, 20);
+    ASSERT_TRUE(Until([&] {
+      TPoint c;
+      GetCursorPos(&c);
+      return c == p;
+    }));
+  }
+  EXPECT_EQ(sent.Windows(), std::vector<unsigned long>{});
+}
+
 TEST_F(WindowsModeTest, TheWindowManagersCloseRequestClosesTheForm) {
   bool closed = false;
   Second->SetOnClose([&](TObject*, TCloseAction&) { closed = true; });
