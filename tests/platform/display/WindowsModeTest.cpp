@@ -205,8 +205,11 @@ TEST_F(WindowsModeTest, EveryShownWindowIsARealWindowShowingTheDesktopsPixels) {
   First->SetBounds(100, 80, 300, 200);
   ASSERT_TRUE(Until([&] { return Mirrored() && ScreenDifferences() == 0; }))
       << "differences: " << ScreenDifferences() << ", " << Describe();
+  // The second form hidden, the layered window is over nothing of ours
+  // where it is most opaque.
   Second->Hide();
-  ASSERT_TRUE(Until([&] { return Mapped().size() == 2 && Mirrored(); }));
+  ASSERT_TRUE(Until([&] { return Mapped().size() == 2 && Mirrored() && ScreenDifferences() == 0; }))
+      << "differences: " << ScreenDifferences() << ", " << Describe();
   Second->Show();
   ASSERT_TRUE(Until([&] { return Mapped().size() == 3 && Mirrored() && ScreenDifferences() == 0; }));
   EXPECT_EQ(Mapped()[1].Title, "Second");  // shown last, in front of the first form
