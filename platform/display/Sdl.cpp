@@ -184,7 +184,9 @@ TSdlPresenterBase::~TSdlPresenterBase() {
 bool TSdlPresenterBase::PumpEvents(int timeoutMs) {
   if (FClosed) return false;
   SDL_Event e;
-  bool have = timeoutMs > 0 ? SDL_WaitEventTimeout(&e, timeoutMs) != 0 : SDL_PollEvent(&e) != 0;
+  bool have = SDL_PollEvent(&e) != 0;
+  if (!have && timeoutMs > 0)
+    have = WaitForDisplay(timeoutMs) ? SDL_PollEvent(&e) != 0 : SDL_WaitEventTimeout(&e, timeoutMs) != 0;
   while (have) {
     Handle(e);
     have = SDL_PollEvent(&e) != 0;

@@ -75,6 +75,13 @@ void SetWindowShape(SDL_Window* window, const std::vector<TRect>& rects, bool wh
 // logged once with its request and window, and never ends the program), and
 // the root's property changes as system events.
 void WatchDisplay(SDL_Window* window);
+// Waits until the display of our windows has something for us or `timeoutMs`
+// passes; false when no display is watched (the caller waits through SDL).
+// SDL's own wait makes each event that comes meanwhile send a wake-up message
+// to SDL's newest window over a second connection, which nothing orders
+// before that window's destruction: a menu or guide just closed made it a
+// BadWindow error.
+bool WaitForDisplay(int timeoutMs);
 // What a system event tells of the screen: the work area changed or a window
 // manager came or went (Desktop), a window was restacked (Stacking), the
 // manager changed a window's state or the workspace shown (WindowState), or

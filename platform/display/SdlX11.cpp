@@ -11,6 +11,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -38,6 +39,9 @@ bool HasShape(::Display* display) {
 }
 
 Atom AtomOf(::Display* display, const char* name) { return XInternAtom(display, name, False); }
+
+// The display of our windows, once the first of them is watched.
+::Display* watched = nullptr;
 
 // --- Errors ---------------------------------------------------------------------------------
 
@@ -190,7 +194,6 @@ void WatchDisplay(SDL_Window* window) {
   ::Display* display = nullptr;
   ::Window xwindow = 0;
   if (!X11Of(window, display, xwindow)) return;
-  static ::Display* watched = nullptr;
   if (watched == display) return;
   watched = display;
   XSetErrorHandler(OnXError);
@@ -202,6 +205,15 @@ void WatchDisplay(SDL_Window* window) {
   if (XGetWindowAttributes(display, root, &a))
     XSelectInput(display, root, a.your_event_mask | PropertyChangeMask | SubstructureNotifyMask);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+bool WaitForDisplay(int timeoutMs) {
+  if (!watched) return false;
+  // Events a request read while it waited for its reply are not waited for.
+  if (XEventsQueued(watched, QueuedAfterFlush) > 0) return true;
+  pollfd p{ConnectionNumber(watched), POLLIN, 0};
+  poll(&p, 1, timeoutMs);
+  return true;
 }
 
 TRootChange RootChangeOf(const SDL_SysWMmsg* message) {

@@ -205,8 +205,11 @@ TEST_F(WindowsModeTest, EveryShownWindowIsARealWindowShowingTheDesktopsPixels) {
   First->SetBounds(100, 80, 300, 200);
   ASSERT_TRUE(Until([&] { return Mirrored() && ScreenDifferences() == 0; }))
       << "differences: " << ScreenDifferences() << ", " << Describe();
+  // The second form hidden, the layered window is over nothing of ours
+  // where it is most opaque.
   Second->Hide();
-  ASSERT_TRUE(Until([&] { return Mapped().size() == 2 && Mirrored(); }));
+  ASSERT_TRUE(Until([&] { return Mapped().size() == 2 && Mirrored() && ScreenDifferences() == 0; }))
+      << "differences: " << ScreenDifferences() << ", " << Describe();
   Second->Show();
   ASSERT_TRUE(Until([&] { return Mapped().size() == 3 && Mirrored() && ScreenDifferences() == 0; }));
   EXPECT_EQ(Mapped()[1].Title, "Second");  // shown last, in front of the first form
@@ -279,6 +282,27 @@ TEST_F(WindowsModeTest, APopupMenuIsARealWindowAndAClickOutsideClosesIt) {
   // A click on the second form, outside the menu, closes it.
   Click({Second->Left() + 300, Second->Top() + 200});
   ASSERT_TRUE(Until([&] { return ActiveMenu() == nullptr && Mapped().size() == 3 && Mirrored(); }));
+}
+
+// Input that comes while the program waits for it sends no message to the
+// program's windows. (Waiting through SDL made each such event send a
+// wake-up message to SDL's newest window, over a connection of its own: a
+// menu closed at once could be gone when it reached the server, a BadWindow
+// error.)
+TEST_F(WindowsModeTest, InputWhileWaitingSendsNothingToTheWindows) {
+  ASSERT_TRUE(Until([&] { return Mirrored(); }));
+  XSentEvents sent;
+  ASSERT_TRUE(sent.Start(FServer.Display())) << "the X server does not record";
+  for (int i = 0; i < 5; ++i) {
+    const TPoint p{Second->Left() + 200 + 10 * i, Second->Top() + 200};
+    FInput->MoveToLater(p.X, p.Y, 20);
+    ASSERT_TRUE(Until([&] {
+      TPoint c;
+      GetCursorPos(&c);
+      return c == p;
+    }));
+  }
+  EXPECT_EQ(sent.Windows(), std::vector<unsigned long>{});
 }
 
 TEST_F(WindowsModeTest, TheWindowManagersCloseRequestClosesTheForm) {

@@ -2,8 +2,10 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/record.h>
 #include <X11/extensions/shape.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -338,6 +340,67 @@ bool ShapeContains(const std::string& display, unsigned long window, int x, int 
   return in;
 }
 
+struct XSentEvents::TState {
+  ::Display* Control = nullptr;
+  ::Display* Data = nullptr;
+  XRecordContext Context = 0;
+  ::Window Root = 0;
+  bool Started = false;
+  std::vector<unsigned long> Windows;
+};
+
+XSentEvents::XSentEvents() : F(std::make_unique<TState>()) {}
+
+namespace {
+
+void OnRecorded(XPointer closure, XRecordInterceptData* d) {
+  auto* s = reinterpret_cast<XSentEvents::TState*>(closure);
+  if (d->category == XRecordStartOfData) s->Started = true;
+  if (d->category == XRecordFromClient && d->data_len * 4 >= sizeof(xSendEventReq)) {
+    const auto* req = reinterpret_cast<const xSendEventReq*>(d->data);
+    if (req->reqType == X_SendEvent && req->destination != s->Root) s->Windows.push_back(req->destination);
+  }
+  XRecordFreeData(d);
+}
+
+}  // namespace
+
+bool XSentEvents::Start(const std::string& display) {
+  F->Control = XOpenDisplay(display.c_str());
+  F->Data = XOpenDisplay(display.c_str());
+  int major = 0, minor = 0;
+  if (!F->Control || !F->Data || !XRecordQueryVersion(F->Control, &major, &minor)) return false;
+  F->Root = DefaultRootWindow(F->Control);
+  XRecordRange* range = XRecordAllocRange();
+  range->core_requests.first = range->core_requests.last = X_SendEvent;
+  XRecordClientSpec clients = XRecordAllClients;
+  F->Context = XRecordCreateContext(F->Control, 0, &clients, 1, &range, 1);
+  XFree(range);
+  XSync(F->Control, False);
+  if (!F->Context || !XRecordEnableContextAsync(F->Data, F->Context, OnRecorded, reinterpret_cast<XPointer>(F.get())))
+    return false;
+  for (int i = 0; i < 500 && !F->Started; ++i) {
+    XRecordProcessReplies(F->Data);
+    if (!F->Started) usleep(10000);
+  }
+  return F->Started;
+}
+
+std::vector<unsigned long> XSentEvents::Windows() {
+  if (F->Started) XRecordProcessReplies(F->Data);
+  return F->Windows;
+}
+
+XSentEvents::~XSentEvents() {
+  if (F->Context) {
+    XRecordDisableContext(F->Control, F->Context);
+    XRecordFreeContext(F->Control, F->Context);
+    XSync(F->Control, False);
+  }
+  if (F->Data) XCloseDisplay(F->Data);
+  if (F->Control) XCloseDisplay(F->Control);
+}
+
 XInput::XInput(const std::string& display) {
   ::Display* dpy = XOpenDisplay(display.c_str());
   int event = 0, error = 0, major = 0, minor = 0;
@@ -356,6 +419,13 @@ void XInput::MoveTo(int x, int y) {
   auto* dpy = static_cast<::Display*>(FDisplay);
   XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
   XSync(dpy, False);
+}
+
+void XInput::MoveToLater(int x, int y, int delayMs) {
+  auto* dpy = static_cast<::Display*>(FDisplay);
+  // The server holds the request that long; waiting for it would wait as long.
+  XTestFakeMotionEvent(dpy, -1, x, y, unsigned(delayMs));
+  XFlush(dpy);
 }
 
 void XInput::Button(int button, bool down) {

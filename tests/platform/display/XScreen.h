@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,25 @@ class XCompositor {
 // Whether a window's shape holds the point (window coordinates).
 bool ShapeContains(const std::string& display, unsigned long window, int x, int y);
 
+// Every window but the root that any client sends an event to (a SendEvent
+// request), as the X server sees it, from Start on (the RECORD extension).
+class XSentEvents {
+ public:
+  XSentEvents();
+  ~XSentEvents();
+  XSentEvents(const XSentEvents&) = delete;
+  XSentEvents& operator=(const XSentEvents&) = delete;
+  // False when the server does not record.
+  bool Start(const std::string& display);
+  // The windows sent to so far, in order.
+  std::vector<unsigned long> Windows();
+
+  struct TState;
+
+ private:
+  std::unique_ptr<TState> F;
+};
+
 // Input through the XTest extension, and the window manager's requests.
 class XInput {
  public:
@@ -96,6 +116,9 @@ class XInput {
   XInput& operator=(const XInput&) = delete;
   bool Ok() const { return FDisplay != nullptr; }
   void MoveTo(int x, int y);
+  // The same, `delayMs` later, without waiting for it: the motion comes
+  // while the program runs on.
+  void MoveToLater(int x, int y, int delayMs);
   void Button(int button, bool down);
   // Presses and releases the key of that key symbol name ("k", "Return").
   void Type(const char* keysym);
