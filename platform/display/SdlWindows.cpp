@@ -203,6 +203,9 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
       }
       if (real.Rect != r) {
         real.Expected.Requested(r, d.Now());
+        // A manager may change the request, or refuse it without a word
+        // (no configure event): where the window is, is looked at again.
+        FMoved = FMoved || !real.Kind.OverrideRedirect;
         if (real.Rect.Width() != r.Width() || real.Rect.Height() != r.Height()) {
           SDL_SetWindowSize(real.Window, r.Width(), r.Height());
           real.Dirty = true;
@@ -394,6 +397,7 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     if (active == FFocused) return;
     auto it = FReals.find(active);
     if (it != FReals.end() && it->second.Shown && !it->second.Kind.OverrideRedirect) {
+      sdl::ActivateWindow(it->second.Window, FManager);
       // Raising may have put it above the desktop's topmost windows.
       Restack();
     }

@@ -376,7 +376,9 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     }
     if (!accepted()) KeepScreenshot("no-preview");
     ASSERT_TRUE(accepted()) << AStep << ": no preview at " << target.X << "," << target.Y << " guide " << g.Left << ","
-                            << g.Top << " alpha " << guide->State().Alpha;
+                            << g.Top << " alpha " << guide->State().Alpha << " drag " << (Drag() != nullptr)
+                            << " capture " << (GetCapture() != 0) << " active "
+                            << (GetActiveWindow() == Form->Handle());
     Settle(300);  // the preview grows into place
     const TRect shown = preview->State().Bounds;
     Check(AStep + " mid-drag");
