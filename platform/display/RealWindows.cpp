@@ -32,7 +32,8 @@ TRealKind RealKindOf(HWND AWindow) {
 }
 
 bool FocusMayActivate(HWND AWindow) {
-  return AWindow && IsWindowEnabled(AWindow) && !(ExStyleOf(AWindow) & WS_EX_NOACTIVATE) && !GetCapture();
+  return AWindow && IsWindowVisible(AWindow) && IsWindowEnabled(AWindow) && !(ExStyleOf(AWindow) & WS_EX_NOACTIVATE) &&
+         !GetCapture();
 }
 
 std::vector<TStackStep> PlanOverrideStacking(const std::vector<bool>& AOverrideFrontToBack) {

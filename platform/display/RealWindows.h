@@ -32,7 +32,8 @@ struct TRealKind {
 TRealKind RealKindOf(HWND AWindow);
 
 // Whether the real input focus arriving at this window may activate it: only
-// a window that can be activated, and never while the mouse is captured (a
+// a shown window that can be activated (one the program hides may be shown
+// by someone else for a moment), and never while the mouse is captured (a
 // drag, a menu, a move or size loop), which activation would end.
 bool FocusMayActivate(HWND AWindow);
 

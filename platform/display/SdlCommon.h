@@ -82,25 +82,36 @@ void WatchDisplay(SDL_Window* window);
 // before that window's destruction: a menu or guide just closed made it a
 // BadWindow error.
 bool WaitForDisplay(int timeoutMs);
-// What a system event tells of the screen: the work area changed or a window
-// manager came or went (Desktop), a window was restacked (Stacking), the
-// manager changed a window's state or the workspace shown (WindowState), or
+// What a system event tells of the screen: the work area changed (Desktop),
+// a window was restacked (Stacking), the manager changed a window's state or the workspace shown (WindowState), or
 // a window's frame (Frame).
 enum class TRootChange : uint8_t { Other, Desktop, Stacking, WindowState, Frame };
 TRootChange RootChangeOf(const SDL_SysWMmsg* message);
-// Whether a window manager runs (one that says so, as the desktops' do).
-bool ManagerRuns(SDL_Window* window);
 // Makes a real window, before its first map, the kind given: override-redirect
-// or managed, its type, the window it is transient for (null: none).
+// or managed (without decorations), its type, the window it is transient for
+// (null: none).
 void SetWindowKind(SDL_Window* window, const TRealKind& kind, SDL_Window* transientFor);
-// Asks the window manager not to focus the window when it is next shown.
-void MapWithoutFocus(SDL_Window* window);
+// Before a withdrawn window is mapped: its kind, and the state it is to show
+// in (off the task bar and pager, maximized), told afresh as the window
+// manager wants them.
+void PrepareMap(SDL_Window* window, const TRealKind& kind, SDL_Window* transientFor, bool maximized);
+// Asks the window manager to focus a managed window when it is next mapped
+// (or deiconified), or not to (then it takes no input until AcceptFocus,
+// once the manager has seen the map).
+void FocusOnMap(SDL_Window* window, bool focus);
+void AcceptFocus(SDL_Window* window);
 // Raises the window and gives it the input focus: through the window manager
 // when it manages the window, directly otherwise.
 void ActivateWindow(SDL_Window* window, bool manager);
 // Where the window really is now on the screen (asked of the server, not
 // SDL's cache, which echoes of our moves may have left behind).
 bool RealGeometry(SDL_Window* window, TRect& rect);
+// Where the pointer is on the screen now and whether a button is held, asked
+// of the server. (SDL's own answer is renewed only by a device's motion,
+// never by a warp of the pointer.) `window`: any of ours, for the display.
+bool PointerState(SDL_Window* window, TPoint& p, bool& held);
+// Whether the window is mapped now (by us or by anyone else).
+bool IsMapped(SDL_Window* window);
 // Whether one of the windows has the input focus now (asked of the server:
 // its focus events may still be on their way).
 bool HoldsInputFocus(const std::vector<SDL_Window*>& windows);
@@ -112,6 +123,9 @@ void AskMaximized(SDL_Window* window, bool maximized);
 void MoveWindowTo(SDL_Window* window, TPoint p);
 // Brings an iconified window back.
 void Deiconify(SDL_Window* window);
+// A window manager that comes or replaces another knows nothing of the
+// order asked of the last one: the next restack asks again.
+void ForgetManagedOrder();
 // Stacks the windows in this order, front first (`override`: which ones are
 // override-redirect), without ever configuring a window against another
 // that is not its sibling.

@@ -21,7 +21,7 @@
 
 #include "platform/display/Presenters.h"
 #include "platform/display/SdlCommon.h"
-#include "platform/display/SdlCompositor.h"
+#include "platform/display/SdlManagers.h"
 #include "platform/gfx/Rects.h"
 #include "platform/rtl/Text.h"
 #include "platform/win/Desktop.h"
@@ -71,13 +71,16 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     // Translucent windows need the compositing manager: never ask it to step aside.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     ReadMonitors();
-    FCompositor = std::make_unique<sdl::TCompositorWatch>();
+    FManagers = std::make_unique<sdl::TManagersWatch>();
+    FManager = FManagers->ManagerRuns();
+    TDesktop::Instance().SetCanMinimize(FManager);
     TDesktop::Instance().SetWindowObserver([this](HWND, TWindowChange) { FSync = true; });
     SDL_StartTextInput();
   }
 
   ~TSdlWindowsPresenter() override {
     TDesktop::Instance().SetWindowObserver(nullptr);
+    TDesktop::Instance().SetCanMinimize(true);
     for (auto& [h, real] : FReals) SDL_DestroyWindow(real.Window);
     FReals.clear();
   }
@@ -108,7 +111,7 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
           if (TRect p = Intersect(r, real.Rect); !p.IsEmpty()) parts.push_back(p);
       real.Dirty = false;
       if (parts.empty()) continue;
-      if (FCompositor->Runs())
+      if (FManagers->Composited())
         ShowOwnPixels(h, real, parts);
       else
         sdl::ShowParts(real.Window, image, {real.Rect.Left, real.Rect.Top}, parts);
@@ -168,8 +171,8 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
       it = std::find(tops.begin(), tops.end(), it->first) == tops.end() || it->second.Alpha != WantsAlpha(it->first)
                ? Destroy(it)
                : std::next(it);
-    std::vector<HWND> stack;
-    for (HWND h : tops) {
+    std::vector<HWND> placed;
+    for (HWND h : OwnersFirst(tops)) {
       TWindowCover cover = d.WindowCoverage(h, &FAlpha);
       TRect r;
       GetWindowRect(h, &r);
@@ -200,6 +203,9 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
       }
       if (real.Rect != r) {
         real.Expected.Requested(r, d.Now());
+        // A manager may change the request, or refuse it without a word
+        // (no configure event): where the window is, is looked at again.
+        FMoved = FMoved || !real.Kind.OverrideRedirect;
         if (real.Rect.Width() != r.Width() || real.Rect.Height() != r.Height()) {
           SDL_SetWindowSize(real.Window, r.Width(), r.Height());
           real.Dirty = true;
@@ -222,12 +228,30 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
         real.Shape.clear();
       }
       if (!real.Shown) Show(h, real);
-      stack.push_back(h);
+      placed.push_back(h);
     }
-    FStack = stack;
+    FStack.clear();
+    std::copy_if(tops.begin(), tops.end(), std::back_inserter(FStack),
+                 [&](HWND h) { return std::find(placed.begin(), placed.end(), h) != placed.end(); });
     // Restacked whatever changed: SDL and the window manager raise windows
     // on their own now and then (showing, resizing, focusing).
     Restack();
+  }
+
+  // The windows with each one's owners before it: a form is transient for
+  // its owner's real window from its first map on (a manager may read that
+  // only then).
+  static std::vector<HWND> OwnersFirst(const std::vector<HWND>& AWindows) {
+    std::vector<HWND> out, chain;
+    auto listed = [&](HWND h) { return std::find(out.begin(), out.end(), h) != out.end(); };
+    for (HWND h : AWindows) {
+      chain.clear();
+      for (HWND o = h; o && !listed(o) && std::find(AWindows.begin(), AWindows.end(), o) != AWindows.end();
+           o = GetWindowOwner(o))
+        chain.push_back(o);
+      out.insert(out.end(), chain.rbegin(), chain.rend());
+    }
+    return out;
   }
 
   std::map<HWND, TReal>::iterator Destroy(std::map<HWND, TReal>::iterator it) {
@@ -240,7 +264,9 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
   }
 
   // Layered windows get an alpha channel while a compositing manager runs.
-  bool WantsAlpha(HWND h) const { return FCompositor->Runs() && (GetWindowLongPtrW(h, GWL_EXSTYLE) & WS_EX_LAYERED); }
+  bool WantsAlpha(HWND h) const {
+    return FManagers->Composited() && (GetWindowLongPtrW(h, GWL_EXSTYLE) & WS_EX_LAYERED);
+  }
 
   // Under a compositing manager every window shows its own pixels (with an
   // alpha channel: premultiplied, as the manager wants them): the desktop
@@ -289,12 +315,17 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
   }
 
   void Show(HWND h, TReal& real) {
-    // Only the desktop's active window is to take the focus as it maps.
-    if (!real.Kind.OverrideRedirect && GetActiveWindow() != h) sdl::MapWithoutFocus(real.Window);
+    // Only the desktop's active window is to take the focus as it maps; the
+    // others take it when clicked or activated later, never asking for the
+    // user's attention.
+    const bool managed = !real.Kind.OverrideRedirect, focus = GetActiveWindow() == h;
+    if (!real.Minimized) sdl::PrepareMap(real.Window, real.Kind, real.TransientFor, real.Zoomed);
+    if (managed) sdl::FocusOnMap(real.Window, focus);
     if (real.Minimized)
       sdl::Deiconify(real.Window);
     else
       SDL_ShowWindow(real.Window);
+    if (managed && !focus) sdl::AcceptFocus(real.Window);
     real.Minimized = false;
     real.Shown = true;
     real.Dirty = true;
@@ -341,15 +372,12 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     // SDL gives the window the visual asked for, with a colormap and a
     // border pixel of its own, as X wants for a visual not the root's.
     bool alpha = WantsAlpha(h);
-    if (alpha) SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, FCompositor->AlphaVisual().c_str());
+    if (alpha) SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, FManagers->AlphaVisual().c_str());
     SDL_Window* w = SDL_CreateWindow(text.c_str(), r.Left, r.Top, std::max<Integer>(1, r.Width()),
                                      std::max<Integer>(1, r.Height()), flags);
     if (alpha) SDL_ResetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID);
     if (!w) throw EPresenterError(Utf8ToString(std::string("Cannot show a window: ") + SDL_GetError()));
-    if (FReals.empty()) {
-      sdl::WatchDisplay(w);
-      FManager = sdl::ManagerRuns(w);
-    }
+    if (FReals.empty()) sdl::WatchDisplay(w);
     auto owner = FReals.find(kind.TransientFor);
     TReal real;
     real.Window = w;
@@ -389,6 +417,9 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
       case SDL_WINDOWEVENT_EXPOSED:
         it->second.Dirty = true;
         break;
+      case SDL_WINDOWEVENT_SHOWN:
+        if (!it->second.Shown) FMapped = true;
+        break;
       case SDL_WINDOWEVENT_FOCUS_GAINED:
         // The user (or the window manager) chose this window. A window that
         // came with a drag or a menu does not end it: the active window
@@ -424,12 +455,8 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     // pointer may be anywhere and the window reporting it may be moving: the
     // pointer's screen position is the truth. Otherwise windows stay put and
     // the event's own position (in event order) is.
-    if (GetCapture()) {
-      int gx = 0, gy = 0;
-      SDL_GetGlobalMouseState(&gx, &gy);
-      p = {gx, gy};
-      return true;
-    }
+    bool held = false;
+    if (GetCapture()) return Pointer(p, held);
     auto it = FReals.find(WindowOf(windowId));
     if (it == FReals.end()) return false;
     p = {it->second.Rect.Left + x, it->second.Rect.Top + y};
@@ -439,7 +466,6 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
   void HandleSystemEvent(const SDL_SysWMmsg* message) override {
     switch (sdl::RootChangeOf(message)) {
       case sdl::TRootChange::Desktop:
-        if (!FReals.empty()) FManager = sdl::ManagerRuns(FReals.begin()->second.Window);
         ReadMonitors();
         break;
       case sdl::TRootChange::Stacking:
@@ -456,6 +482,47 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
       default:
         break;
     }
+  }
+
+  // A window manager came, went or took over from another: it manages our
+  // windows as if it had been there from the start. It knows nothing of the
+  // order we asked for, may move them into its frames and tells their state
+  // anew. Where none runs, nothing could bring a minimized window back:
+  // minimizing is not possible, and forms it held minimized come back.
+  void ManagerChanged() {
+    FManager = FManagers->ManagerRuns();
+    TDesktop::Instance().SetCanMinimize(FManager);
+    sdl::ForgetManagedOrder();
+    FRestack = FStates = FMoved = FMapped = true;
+    FFocused = 0;
+    if (FManager) return;
+    std::vector<HWND> minimized;
+    for (const auto& [h, real] : FReals)
+      if (IsIconic(h)) minimized.push_back(h);
+    Restore(minimized);
+  }
+
+  static void Restore(const std::vector<HWND>& AWindows) {
+    for (HWND h : AWindows)
+      if (IsWindow(h) && IsIconic(h)) SendMessageW(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+  }
+
+  // A real window mapped while we keep it out of sight was mapped by someone
+  // else (a tool, a window manager that went): a minimized form comes back
+  // whole, as from a task bar; anything else the program hides goes out of
+  // sight again. While a manager runs, what it does to a window it iconified
+  // reaches the form through its state.
+  void FollowMaps() {
+    FMapped = false;
+    std::vector<HWND> minimized;
+    for (auto& [h, real] : FReals) {
+      if (real.Shown || (FManager && real.Minimized) || !sdl::IsMapped(real.Window)) continue;
+      if (IsIconic(h))
+        minimized.push_back(h);
+      else if (!IsWindowVisible(h))
+        SDL_HideWindow(real.Window);
+    }
+    Restore(minimized);
   }
 
   // What the manager did to the forms (a task bar's or pager's minimize,
@@ -483,19 +550,33 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
   }
 
   // Where the window manager put or sized a managed window, the desktop's
-  // window follows; echoes of our own requests are told apart.
-  void FollowManager() {
+  // window follows, in a drag too (a manager may keep a form it maps on the
+  // screen); echoes of our own requests are told apart. True while a window
+  // is not where the desktop has it and that may still be our own request on
+  // its way: it is looked at again.
+  bool FollowManager() {
     auto& d = TDesktop::Instance();
     std::vector<std::pair<HWND, TRect>> moves;
+    bool undecided = false;
     for (auto& [h, real] : FReals) {
       if (!real.Shown || real.Kind.OverrideRedirect) continue;
       TRect now;
-      if (!sdl::RealGeometry(real.Window, now) || now == real.Rect || !real.Expected.IsManagers(now, d.Now())) continue;
+      if (!sdl::RealGeometry(real.Window, now) || now == real.Rect) continue;
+      if (!real.Expected.IsManagers(now, d.Now())) {
+        undecided = true;
+        continue;
+      }
       real.Rect = now;
       moves.emplace_back(h, now);
     }
     for (const auto& [h, r] : moves)
       if (IsWindow(h)) SetWindowPos(h, 0, r.Left, r.Top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    return undecided;
+  }
+
+  // Where the pointer is on the screen, asked of the server.
+  bool Pointer(TPoint& p, bool& held) const {
+    return !FReals.empty() && sdl::PointerState(FReals.begin()->second.Window, p, held);
   }
 
   // Focus passing from one of our windows to another (a click on an
@@ -508,11 +589,14 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
 
   void AfterEvents() override {
     auto& d = TDesktop::Instance();
+    const sdl::TManagersWatch::TChanges changes = FManagers->Changes();
     // A compositing manager came or went: every window is shown anew.
-    if (FCompositor->Changed()) {
+    if (changes.Compositor) {
       FSync = true;
       for (auto& [h, real] : FReals) real.Dirty = true;
     }
+    if (changes.Manager) ManagerChanged();
+    if (FMapped) FollowMaps();
     // The manager raises frames on its own (a click, an activation); not
     // every such raise reaches us as an event, so the order is also looked
     // at now and then.
@@ -522,19 +606,14 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     }
     FRestack = false;
     if (FStates) FollowStates();
-    if (FMoved && !GetCapture()) {
-      FollowManager();
-      FMoved = false;
-    }
-    if (GetCapture()) {
+    if (FMoved) FMoved = FollowManager();
+    TPoint pointer, cur;
+    bool held = false;
+    if (GetCapture() && Pointer(pointer, held) && GetCursorPos(&cur) && cur != pointer) {
       // Captured: the pointer is followed wherever it is. (SDL drops a
       // motion whose position in its window did not change, which is every
       // motion of a window dragged along with the pointer.)
-      int gx = 0, gy = 0;
-      SDL_GetGlobalMouseState(&gx, &gy);
-      TPoint cur;
-      GetCursorPos(&cur);
-      if (cur != TPoint{gx, gy}) d.MouseMove(gx, gy);
+      d.MouseMove(pointer.X, pointer.Y);
     }
     if (FFocusLost && !SDL_GetKeyboardFocus() && !OursHoldFocus()) {
       // The program's windows lost the focus to another program.
@@ -543,11 +622,9 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
       FFocused = 0;
     }
     FFocusLost = false;
-    if (FLeft && !SDL_GetMouseFocus() && !SDL_GetGlobalMouseState(nullptr, nullptr)) {
+    if (FLeft && !SDL_GetMouseFocus() && Pointer(pointer, held) && !held) {
       // The pointer went out to the real screen: nothing of ours is under it.
-      int gx = 0, gy = 0;
-      SDL_GetGlobalMouseState(&gx, &gy);
-      d.MouseMove(gx, gy);
+      d.MouseMove(pointer.X, pointer.Y);
     }
     FLeft = false;
   }
@@ -558,7 +635,7 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
   std::vector<HWND> FStack;  // shown real windows, front to back, as stacked
   std::vector<uint8_t> FAlpha;
   std::vector<uint32_t> FOwnPixels;
-  std::unique_ptr<sdl::TCompositorWatch> FCompositor;
+  std::unique_ptr<sdl::TManagersWatch> FManagers;
   sdl::TDesktopImage FImage;
   bool FSync = true;
   HWND FFocused = 0;  // the window whose real window has (or was given) the input focus
@@ -567,6 +644,7 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
   bool FMoved = false;    // a real window reported a new place or size
   bool FRestack = false;  // a window of the screen was restacked
   bool FStates = false;   // the manager changed a window's state or the workspace
+  bool FMapped = false;   // a real window we keep out of sight may have been mapped
   Int64 FRestackedAt = 0;
   bool FManager = false;  // a window manager runs
 };

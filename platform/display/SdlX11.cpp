@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,30 @@ std::vector<unsigned long> LongsOf(::Display* display, ::Window window, const ch
 }
 
 // --- Window kinds ----------------------------------------------------------------------------
+
+// SDL offers to take the focus itself when the manager asks (WM_TAKE_FOCUS),
+// which it never does; a manager that asks a window mapped without the focus
+// then flags it as demanding attention. The manager gives the focus itself.
+void DropTakeFocus(::Display* display, ::Window window) {
+  Atom* protocols = nullptr;
+  int n = 0;
+  if (!XGetWMProtocols(display, window, &protocols, &n)) return;
+  const Atom takeFocus = AtomOf(display, "WM_TAKE_FOCUS");
+  std::vector<Atom> kept;
+  std::copy_if(protocols, protocols + n, std::back_inserter(kept), [&](Atom a) { return a != takeFocus; });
+  XFree(protocols);
+  if (kept.size() != size_t(n)) XSetWMProtocols(display, window, kept.data(), int(kept.size()));
+}
+
+// Whether the window manager may give the window the input focus (WM_HINTS).
+void SetInputHint(::Display* display, ::Window window, bool input) {
+  if (XWMHints* hints = XGetWMHints(display, window)) {
+    hints->flags |= InputHint;
+    hints->input = input ? True : False;
+    XSetWMHints(display, window, hints);
+    XFree(hints);
+  }
+}
 
 const char* TypeName(TRealType type) {
   switch (type) {
@@ -230,20 +255,7 @@ TRootChange RootChangeOf(const SDL_SysWMmsg* message) {
     return is("_NET_FRAME_EXTENTS") ? TRootChange::Frame : TRootChange::Other;
   }
   if (is("_NET_CURRENT_DESKTOP")) return TRootChange::WindowState;
-  return is("_NET_WORKAREA") || is("_NET_SUPPORTING_WM_CHECK") ? TRootChange::Desktop : TRootChange::Other;
-}
-
-bool ManagerRuns(SDL_Window* window) {
-  ::Display* display = nullptr;
-  ::Window xwindow = 0;
-  if (!X11Of(window, display, xwindow)) return false;
-  TQuiet q(display);
-  auto checkOf = [&](::Window w) -> ::Window {
-    std::vector<unsigned long> found = LongsOf(display, w, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
-    return found.size() == 1 ? found[0] : 0;
-  };
-  ::Window check = checkOf(DefaultRootWindow(display));
-  return check && checkOf(check) == check;
+  return is("_NET_WORKAREA") ? TRootChange::Desktop : TRootChange::Other;
 }
 
 void SetWindowKind(SDL_Window* window, const TRealKind& kind, SDL_Window* transientFor) {
@@ -263,13 +275,15 @@ void SetWindowKind(SDL_Window* window, const TRealKind& kind, SDL_Window* transi
     XSetTransientForHint(display, xwindow, owner);
   else
     XDeleteProperty(display, xwindow, XA_WM_TRANSIENT_FOR);
-  if (XWMHints* hints = XGetWMHints(display, xwindow)) {
-    hints->flags |= InputHint;
-    hints->input = kind.OverrideRedirect ? False : True;
-    XSetWMHints(display, xwindow, hints);
-    XFree(hints);
-  }
+  SetInputHint(display, xwindow, !kind.OverrideRedirect);
+  DropTakeFocus(display, xwindow);
   if (!kind.OverrideRedirect) {
+    // The forms draw their own frames. (SDL says so only when some client
+    // named the atom before, which no manager did when none has run yet.)
+    Atom motif = AtomOf(display, "_MOTIF_WM_HINTS");
+    long decorations[5] = {2, 0, 0, 0, 0};  // flags: decorations given; none
+    XChangeProperty(display, xwindow, motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char*>(decorations),
+                    5);
     // Our positions are the client's own, whatever frame the manager adds.
     XSizeHints hints{};
     long supplied = 0;
@@ -281,14 +295,48 @@ void SetWindowKind(SDL_Window* window, const TRealKind& kind, SDL_Window* transi
   XFlush(display);
 }
 
-void MapWithoutFocus(SDL_Window* window) {
+void PrepareMap(SDL_Window* window, const TRealKind& kind, SDL_Window* transientFor, bool maximized) {
+  SetWindowKind(window, kind, transientFor);
+  ::Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!X11Of(window, display, xwindow) || kind.OverrideRedirect) return;
+  // The manager drops a window's state when it is withdrawn; the next map
+  // reads it afresh.
+  std::vector<Atom> state;
+  if (kind.SkipTaskbar)
+    state = {AtomOf(display, "_NET_WM_STATE_SKIP_TASKBAR"), AtomOf(display, "_NET_WM_STATE_SKIP_PAGER")};
+  if (maximized)
+    state.insert(state.end(),
+                 {AtomOf(display, "_NET_WM_STATE_MAXIMIZED_VERT"), AtomOf(display, "_NET_WM_STATE_MAXIMIZED_HORZ")});
+  XChangeProperty(display, xwindow, AtomOf(display, "_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(state.data()), int(state.size()));
+  XFlush(display);
+}
+
+void FocusOnMap(SDL_Window* window, bool focus) {
   ::Display* display = nullptr;
   ::Window xwindow = 0;
   if (!X11Of(window, display, xwindow)) return;
-  // A user time of 0 asks the manager not to focus the window when it maps.
-  long zero = 0;
-  XChangeProperty(display, xwindow, AtomOf(display, "_NET_WM_USER_TIME"), XA_CARDINAL, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(&zero), 1);
+  // A user time of 0 asks the manager not to focus the window when it maps;
+  // some managers then flag it as demanding attention, unless it takes no
+  // input at all for the moment (AcceptFocus gives that back).
+  const Atom userTime = AtomOf(display, "_NET_WM_USER_TIME");
+  if (focus) {
+    XDeleteProperty(display, xwindow, userTime);
+  } else {
+    long zero = 0;
+    XChangeProperty(display, xwindow, userTime, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&zero), 1);
+  }
+  SetInputHint(display, xwindow, focus);
+}
+
+void AcceptFocus(SDL_Window* window) {
+  ::Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!X11Of(window, display, xwindow)) return;
+  SetInputHint(display, xwindow, true);
+  XFlush(display);
 }
 
 void ActivateWindow(SDL_Window* window, bool manager) {
@@ -326,6 +374,30 @@ bool RealGeometry(SDL_Window* window, TRect& rect) {
   return true;
 }
 
+bool PointerState(SDL_Window* window, TPoint& p, bool& held) {
+  ::Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!X11Of(window, display, xwindow)) {
+    held = SDL_GetGlobalMouseState(&p.X, &p.Y) != 0;
+    return true;
+  }
+  ::Window root = 0, child = 0;
+  int x = 0, y = 0;
+  unsigned mask = 0;
+  if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &p.X, &p.Y, &x, &y, &mask)) return false;
+  held = (mask & (Button1Mask | Button2Mask | Button3Mask)) != 0;
+  return true;
+}
+
+bool IsMapped(SDL_Window* window) {
+  ::Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!X11Of(window, display, xwindow)) return (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) != 0;
+  TQuiet q(display);
+  XWindowAttributes a;
+  return XGetWindowAttributes(display, xwindow, &a) && a.map_state != IsUnmapped;
+}
+
 bool HoldsInputFocus(const std::vector<SDL_Window*>& windows) {
   ::Display* display = nullptr;
   ::Window focus = 0, x = 0;
@@ -337,6 +409,8 @@ bool HoldsInputFocus(const std::vector<SDL_Window*>& windows) {
   }
   return false;
 }
+
+void ForgetManagedOrder() { lastManagedOrder.clear(); }
 
 void RestackWindows(const std::vector<SDL_Window*>& frontToBack, const std::vector<bool>& override) {
   std::vector<::Window> ids, tops;

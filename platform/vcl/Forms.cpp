@@ -552,6 +552,8 @@ void TCustomForm::ApplyWindowState() {
     }
     case wsMinimized:
       ShowWindow(FHandle, SW_MINIMIZE);
+      // Nowhere to minimize to (no window manager): the form stays as it was.
+      if (!IsIconic(FHandle)) FWindowState = IsZoomed(FHandle) ? wsMaximized : wsNormal;
       break;
     default:
       FrameChanged();

@@ -111,6 +111,11 @@ class TDesktop {
   // Told after a top-level window was created, destroyed, moved, resized,
   // shown, hidden, restacked or reshaped (nullptr: nobody). Kept across Reset.
   void SetWindowObserver(std::function<void(HWND, TWindowChange)> observer) { FWindowObserver = std::move(observer); }
+  // Whether a minimized window can be brought back (a window manager with a
+  // task bar runs); without that, minimizing leaves a window as it is, as a
+  // request to a manager that is not there does. Default true; kept across Reset.
+  void SetCanMinimize(bool on) { FCanMinimize = on; }
+  bool CanMinimize() const { return FCanMinimize; }
   // How the window shows; for Shaped, `alpha` (when given) receives the
   // coverage of each pixel of its rectangle (rows top-down, 0: not shown,
   // 255: opaque).
@@ -146,6 +151,7 @@ class TDesktop {
   Integer FWidth = 0;
   Integer FHeight = 0;
   std::function<void(HWND, TWindowChange)> FWindowObserver;
+  bool FCanMinimize = true;
 };
 
 }  // namespace kestrane

@@ -53,8 +53,12 @@ using Clock = std::chrono::steady_clock;
 
 struct TRun {
   const char* Name;
-  bool Manager;
+  bool Manager;  // a window manager runs from the start
   bool Compositor;
+  XWindowManager::TKind Kind = XWindowManager::Openbox;
+  // The program starts without a manager; one comes, another takes over from
+  // it, and it goes away while the main form is minimized.
+  bool LateManager = false;
 };
 
 TPoint Mid(const TRect& R) { return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}; }
@@ -74,7 +78,8 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     Home = fs::current_path();
     fs::current_path(Folder);
     if (GetParam().Manager) {
-      ASSERT_TRUE(FManager.Start(FServer.Display(), Folder.string())) << "openbox did not start";
+      ASSERT_TRUE(FManager.Start(FServer.Display(), Folder.string(), GetParam().Kind)) << "the manager did not start";
+      Managed = true;
     }
     if (GetParam().Compositor) {
       ASSERT_TRUE(FCompositor.Start(FServer.Display())) << "xcompmgr did not start";
@@ -179,7 +184,7 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
       }
       const bool transient = (GetWindowLongPtrW(h, GWL_EXSTYLE) & WS_EX_NOACTIVATE) != 0;
       if (c->OverrideRedirect != transient) return "wrong kind: " + StringToUtf8(GetClassNameW(h));
-      if (GetParam().Manager && !transient && !c->Reparented) return "not managed: " + StringToUtf8(GetClassNameW(h));
+      if (Managed && !transient && !c->Reparented) return "not managed: " + StringToUtf8(GetClassNameW(h));
       const bool layered = (GetWindowLongPtrW(h, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
       if ((c->Depth == 32) != (Composited && layered))
         return "wrong visual (depth " + std::to_string(c->Depth) + "): " + StringToUtf8(GetClassNameW(h));
@@ -275,7 +280,10 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
   // --- Input, through XTest
 
   void MoveTo(TPoint P) {
-    FInput->MoveTo(P.X, P.Y);
+    if (Warp)
+      FInput->WarpTo(P.X, P.Y);
+    else
+      FInput->MoveTo(P.X, P.Y);
     Until([&] {
       TPoint c;
       GetCursorPos(&c);
@@ -316,13 +324,24 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
   }
 
   // Picks an item of a menu of the bar: opens it with a click on its caption,
-  // then clicks the item.
-  void PickMenuItem(TMenuItem* AMenu, TMenuItem* AItem, const std::string& AStep) {
-    std::vector<TMenuItem*> items = Form->MenuBar()->BarItems();
+  // then clicks the item. With `AHover` the pointer first goes over a
+  // neighbouring bar item and back, and the open menu follows it.
+  void PickMenuItem(TMenuItem* AMenu, TMenuItem* AItem, const std::string& AStep, bool AHover = false) {
+    TMenuBar* bar = Form->MenuBar();
+    std::vector<TMenuItem*> items = bar->BarItems();
     Integer at = Integer(std::find(items.begin(), items.end(), AMenu) - items.begin());
     ASSERT_LT(size_t(at), items.size());
-    Click(Mid(ScreenRect(Form->MenuBar(), Form->MenuBar()->ItemRect(at))));
+    ASSERT_GT(items.size(), 1u);
+    const Integer neighbour = at > 0 ? at - 1 : at + 1;
+    const TPoint caption = Mid(ScreenRect(bar, bar->ItemRect(at)));
+    Click(caption);
     ASSERT_TRUE(Until([&] { return ActiveMenu() && !MenuItemScreenRect(AItem).IsEmpty(); })) << AStep;
+    if (AHover) {
+      MoveTo(Mid(ScreenRect(bar, bar->ItemRect(neighbour))));
+      ASSERT_TRUE(Until([&] { return bar->OpenIndex() == neighbour; })) << AStep << ": the menu does not follow";
+      MoveTo(caption);
+      ASSERT_TRUE(Until([&] { return bar->OpenIndex() == at && !MenuItemScreenRect(AItem).IsEmpty(); })) << AStep;
+    }
     Check(AStep + " open");
     Click(Mid(MenuItemScreenRect(AItem)));
     ASSERT_TRUE(Until([&] { return !ActiveMenu(); })) << AStep;
@@ -357,7 +376,9 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     }
     if (!accepted()) KeepScreenshot("no-preview");
     ASSERT_TRUE(accepted()) << AStep << ": no preview at " << target.X << "," << target.Y << " guide " << g.Left << ","
-                            << g.Top << " alpha " << guide->State().Alpha;
+                            << g.Top << " alpha " << guide->State().Alpha << " drag " << (Drag() != nullptr)
+                            << " capture " << (GetCapture() != 0) << " active "
+                            << (GetActiveWindow() == Form->Handle());
     Settle(300);  // the preview grows into place
     const TRect shown = preview->State().Bounds;
     Check(AStep + " mid-drag");
@@ -369,6 +390,27 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     EXPECT_TRUE(shown.Contains(Mid(landed))) << AStep;
     EXPECT_GT(both.Width() * both.Height() * 10, landed.Width() * landed.Height() * 6) << AStep;
     Check(AStep + " dropped");
+  }
+
+  void ClickCaptionButton(LRESULT AButton) {
+    const TRect w = Form->BoundsRect(), b = Form->CaptionButtonRect(AButton);
+    Click({w.Left + Mid(b).X, w.Top + Mid(b).Y});
+  }
+
+  // What the manager was told of our managed windows, where it is wrong: the
+  // owned forms stay off the task bar and the pager, and none demands
+  // attention (they are shown by the program, not asking for the user).
+  std::string StateFaults() const {
+    std::string out;
+    for (const XClientInfo& c : Clients()) {
+      if (!c.Viewable || c.OverrideRedirect) continue;
+      auto has = [&](const char* AState) {
+        return std::find(c.States.begin(), c.States.end(), AState) != c.States.end();
+      };
+      if (has("DEMANDS_ATTENTION")) out += c.Title + " demands attention; ";
+      if (c.TransientFor && !(has("SKIP_TASKBAR") && has("SKIP_PAGER"))) out += c.Title + " is on the task bar; ";
+    }
+    return out;
   }
 
   // What comes back after a restart: each panel's visibility, whether it
@@ -473,21 +515,17 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     // The main window maximized by its own button: the manager is told.
     // Minimized and restored from the task bar, it is maximized again.
     const unsigned long main = RealId(Form->Handle());
-    auto clickButton = [&](LRESULT AButton) {
-      const TRect w = Form->BoundsRect(), b = Form->CaptionButtonRect(AButton);
-      Click({w.Left + Mid(b).X, w.Top + Mid(b).Y});
-    };
     auto managerSaysMaximized = [&] {
       for (const XClientInfo& c : Clients())
         if (c.Id == main) return c.Maximized;
       return false;
     };
     const TRect mainNormal = Form->BoundsRect();
-    clickButton(HTMAXBUTTON);
+    ClickCaptionButton(HTMAXBUTTON);
     ASSERT_TRUE(Until([&] { return Form->WindowState() == wsMaximized && managerSaysMaximized(); }))
         << "the manager was not told of the maximize";
     ASSERT_NO_FATAL_FAILURE(Check("main window maximized"));
-    clickButton(HTMINBUTTON);
+    ClickCaptionButton(HTMINBUTTON);
     ASSERT_TRUE(Until([&] { return IsIconic(Form->Handle()); }));
     ASSERT_NO_FATAL_FAILURE(Check("maximized main window minimized"));
     FInput->RequestActivate(main);
@@ -501,16 +539,18 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     FInput->RequestActivate(main);
     ASSERT_TRUE(Until([&] { return Form->WindowState() == wsMaximized; }));
     ASSERT_NO_FATAL_FAILURE(Check("restored maximized again"));
-    clickButton(HTMAXBUTTON);
+    ClickCaptionButton(HTMAXBUTTON);
     ASSERT_TRUE(Until([&] { return Form->WindowState() == wsNormal && !managerSaysMaximized(); }));
     EXPECT_TRUE(Until([&] { return Form->BoundsRect() == mainNormal; })) << "not back at its place";
     ASSERT_NO_FATAL_FAILURE(Check("main window restored"));
   }
 
   XServer FServer;
-  XWindowManager FManager;
+  XWindowManager FManager, FSecondManager;
   XCompositor FCompositor;
   bool Composited = false;  // a compositing manager runs
+  bool Managed = false;     // a window manager runs
+  bool Warp = false;        // the pointer moves by warps, not by a device
   std::unique_ptr<XInput> FInput;
   std::unique_ptr<TPresenter> Presenter;
   TfrmMain* Form = nullptr;
@@ -521,6 +561,29 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
 
 TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
   ASSERT_NO_FATAL_FAILURE(Check("start"));
+  if (GetParam().LateManager) {
+    // A manager comes while the program runs, then another takes over from
+    // it: each manages the forms as if it had been there from the start,
+    // without a frame of its own, their places followed.
+    const unsigned long main = RealId(Form->Handle());
+    ASSERT_NE(main, 0u);
+    auto framed = [&] {
+      for (const XClientInfo& c : Clients())
+        if (c.Id == main) return c.Reparented && c.Viewable ? c.FrameTop : -1;
+      return -1;
+    };
+    ASSERT_TRUE(FManager.Start(FServer.Display(), Folder.string()));
+    Managed = true;
+    ASSERT_TRUE(Until([&] { return framed() >= 0; })) << "not managed";
+    Settle(300);
+    EXPECT_EQ(framed(), 0) << "the manager framed the main form";
+    ASSERT_NO_FATAL_FAILURE(Check("a manager came"));
+    ASSERT_TRUE(FSecondManager.Start(FServer.Display(), Folder.string(), XWindowManager::Openbox, true));
+    ASSERT_TRUE(Until([&] { return framed() >= 0; })) << "not managed by the new manager";
+    Settle(300);
+    EXPECT_EQ(framed(), 0) << "the new manager framed the main form";
+    ASSERT_NO_FATAL_FAILURE(Check("another manager took over"));
+  }
   ASSERT_TRUE(Form->pnlOutput->Showing() && Form->pnlSiteStructure->Showing());
 
   // Menus: a document from FILE, a dock style from STYLE.
@@ -528,7 +591,10 @@ TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
   ASSERT_NO_FATAL_FAILURE(PickMenuItem(Form->File1, Form->New1, "FILE"));
   ASSERT_TRUE(Until([&] { return Form->Site->PanelCount() == documents + 1; }));
   ASSERT_NO_FATAL_FAILURE(Check("FILE picked"));
-  ASSERT_NO_FATAL_FAILURE(PickMenuItem(Form->Style1, Form->VS20121, "STYLE"));
+  // By pointer warps, as keyboard-mouse tools move it: the open menu follows.
+  Warp = true;
+  ASSERT_NO_FATAL_FAILURE(PickMenuItem(Form->Style1, Form->VS20121, "STYLE by warps", true));
+  Warp = false;
   ASSERT_NO_FATAL_FAILURE(Check("STYLE picked"));
 
   // The output panel onto each area of the centre cross over the site
@@ -539,7 +605,9 @@ TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
   ASSERT_NO_FATAL_FAILURE(DragOntoGuide(moved, over, hsCenter, hsaZoneTop, "centre top"));
   ASSERT_NO_FATAL_FAILURE(DragOntoGuide(moved, over, hsCenter, hsaZoneRight, "centre right"));
   ASSERT_NO_FATAL_FAILURE(DragOntoGuide(moved, over, hsCenter, hsaZoneBottom, "centre bottom"));
-  ASSERT_NO_FATAL_FAILURE(DragOntoGuide(moved, over, hsCenter, hsaTabs, "centre tabs"));
+  Warp = true;
+  ASSERT_NO_FATAL_FAILURE(DragOntoGuide(moved, over, hsCenter, hsaTabs, "centre tabs by warps"));
+  Warp = false;
   ASSERT_NO_FATAL_FAILURE(DragOntoGuide(moved, over, hsLeft, hsaSiteLeft, "site left"));
 
   // A panel dragged out by its header floats in a form of its own, owned
@@ -580,7 +648,7 @@ TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
   Click({bar.X + 300, bar.Y});
   ASSERT_TRUE(Until([&] { return GetActiveWindow() == Form->Handle(); }));
   ASSERT_NO_FATAL_FAILURE(Check("main window clicked"));
-  if (GetParam().Manager) KeepScreenshot("floating-form-with-glows");
+  if (Managed) KeepScreenshot("floating-form-with-glows");
   if (GetParam().Compositor) {
     ASSERT_NO_FATAL_FAILURE(CheckBlendedOverScreen(f->Glow(alRight)->Handle(), "glow"));
     // The compositing manager goes and comes back: the layered windows follow.
@@ -593,35 +661,48 @@ TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
     ASSERT_NO_FATAL_FAILURE(CheckBlendedOverScreen(f->Glow(alRight)->Handle(), "glow, compositor back"));
   }
 
-  // Minimized by its own button: the floating form and its glows go along;
-  // restored from the task bar (without a window manager there is none: the
-  // system command comes straight).
-  {
-    TRect w = Form->BoundsRect();
-    TRect b = Form->CaptionButtonRect(HTMINBUTTON);
-    Click({w.Left + Mid(b).X, w.Top + Mid(b).Y});
-    ASSERT_TRUE(Until([&] { return IsIconic(Form->Handle()); }));
-    ASSERT_NO_FATAL_FAILURE(Check("minimized"));
-    for (const XClientInfo& c : Clients())
-      if (c.Viewable) ADD_FAILURE() << "still on screen after minimizing: " << c.Title;
-    if (GetParam().Manager) {
-      bool iconic = false;
-      for (const XClientInfo& c : Clients()) iconic = iconic || c.Iconic;
-      EXPECT_TRUE(iconic) << "the main window is not on the task bar";
-      unsigned long main = 0;
+  // Minimized by its own button. Under a window manager the floating form
+  // and its glows go along, and the task bar brings them back as they were:
+  // off the task bar and the pager, demanding no attention. Without one
+  // nothing could bring the form back: it stays as it is.
+  if (!Managed) {
+    ClickCaptionButton(HTMINBUTTON);
+    Settle(300);
+    EXPECT_FALSE(IsIconic(Form->Handle()));
+    EXPECT_EQ(Form->WindowState(), wsNormal);
+    ASSERT_NO_FATAL_FAILURE(Check("minimize without a manager"));
+  } else {
+    auto minimize = [&](const std::string& AStep) {
+      ClickCaptionButton(HTMINBUTTON);
+      ASSERT_TRUE(Until([&] { return IsIconic(Form->Handle()); }));
+      ASSERT_NO_FATAL_FAILURE(Check(AStep));
       for (const XClientInfo& c : Clients())
-        if (c.Iconic) main = c.Id;
-      FInput->RequestActivate(main);
-    } else {
-      PostMessageW(Form->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
-    }
+        if (c.Viewable) ADD_FAILURE() << AStep << ", still on screen: " << c.Title;
+    };
+    ASSERT_NO_FATAL_FAILURE(minimize("minimized"));
+    unsigned long main = 0;
+    for (const XClientInfo& c : Clients())
+      if (c.Iconic) main = c.Id;
+    ASSERT_NE(main, 0u) << "the main window is not on the task bar";
+    FInput->RequestActivate(main);
     ASSERT_TRUE(Until([&] { return !IsIconic(Form->Handle()) && IsWindowVisible(f->Handle()); }));
     ASSERT_NO_FATAL_FAILURE(Check("restored"));
     for (TAlign side : {alLeft, alTop, alRight, alBottom}) EXPECT_TRUE(IsWindowVisible(f->Glow(side)->Handle()));
+    EXPECT_EQ(StateFaults(), "") << "restored";
+    if (GetParam().LateManager) {
+      // The manager goes while the form is minimized: nothing else could
+      // bring it back, so it comes back whole by itself.
+      ASSERT_NO_FATAL_FAILURE(minimize("minimized again"));
+      FSecondManager.Stop();
+      Managed = false;
+      ASSERT_TRUE(Until([&] { return !IsIconic(Form->Handle()) && IsWindowVisible(f->Handle()); }))
+          << "lost with the manager";
+      ASSERT_NO_FATAL_FAILURE(Check("the manager gone"));
+    }
   }
 
   // What a task bar or pager asks of the window manager.
-  if (GetParam().Manager) {
+  if (Managed) {
     ASSERT_NO_FATAL_FAILURE(ManagersRequests(f, moved));
   }
 
@@ -693,6 +774,20 @@ TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
     ASSERT_NO_FATAL_FAILURE(Check("VIEW picked"));
   }
 
+  // The windows the program keeps out of sight, mapped by a tool: they go
+  // out of sight again.
+  {
+    int mapped = 0;
+    for (const XClientInfo& c : Clients())
+      if (!c.Viewable && !c.Iconic) {
+        FInput->Map(c.Id);
+        ++mapped;
+      }
+    EXPECT_GT(mapped, 0);
+    Settle(200);
+    ASSERT_NO_FATAL_FAILURE(Check("hidden windows mapped by a tool"));
+  }
+
   // Float one more panel, so that the restart has a floating form to bring
   // back, then quit through FILE and start again: the layout comes back.
   // The form is moved wholly onto the work area first: a manager may move a
@@ -725,11 +820,14 @@ TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
   ASSERT_TRUE(Until([&] { return FloatingForm() != nullptr; }));
   ASSERT_NO_FATAL_FAILURE(Check("started again"));
   EXPECT_EQ(LayoutText(), before);
+  EXPECT_EQ(StateFaults(), "") << "started again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, RealDesktopTest,
                          ::testing::Values(TRun{"openbox", true, false}, TRun{"compositor", true, true},
-                                           TRun{"no-manager", false, false}),
+                                           TRun{"no-manager", false, false},
+                                           TRun{"icewm", true, false, XWindowManager::IceWM},
+                                           TRun{"late-manager", false, false, XWindowManager::Openbox, true}),
                          [](const ::testing::TestParamInfo<TRun>& AInfo) {
                            std::string name = AInfo.param.Name;
                            std::erase(name, '-');

@@ -80,13 +80,15 @@ TEST(RealWindowsStacking, OverrideRedirectWindowsGoAboveTheManagedOneBehind) {
   }
 }
 
-// The real focus activates only windows that can be activated, and never
-// while the mouse is captured: a window that appears during a drag or with
-// a menu (the window manager may focus it) must not end the drag or menu.
+// The real focus activates only shown windows that can be activated, and
+// never while the mouse is captured: a window that appears during a drag or
+// with a menu (the window manager may focus it) must not end the drag or menu.
 TEST_F(RealWindowsTest, TheFocusActivatesOnlyWhatCanBeActivatedAndNeverMidDrag) {
   HWND form = Make(0);
   HWND other = Make(0);
   HWND guide = Make(WS_EX_LAYERED | WS_EX_NOACTIVATE);
+  EXPECT_FALSE(sdl::FocusMayActivate(other));  // hidden
+  for (HWND h : {form, other, guide}) ShowWindow(h, SW_SHOWNOACTIVATE);
   EXPECT_TRUE(sdl::FocusMayActivate(form));
   EXPECT_FALSE(sdl::FocusMayActivate(guide));
   EnableWindow(other, false);

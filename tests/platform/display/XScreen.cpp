@@ -220,6 +220,12 @@ void CollectClients(::Display* dpy, ::Window w, ::Window root, int stack, long p
       info.Type = AtomProperty(dpy, w, "_NET_WM_WINDOW_TYPE");
       info.Maximized = HasStates(dpy, w, {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
       info.FrameTop = FrameTopOf(dpy, w);
+      for (long state : LongsOf(dpy, w, "_NET_WM_STATE", XA_ATOM))
+        if (char* name = XGetAtomName(dpy, Atom(state))) {
+          const std::string prefix = "_NET_WM_STATE_";
+          info.States.push_back(std::string(name).substr(std::string(name).rfind(prefix, 0) == 0 ? prefix.size() : 0));
+          XFree(name);
+        }
       char* name = nullptr;
       if (XFetchName(dpy, w, &name) && name) info.Title = name;
       if (name) XFree(name);
@@ -247,47 +253,66 @@ std::vector<XClientInfo> ClientWindows(const std::string& display, long pid) {
   return out;
 }
 
-bool XWindowManager::Start(const std::string& display, const std::string& home) {
+namespace {
+
+// The owner of the screen's window manager selection (0: none).
+::Window ManagerOwner(::Display* dpy) {
+  return XGetSelectionOwner(dpy, XInternAtom(dpy, ("WM_S" + std::to_string(DefaultScreen(dpy))).c_str(), False));
+}
+
+// Whether the root names a check window that names itself, as a manager
+// that runs does.
+bool CheckWindowNamed(::Display* dpy) {
+  std::vector<long> check = LongsOf(dpy, DefaultRootWindow(dpy), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+  if (check.size() != 1) return false;
+  std::vector<long> self = LongsOf(dpy, ::Window(check[0]), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+  return self.size() == 1 && self[0] == check[0];
+}
+
+}  // namespace
+
+bool XWindowManager::Start(const std::string& display, const std::string& home, TKind kind, bool replace) {
+  ::Display* dpy = XOpenDisplay(display.c_str());
+  if (!dpy) return false;
+  auto old = XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+  const ::Window before = ManagerOwner(dpy);
   FPid = fork();
-  if (FPid < 0) return false;
+  if (FPid < 0) {
+    XCloseDisplay(dpy);
+    return false;
+  }
   if (FPid == 0) {
     setenv("DISPLAY", display.c_str(), 1);
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", home.c_str(), 1);
     setenv("XDG_CACHE_HOME", home.c_str(), 1);
-    execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+    const char* replacing = replace ? "--replace" : nullptr;
+    if (kind == IceWM)
+      execlp("icewm", "icewm", replacing, static_cast<char*>(nullptr));
+    else
+      execlp("openbox", "openbox", "--sm-disable", replacing, static_cast<char*>(nullptr));
     _exit(127);
   }
-  // Until it names its check window on the root.
-  ::Display* dpy = XOpenDisplay(display.c_str());
-  if (!dpy) return false;
-  Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+  // Until it owns the screen (when it takes over: a new owner) and names its
+  // check window on the root.
   bool up = false;
   for (int i = 0; i < 200 && !up; ++i) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    up = XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type, &format, &n, &after,
-                            &data) == Success &&
-         n == 1;
-    if (data) XFree(data);
+    const ::Window owner = ManagerOwner(dpy);
+    up = owner && (!replace || owner != before) && CheckWindowNamed(dpy);
     if (!up) usleep(50000);
   }
+  XSync(dpy, False);
+  XSetErrorHandler(old);
   XCloseDisplay(dpy);
-  if (!up) {
-    kill(FPid, SIGKILL);
-    waitpid(FPid, nullptr, 0);
-    FPid = -1;
-  }
+  if (!up) Stop();
   return up;
 }
 
-XWindowManager::~XWindowManager() {
-  if (FPid > 0) {
-    kill(FPid, SIGTERM);
-    waitpid(FPid, nullptr, 0);
-  }
+void XWindowManager::Stop() {
+  if (FPid <= 0) return;
+  kill(FPid, SIGTERM);
+  waitpid(FPid, nullptr, 0);
+  FPid = -1;
 }
 
 bool XCompositor::Start(const std::string& display) {
@@ -426,95 +451,105 @@ void XInput::MoveToLater(int x, int y, int delayMs) {
   // The server holds the request that long; waiting for it would wait as long.
   XTestFakeMotionEvent(dpy, -1, x, y, unsigned(delayMs));
   XFlush(dpy);
-}
+  void XInput::WarpTo(int x, int y) {
+    auto* dpy = static_cast<::Display*>(FDisplay);
+    XWarpPointer(dpy, None, DefaultRootWindow(dpy), 0, 0, 0, 0, x, y);
+    XSync(dpy, False);
+  }
 
-void XInput::Button(int button, bool down) {
-  auto* dpy = static_cast<::Display*>(FDisplay);
-  XTestFakeButtonEvent(dpy, unsigned(button), down ? True : False, CurrentTime);
-  XSync(dpy, False);
-}
+  void XInput::Map(unsigned long window) {
+    auto* dpy = static_cast<::Display*>(FDisplay);
+    XMapWindow(dpy, window);
+    XSync(dpy, False);
+  }
 
-void XInput::Type(const char* keysym) {
-  auto* dpy = static_cast<::Display*>(FDisplay);
-  KeyCode code = XKeysymToKeycode(dpy, XStringToKeysym(keysym));
-  XTestFakeKeyEvent(dpy, code, True, CurrentTime);
-  XTestFakeKeyEvent(dpy, code, False, CurrentTime);
-  XSync(dpy, False);
-}
+  void XInput::Button(int button, bool down) {
+    auto* dpy = static_cast<::Display*>(FDisplay);
+    XTestFakeButtonEvent(dpy, unsigned(button), down ? True : False, CurrentTime);
+    XSync(dpy, False);
+  }
 
-namespace {
+  void XInput::Type(const char* keysym) {
+    auto* dpy = static_cast<::Display*>(FDisplay);
+    KeyCode code = XKeysymToKeycode(dpy, XStringToKeysym(keysym));
+    XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+    XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+    XSync(dpy, False);
+  }
 
-// A 32-bit client message about `window` of type `type` with up to five
-// longs, sent to `target` with `mask`, as a window manager or a task bar sends it.
-void SendClientMessage(::Display* dpy, ::Window target, long mask, ::Window window, const char* type,
-                       std::initializer_list<long> data) {
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = window;
-  e.xclient.message_type = XInternAtom(dpy, type, False);
-  e.xclient.format = 32;
-  std::copy(data.begin(), data.end(), e.xclient.data.l);
-  XSendEvent(dpy, target, False, mask, &e);
-  XSync(dpy, False);
-}
+  namespace {
 
-}  // namespace
+  // A 32-bit client message about `window` of type `type` with up to five
+  // longs, sent to `target` with `mask`, as a window manager or a task bar sends it.
+  void SendClientMessage(::Display* dpy, ::Window target, long mask, ::Window window, const char* type,
+                         std::initializer_list<long> data) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(dpy, type, False);
+    e.xclient.format = 32;
+    std::copy(data.begin(), data.end(), e.xclient.data.l);
+    XSendEvent(dpy, target, False, mask, &e);
+    XSync(dpy, False);
+  }
 
-void XInput::RequestClose(unsigned long window) {
-  auto* dpy = static_cast<::Display*>(FDisplay);
-  SendClientMessage(dpy, window, NoEventMask, window, "WM_PROTOCOLS",
-                    {long(XInternAtom(dpy, "WM_DELETE_WINDOW", False)), CurrentTime});
-}
+  }  // namespace
 
-unsigned long XInput::Focus() {
-  auto* dpy = static_cast<::Display*>(FDisplay);
-  ::Window w = 0;
-  int revert = 0;
-  XGetInputFocus(dpy, &w, &revert);
-  return w == PointerRoot ? 0 : w;
-}
+  void XInput::RequestClose(unsigned long window) {
+    auto* dpy = static_cast<::Display*>(FDisplay);
+    SendClientMessage(dpy, window, NoEventMask, window, "WM_PROTOCOLS",
+                      {long(XInternAtom(dpy, "WM_DELETE_WINDOW", False)), CurrentTime});
+  }
 
-void XInput::RequestActivate(unsigned long window) {
-  auto* dpy = static_cast<::Display*>(FDisplay);
-  // Source 2: from a pager or task bar.
-  SendClientMessage(dpy, DefaultRootWindow(dpy), SubstructureRedirectMask | SubstructureNotifyMask, window,
-                    "_NET_ACTIVE_WINDOW", {2, CurrentTime});
-}
+  unsigned long XInput::Focus() {
+    auto* dpy = static_cast<::Display*>(FDisplay);
+    ::Window w = 0;
+    int revert = 0;
+    XGetInputFocus(dpy, &w, &revert);
+    return w == PointerRoot ? 0 : w;
+  }
 
-void XInput::RequestIconify(unsigned long window) {
-  auto* dpy = static_cast<::Display*>(FDisplay);
-  SendClientMessage(dpy, DefaultRootWindow(dpy), SubstructureRedirectMask | SubstructureNotifyMask, window,
-                    "WM_CHANGE_STATE", {IconicState});
-}
+  void XInput::RequestActivate(unsigned long window) {
+    auto* dpy = static_cast<::Display*>(FDisplay);
+    // Source 2: from a pager or task bar.
+    SendClientMessage(dpy, DefaultRootWindow(dpy), SubstructureRedirectMask | SubstructureNotifyMask, window,
+                      "_NET_ACTIVE_WINDOW", {2, CurrentTime});
+  }
 
-void XInput::RequestMaximized(unsigned long window, bool maximized) {
-  auto* dpy = static_cast<::Display*>(FDisplay);
-  // 1 adds, 0 removes; source 2: a pager or task bar.
-  SendClientMessage(dpy, DefaultRootWindow(dpy), SubstructureRedirectMask | SubstructureNotifyMask, window,
-                    "_NET_WM_STATE",
-                    {maximized ? 1 : 0, long(XInternAtom(dpy, "_NET_WM_STATE_MAXIMIZED_VERT", False)),
-                     long(XInternAtom(dpy, "_NET_WM_STATE_MAXIMIZED_HORZ", False)), 2});
-}
+  void XInput::RequestIconify(unsigned long window) {
+    auto* dpy = static_cast<::Display*>(FDisplay);
+    SendClientMessage(dpy, DefaultRootWindow(dpy), SubstructureRedirectMask | SubstructureNotifyMask, window,
+                      "WM_CHANGE_STATE", {IconicState});
+  }
 
-void XInput::SetDecorated(unsigned long window, bool decorated) {
-  auto* dpy = static_cast<::Display*>(FDisplay);
-  // Flags: decorations given; decorations: all or none.
-  long hints[5] = {2, 0, decorated ? 1 : 0, 0, 0};
-  Atom motif = XInternAtom(dpy, "_MOTIF_WM_HINTS", False);
-  XChangeProperty(dpy, window, motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char*>(hints), 5);
-  XSync(dpy, False);
-}
+  void XInput::RequestMaximized(unsigned long window, bool maximized) {
+    auto* dpy = static_cast<::Display*>(FDisplay);
+    // 1 adds, 0 removes; source 2: a pager or task bar.
+    SendClientMessage(dpy, DefaultRootWindow(dpy), SubstructureRedirectMask | SubstructureNotifyMask, window,
+                      "_NET_WM_STATE",
+                      {maximized ? 1 : 0, long(XInternAtom(dpy, "_NET_WM_STATE_MAXIMIZED_VERT", False)),
+                       long(XInternAtom(dpy, "_NET_WM_STATE_MAXIMIZED_HORZ", False)), 2});
+  }
 
-void XInput::SwitchWorkspace(int index) {
-  auto* dpy = static_cast<::Display*>(FDisplay);
-  SendClientMessage(dpy, DefaultRootWindow(dpy), SubstructureRedirectMask | SubstructureNotifyMask,
-                    DefaultRootWindow(dpy), "_NET_CURRENT_DESKTOP", {index, CurrentTime});
-}
+  void XInput::SetDecorated(unsigned long window, bool decorated) {
+    auto* dpy = static_cast<::Display*>(FDisplay);
+    // Flags: decorations given; decorations: all or none.
+    long hints[5] = {2, 0, decorated ? 1 : 0, 0, 0};
+    Atom motif = XInternAtom(dpy, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(dpy, window, motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char*>(hints), 5);
+    XSync(dpy, False);
+  }
 
-void XInput::FocusNone() {
-  auto* dpy = static_cast<::Display*>(FDisplay);
-  XSetInputFocus(dpy, None, RevertToNone, CurrentTime);
-  XSync(dpy, False);
-}
+  void XInput::SwitchWorkspace(int index) {
+    auto* dpy = static_cast<::Display*>(FDisplay);
+    SendClientMessage(dpy, DefaultRootWindow(dpy), SubstructureRedirectMask | SubstructureNotifyMask,
+                      DefaultRootWindow(dpy), "_NET_CURRENT_DESKTOP", {index, CurrentTime});
+  }
+
+  void XInput::FocusNone() {
+    auto* dpy = static_cast<::Display*>(FDisplay);
+    XSetInputFocus(dpy, None, RevertToNone, CurrentTime);
+    XSync(dpy, False);
+  }
 
 }  // namespace kestrane

@@ -48,10 +48,11 @@ struct XClientInfo {
   int X = 0, Y = 0, Width = 0, Height = 0;
   bool Viewable = false;
   bool OverrideRedirect = false;
-  bool Reparented = false;  // its parent is not the root
-  bool Iconic = false;      // WM_STATE says so
-  bool Maximized = false;   // _NET_WM_STATE says so, both ways
-  int FrameTop = 0;         // the top of _NET_FRAME_EXTENTS
+  bool Reparented = false;          // its parent is not the root
+  bool Iconic = false;              // WM_STATE says so
+  bool Maximized = false;           // _NET_WM_STATE says so, both ways
+  int FrameTop = 0;                 // the top of _NET_FRAME_EXTENTS
+  std::vector<std::string> States;  // _NET_WM_STATE, without its prefix
   unsigned long TransientFor = 0;
   std::string Type;  // _NET_WM_WINDOW_TYPE, without its prefix
   int Stack = -1;
@@ -60,11 +61,16 @@ struct XClientInfo {
 // Those of the process `pid` (its _NET_WM_PID).
 std::vector<XClientInfo> ClientWindows(const std::string& display, long pid);
 
-// A window manager (openbox) on the display; Start waits until it says it runs.
+// A window manager on the display: openbox, or IceWM (a manager with a task
+// bar). Start waits until it says it runs; with `replace` it takes over from
+// the manager running (which then ends) and waits until it owns the screen.
 class XWindowManager {
  public:
-  bool Start(const std::string& display, const std::string& home);
-  ~XWindowManager();
+  enum TKind { Openbox, IceWM };
+  bool Start(const std::string& display, const std::string& home, TKind kind = Openbox, bool replace = false);
+  // Ends it and waits until it is gone.
+  void Stop();
+  ~XWindowManager() { Stop(); }
   bool Running() const { return FPid > 0; }
 
  private:
@@ -119,6 +125,8 @@ class XInput {
   // The same, `delayMs` later, without waiting for it: the motion comes
   // while the program runs on.
   void MoveToLater(int x, int y, int delayMs);
+  // Warps the pointer there (XWarpPointer), as keyboard-mouse tools do.
+  void WarpTo(int x, int y);
   void Button(int button, bool down);
   // Presses and releases the key of that key symbol name ("k", "Return").
   void Type(const char* keysym);
@@ -136,6 +144,8 @@ class XInput {
   void RequestMaximized(unsigned long window, bool maximized);
   // What a pager sends to show another workspace (_NET_CURRENT_DESKTOP).
   void SwitchWorkspace(int index);
+  // Maps the window, as a tool that shows windows does.
+  void Map(unsigned long window);
   // Asks the window manager to decorate the window or not (_MOTIF_WM_HINTS).
   void SetDecorated(unsigned long window, bool decorated);
 

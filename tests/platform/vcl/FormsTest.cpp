@@ -572,6 +572,30 @@ TEST_F(FormsTest, RestoringAMinimizedMaximizedFormMaximizesItAgain) {
   delete form;
 }
 
+// Where nothing could bring a minimized form back (no window manager runs),
+// minimizing it, by its button or the system command, leaves it as it was.
+TEST_F(FormsTest, WithNowhereToMinimizeToAFormStaysAsItWas) {
+  struct Restore {
+    ~Restore() { TDesktop::Instance().SetCanMinimize(true); }
+  } restore;
+  TDesktop::Instance().SetCanMinimize(false);
+  TForm* form = NewForm();
+  form->Show();
+  for (TWindowState state : {wsNormal, wsMaximized}) {
+    form->SetWindowState(state);
+    const TRect bounds = form->BoundsRect();
+    SendMessageW(form->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_EQ(form->WindowState(), state);
+    form->SetWindowState(wsMinimized);
+    EXPECT_EQ(form->WindowState(), state);
+    EXPECT_FALSE(IsIconic(form->Handle()));
+    EXPECT_TRUE(IsWindowVisible(form->Handle()));
+    EXPECT_EQ(IsZoomed(form->Handle()), state == wsMaximized);
+    EXPECT_EQ(form->BoundsRect(), bounds);
+  }
+  delete form;
+}
+
 // With the main form on the task bar, the other forms are owned by it: they
 // stay in front of it when it is activated, and its minimize (its button or
 // the task bar's system command) takes them along until it is restored.
