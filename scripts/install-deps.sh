@@ -16,6 +16,7 @@ packages=(
   libxfixes-dev                               # the demo follows a compositing manager coming and going
   libxtst-dev                                 # display tests inject X input
   openbox                                     # display tests run under a reparenting window manager
+  icewm                                       # ... and under one with a task bar
   xcompmgr                                    # display tests run under a compositing manager too
   libpugixml-dev libtinyxml2-dev libpixman-1-dev  # peers measured by bench/ only
   python3                                     # resource generators checked by the tests

@@ -451,105 +451,107 @@ void XInput::MoveToLater(int x, int y, int delayMs) {
   // The server holds the request that long; waiting for it would wait as long.
   XTestFakeMotionEvent(dpy, -1, x, y, unsigned(delayMs));
   XFlush(dpy);
-  void XInput::WarpTo(int x, int y) {
-    auto* dpy = static_cast<::Display*>(FDisplay);
-    XWarpPointer(dpy, None, DefaultRootWindow(dpy), 0, 0, 0, 0, x, y);
-    XSync(dpy, False);
-  }
+}
 
-  void XInput::Map(unsigned long window) {
-    auto* dpy = static_cast<::Display*>(FDisplay);
-    XMapWindow(dpy, window);
-    XSync(dpy, False);
-  }
+void XInput::WarpTo(int x, int y) {
+  auto* dpy = static_cast<::Display*>(FDisplay);
+  XWarpPointer(dpy, None, DefaultRootWindow(dpy), 0, 0, 0, 0, x, y);
+  XSync(dpy, False);
+}
 
-  void XInput::Button(int button, bool down) {
-    auto* dpy = static_cast<::Display*>(FDisplay);
-    XTestFakeButtonEvent(dpy, unsigned(button), down ? True : False, CurrentTime);
-    XSync(dpy, False);
-  }
+void XInput::Map(unsigned long window) {
+  auto* dpy = static_cast<::Display*>(FDisplay);
+  XMapWindow(dpy, window);
+  XSync(dpy, False);
+}
 
-  void XInput::Type(const char* keysym) {
-    auto* dpy = static_cast<::Display*>(FDisplay);
-    KeyCode code = XKeysymToKeycode(dpy, XStringToKeysym(keysym));
-    XTestFakeKeyEvent(dpy, code, True, CurrentTime);
-    XTestFakeKeyEvent(dpy, code, False, CurrentTime);
-    XSync(dpy, False);
-  }
+void XInput::Button(int button, bool down) {
+  auto* dpy = static_cast<::Display*>(FDisplay);
+  XTestFakeButtonEvent(dpy, unsigned(button), down ? True : False, CurrentTime);
+  XSync(dpy, False);
+}
 
-  namespace {
+void XInput::Type(const char* keysym) {
+  auto* dpy = static_cast<::Display*>(FDisplay);
+  KeyCode code = XKeysymToKeycode(dpy, XStringToKeysym(keysym));
+  XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+  XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+  XSync(dpy, False);
+}
 
-  // A 32-bit client message about `window` of type `type` with up to five
-  // longs, sent to `target` with `mask`, as a window manager or a task bar sends it.
-  void SendClientMessage(::Display* dpy, ::Window target, long mask, ::Window window, const char* type,
-                         std::initializer_list<long> data) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = window;
-    e.xclient.message_type = XInternAtom(dpy, type, False);
-    e.xclient.format = 32;
-    std::copy(data.begin(), data.end(), e.xclient.data.l);
-    XSendEvent(dpy, target, False, mask, &e);
-    XSync(dpy, False);
-  }
+namespace {
 
-  }  // namespace
+// A 32-bit client message about `window` of type `type` with up to five
+// longs, sent to `target` with `mask`, as a window manager or a task bar sends it.
+void SendClientMessage(::Display* dpy, ::Window target, long mask, ::Window window, const char* type,
+                       std::initializer_list<long> data) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = XInternAtom(dpy, type, False);
+  e.xclient.format = 32;
+  std::copy(data.begin(), data.end(), e.xclient.data.l);
+  XSendEvent(dpy, target, False, mask, &e);
+  XSync(dpy, False);
+}
 
-  void XInput::RequestClose(unsigned long window) {
-    auto* dpy = static_cast<::Display*>(FDisplay);
-    SendClientMessage(dpy, window, NoEventMask, window, "WM_PROTOCOLS",
-                      {long(XInternAtom(dpy, "WM_DELETE_WINDOW", False)), CurrentTime});
-  }
+}  // namespace
 
-  unsigned long XInput::Focus() {
-    auto* dpy = static_cast<::Display*>(FDisplay);
-    ::Window w = 0;
-    int revert = 0;
-    XGetInputFocus(dpy, &w, &revert);
-    return w == PointerRoot ? 0 : w;
-  }
+void XInput::RequestClose(unsigned long window) {
+  auto* dpy = static_cast<::Display*>(FDisplay);
+  SendClientMessage(dpy, window, NoEventMask, window, "WM_PROTOCOLS",
+                    {long(XInternAtom(dpy, "WM_DELETE_WINDOW", False)), CurrentTime});
+}
 
-  void XInput::RequestActivate(unsigned long window) {
-    auto* dpy = static_cast<::Display*>(FDisplay);
-    // Source 2: from a pager or task bar.
-    SendClientMessage(dpy, DefaultRootWindow(dpy), SubstructureRedirectMask | SubstructureNotifyMask, window,
-                      "_NET_ACTIVE_WINDOW", {2, CurrentTime});
-  }
+unsigned long XInput::Focus() {
+  auto* dpy = static_cast<::Display*>(FDisplay);
+  ::Window w = 0;
+  int revert = 0;
+  XGetInputFocus(dpy, &w, &revert);
+  return w == PointerRoot ? 0 : w;
+}
 
-  void XInput::RequestIconify(unsigned long window) {
-    auto* dpy = static_cast<::Display*>(FDisplay);
-    SendClientMessage(dpy, DefaultRootWindow(dpy), SubstructureRedirectMask | SubstructureNotifyMask, window,
-                      "WM_CHANGE_STATE", {IconicState});
-  }
+void XInput::RequestActivate(unsigned long window) {
+  auto* dpy = static_cast<::Display*>(FDisplay);
+  // Source 2: from a pager or task bar.
+  SendClientMessage(dpy, DefaultRootWindow(dpy), SubstructureRedirectMask | SubstructureNotifyMask, window,
+                    "_NET_ACTIVE_WINDOW", {2, CurrentTime});
+}
 
-  void XInput::RequestMaximized(unsigned long window, bool maximized) {
-    auto* dpy = static_cast<::Display*>(FDisplay);
-    // 1 adds, 0 removes; source 2: a pager or task bar.
-    SendClientMessage(dpy, DefaultRootWindow(dpy), SubstructureRedirectMask | SubstructureNotifyMask, window,
-                      "_NET_WM_STATE",
-                      {maximized ? 1 : 0, long(XInternAtom(dpy, "_NET_WM_STATE_MAXIMIZED_VERT", False)),
-                       long(XInternAtom(dpy, "_NET_WM_STATE_MAXIMIZED_HORZ", False)), 2});
-  }
+void XInput::RequestIconify(unsigned long window) {
+  auto* dpy = static_cast<::Display*>(FDisplay);
+  SendClientMessage(dpy, DefaultRootWindow(dpy), SubstructureRedirectMask | SubstructureNotifyMask, window,
+                    "WM_CHANGE_STATE", {IconicState});
+}
 
-  void XInput::SetDecorated(unsigned long window, bool decorated) {
-    auto* dpy = static_cast<::Display*>(FDisplay);
-    // Flags: decorations given; decorations: all or none.
-    long hints[5] = {2, 0, decorated ? 1 : 0, 0, 0};
-    Atom motif = XInternAtom(dpy, "_MOTIF_WM_HINTS", False);
-    XChangeProperty(dpy, window, motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char*>(hints), 5);
-    XSync(dpy, False);
-  }
+void XInput::RequestMaximized(unsigned long window, bool maximized) {
+  auto* dpy = static_cast<::Display*>(FDisplay);
+  // 1 adds, 0 removes; source 2: a pager or task bar.
+  SendClientMessage(dpy, DefaultRootWindow(dpy), SubstructureRedirectMask | SubstructureNotifyMask, window,
+                    "_NET_WM_STATE",
+                    {maximized ? 1 : 0, long(XInternAtom(dpy, "_NET_WM_STATE_MAXIMIZED_VERT", False)),
+                     long(XInternAtom(dpy, "_NET_WM_STATE_MAXIMIZED_HORZ", False)), 2});
+}
 
-  void XInput::SwitchWorkspace(int index) {
-    auto* dpy = static_cast<::Display*>(FDisplay);
-    SendClientMessage(dpy, DefaultRootWindow(dpy), SubstructureRedirectMask | SubstructureNotifyMask,
-                      DefaultRootWindow(dpy), "_NET_CURRENT_DESKTOP", {index, CurrentTime});
-  }
+void XInput::SetDecorated(unsigned long window, bool decorated) {
+  auto* dpy = static_cast<::Display*>(FDisplay);
+  // Flags: decorations given; decorations: all or none.
+  long hints[5] = {2, 0, decorated ? 1 : 0, 0, 0};
+  Atom motif = XInternAtom(dpy, "_MOTIF_WM_HINTS", False);
+  XChangeProperty(dpy, window, motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char*>(hints), 5);
+  XSync(dpy, False);
+}
 
-  void XInput::FocusNone() {
-    auto* dpy = static_cast<::Display*>(FDisplay);
-    XSetInputFocus(dpy, None, RevertToNone, CurrentTime);
-    XSync(dpy, False);
-  }
+void XInput::SwitchWorkspace(int index) {
+  auto* dpy = static_cast<::Display*>(FDisplay);
+  SendClientMessage(dpy, DefaultRootWindow(dpy), SubstructureRedirectMask | SubstructureNotifyMask,
+                    DefaultRootWindow(dpy), "_NET_CURRENT_DESKTOP", {index, CurrentTime});
+}
+
+void XInput::FocusNone() {
+  auto* dpy = static_cast<::Display*>(FDisplay);
+  XSetInputFocus(dpy, None, RevertToNone, CurrentTime);
+  XSync(dpy, False);
+}
 
 }  // namespace kestrane
