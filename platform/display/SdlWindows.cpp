@@ -171,8 +171,16 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
       it = std::find(tops.begin(), tops.end(), it->first) == tops.end() || it->second.Alpha != WantsAlpha(it->first)
                ? Destroy(it)
                : std::next(it);
-    std::vector<HWND> placed;
-    for (HWND h : OwnersFirst(tops)) {
+    // Out of sight first, front to back: an owned form goes before its owner
+    // is minimized (a manager would minimize it along, and it would come
+    // back as a minimize of its own).
+    struct TShown {
+      TWindowCover Cover;
+      TRect Rect;
+      std::vector<TRect> Shape;
+    };
+    std::map<HWND, TShown> shown;
+    for (HWND h : tops) {
       TWindowCover cover = d.WindowCoverage(h, &FAlpha);
       TRect r;
       GetWindowRect(h, &r);
@@ -191,6 +199,15 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
         if (it != FReals.end() && it->second.Shown) Hide(h, it->second);
         continue;
       }
+      shown[h] = {cover, r, std::move(shape)};
+    }
+    std::vector<HWND> placed, order;
+    std::copy_if(tops.begin(), tops.end(), std::back_inserter(order), [&](HWND h) { return shown.count(h) != 0; });
+    for (HWND h : OwnersFirst(order)) {
+      const TWindowCover cover = shown[h].Cover;
+      const TRect r = shown[h].Rect;
+      std::vector<TRect>& shape = shown[h].Shape;
+      auto it = FReals.find(h);
       if (it == FReals.end()) it = Create(h, r);
       if (it == FReals.end()) continue;
       TReal& real = it->second;
