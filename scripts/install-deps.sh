@@ -17,6 +17,7 @@ packages=(
   libxtst-dev                                 # display tests inject X input
   openbox                                     # display tests run under a reparenting window manager
   xcompmgr                                    # display tests run under a compositing manager too
+  weston xwayland                             # display tests run on a Wayland desktop through XWayland
   libpugixml-dev libtinyxml2-dev libpixman-1-dev  # peers measured by bench/ only
   python3                                     # resource generators checked by the tests
 )
