@@ -73,6 +73,7 @@ void TExpectedGeometry::Requested(const TRect& ARect, Int64 ANow) {
   // A window dragged along asks many times; the oldest answers are long gone.
   if (FPending.size() > 64) FPending.pop_front();
   FLast = ANow;
+  FRecheckAt = ANow + kFreshMs;
 }
 
 bool TExpectedGeometry::IsManagers(const TRect& AReported, Int64 ANow) {
@@ -83,6 +84,12 @@ bool TExpectedGeometry::IsManagers(const TRect& AReported, Int64 ANow) {
   }
   if (!FPending.empty() && ANow - FLast < kFreshMs) return false;
   FPending.clear();
+  return true;
+}
+
+bool TExpectedGeometry::TakeRecheck(Int64 ANow) {
+  if (FRecheckAt == 0 || ANow < FRecheckAt) return false;
+  FRecheckAt = 0;
   return true;
 }
 

@@ -63,17 +63,22 @@ void CutUnbacked(std::vector<uint8_t>& alpha, const TRect& window, const std::ve
 // requests. Our moves are reported back late (and one after another while a
 // window is dragged along): a report of one of the rectangles we asked for is
 // ours, and so is any report while a request of ours is still fresh; anything
-// else is where the manager put the window.
+// else is where the manager put the window. A manager may refuse a request
+// without a word (Weston's does): the window's place is read again once our
+// last request is no longer fresh.
 class TExpectedGeometry {
  public:
   static constexpr Int64 kFreshMs = 400;
   void Requested(const TRect& ARect, Int64 ANow);
   // True when the reported rectangle is the manager's decision, to follow.
   bool IsManagers(const TRect& AReported, Int64 ANow);
+  // True, once, when the window's geometry is to be read again now.
+  bool TakeRecheck(Int64 ANow);
 
  private:
   std::deque<TRect> FPending;  // oldest first
   Int64 FLast = 0;
+  Int64 FRecheckAt = 0;  // 0: none
 };
 
 }  // namespace kestrane::sdl

@@ -71,15 +71,17 @@ class TSdlPresenterBase : public TPresenter {
 // input only there; `whole` gives it back its whole rectangle. `inputOnly`:
 // it shows its whole rectangle and only its input is shaped.
 void SetWindowShape(SDL_Window* window, const std::vector<TRect>& rects, bool whole, bool inputOnly = false);
-// Once per display, with its first window: our X error handler (an error is
-// logged once with its request and window, and never ends the program), and
-// the root's property changes as system events.
+// With every window SDL makes (it drops the root's events we asked for): our
+// X error handler, once (an error is logged once with its request and window,
+// and never ends the program), and the root's property changes and
+// children's configure events as system events.
 void WatchDisplay(SDL_Window* window);
 // What a system event tells of the screen: the work area changed or a window
-// manager came or went (Desktop), a window was restacked (Stacking), the
-// manager changed a window's state or the workspace shown (WindowState), or
-// a window's frame (Frame).
-enum class TRootChange : uint8_t { Other, Desktop, Stacking, WindowState, Frame };
+// manager came or went (Desktop), a window was restacked (Stacking), a managed
+// window or a manager's frame was configured: restacked, and maybe one of ours
+// moved (Placed), the manager changed a window's state or the workspace shown
+// (WindowState), or a window's frame came, went or changed (Frame).
+enum class TRootChange : uint8_t { Other, Desktop, Stacking, Placed, WindowState, Frame };
 TRootChange RootChangeOf(const SDL_SysWMmsg* message);
 // Whether a window manager runs (one that says so, as the desktops' do).
 bool ManagerRuns(SDL_Window* window);
@@ -92,7 +94,8 @@ void MapWithoutFocus(SDL_Window* window);
 // when it manages the window, directly otherwise.
 void ActivateWindow(SDL_Window* window, bool manager);
 // Where the window really is now on the screen (asked of the server, not
-// SDL's cache, which echoes of our moves may have left behind).
+// SDL's cache, which echoes of our moves may have left behind); false while
+// it is not viewable (a manager maps a frame once it placed it).
 bool RealGeometry(SDL_Window* window, TRect& rect);
 // Whether one of the windows has the input focus now (asked of the server:
 // its focus events may still be on their way).

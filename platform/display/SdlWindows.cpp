@@ -169,6 +169,7 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
                ? Destroy(it)
                : std::next(it);
     std::vector<HWND> stack;
+    bool waiting = false, mapped = false;
     for (HWND h : tops) {
       TWindowCover cover = d.WindowCoverage(h, &FAlpha);
       TRect r;
@@ -193,6 +194,16 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
       TReal& real = it->second;
       FollowOwner(h, real);
       if (real.State.Away) continue;  // the manager shows it again as it was
+      // Managers read transient-for as the window maps, naming a window they
+      // manage (Weston's reads it only then): an owned form maps after its
+      // owner, which is behind it, in the next pass.
+      if (HWND owner = real.Kind.TransientFor; !real.Shown && owner && d.WindowCoverage(owner) != TWindowCover::None) {
+        auto o = FReals.find(owner);
+        if (o == FReals.end() || !o->second.Shown) {
+          waiting = true;
+          continue;
+        }
+      }
       // Our own maximize is the manager's too, so that both sides agree.
       if (FManager && !real.Kind.OverrideRedirect && IsZoomed(h) != real.Zoomed) {
         real.Zoomed = IsZoomed(h);
@@ -221,9 +232,13 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
         real.Shaped = false;
         real.Shape.clear();
       }
-      if (!real.Shown) Show(h, real);
+      if (!real.Shown) {
+        Show(h, real);
+        mapped = true;
+      }
       stack.push_back(h);
     }
+    if (waiting && mapped) FSync = true;
     FStack = stack;
     // Restacked whatever changed: SDL and the window manager raise windows
     // on their own now and then (showing, resizing, focusing).
@@ -346,10 +361,8 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
                                      std::max<Integer>(1, r.Height()), flags);
     if (alpha) SDL_ResetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID);
     if (!w) throw EPresenterError(Utf8ToString(std::string("Cannot show a window: ") + SDL_GetError()));
-    if (FReals.empty()) {
-      sdl::WatchDisplay(w);
-      FManager = sdl::ManagerRuns(w);
-    }
+    sdl::WatchDisplay(w);
+    if (FReals.empty()) FManager = sdl::ManagerRuns(w);
     auto owner = FReals.find(kind.TransientFor);
     TReal real;
     real.Window = w;
@@ -445,12 +458,16 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
       case sdl::TRootChange::Stacking:
         FRestack = true;
         break;
+      case sdl::TRootChange::Placed:
+        FRestack = true;
+        FMoved = true;
+        break;
       case sdl::TRootChange::WindowState:
         FStates = true;
         break;
       case sdl::TRootChange::Frame:
-        // A frame came or went (decorations turned on or off): the manager
-        // may have moved the window with it.
+        // A frame came or went (a reparent, decorations turned on or off):
+        // the window moved with it.
         FMoved = true;
         break;
       default:
@@ -522,8 +539,10 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     }
     FRestack = false;
     if (FStates) FollowStates();
-    if (FMoved && !GetCapture()) {
-      FollowManager();
+    if (!GetCapture()) {
+      bool due = FMoved;
+      for (auto& [h, real] : FReals) due = real.Expected.TakeRecheck(d.Now()) || due;
+      if (due) FollowManager();
       FMoved = false;
     }
     if (GetCapture()) {

@@ -140,6 +140,22 @@ TEST(RealWindowsGeometry, EchoesOfOurRequestsAreToldFromTheManagersMoves) {
   EXPECT_FALSE(g.IsManagers(b, 6000 + 2 * sdl::TExpectedGeometry::kFreshMs));
 }
 
+// A manager may refuse a move without a word: once our last request is no
+// longer on its way, the window's place is read again, once; a place that
+// is none of ours is then the manager's.
+TEST(RealWindowsGeometry, ARequestIsLookedAtAgainOnceNoLongerFresh) {
+  sdl::TExpectedGeometry g;
+  const Int64 fresh = sdl::TExpectedGeometry::kFreshMs;
+  EXPECT_FALSE(g.TakeRecheck(0));  // nothing asked yet
+  g.Requested(Bounds(10, 10, 100, 80), 1000);
+  g.Requested(Bounds(20, 15, 100, 80), 1100);
+  EXPECT_FALSE(g.TakeRecheck(1000 + fresh));  // the last request is still fresh
+  EXPECT_TRUE(g.TakeRecheck(1100 + fresh));
+  EXPECT_FALSE(g.TakeRecheck(1100 + fresh + 1));
+  // The manager kept the window where it was.
+  EXPECT_TRUE(g.IsManagers(Bounds(300, 250, 100, 80), 1100 + fresh));
+}
+
 // Openbox marks the windows of another workspace iconic in WM_STATE, as it
 // does minimized ones; only _NET_WM_STATE_HIDDEN (or WM_STATE on the shown
 // workspace) is a minimize. Maximized takes both directions.
