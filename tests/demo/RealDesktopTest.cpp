@@ -1,6 +1,9 @@
 // The demo's main window in the default windows mode on a real X desktop,
-// three times: under a reparenting window manager (openbox), under one with
-// a compositing manager (xcompmgr), and without either. Every
+// four times: under a reparenting window manager (openbox), under one with
+// a compositing manager (xcompmgr), without either, and on a Wayland
+// desktop through XWayland (Weston, whose X manager frames the forms,
+// places dialogs itself and moves no managed window at a program's request;
+// its root holds no picture, so there the screen is not compared). Every
 // gesture is made with XTest input, as a user's mouse makes it, and after
 // each step the X window tree and the screen are checked against the
 // desktop: one real window per shown window, of the right kind, at its
@@ -53,8 +56,12 @@ using Clock = std::chrono::steady_clock;
 
 struct TRun {
   const char* Name;
-  bool Manager;
-  bool Compositor;
+  bool Manager;     // a reparenting window manager runs (openbox, or Weston's own)
+  bool Compositor;  // xcompmgr runs
+  // Weston's XWayland: its X window manager frames the forms, Weston
+  // composites every window (it owns the compositing selection), and the
+  // root holds no picture of the screen (XGetImage of it fails).
+  bool Wayland = false;
 };
 
 TPoint Mid(const TRect& R) { return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}; }
@@ -67,13 +74,18 @@ TRect ScreenRect(TControl* C, const TRect& R) {
 class RealDesktopTest : public ::testing::TestWithParam<TRun> {
  protected:
   void SetUp() override {
-    if (!FServer.Start(1600, 1000)) GTEST_SKIP() << "Xvfb could not be started";
     Folder = fs::temp_directory_path() / ("kestrane-real-" + std::to_string(getpid()) + "-" + GetParam().Name);
     fs::remove_all(Folder);
     fs::create_directories(Folder);
+    if (GetParam().Wayland) {
+      ASSERT_TRUE(FServer.StartXWayland((Folder / "weston").string(), 1600, 1000)) << "weston did not start";
+      Composited = true;
+    } else if (!FServer.Start(1600, 1000)) {
+      GTEST_SKIP() << "Xvfb could not be started";
+    }
     Home = fs::current_path();
     fs::current_path(Folder);
-    if (GetParam().Manager) {
+    if (GetParam().Manager && !GetParam().Wayland) {
       ASSERT_TRUE(FManager.Start(FServer.Display(), Folder.string())) << "openbox did not start";
     }
     if (GetParam().Compositor) {
@@ -131,6 +143,11 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     Application()->SetTitle(u"Kestrane");
     Application()->CreateForm(Form);
     Form->Show();
+    // On the screen where it was shown, once the manager placed it (Weston's
+    // frames it at the root's corner first, and places the frame later).
+    const TRect shown = Form->BoundsRect();
+    ASSERT_TRUE(Until([&] { return Form->BoundsRect() == shown && RealOf(Clients(), Form->Handle()); }))
+        << "the main window is not where it was shown";
   }
 
   // Runs the program's loop until `ADone` holds (false after ASeconds).
@@ -154,6 +171,29 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     return nullptr;
   }
 
+  // Whether the real override-redirect window of `AWindow` shows where the
+  // main form's real window puts the point `AOfForm` of the form (a desktop
+  // point), as the X server alone sees it: a menu right under its bar item,
+  // a guide over the zone under the pointer. Empty when so.
+  std::string ShownByMainWindow(HWND AWindow, TPoint AOfForm) const {
+    std::vector<XClientInfo> clients = Clients();
+    auto main = std::find_if(clients.begin(), clients.end(), [](const XClientInfo& c) {
+      return c.Viewable && !c.OverrideRedirect && c.Type == "NORMAL";
+    });
+    if (main == clients.end()) return "no main window";
+    const TPoint at{main->X + AOfForm.X - Form->Left(), main->Y + AOfForm.Y - Form->Top()};
+    TRect r;
+    GetWindowRect(AWindow, &r);
+    std::string text = "not at " + std::to_string(at.X) + "," + std::to_string(at.Y) + "; real:";
+    for (const XClientInfo& c : clients) {
+      if (c.Viewable && c.OverrideRedirect && c.X == at.X && c.Y == at.Y && c.Width == r.Width() &&
+          c.Height == r.Height())
+        return "";
+      if (c.Viewable) text += " " + c.Type + "@" + std::to_string(c.X) + "," + std::to_string(c.Y);
+    }
+    return text;
+  }
+
   // Every shown desktop window has one real window of its kind at its place,
   // stacked as on the desktop; nothing else of ours is on the screen.
   std::string Disagreement() const {
@@ -166,6 +206,12 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     int above = 1 << 30;
     for (HWND h : shown) {
       const XClientInfo* c = RealOf(clients, h);
+      // Weston's manager never moves a managed window at a program's request:
+      // a floating form moved by a gesture stays where the manager keeps it,
+      // and the desktop follows the manager once the gesture ends.
+      if (!c && GetParam().Wayland && GetCapture() && GetWindowOwner(h) &&
+          !(GetWindowLongPtrW(h, GWL_EXSTYLE) & WS_EX_NOACTIVATE))
+        continue;
       if (!c) {
         TRect r;
         GetWindowRect(h, &r);
@@ -204,7 +250,8 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     size_t differ = 0;
     bool ok = Until([&] {
       why = Disagreement();
-      differ = why.empty() ? testkit::ScreenDifferences(FServer.Display(), Composited) : 0;
+      // XWayland's root holds no picture of the screen: there the tree is checked alone.
+      differ = why.empty() && !GetParam().Wayland ? testkit::ScreenDifferences(FServer.Display(), Composited) : 0;
       return why.empty() && differ == 0;
     });
     ASSERT_TRUE(ok) << AStep << ": " << why << (differ ? " " + std::to_string(differ) + " pixels differ" : "");
@@ -212,6 +259,7 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
   }
 
   void KeepScreenshot(const std::string& AName) {
+    if (GetParam().Wayland) return;  // no picture of the screen there
     int w = 0, h = 0;
     std::vector<uint32_t> px = GrabScreen(FServer.Display(), w, h);
     ASSERT_FALSE(px.empty());
@@ -324,6 +372,11 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     Click(Mid(ScreenRect(Form->MenuBar(), Form->MenuBar()->ItemRect(at))));
     ASSERT_TRUE(Until([&] { return ActiveMenu() && !MenuItemScreenRect(AItem).IsEmpty(); })) << AStep;
     Check(AStep + " open");
+    const TRect bar = ScreenRect(Form->MenuBar(), Form->MenuBar()->ItemRect(at));
+    std::vector<HWND> shown = testkit::ShownWindows();
+    auto menu = std::find_if(shown.begin(), shown.end(), IsMenuWindow);
+    ASSERT_NE(menu, shown.end()) << AStep;
+    EXPECT_EQ(ShownByMainWindow(*menu, {bar.Left, bar.Bottom}), "") << AStep << ": the menu is not under its bar item";
     Click(Mid(MenuItemScreenRect(AItem)));
     ASSERT_TRUE(Until([&] { return !ActiveMenu(); })) << AStep;
   }
@@ -361,6 +414,7 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     Settle(300);  // the preview grows into place
     const TRect shown = preview->State().Bounds;
     Check(AStep + " mid-drag");
+    EXPECT_EQ(ShownByMainWindow(guide->Handle(), {g.Left, g.Top}), "") << AStep << ": the guide is not over its zone";
     if (AShot) KeepScreenshot("guides-mid-drag");
     Release();
     ASSERT_TRUE(Until([&] { return !Drag() && !APanel->Floating() && APanel->Showing(); })) << AStep;
@@ -377,10 +431,12 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     std::string out;
     for (TQZTDockPanel* p : {Form->pnlOutput, Form->pnlSiteStructure, Form->pnlCallStack, Form->pnlWatches}) {
       TRect r = ScreenRect(p, p->ClientRect());
+      // Weston's manager places a form transient for another itself.
+      const bool placed = p->Showing() && !(p->Floating() && GetParam().Wayland);
       out += StringToUtf8(p->Name()) + (p->Showing() ? " shown" : " hidden") + (p->Floating() ? " floating" : "") +
-             (p->Showing() ? " " + std::to_string(r.Left) + "," + std::to_string(r.Top) + " " +
-                                 std::to_string(r.Width()) + "x" + std::to_string(r.Height())
-                           : "") +
+             (placed ? " " + std::to_string(r.Left) + "," + std::to_string(r.Top) + " " + std::to_string(r.Width()) +
+                           "x" + std::to_string(r.Height())
+                     : "") +
              "\n";
     }
     return out;
@@ -402,7 +458,9 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
   // dock drag, dropped on no guide) and waits until it is there.
   void MoveByCaption(TQZTDockPanel* APanel, TPoint ABy) {
     const TRect before = FloatingForm()->BoundsRect();
-    const TRect after = Bounds(before.Left + ABy.X, before.Top + ABy.Y, before.Width(), before.Height());
+    // Weston's manager keeps it where it is: the form goes back there.
+    const TRect after =
+        GetParam().Wayland ? before : Bounds(before.Left + ABy.X, before.Top + ABy.Y, before.Width(), before.Height());
     const TPoint cap = HeaderPoint(APanel);
     MoveTo(cap);
     Press();
@@ -427,18 +485,21 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     };
     // Framed (decorations turned on), the form moved by its caption lands
     // where it is to, frame or not. (Its frame covers the main window: only
-    // the windows' places are checked.)
-    FInput->SetDecorated(floating, true);
-    ASSERT_TRUE(Until([&] { return frameTop() > 0; })) << "no frame";
-    for (int i = 0; i < 2; ++i) {
-      ASSERT_NO_FATAL_FAILURE(MoveByCaption(APanel, {30, 20}));
-      std::string why;
-      EXPECT_TRUE(Until([&] { return (why = Disagreement()).empty(); })) << "framed, moved: " << why;
+    // the windows' places are checked.) Not under Weston: its manager tells
+    // no frame extents and moves no window at a program's request.
+    if (!GetParam().Wayland) {
+      FInput->SetDecorated(floating, true);
+      ASSERT_TRUE(Until([&] { return frameTop() > 0; })) << "no frame";
+      for (int i = 0; i < 2; ++i) {
+        ASSERT_NO_FATAL_FAILURE(MoveByCaption(APanel, {30, 20}));
+        std::string why;
+        EXPECT_TRUE(Until([&] { return (why = Disagreement()).empty(); })) << "framed, moved: " << why;
+      }
+      ASSERT_NO_FATAL_FAILURE(MoveByCaption(APanel, {-60, -40}));
+      FInput->SetDecorated(floating, false);
+      ASSERT_TRUE(Until([&] { return frameTop() == 0; })) << "the frame stays";
+      ASSERT_NO_FATAL_FAILURE(Check("frame gone"));
     }
-    ASSERT_NO_FATAL_FAILURE(MoveByCaption(APanel, {-60, -40}));
-    FInput->SetDecorated(floating, false);
-    ASSERT_TRUE(Until([&] { return frameTop() == 0; })) << "the frame stays";
-    ASSERT_NO_FATAL_FAILURE(Check("frame gone"));
 
     const TRect normal = f->BoundsRect();
     FInput->RequestMaximized(floating, true);
@@ -450,6 +511,8 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
         << "restored by a pager";
     EXPECT_TRUE(GlowsShown(f));
     ASSERT_NO_FATAL_FAILURE(Check("restored by a pager"));
+    // Weston has no workspaces, and its manager minimizes nothing.
+    if (GetParam().Wayland) return;
 
     // Another workspace: nothing of ours shows there, nothing is minimized;
     // back, everything is as it was.
@@ -595,8 +658,9 @@ TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
 
   // Minimized by its own button: the floating form and its glows go along;
   // restored from the task bar (without a window manager there is none: the
-  // system command comes straight).
-  {
+  // system command comes straight). Not under Weston: its X window manager
+  // minimizes no X window (the request is ignored) and it has no task bar.
+  if (!GetParam().Wayland) {
     TRect w = Form->BoundsRect();
     TRect b = Form->CaptionButtonRect(HTMINBUTTON);
     Click({w.Left + Mid(b).X, w.Top + Mid(b).Y});
@@ -729,7 +793,7 @@ TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
 
 INSTANTIATE_TEST_SUITE_P(Desktops, RealDesktopTest,
                          ::testing::Values(TRun{"openbox", true, false}, TRun{"compositor", true, true},
-                                           TRun{"no-manager", false, false}),
+                                           TRun{"no-manager", false, false}, TRun{"xwayland", true, false, true}),
                          [](const ::testing::TestParamInfo<TRun>& AInfo) {
                            std::string name = AInfo.param.Name;
                            std::erase(name, '-');
