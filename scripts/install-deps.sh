@@ -18,6 +18,7 @@ packages=(
   openbox                                     # display tests run under a reparenting window manager
   icewm                                       # ... and under one with a task bar
   xcompmgr                                    # display tests run under a compositing manager too
+  weston xwayland                             # display tests run on a Wayland desktop through XWayland
   libpugixml-dev libtinyxml2-dev libpixman-1-dev  # peers measured by bench/ only
   python3                                     # resource generators checked by the tests
 )

@@ -71,9 +71,10 @@ class TSdlPresenterBase : public TPresenter {
 // input only there; `whole` gives it back its whole rectangle. `inputOnly`:
 // it shows its whole rectangle and only its input is shaped.
 void SetWindowShape(SDL_Window* window, const std::vector<TRect>& rects, bool whole, bool inputOnly = false);
-// Once per display, with its first window: our X error handler (an error is
-// logged once with its request and window, and never ends the program), and
-// the root's property changes as system events.
+// With every window SDL makes (it drops the root's events we asked for): our
+// X error handler, once (an error is logged once with its request and window,
+// and never ends the program), and the root's property changes and
+// children's configure events as system events.
 void WatchDisplay(SDL_Window* window);
 // Waits until the display of our windows has something for us or `timeoutMs`
 // passes; false when no display is watched (the caller waits through SDL).
@@ -83,9 +84,11 @@ void WatchDisplay(SDL_Window* window);
 // BadWindow error.
 bool WaitForDisplay(int timeoutMs);
 // What a system event tells of the screen: the work area changed (Desktop),
-// a window was restacked (Stacking), the manager changed a window's state or the workspace shown (WindowState), or
-// a window's frame (Frame).
-enum class TRootChange : uint8_t { Other, Desktop, Stacking, WindowState, Frame };
+// a window was restacked (Stacking), a managed window or a manager's frame
+// was configured: restacked, and maybe one of ours moved (Placed), the
+// manager changed a window's state or the workspace shown (WindowState), or
+// a window's frame came, went or changed (Frame).
+enum class TRootChange : uint8_t { Other, Desktop, Stacking, Placed, WindowState, Frame };
 TRootChange RootChangeOf(const SDL_SysWMmsg* message);
 // Makes a real window, before its first map, the kind given: override-redirect
 // or managed (without decorations), its type, the window it is transient for
@@ -104,7 +107,8 @@ void AcceptFocus(SDL_Window* window);
 // when it manages the window, directly otherwise.
 void ActivateWindow(SDL_Window* window, bool manager);
 // Where the window really is now on the screen (asked of the server, not
-// SDL's cache, which echoes of our moves may have left behind).
+// SDL's cache, which echoes of our moves may have left behind); false while
+// it is not viewable (a manager maps a frame once it placed it).
 bool RealGeometry(SDL_Window* window, TRect& rect);
 // Where the pointer is on the screen now and whether a button is held, asked
 // of the server. (SDL's own answer is renewed only by a device's motion,

@@ -394,7 +394,8 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
                                      std::max<Integer>(1, r.Height()), flags);
     if (alpha) SDL_ResetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID);
     if (!w) throw EPresenterError(Utf8ToString(std::string("Cannot show a window: ") + SDL_GetError()));
-    if (FReals.empty()) sdl::WatchDisplay(w);
+    // SDL asks the root's events anew with every window it makes.
+    sdl::WatchDisplay(w);
     auto owner = FReals.find(kind.TransientFor);
     TReal real;
     real.Window = w;
@@ -488,12 +489,16 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
       case sdl::TRootChange::Stacking:
         FRestack = true;
         break;
+      case sdl::TRootChange::Placed:
+        FRestack = true;
+        FMoved = true;
+        break;
       case sdl::TRootChange::WindowState:
         FStates = true;
         break;
       case sdl::TRootChange::Frame:
-        // A frame came or went (decorations turned on or off): the manager
-        // may have moved the window with it.
+        // A frame came or went (a reparent, decorations turned on or off):
+        // the window moved with it.
         FMoved = true;
         break;
       default:

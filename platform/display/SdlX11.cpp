@@ -219,17 +219,19 @@ void WatchDisplay(SDL_Window* window) {
   ::Display* display = nullptr;
   ::Window xwindow = 0;
   if (!X11Of(window, display, xwindow)) return;
-  if (watched == display) return;
-  watched = display;
-  XSetErrorHandler(OnXError);
+  if (watched != display) {
+    watched = display;
+    XSetErrorHandler(OnXError);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  }
   // The root's properties tell of the work area and of a window manager
   // coming or going; its children's configure events of a frame the manager
-  // raised (over our override-redirect windows).
+  // raised (over our override-redirect windows) or moved (with ours inside).
+  // SDL selects the root's events anew with every window it makes.
   ::Window root = DefaultRootWindow(display);
   XWindowAttributes a;
   if (XGetWindowAttributes(display, root, &a))
     XSelectInput(display, root, a.your_event_mask | PropertyChangeMask | SubstructureNotifyMask);
-  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
 bool WaitForDisplay(int timeoutMs) {
@@ -244,8 +246,15 @@ bool WaitForDisplay(int timeoutMs) {
 TRootChange RootChangeOf(const SDL_SysWMmsg* message) {
   if (!message || message->subsystem != SDL_SYSWM_X11) return TRootChange::Other;
   const XEvent& e = message->msg.x11.event;
-  if (e.type == ConfigureNotify && e.xconfigure.event == DefaultRootWindow(e.xconfigure.display))
-    return TRootChange::Stacking;
+  if (e.type == ConfigureNotify) {
+    // A managed window of ours, or a manager's frame that carries one along
+    // (the manager need not tell the client), may be somewhere new. (Asked
+    // of the server: a report repeating the last is dropped by SDL.)
+    if (!e.xconfigure.override_redirect) return TRootChange::Placed;
+    return e.xconfigure.event == DefaultRootWindow(e.xconfigure.display) ? TRootChange::Stacking : TRootChange::Other;
+  }
+  // Into a frame or out of one: the window's place on the screen changed with it.
+  if (e.type == ReparentNotify) return TRootChange::Frame;
   if (e.type != PropertyNotify) return TRootChange::Other;
   ::Display* display = e.xproperty.display;
   auto is = [&](const char* name) { return e.xproperty.atom == AtomOf(display, name); };
@@ -367,7 +376,8 @@ bool RealGeometry(SDL_Window* window, TRect& rect) {
   TQuiet q(display);
   XWindowAttributes a;
   int x = 0, y = 0;
-  if (!XGetWindowAttributes(display, xwindow, &a) ||
+  // Not while the manager is still framing it: the frame may not be in place yet.
+  if (!XGetWindowAttributes(display, xwindow, &a) || a.map_state != IsViewable ||
       !XTranslateCoordinates(display, xwindow, DefaultRootWindow(display), 0, 0, &x, &y, &child))
     return false;
   rect = Bounds(x, y, a.width, a.height);

@@ -1,6 +1,9 @@
 // The demo's main window in the default windows mode on a real X desktop,
-// three times: under a reparenting window manager (openbox), under one with
-// a compositing manager (xcompmgr), and without either. Every
+// four times: under a reparenting window manager (openbox), under one with
+// a compositing manager (xcompmgr), without either, and on a Wayland
+// desktop through XWayland (Weston, whose X manager frames the forms,
+// places dialogs itself and moves no managed window at a program's request;
+// its root holds no picture, so there the screen is not compared). Every
 // gesture is made with XTest input, as a user's mouse makes it, and after
 // each step the X window tree and the screen are checked against the
 // desktop: one real window per shown window, of the right kind, at its
@@ -53,8 +56,12 @@ using Clock = std::chrono::steady_clock;
 
 struct TRun {
   const char* Name;
-  bool Manager;  // a window manager runs from the start
-  bool Compositor;
+  bool Manager;     // a reparenting window manager runs from the start (or Weston's own)
+  bool Compositor;  // xcompmgr runs
+  // Weston's XWayland: its X window manager frames the forms, Weston
+  // composites every window (it owns the compositing selection), and the
+  // root holds no picture of the screen (XGetImage of it fails).
+  bool Wayland = false;
   XWindowManager::TKind Kind = XWindowManager::Openbox;
   // The program starts without a manager; one comes, another takes over from
   // it, and it goes away while the main form is minimized.
@@ -71,15 +78,20 @@ TRect ScreenRect(TControl* C, const TRect& R) {
 class RealDesktopTest : public ::testing::TestWithParam<TRun> {
  protected:
   void SetUp() override {
-    if (!FServer.Start(1600, 1000)) GTEST_SKIP() << "Xvfb could not be started";
     Folder = fs::temp_directory_path() / ("kestrane-real-" + std::to_string(getpid()) + "-" + GetParam().Name);
     fs::remove_all(Folder);
     fs::create_directories(Folder);
+    if (GetParam().Wayland) {
+      ASSERT_TRUE(FServer.StartXWayland((Folder / "weston").string(), 1600, 1000)) << "weston did not start";
+      Composited = true;
+    } else if (!FServer.Start(1600, 1000)) {
+      GTEST_SKIP() << "Xvfb could not be started";
+    }
     Home = fs::current_path();
     fs::current_path(Folder);
-    if (GetParam().Manager) {
+    Managed = GetParam().Manager;
+    if (GetParam().Manager && !GetParam().Wayland) {
       ASSERT_TRUE(FManager.Start(FServer.Display(), Folder.string(), GetParam().Kind)) << "the manager did not start";
-      Managed = true;
     }
     if (GetParam().Compositor) {
       ASSERT_TRUE(FCompositor.Start(FServer.Display())) << "xcompmgr did not start";
@@ -136,6 +148,11 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     Application()->SetTitle(u"Kestrane");
     Application()->CreateForm(Form);
     Form->Show();
+    // On the screen where it was shown, once the manager placed it (Weston's
+    // frames it at the root's corner first, and places the frame later).
+    const TRect shown = Form->BoundsRect();
+    ASSERT_TRUE(Until([&] { return Form->BoundsRect() == shown && RealOf(Clients(), Form->Handle()); }))
+        << "the main window is not where it was shown";
   }
 
   // Runs the program's loop until `ADone` holds (false after ASeconds).
@@ -159,6 +176,29 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     return nullptr;
   }
 
+  // Whether the real override-redirect window of `AWindow` shows where the
+  // main form's real window puts the point `AOfForm` of the form (a desktop
+  // point), as the X server alone sees it: a menu right under its bar item,
+  // a guide over the zone under the pointer. Empty when so.
+  std::string ShownByMainWindow(HWND AWindow, TPoint AOfForm) const {
+    std::vector<XClientInfo> clients = Clients();
+    auto main = std::find_if(clients.begin(), clients.end(), [](const XClientInfo& c) {
+      return c.Viewable && !c.OverrideRedirect && c.Type == "NORMAL";
+    });
+    if (main == clients.end()) return "no main window";
+    const TPoint at{main->X + AOfForm.X - Form->Left(), main->Y + AOfForm.Y - Form->Top()};
+    TRect r;
+    GetWindowRect(AWindow, &r);
+    std::string text = "not at " + std::to_string(at.X) + "," + std::to_string(at.Y) + "; real:";
+    for (const XClientInfo& c : clients) {
+      if (c.Viewable && c.OverrideRedirect && c.X == at.X && c.Y == at.Y && c.Width == r.Width() &&
+          c.Height == r.Height())
+        return "";
+      if (c.Viewable) text += " " + c.Type + "@" + std::to_string(c.X) + "," + std::to_string(c.Y);
+    }
+    return text;
+  }
+
   // Every shown desktop window has one real window of its kind at its place,
   // stacked as on the desktop; nothing else of ours is on the screen.
   std::string Disagreement() const {
@@ -171,6 +211,12 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     int above = 1 << 30;
     for (HWND h : shown) {
       const XClientInfo* c = RealOf(clients, h);
+      // Weston's manager never moves a managed window at a program's request:
+      // a floating form moved by a gesture stays where the manager keeps it,
+      // and the desktop follows the manager once the gesture ends.
+      if (!c && GetParam().Wayland && GetCapture() && GetWindowOwner(h) &&
+          !(GetWindowLongPtrW(h, GWL_EXSTYLE) & WS_EX_NOACTIVATE))
+        continue;
       if (!c) {
         TRect r;
         GetWindowRect(h, &r);
@@ -209,7 +255,8 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     size_t differ = 0;
     bool ok = Until([&] {
       why = Disagreement();
-      differ = why.empty() ? testkit::ScreenDifferences(FServer.Display(), Composited) : 0;
+      // XWayland's root holds no picture of the screen: there the tree is checked alone.
+      differ = why.empty() && !GetParam().Wayland ? testkit::ScreenDifferences(FServer.Display(), Composited) : 0;
       return why.empty() && differ == 0;
     });
     ASSERT_TRUE(ok) << AStep << ": " << why << (differ ? " " + std::to_string(differ) + " pixels differ" : "");
@@ -217,6 +264,7 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
   }
 
   void KeepScreenshot(const std::string& AName) {
+    if (GetParam().Wayland) return;  // no picture of the screen there
     int w = 0, h = 0;
     std::vector<uint32_t> px = GrabScreen(FServer.Display(), w, h);
     ASSERT_FALSE(px.empty());
@@ -343,6 +391,12 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
       ASSERT_TRUE(Until([&] { return bar->OpenIndex() == at && !MenuItemScreenRect(AItem).IsEmpty(); })) << AStep;
     }
     Check(AStep + " open");
+    const TRect item = ScreenRect(bar, bar->ItemRect(at));
+    std::vector<HWND> shown = testkit::ShownWindows();
+    auto menu = std::find_if(shown.begin(), shown.end(), IsMenuWindow);
+    ASSERT_NE(menu, shown.end()) << AStep;
+    EXPECT_EQ(ShownByMainWindow(*menu, {item.Left, item.Bottom}), "")
+        << AStep << ": the menu is not under its bar item";
     Click(Mid(MenuItemScreenRect(AItem)));
     ASSERT_TRUE(Until([&] { return !ActiveMenu(); })) << AStep;
   }
@@ -382,6 +436,7 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     Settle(300);  // the preview grows into place
     const TRect shown = preview->State().Bounds;
     Check(AStep + " mid-drag");
+    EXPECT_EQ(ShownByMainWindow(guide->Handle(), {g.Left, g.Top}), "") << AStep << ": the guide is not over its zone";
     if (AShot) KeepScreenshot("guides-mid-drag");
     Release();
     ASSERT_TRUE(Until([&] { return !Drag() && !APanel->Floating() && APanel->Showing(); })) << AStep;
@@ -419,10 +474,12 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     std::string out;
     for (TQZTDockPanel* p : {Form->pnlOutput, Form->pnlSiteStructure, Form->pnlCallStack, Form->pnlWatches}) {
       TRect r = ScreenRect(p, p->ClientRect());
+      // Weston's manager places a form transient for another itself.
+      const bool placed = p->Showing() && !(p->Floating() && GetParam().Wayland);
       out += StringToUtf8(p->Name()) + (p->Showing() ? " shown" : " hidden") + (p->Floating() ? " floating" : "") +
-             (p->Showing() ? " " + std::to_string(r.Left) + "," + std::to_string(r.Top) + " " +
-                                 std::to_string(r.Width()) + "x" + std::to_string(r.Height())
-                           : "") +
+             (placed ? " " + std::to_string(r.Left) + "," + std::to_string(r.Top) + " " + std::to_string(r.Width()) +
+                           "x" + std::to_string(r.Height())
+                     : "") +
              "\n";
     }
     return out;
@@ -444,7 +501,9 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
   // dock drag, dropped on no guide) and waits until it is there.
   void MoveByCaption(TQZTDockPanel* APanel, TPoint ABy) {
     const TRect before = FloatingForm()->BoundsRect();
-    const TRect after = Bounds(before.Left + ABy.X, before.Top + ABy.Y, before.Width(), before.Height());
+    // Weston's manager keeps it where it is: the form goes back there.
+    const TRect after =
+        GetParam().Wayland ? before : Bounds(before.Left + ABy.X, before.Top + ABy.Y, before.Width(), before.Height());
     const TPoint cap = HeaderPoint(APanel);
     MoveTo(cap);
     Press();
@@ -469,18 +528,21 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     };
     // Framed (decorations turned on), the form moved by its caption lands
     // where it is to, frame or not. (Its frame covers the main window: only
-    // the windows' places are checked.)
-    FInput->SetDecorated(floating, true);
-    ASSERT_TRUE(Until([&] { return frameTop() > 0; })) << "no frame";
-    for (int i = 0; i < 2; ++i) {
-      ASSERT_NO_FATAL_FAILURE(MoveByCaption(APanel, {30, 20}));
-      std::string why;
-      EXPECT_TRUE(Until([&] { return (why = Disagreement()).empty(); })) << "framed, moved: " << why;
+    // the windows' places are checked.) Not under Weston: its manager tells
+    // no frame extents and moves no window at a program's request.
+    if (!GetParam().Wayland) {
+      FInput->SetDecorated(floating, true);
+      ASSERT_TRUE(Until([&] { return frameTop() > 0; })) << "no frame";
+      for (int i = 0; i < 2; ++i) {
+        ASSERT_NO_FATAL_FAILURE(MoveByCaption(APanel, {30, 20}));
+        std::string why;
+        EXPECT_TRUE(Until([&] { return (why = Disagreement()).empty(); })) << "framed, moved: " << why;
+      }
+      ASSERT_NO_FATAL_FAILURE(MoveByCaption(APanel, {-60, -40}));
+      FInput->SetDecorated(floating, false);
+      ASSERT_TRUE(Until([&] { return frameTop() == 0; })) << "the frame stays";
+      ASSERT_NO_FATAL_FAILURE(Check("frame gone"));
     }
-    ASSERT_NO_FATAL_FAILURE(MoveByCaption(APanel, {-60, -40}));
-    FInput->SetDecorated(floating, false);
-    ASSERT_TRUE(Until([&] { return frameTop() == 0; })) << "the frame stays";
-    ASSERT_NO_FATAL_FAILURE(Check("frame gone"));
 
     const TRect normal = f->BoundsRect();
     FInput->RequestMaximized(floating, true);
@@ -492,6 +554,8 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
         << "restored by a pager";
     EXPECT_TRUE(GlowsShown(f));
     ASSERT_NO_FATAL_FAILURE(Check("restored by a pager"));
+    // Weston has no workspaces, and its manager minimizes nothing.
+    if (GetParam().Wayland) return;
 
     // Another workspace: nothing of ours shows there, nothing is minimized;
     // back, everything is as it was.
@@ -592,7 +656,8 @@ TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
   ASSERT_TRUE(Until([&] { return Form->Site->PanelCount() == documents + 1; }));
   ASSERT_NO_FATAL_FAILURE(Check("FILE picked"));
   // By pointer warps, as keyboard-mouse tools move it: the open menu follows.
-  Warp = true;
+  // (Not under Weston: its XWayland 22 dies of a client's pointer warp.)
+  Warp = !GetParam().Wayland;
   ASSERT_NO_FATAL_FAILURE(PickMenuItem(Form->Style1, Form->VS20121, "STYLE by warps", true));
   Warp = false;
   ASSERT_NO_FATAL_FAILURE(Check("STYLE picked"));
@@ -605,7 +670,7 @@ TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
   ASSERT_NO_FATAL_FAILURE(DragOntoGuide(moved, over, hsCenter, hsaZoneTop, "centre top"));
   ASSERT_NO_FATAL_FAILURE(DragOntoGuide(moved, over, hsCenter, hsaZoneRight, "centre right"));
   ASSERT_NO_FATAL_FAILURE(DragOntoGuide(moved, over, hsCenter, hsaZoneBottom, "centre bottom"));
-  Warp = true;
+  Warp = !GetParam().Wayland;
   ASSERT_NO_FATAL_FAILURE(DragOntoGuide(moved, over, hsCenter, hsaTabs, "centre tabs by warps"));
   Warp = false;
   ASSERT_NO_FATAL_FAILURE(DragOntoGuide(moved, over, hsLeft, hsaSiteLeft, "site left"));
@@ -664,8 +729,12 @@ TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
   // Minimized by its own button. Under a window manager the floating form
   // and its glows go along, and the task bar brings them back as they were:
   // off the task bar and the pager, demanding no attention. Without one
-  // nothing could bring the form back: it stays as it is.
-  if (!Managed) {
+  // nothing could bring the form back: it stays as it is. Not under Weston:
+  // its X window manager minimizes no X window (the request is ignored) and
+  // it has no task bar.
+  if (GetParam().Wayland) {
+    // Nothing to check there.
+  } else if (!Managed) {
     ClickCaptionButton(HTMINBUTTON);
     Settle(300);
     EXPECT_FALSE(IsIconic(Form->Handle()));
@@ -820,14 +889,18 @@ TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
   ASSERT_TRUE(Until([&] { return FloatingForm() != nullptr; }));
   ASSERT_NO_FATAL_FAILURE(Check("started again"));
   EXPECT_EQ(LayoutText(), before);
-  EXPECT_EQ(StateFaults(), "") << "started again";
+  // (Weston has no task bar; its manager keeps only the states it knows.)
+  if (!GetParam().Wayland) {
+    EXPECT_EQ(StateFaults(), "") << "started again";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, RealDesktopTest,
                          ::testing::Values(TRun{"openbox", true, false}, TRun{"compositor", true, true},
                                            TRun{"no-manager", false, false},
-                                           TRun{"icewm", true, false, XWindowManager::IceWM},
-                                           TRun{"late-manager", false, false, XWindowManager::Openbox, true}),
+                                           TRun{"icewm", true, false, false, XWindowManager::IceWM},
+                                           TRun{"late-manager", false, false, false, XWindowManager::Openbox, true},
+                                           TRun{"xwayland", true, false, true}),
                          [](const ::testing::TestParamInfo<TRun>& AInfo) {
                            std::string name = AInfo.param.Name;
                            std::erase(name, '-');

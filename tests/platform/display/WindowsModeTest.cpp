@@ -3,6 +3,7 @@
 // injected into the X server (XTest) reaches the desktop.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
@@ -325,6 +326,45 @@ TEST_F(WindowsModeTest, FocusLeavingTheProgramDeactivatesIt) {
   Click({First->Left() + 200, First->Top() + 150});
   ASSERT_TRUE(
       Until([&] { return GetActiveWindow() == First->Handle() && FInput->Focus() == RealOf(First->Handle()); }));
+}
+
+// A manager that frames a form at the root's corner, then places the frame,
+// then keeps the form where it is against the program's move: the desktop
+// follows it each time, whether the manager tells the client as the
+// conventions demand or says nothing (as Weston's).
+TEST_F(WindowsModeTest, TheDesktopFollowsWhereAFramingManagerKeepsAForm) {
+  ASSERT_TRUE(Until([&] { return Mirrored(); }));
+  for (bool tells : {true, false}) {
+    SCOPED_TRACE(tells ? "the manager tells" : "the manager says nothing");
+    XFramingManager manager;
+    ASSERT_TRUE(manager.Start(FServer.Display(), tells));
+    auto real = [&] {
+      for (const XClientInfo& c : ClientWindows(FServer.Display(), getpid()))
+        if (c.Title == "Second") return c;
+      return XClientInfo{};
+    };
+    Second->Hide();
+    ASSERT_TRUE(Until([&] { return !real().Viewable; }));
+    Second->Show();
+    const TPoint corner{XFramingManager::kBorder, XFramingManager::kBorder};
+    TPoint want = corner;
+    auto there = [&] {
+      const XClientInfo c = real();
+      return c.Viewable && manager.FrameOf(c.Id) && c.X == want.X && c.Y == want.Y && Second->Left() == want.X &&
+             Second->Top() == want.Y;
+    };
+    auto where = [&] {
+      return "form at " + std::to_string(Second->Left()) + "," + std::to_string(Second->Top()) + ", real at " +
+             std::to_string(real().X) + "," + std::to_string(real().Y);
+    };
+    ASSERT_TRUE(Until(there)) << "framed at the corner: " << where();
+    want = {300, 250};
+    manager.Place(real().Id, want.X, want.Y);
+    ASSERT_TRUE(Until(there)) << "placed: " << where();
+    Second->SetBounds(120, 90, Second->Width(), Second->Height());
+    ASSERT_TRUE(Until(there)) << "moved by the program: " << where();
+    EXPECT_EQ(Second->Width(), 400);
+  }
 }
 
 }  // namespace

@@ -7,14 +7,17 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/record.h>
 #include <X11/extensions/shape.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 
 namespace kestrane {
 
@@ -269,12 +272,73 @@ bool CheckWindowNamed(::Display* dpy) {
   return self.size() == 1 && self[0] == check[0];
 }
 
+// Waits (up to ten seconds) until a window manager runs: it owns the screen
+// (when it takes over from `before`: a new owner) and names its check window
+// on the root.
+bool ManagerRuns(::Display* dpy, bool replacing = false, ::Window before = 0) {
+  auto old = XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+  bool up = false;
+  for (int i = 0; i < 200 && !up; ++i) {
+    const ::Window owner = ManagerOwner(dpy);
+    up = owner && (!replacing || owner != before) && CheckWindowNamed(dpy);
+    if (!up) usleep(50000);
+  }
+  XSync(dpy, False);
+  XSetErrorHandler(old);
+  return up;
+}
+
+bool ManagerRuns(const std::string& display) {
+  ::Display* dpy = XOpenDisplay(display.c_str());
+  if (!dpy) return false;
+  const bool up = ManagerRuns(dpy);
+  XCloseDisplay(dpy);
+  return up;
+}
+
 }  // namespace
+
+bool XServer::StartXWayland(const std::string& folder, int AWidth, int AHeight) {
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  // X servers make the sockets' folder themselves; Weston only puts its
+  // socket there.
+  if (mkdir("/tmp/.X11-unix", 01777) == 0) chmod("/tmp/.X11-unix", 01777);
+  const std::string log = folder + "/weston.log";
+  FPid = fork();
+  if (FPid < 0) return false;
+  if (FPid == 0) {
+    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("DISPLAY");
+    if (int null = open("/dev/null", O_WRONLY); null >= 0) {
+      dup2(null, 1);
+      dup2(null, 2);
+    }
+    std::string width = "--width=" + std::to_string(AWidth), height = "--height=" + std::to_string(AHeight);
+    std::string logArg = "--log=" + log;
+    execlp("weston", "weston", "--backend=headless-backend.so", "--use-pixman", "--xwayland", "--no-config",
+           "--socket=wayland-kestrane", width.c_str(), height.c_str(), logArg.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Its log names the X display it listens on; XWayland itself starts with
+  // the first connection.
+  const std::string said = "xserver listening on display ";
+  for (int i = 0; i < 200 && FDisplay.empty(); ++i) {
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);)
+      if (size_t at = line.find(said); at != std::string::npos) FDisplay = line.substr(at + said.size());
+    if (FDisplay.empty()) usleep(50000);
+  }
+  if (!FDisplay.empty() && ManagerRuns(FDisplay)) return true;
+  kill(FPid, SIGKILL);
+  waitpid(FPid, nullptr, 0);
+  FPid = -1;
+  return false;
+}
 
 bool XWindowManager::Start(const std::string& display, const std::string& home, TKind kind, bool replace) {
   ::Display* dpy = XOpenDisplay(display.c_str());
   if (!dpy) return false;
-  auto old = XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
   const ::Window before = ManagerOwner(dpy);
   FPid = fork();
   if (FPid < 0) {
@@ -293,16 +357,7 @@ bool XWindowManager::Start(const std::string& display, const std::string& home, 
       execlp("openbox", "openbox", "--sm-disable", replacing, static_cast<char*>(nullptr));
     _exit(127);
   }
-  // Until it owns the screen (when it takes over: a new owner) and names its
-  // check window on the root.
-  bool up = false;
-  for (int i = 0; i < 200 && !up; ++i) {
-    const ::Window owner = ManagerOwner(dpy);
-    up = owner && (!replace || owner != before) && CheckWindowNamed(dpy);
-    if (!up) usleep(50000);
-  }
-  XSync(dpy, False);
-  XSetErrorHandler(old);
+  const bool up = ManagerRuns(dpy, replace, before);
   XCloseDisplay(dpy);
   if (!up) Stop();
   return up;
@@ -313,6 +368,116 @@ void XWindowManager::Stop() {
   kill(FPid, SIGTERM);
   waitpid(FPid, nullptr, 0);
   FPid = -1;
+}
+
+bool XFramingManager::Start(const std::string& display, bool tells) {
+  ::Display* dpy = XOpenDisplay(display.c_str());
+  if (!dpy) return false;
+  FDisplay = dpy;
+  FTells = tells;
+  ::Window root = DefaultRootWindow(dpy);
+  XSelectInput(dpy, root, SubstructureRedirectMask);
+  // Says it runs, as managers do.
+  ::Window check = XCreateSimpleWindow(dpy, root, -10, -10, 1, 1, 0, 0, 0);
+  Atom name = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+  for (::Window w : {root, check})
+    XChangeProperty(dpy, w, name, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&check), 1);
+  XSync(dpy, False);
+  FThread = std::thread([this] { Serve(); });
+  return true;
+}
+
+XFramingManager::~XFramingManager() {
+  FStop = true;
+  if (FThread.joinable()) FThread.join();
+  // Its frames go with the connection; the clients go back to the root.
+  if (FDisplay) XCloseDisplay(static_cast<::Display*>(FDisplay));
+}
+
+unsigned long XFramingManager::FrameOf(unsigned long client) {
+  std::lock_guard<std::mutex> hold(FLock);
+  for (const auto& [c, f] : FFrames)
+    if (c == client) return f;
+  return 0;
+}
+
+void XFramingManager::Tell(unsigned long client) {
+  if (!FTells) return;
+  auto* dpy = static_cast<::Display*>(FDisplay);
+  XWindowAttributes a;
+  ::Window child = 0;
+  XEvent e{};
+  e.xconfigure.type = ConfigureNotify;
+  e.xconfigure.event = e.xconfigure.window = client;
+  if (!XGetWindowAttributes(dpy, client, &a) ||
+      !XTranslateCoordinates(dpy, client, a.root, 0, 0, &e.xconfigure.x, &e.xconfigure.y, &child))
+    return;
+  e.xconfigure.width = a.width;
+  e.xconfigure.height = a.height;
+  XSendEvent(dpy, client, False, StructureNotifyMask, &e);
+}
+
+void XFramingManager::Serve() {
+  auto* dpy = static_cast<::Display*>(FDisplay);
+  while (!FStop) {
+    pollfd p{ConnectionNumber(dpy), POLLIN, 0};
+    poll(&p, 1, 10);
+    std::lock_guard<std::mutex> hold(FLock);
+    while (XPending(dpy)) {
+      XEvent e;
+      XNextEvent(dpy, &e);
+      if (e.type == MapRequest) {
+        const ::Window client = e.xmaprequest.window;
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(dpy, client, &a)) continue;
+        auto known = std::find_if(FFrames.begin(), FFrames.end(), [&](const auto& f) { return f.first == client; });
+        ::Window frame = known == FFrames.end() ? 0 : known->second;
+        if (!frame) {
+          frame = XCreateSimpleWindow(dpy, a.root, 0, 0, unsigned(a.width + 2 * kBorder),
+                                      unsigned(a.height + 2 * kBorder), 0, 0, 0x808080);
+          // The client's own requests come to the manager from now on.
+          XSelectInput(dpy, frame, SubstructureRedirectMask);
+          XAddToSaveSet(dpy, client);
+          XReparentWindow(dpy, client, frame, kBorder, kBorder);
+          FFrames.emplace_back(client, frame);
+        }
+        XMapWindow(dpy, client);
+        XMapWindow(dpy, frame);
+      } else if (e.type == ConfigureRequest) {
+        const XConfigureRequestEvent& r = e.xconfigurerequest;
+        XWindowChanges c{};
+        c.x = r.x;
+        c.y = r.y;
+        c.width = r.width;
+        c.height = r.height;
+        auto known = std::find_if(FFrames.begin(), FFrames.end(), [&](const auto& f) { return f.first == r.window; });
+        if (known == FFrames.end()) {
+          // Not mapped yet: as asked.
+          XConfigureWindow(dpy, r.window, unsigned(r.value_mask & (CWX | CWY | CWWidth | CWHeight)), &c);
+          continue;
+        }
+        const unsigned size = unsigned(r.value_mask & (CWWidth | CWHeight));
+        if (size) {
+          XConfigureWindow(dpy, r.window, size, &c);
+          c.width += 2 * kBorder;
+          c.height += 2 * kBorder;
+          XConfigureWindow(dpy, known->second, size, &c);
+        }
+        Tell(r.window);
+      }
+    }
+    XFlush(dpy);
+  }
+}
+
+void XFramingManager::Place(unsigned long client, int x, int y) {
+  const ::Window frame = FrameOf(client);
+  std::lock_guard<std::mutex> hold(FLock);
+  auto* dpy = static_cast<::Display*>(FDisplay);
+  XMoveWindow(dpy, frame, x - kBorder, y - kBorder);
+  XSync(dpy, False);
+  Tell(client);
+  XFlush(dpy);
 }
 
 bool XCompositor::Start(const std::string& display) {

@@ -6,9 +6,12 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kestrane {
@@ -18,6 +21,11 @@ class XServer {
   // Starts Xvfb on a free display with a screen of that size; false when it
   // cannot be started.
   bool Start(int AWidth = 1024, int AHeight = 768);
+  // Or a Wayland desktop (Weston, headless, drawing without a GPU) that runs
+  // X programs through XWayland, whose X window manager frames them; waits
+  // until its X display answers and the manager says it runs. `folder` is
+  // made private to hold its runtime files and its log (weston.log).
+  bool StartXWayland(const std::string& folder, int AWidth, int AHeight);
   ~XServer();
   const std::string& Display() const { return FDisplay; }
 
@@ -75,6 +83,35 @@ class XWindowManager {
 
  private:
   pid_t FPid = -1;
+};
+
+// A reparenting window manager of the test's own, on a connection and a
+// thread of its own (programs wait for their windows to map): it frames
+// each window that asks to be mapped, the frame first at the root's corner
+// (as Weston's are), places frames where the test says, and keeps each
+// framed window's place against its client's requests (sizes are granted).
+// `tells`: it tells the client as the conventions demand (a synthetic
+// ConfigureNotify in root coordinates after a move or a refused request);
+// else it says nothing, as Weston's.
+class XFramingManager {
+ public:
+  static constexpr int kBorder = 32;
+  bool Start(const std::string& display, bool tells);
+  ~XFramingManager();
+  // The frame of a client window (0: not framed).
+  unsigned long FrameOf(unsigned long client);
+  // Moves the frame so that the client's top-left is at (x, y).
+  void Place(unsigned long client, int x, int y);
+
+ private:
+  void Serve();
+  void Tell(unsigned long client);
+  void* FDisplay = nullptr;
+  bool FTells = false;
+  std::atomic<bool> FStop{false};
+  std::mutex FLock;
+  std::thread FThread;
+  std::vector<std::pair<unsigned long, unsigned long>> FFrames;  // client, frame
 };
 
 // A compositing manager (xcompmgr) on the display; Start and Stop wait until
