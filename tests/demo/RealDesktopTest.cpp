@@ -1,10 +1,12 @@
 // The demo's main window in the default windows mode on a real X desktop,
-// four times: under a reparenting window manager (openbox), under one with
-// a compositing manager (xcompmgr), without either, and on a Wayland
-// desktop through XWayland (Weston, whose X manager frames the forms,
-// places dialogs itself and moves no managed window at a program's request;
-// its root holds no picture, so there the screen is not compared). Every
-// gesture is made with XTest input, as a user's mouse makes it, and after
+// six times: under a reparenting window manager (openbox), under one with
+// a compositing manager (xcompmgr), under one with a task bar (IceWM),
+// without any, from none to openbox, a replacing openbox and none again, and
+// on a Wayland desktop through XWayland (Weston, whose X manager frames the
+// forms, places dialogs itself and moves no managed window at a program's
+// request; its root holds no picture, so there the screen is not compared).
+// Gestures are made with XTest input, as a user's mouse makes them (a few
+// with pointer warps, as keyboard-mouse tools make them), and after
 // each step the X window tree and the screen are checked against the
 // desktop: one real window per shown window, of the right kind, at its
 // place, in its stacking order, showing its pixels, with an alpha channel
@@ -213,7 +215,7 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
       const XClientInfo* c = RealOf(clients, h);
       // Weston's manager never moves a managed window at a program's request:
       // a floating form moved by a gesture stays where the manager keeps it,
-      // and the desktop follows the manager once the gesture ends.
+      // and the desktop follows the manager.
       if (!c && GetParam().Wayland && GetCapture() && GetWindowOwner(h) &&
           !(GetWindowLongPtrW(h, GWL_EXSTYLE) & WS_EX_NOACTIVATE))
         continue;
