@@ -72,8 +72,7 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     ReadMonitors();
     FManagers = std::make_unique<sdl::TManagersWatch>();
-    FManager = FManagers->ManagerRuns();
-    TDesktop::Instance().SetCanMinimize(FManager);
+    TDesktop::Instance().SetCanMinimize(Managed());
     TDesktop::Instance().SetWindowObserver([this](HWND, TWindowChange) { FSync = true; });
     SDL_StartTextInput();
   }
@@ -204,9 +203,7 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     std::vector<HWND> placed, order;
     std::copy_if(tops.begin(), tops.end(), std::back_inserter(order), [&](HWND h) { return shown.count(h) != 0; });
     for (HWND h : OwnersFirst(order)) {
-      const TWindowCover cover = shown[h].Cover;
-      const TRect r = shown[h].Rect;
-      std::vector<TRect>& shape = shown[h].Shape;
+      auto& [cover, r, shape] = shown[h];
       auto it = FReals.find(h);
       if (it == FReals.end()) it = Create(h, r);
       if (it == FReals.end()) continue;
@@ -214,7 +211,7 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
       FollowOwner(h, real);
       if (real.State.Away) continue;  // the manager shows it again as it was
       // Our own maximize is the manager's too, so that both sides agree.
-      if (FManager && !real.Kind.OverrideRedirect && IsZoomed(h) != real.Zoomed) {
+      if (Managed() && !real.Kind.OverrideRedirect && IsZoomed(h) != real.Zoomed) {
         real.Zoomed = IsZoomed(h);
         sdl::AskMaximized(real.Window, real.Zoomed);
       }
@@ -322,7 +319,7 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
   // Out of sight: a form minimized under a window manager is iconified (it
   // stays on the task bar, which can restore it); anything else is unmapped.
   void Hide(HWND h, TReal& real) {
-    if (IsIconic(h) && FManager && !real.Kind.OverrideRedirect) {
+    if (IsIconic(h) && Managed() && !real.Kind.OverrideRedirect) {
       if (!real.Minimized) SDL_MinimizeWindow(real.Window);
       real.Minimized = true;
     } else {
@@ -415,7 +412,7 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     if (active == FFocused) return;
     auto it = FReals.find(active);
     if (it != FReals.end() && it->second.Shown && !it->second.Kind.OverrideRedirect) {
-      sdl::ActivateWindow(it->second.Window, FManager);
+      sdl::ActivateWindow(it->second.Window, Managed());
       // Raising may have put it above the desktop's topmost windows.
       Restack();
     }
@@ -512,12 +509,11 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
   // anew. Where none runs, nothing could bring a minimized window back:
   // minimizing is not possible, and forms it held minimized come back.
   void ManagerChanged() {
-    FManager = FManagers->ManagerRuns();
-    TDesktop::Instance().SetCanMinimize(FManager);
+    TDesktop::Instance().SetCanMinimize(Managed());
     sdl::ForgetManagedOrder();
     FRestack = FStates = FMoved = FMapped = true;
     FFocused = 0;
-    if (FManager) return;
+    if (Managed()) return;
     std::vector<HWND> minimized;
     for (const auto& [h, real] : FReals)
       if (IsIconic(h)) minimized.push_back(h);
@@ -538,7 +534,7 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     FMapped = false;
     std::vector<HWND> minimized;
     for (auto& [h, real] : FReals) {
-      if (real.Shown || (FManager && real.Minimized) || !sdl::IsMapped(real.Window)) continue;
+      if (real.Shown || (Managed() && real.Minimized) || !sdl::IsMapped(real.Window)) continue;
       if (IsIconic(h))
         minimized.push_back(h);
       else if (!IsWindowVisible(h))
@@ -596,6 +592,9 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     return undecided;
   }
 
+  // A window manager runs.
+  bool Managed() const { return FManagers->ManagerRuns(); }
+
   // Where the pointer is on the screen, asked of the server.
   bool Pointer(TPoint& p, bool& held) const {
     return !FReals.empty() && sdl::PointerState(FReals.begin()->second.Window, p, held);
@@ -622,7 +621,7 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     // The manager raises frames on its own (a click, an activation); not
     // every such raise reaches us as an event, so the order is also looked
     // at now and then.
-    if (FRestack || (FManager && d.Now() - FRestackedAt >= 250)) {
+    if (FRestack || (Managed() && d.Now() - FRestackedAt >= 250)) {
       Restack();
       FRestackedAt = d.Now();
     }
@@ -663,12 +662,11 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
   HWND FFocused = 0;  // the window whose real window has (or was given) the input focus
   bool FFocusLost = false;
   bool FLeft = false;
-  bool FMoved = false;    // a real window reported a new place or size
+  bool FMoved = false;    // a real window may not be where the desktop has it
   bool FRestack = false;  // a window of the screen was restacked
   bool FStates = false;   // the manager changed a window's state or the workspace
   bool FMapped = false;   // a real window we keep out of sight may have been mapped
   Int64 FRestackedAt = 0;
-  bool FManager = false;  // a window manager runs
 };
 
 }  // namespace

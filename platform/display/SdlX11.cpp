@@ -224,10 +224,10 @@ void WatchDisplay(SDL_Window* window) {
     XSetErrorHandler(OnXError);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   }
-  // The root's properties tell of the work area and of a window manager
-  // coming or going; its children's configure events of a frame the manager
-  // raised (over our override-redirect windows) or moved (with ours inside).
-  // SDL selects the root's events anew with every window it makes.
+  // The root's properties tell of the work area; its children's configure
+  // events of a frame the manager raised (over our override-redirect
+  // windows) or moved (with ours inside). SDL selects the root's events anew
+  // with every window it makes.
   ::Window root = DefaultRootWindow(display);
   XWindowAttributes a;
   if (XGetWindowAttributes(display, root, &a))
