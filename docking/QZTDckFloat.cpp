@@ -647,9 +647,10 @@ void TQZTFloatingForm::WMSize(TMessage& Message) {
 
 void TQZTFloatingForm::WMWindowPosChanged(TMessage& Message) {
   Inherited(TQZTFloatingForm::StaticClass(), Message);
-  // Minimising hides the window and restoring shows it, without a size change.
+  // Minimising hides the window and restoring shows it, without a size
+  // change; maximising and restoring change its frame, with or without one.
   auto* pos = reinterpret_cast<WINDOWPOS*>(Message.LParam);
-  if (pos && (pos->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW))) UpdateGlows(false);
+  if (pos && (pos->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW | SWP_FRAMECHANGED))) UpdateGlows(false);
 }
 
 void TQZTFloatingForm::WMEraseBkgnd(TMessage& Message) { Message.Result = -1; }

@@ -17,6 +17,7 @@ namespace kestrane::sdl {
 
 // What the manager says of a window in its properties.
 struct TManagerProps {
+  bool Managed = false;         // WM_STATE is set: the manager has taken the window
   bool Hidden = false;          // _NET_WM_STATE_HIDDEN
   bool Iconic = false;          // WM_STATE is IconicState
   bool MaximizedVert = false;   // _NET_WM_STATE_MAXIMIZED_VERT

@@ -101,11 +101,15 @@ void PrepareMap(SDL_Window* window, const TRealKind& kind, SDL_Window* transient
 // Asks the window manager to focus a managed window when it is next mapped
 // (or deiconified), or not to (then it takes no input until AcceptFocus,
 // once the manager has seen the map).
-void FocusOnMap(SDL_Window* window, bool focus);
+// `userTime`: the time of the user's last action (0: none yet).
+void FocusOnMap(SDL_Window* window, bool focus, unsigned long userTime);
 void AcceptFocus(SDL_Window* window);
 // Raises the window and gives it the input focus: through the window manager
-// when it manages the window, directly otherwise.
-void ActivateWindow(SDL_Window* window, bool manager);
+// when it manages the window, directly otherwise. `userTime`: the time of
+// the user's action that led to it (0: none).
+void ActivateWindow(SDL_Window* window, bool manager, unsigned long userTime);
+// The time of a user's action an X event tells (a key or a button; 0: none).
+unsigned long UserTimeOf(const SDL_SysWMmsg* message);
 // Where the window really is now on the screen (asked of the server, not
 // SDL's cache, which echoes of our moves may have left behind); false while
 // it is not viewable (a manager maps a frame once it placed it).
@@ -131,8 +135,9 @@ void Deiconify(SDL_Window* window);
 // order asked of the last one: the next restack asks again.
 void ForgetManagedOrder();
 // Stacks the windows in this order, front first (`override`: which ones are
-// override-redirect), without ever configuring a window against another
-// that is not its sibling.
-void RestackWindows(const std::vector<SDL_Window*>& frontToBack, const std::vector<bool>& override);
+// override-redirect; `manager`: a window manager runs and stacks the
+// others), without ever configuring a window against another that is not
+// its sibling or that the manager stacks.
+void RestackWindows(const std::vector<SDL_Window*>& frontToBack, const std::vector<bool>& override, bool manager);
 
 }  // namespace kestrane::sdl

@@ -72,14 +72,14 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     ReadMonitors();
     FManagers = std::make_unique<sdl::TManagersWatch>();
-    TDesktop::Instance().SetCanMinimize(Managed());
+    TDesktop::Instance().SetStateKeeper([this](HWND h, WPARAM command) { return AskManager(h, command); });
     TDesktop::Instance().SetWindowObserver([this](HWND, TWindowChange) { FSync = true; });
     SDL_StartTextInput();
   }
 
   ~TSdlWindowsPresenter() override {
     TDesktop::Instance().SetWindowObserver(nullptr);
-    TDesktop::Instance().SetCanMinimize(true);
+    TDesktop::Instance().SetStateKeeper(nullptr);
     for (auto& [h, real] : FReals) SDL_DestroyWindow(real.Window);
     FReals.clear();
   }
@@ -210,12 +210,12 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
       TReal& real = it->second;
       FollowOwner(h, real);
       if (real.State.Away) continue;  // the manager shows it again as it was
-      // Our own maximize is the manager's too, so that both sides agree.
-      if (Managed() && !real.Kind.OverrideRedirect && IsZoomed(h) != real.Zoomed) {
-        real.Zoomed = IsZoomed(h);
-        sdl::AskMaximized(real.Window, real.Zoomed);
-      }
-      if (real.Rect != r) {
+      // While the manager holds a form maximized, its place and size are the
+      // manager's: the desktop follows them. (A request to cover the monitor
+      // would even be taken for one to go full screen.)
+      if (real.Rect != r && real.State.Maximized && !real.Kind.OverrideRedirect && Managed()) {
+        FMoved = true;
+      } else if (real.Rect != r) {
         real.Expected.Requested(r, d.Now());
         // A manager may change the request, or refuse it without a word
         // (no configure event): where the window is, is looked at again.
@@ -333,8 +333,15 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     // others take it when clicked or activated later, never asking for the
     // user's attention.
     const bool managed = !real.Kind.OverrideRedirect, focus = GetActiveWindow() == h;
-    if (!real.Minimized) sdl::PrepareMap(real.Window, real.Kind, real.TransientFor, real.Zoomed);
-    if (managed) sdl::FocusOnMap(real.Window, focus);
+    // Iconified by a manager that has gone: nobody brings it back but us.
+    if (!Managed()) real.Minimized = false;
+    // A withdrawn window's state is told afresh as it maps: the manager
+    // forgot it.
+    if (!real.Minimized) {
+      real.Zoomed = IsZoomed(h);
+      sdl::PrepareMap(real.Window, real.Kind, real.TransientFor, real.Zoomed);
+    }
+    if (managed) sdl::FocusOnMap(real.Window, focus, FUserTime);
     if (real.Minimized)
       sdl::Deiconify(real.Window);
     else
@@ -343,9 +350,13 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     real.Minimized = false;
     real.Shown = true;
     real.Dirty = true;
-    // Without a window manager SDL hands the focus to every window it
-    // shows: the active window takes it back.
-    FFocused = 0;
+    // A manager gives the focus as it maps (or brings back) a window, as it
+    // was asked or as it decides. Without one SDL hands the focus to every
+    // window it shows: the active window takes it back.
+    if (!Managed())
+      FFocused = 0;
+    else if (focus)
+      FFocused = h;
   }
 
   // A form whose owner changed is transient for its new owner's real window.
@@ -368,7 +379,7 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
         order.push_back(r->second.Window);
         override.push_back(r->second.Kind.OverrideRedirect);
       }
-    sdl::RestackWindows(order, override);
+    sdl::RestackWindows(order, override, Managed());
   }
 
   std::map<HWND, TReal>::iterator Create(HWND h, const TRect& r) {
@@ -412,7 +423,7 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     if (active == FFocused) return;
     auto it = FReals.find(active);
     if (it != FReals.end() && it->second.Shown && !it->second.Kind.OverrideRedirect) {
-      sdl::ActivateWindow(it->second.Window, Managed());
+      sdl::ActivateWindow(it->second.Window, Managed(), FUserTime);
       // Raising may have put it above the desktop's topmost windows.
       Restack();
     }
@@ -479,6 +490,7 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
   }
 
   void HandleSystemEvent(const SDL_SysWMmsg* message) override {
+    if (unsigned long time = sdl::UserTimeOf(message)) FUserTime = time;
     switch (sdl::RootChangeOf(message)) {
       case sdl::TRootChange::Desktop:
         ReadMonitors();
@@ -503,13 +515,54 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     }
   }
 
+  // A form's minimize, maximize or restore is the window manager's to make
+  // (TDesktop::SetStateKeeper): it is asked, and the form stays as it is
+  // until the manager says it made the change (FollowStates), which may be
+  // never: a manager may ignore the request. True while the form is to stay
+  // as it is. Without a manager nothing could bring a minimized window back:
+  // minimizing is not possible; anything else is done at once. A form the
+  // manager has not taken yet is told its state as it maps.
+  bool AskManager(HWND h, WPARAM command) {
+    if (!Managed()) return command == SC_MINIMIZE;
+    auto it = FReals.find(h);
+    sdl::TManagerProps props;
+    if (it == FReals.end() || it->second.Kind.OverrideRedirect || !sdl::ReadManagerProps(it->second.Window, props) ||
+        !props.Managed)
+      return false;
+    SDL_Window* w = it->second.Window;
+    const sdl::TManagerState now = sdl::ManagerStateOf(props);
+    fprintf(stderr, "DBG ask %lx cmd %lx min %d max %d\n", (unsigned long)h, (unsigned long)command, now.Minimized, now.Maximized);
+    switch (command) {
+      case SC_MINIMIZE:
+        if (now.Minimized) return false;
+        SDL_MinimizeWindow(w);
+        return true;
+      case SC_MAXIMIZE:
+        if (now.Maximized && !now.Minimized) return false;
+        if (now.Minimized) sdl::Deiconify(w);
+        sdl::AskMaximized(w, true);
+        return true;
+      case SC_RESTORE:
+        // A minimized form comes back as it was; a maximized one ends its maximize.
+        if (IsIconic(h)) {
+          if (!now.Minimized) return false;
+          sdl::Deiconify(w);
+        } else {
+          if (!now.Maximized) return false;
+          sdl::AskMaximized(w, false);
+        }
+        return true;
+      default:
+        return false;
+    }
+  }
+
   // A window manager came, went or took over from another: it manages our
   // windows as if it had been there from the start. It knows nothing of the
   // order we asked for, may move them into its frames and tells their state
   // anew. Where none runs, nothing could bring a minimized window back:
   // minimizing is not possible, and forms it held minimized come back.
   void ManagerChanged() {
-    TDesktop::Instance().SetCanMinimize(Managed());
     sdl::ForgetManagedOrder();
     FRestack = FStates = FMoved = FMapped = true;
     FFocused = 0;
@@ -551,12 +604,22 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
   void FollowStates() {
     FStates = false;
     std::vector<std::pair<HWND, WPARAM>> commands;
-    for (auto& [h, real] : FReals) {
-      sdl::TManagerProps props;
-      if (real.Kind.OverrideRedirect || !sdl::ReadManagerProps(real.Window, props)) continue;
-      const sdl::TManagerState now = sdl::ManagerStateOf(props);
+    std::map<HWND, sdl::TManagerState> states;
+    for (auto& [h, real] : FReals)
+      if (sdl::TManagerProps props; !real.Kind.OverrideRedirect && sdl::ReadManagerProps(real.Window, props))
+        states[h] = sdl::ManagerStateOf(props);
+    // A manager minimizes a form's transients along with it; they go and
+    // come back with their owner.
+    auto ownerMinimized = [&](HWND h) {
+      for (HWND o = GetWindowOwner(h); o; o = GetWindowOwner(o))
+        if (auto s = states.find(o); s != states.end() && s->second.Minimized) return true;
+      return false;
+    };
+    for (const auto& [h, now] : states) {
+      TReal& real = FReals[h];
       if (now == real.State) continue;
-      const WPARAM command = sdl::SystemCommandFor(real.State, now, IsIconic(h), IsZoomed(h));
+      WPARAM command = sdl::SystemCommandFor(real.State, now, IsIconic(h), IsZoomed(h));
+      if (command == SC_MINIMIZE && ownerMinimized(h)) command = 0;
       if (now.Away != real.State.Away) FSync = true;
       if (now.Minimized != real.State.Minimized) real.Minimized = now.Minimized;
       if (!now.Minimized) real.Zoomed = now.Maximized;
@@ -565,6 +628,9 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     }
     for (const auto& [h, command] : commands)
       if (IsWindow(h)) SendMessageW(h, WM_SYSCOMMAND, command, 0);
+    // The manager focused what it brought back as it decided: the form
+    // activated along is not to be activated again by us.
+    if (!commands.empty()) FFocused = GetActiveWindow();
   }
 
   // Where the window manager put or sized a managed window, the desktop's
@@ -578,8 +644,14 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     bool undecided = false;
     for (auto& [h, real] : FReals) {
       if (!real.Shown || real.Kind.OverrideRedirect) continue;
-      TRect now;
-      if (!sdl::RealGeometry(real.Window, now) || now == real.Rect) continue;
+      TRect now, desktop;
+      if (!sdl::RealGeometry(real.Window, now) || !GetWindowRect(h, &desktop)) continue;
+      // Where the real window stays, the desktop may still have to follow
+      // it: we ask nothing of a window the manager holds maximized.
+      if (now == real.Rect) {
+        if (now != desktop && real.State.Maximized) moves.emplace_back(h, now);
+        continue;
+      }
       if (!real.Expected.IsManagers(now, d.Now())) {
         undecided = true;
         continue;
@@ -667,6 +739,7 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
   bool FStates = false;   // the manager changed a window's state or the workspace
   bool FMapped = false;   // a real window we keep out of sight may have been mapped
   Int64 FRestackedAt = 0;
+  unsigned long FUserTime = 0;  // X time of the user's last key or button (0: none yet)
 };
 
 }  // namespace

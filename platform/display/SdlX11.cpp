@@ -160,6 +160,37 @@ void SendToRoot(::Display* display, ::Window window, const char* message, long a
 
 std::vector<::Window> lastManagedOrder;
 
+// Requests to the manager say they come from an application (not a pager).
+constexpr long kFromApplication = 1;
+
+// Whether a window manager has taken the window (it set WM_STATE).
+bool IsManaged(::Display* display, ::Window window) {
+  return !LongsOf(display, window, "WM_STATE", AnyPropertyType).empty();
+}
+
+// The server's time now: the time stamp of a change to one of our windows'
+// properties. (Our windows select property changes.)
+unsigned long ServerTime(::Display* display, ::Window window) {
+  const Atom stamp = AtomOf(display, "_KESTRANE_TIME");
+  XChangeProperty(display, window, stamp, XA_CARDINAL, 32, PropModeAppend, nullptr, 0);
+  XSync(display, False);
+  struct TWanted {
+    ::Window Window;
+    Atom Stamp;
+  } wanted{window, stamp};
+  XEvent e;
+  if (!XCheckIfEvent(
+          display, &e,
+          [](::Display*, XEvent* ev, XPointer arg) -> Bool {
+            const auto* w = reinterpret_cast<const TWanted*>(arg);
+            return ev->type == PropertyNotify && ev->xproperty.window == w->Window && ev->xproperty.atom == w->Stamp;
+          },
+          reinterpret_cast<XPointer>(&wanted)))
+    return CurrentTime;
+  XDeleteProperty(display, window, stamp);
+  return e.xproperty.time;
+}
+
 // The children of the root, bottom to top.
 std::vector<::Window> RootOrder(::Display* display) {
   ::Window root = 0, parent = 0, *kids = nullptr;
@@ -243,6 +274,14 @@ bool WaitForDisplay(int timeoutMs) {
   return true;
 }
 
+unsigned long UserTimeOf(const SDL_SysWMmsg* message) {
+  if (!message || message->subsystem != SDL_SYSWM_X11) return 0;
+  const XEvent& e = message->msg.x11.event;
+  if (e.type == ButtonPress || e.type == ButtonRelease) return e.xbutton.time;
+  if (e.type == KeyPress || e.type == KeyRelease) return e.xkey.time;
+  return 0;
+}
+
 TRootChange RootChangeOf(const SDL_SysWMmsg* message) {
   if (!message || message->subsystem != SDL_SYSWM_X11) return TRootChange::Other;
   const XEvent& e = message->msg.x11.event;
@@ -322,20 +361,22 @@ void PrepareMap(SDL_Window* window, const TRealKind& kind, SDL_Window* transient
   XFlush(display);
 }
 
-void FocusOnMap(SDL_Window* window, bool focus) {
+void FocusOnMap(SDL_Window* window, bool focus, unsigned long userTime) {
   ::Display* display = nullptr;
   ::Window xwindow = 0;
   if (!X11Of(window, display, xwindow)) return;
   // A user time of 0 asks the manager not to focus the window when it maps;
   // some managers then flag it as demanding attention, unless it takes no
-  // input at all for the moment (AcceptFocus gives that back).
-  const Atom userTime = AtomOf(display, "_NET_WM_USER_TIME");
-  if (focus) {
-    XDeleteProperty(display, xwindow, userTime);
+  // input at all for the moment (AcceptFocus gives that back). Else it is
+  // the time of the user's last action, which the manager weighs against
+  // the focused window's.
+  const Atom property = AtomOf(display, "_NET_WM_USER_TIME");
+  if (focus && !userTime) {
+    XDeleteProperty(display, xwindow, property);
   } else {
-    long zero = 0;
-    XChangeProperty(display, xwindow, userTime, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(&zero), 1);
+    long time = focus ? long(userTime) : 0;
+    XChangeProperty(display, xwindow, property, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&time), 1);
   }
   SetInputHint(display, xwindow, focus);
 }
@@ -348,7 +389,7 @@ void AcceptFocus(SDL_Window* window) {
   XFlush(display);
 }
 
-void ActivateWindow(SDL_Window* window, bool manager) {
+void ActivateWindow(SDL_Window* window, bool manager, unsigned long userTime) {
   ::Display* display = nullptr;
   ::Window xwindow = 0;
   if (!X11Of(window, display, xwindow)) {
@@ -356,9 +397,12 @@ void ActivateWindow(SDL_Window* window, bool manager) {
     SDL_SetWindowInputFocus(window);
     return;
   }
-  if (manager && RootChildOf(display, xwindow) != xwindow) {
-    // The manager raises and focuses it, its frame and its transients with it.
-    SendToRoot(display, xwindow, "_NET_ACTIVE_WINDOW", 2, CurrentTime, 0);
+  if (manager && IsManaged(display, xwindow)) {
+    // The manager raises and focuses it, its frame and its transients with
+    // it: asked as an application asks, with the time of the user's action
+    // behind the request (the server's time now when there was none yet).
+    SendToRoot(display, xwindow, "_NET_ACTIVE_WINDOW", kFromApplication,
+               long(userTime ? userTime : ServerTime(display, xwindow)), 0);
   } else {
     TQuiet q(display);
     XRaiseWindow(display, xwindow);
@@ -422,7 +466,7 @@ bool HoldsInputFocus(const std::vector<SDL_Window*>& windows) {
 
 void ForgetManagedOrder() { lastManagedOrder.clear(); }
 
-void RestackWindows(const std::vector<SDL_Window*>& frontToBack, const std::vector<bool>& override) {
+void RestackWindows(const std::vector<SDL_Window*>& frontToBack, const std::vector<bool>& override, bool manager) {
   std::vector<::Window> ids, tops;
   ::Display* display = nullptr;
   for (SDL_Window* w : frontToBack) {
@@ -435,22 +479,21 @@ void RestackWindows(const std::vector<SDL_Window*>& frontToBack, const std::vect
     for (auto it = frontToBack.rbegin(); it != frontToBack.rend(); ++it) SDL_RaiseWindow(*it);
     return;
   }
-  bool reparented = false;
-  for (::Window x : ids) {
-    tops.push_back(RootChildOf(display, x));
-    reparented = reparented || (tops.back() != x && tops.back() != 0);
-  }
+  for (::Window x : ids) tops.push_back(RootChildOf(display, x));
   // Nothing is asked while the windows are in place: each request comes
   // back as a configure event of the root's children, which would ask again.
   std::vector<::Window> order = RootOrder(display);
-  if (!reparented) {
+  if (!manager) {
     // All children of the root: siblings, stacked as one list.
     if (!InOrder(order, ids)) XRestackWindows(display, ids.data(), int(ids.size()));
     XFlush(display);
     return;
   }
   // Override-redirect windows go just above the frame of the managed window
-  // behind them; frames are only ever named as siblings, never configured.
+  // behind them (the window itself, where the manager framed it not);
+  // managed windows and frames are only ever named as siblings, never
+  // configured: the manager stacks them, and would take a managed window
+  // named as the sibling of another for one it stacks.
   std::vector<TStackStep> steps = PlanOverrideStacking(override);
   if (!OverridesInPlace(order, ids, tops, steps))
     for (const TStackStep& s : steps) {
@@ -472,7 +515,7 @@ void RestackWindows(const std::vector<SDL_Window*>& frontToBack, const std::vect
   if (managed != lastManagedOrder) {
     lastManagedOrder = managed;
     for (size_t i = managed.size(); i-- > 1;)
-      SendToRoot(display, managed[i - 1], "_NET_RESTACK_WINDOW", 2, long(managed[i]), Above);
+      SendToRoot(display, managed[i - 1], "_NET_RESTACK_WINDOW", kFromApplication, long(managed[i]), Above);
   }
   XFlush(display);
 }
@@ -493,7 +536,8 @@ bool ReadManagerProps(SDL_Window* window, TManagerProps& props) {
     props.MaximizedHorz = props.MaximizedHorz || a == horz;
   }
   std::vector<unsigned long> wm = LongsOf(display, xwindow, "WM_STATE", AnyPropertyType);
-  props.Iconic = !wm.empty() && wm[0] == IconicState;
+  props.Managed = !wm.empty();
+  props.Iconic = props.Managed && wm[0] == IconicState;
   // Cardinals: 32 bits, whatever the width of long.
   std::vector<unsigned long> desktop = LongsOf(display, xwindow, "_NET_WM_DESKTOP", XA_CARDINAL);
   if (!desktop.empty()) props.Desktop = uint32_t(desktop[0]);

@@ -8,6 +8,7 @@
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/Screen.h"
 #include "platform/vcl/Themes.h"
+#include "platform/win/Desktop.h"
 
 namespace kestrane {
 
@@ -458,6 +459,7 @@ void TCustomForm::WMNCActivate(TMessage& Message) {
 
 void TCustomForm::WMNCLButtonDown(TMessage& Message) {
   LRESULT code = LRESULT(Message.WParam);
+  fprintf(stderr, "DBG ncdown %ld\n", (long)code);
   if (code == HTCLOSE || code == HTMAXBUTTON || code == HTMINBUTTON) {
     FPressedButton = code;
     RedrawFrame(FHandle);
@@ -470,6 +472,7 @@ void TCustomForm::WMNCLButtonDown(TMessage& Message) {
 
 void TCustomForm::WMNCLButtonUp(TMessage& Message) {
   LRESULT code = LRESULT(Message.WParam);
+  fprintf(stderr, "DBG ncup %ld pressed %ld\n", (long)code, (long)FPressedButton);
   LRESULT pressed = FPressedButton;
   if (pressed == HTNOWHERE) {
     Inherited(TCustomForm::StaticClass(), Message);
@@ -525,6 +528,13 @@ void TCustomForm::WMSetText(TMessage& Message) {
 
 void TCustomForm::SetWindowState(TWindowState AValue) {
   if (AValue == FWindowState) return;
+  // A shown form's state may be the window manager's to decide: the form
+  // changes once it did.
+  if (FHandle && FShowing && !Parent() &&
+      TDesktop::Instance().KeepsState(FHandle, AValue == wsMinimized   ? SC_MINIMIZE
+                                               : AValue == wsMaximized ? SC_MAXIMIZE
+                                                                       : SC_RESTORE))
+    return;
   TWindowState old = FWindowState;
   if (old == wsNormal) FRestoreBounds = BoundsRect();
   FWindowState = AValue;
@@ -552,8 +562,6 @@ void TCustomForm::ApplyWindowState() {
     }
     case wsMinimized:
       ShowWindow(FHandle, SW_MINIMIZE);
-      // Nowhere to minimize to (no window manager): the form stays as it was.
-      if (!IsIconic(FHandle)) FWindowState = IsZoomed(FHandle) ? wsMaximized : wsNormal;
       break;
     default:
       FrameChanged();
@@ -696,6 +704,7 @@ void TCustomForm::WMSysCommand(TMessage& Message) {
     case SC_RESTORE:
       // An iconic form comes back in the state it had, maximized or normal.
       if (FWindowState == wsMinimized && FHandle && FShowing && !Parent()) {
+        if (TDesktop::Instance().KeepsState(FHandle, SC_RESTORE)) break;
         ShowWindow(FHandle, SW_RESTORE);
         SetWindowState(IsZoomed(FHandle) ? wsMaximized : wsNormal);
       } else {

@@ -111,11 +111,18 @@ class TDesktop {
   // Told after a top-level window was created, destroyed, moved, resized,
   // shown, hidden, restacked or reshaped (nullptr: nobody). Kept across Reset.
   void SetWindowObserver(std::function<void(HWND, TWindowChange)> observer) { FWindowObserver = std::move(observer); }
-  // Whether a minimized window can be brought back (a window manager with a
-  // task bar runs); without that, minimizing leaves a window as it is, as a
-  // request to a manager that is not there does. Default true; kept across Reset.
-  void SetCanMinimize(bool on) { FCanMinimize = on; }
-  bool CanMinimize() const { return FCanMinimize; }
+  // Who decides whether a top-level window is minimized, maximized or
+  // restored. A presenter showing the windows under a window manager asks
+  // the manager, and the window changes only once the manager says it did
+  // (its answer comes back as the system command); with no manager to bring
+  // a minimized window back, minimizing is not possible. Given the system
+  // command (SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE) for a window, the keeper
+  // answers true when the window is to stay as it is for now, false when it
+  // changes at once. None (the default): every change is made at once.
+  // Kept across Reset.
+  using TStateKeeper = std::function<bool(HWND, WPARAM)>;
+  void SetStateKeeper(TStateKeeper keeper) { FStateKeeper = std::move(keeper); }
+  bool KeepsState(HWND hwnd, WPARAM command) const { return FStateKeeper && FStateKeeper(hwnd, command & 0xFFF0); }
   // How the window shows; for Shaped, `alpha` (when given) receives the
   // coverage of each pixel of its rectangle (rows top-down, 0: not shown,
   // 255: opaque).
@@ -151,7 +158,7 @@ class TDesktop {
   Integer FWidth = 0;
   Integer FHeight = 0;
   std::function<void(HWND, TWindowChange)> FWindowObserver;
-  bool FCanMinimize = true;
+  TStateKeeper FStateKeeper;
 };
 
 }  // namespace kestrane

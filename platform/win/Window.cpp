@@ -854,7 +854,7 @@ bool ShowWindow(HWND hwnd, int cmd) {
   bool was = (w->Style & WS_VISIBLE) != 0;
   if (w->MessageOnly) return was;
   if (cmd == SW_MINIMIZE) {
-    if ((w->Style & WS_MINIMIZE) || !TDesktop::Instance().CanMinimize()) return was;
+    if (w->Style & WS_MINIMIZE) return was;
     w->RestoreMaximized = (w->Style & WS_MAXIMIZE) != 0;
     w->Style = (w->Style & ~WS_MAXIMIZE) | WS_MINIMIZE;
     ShowOwned(hwnd, false);

@@ -99,9 +99,8 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, Integer x, Integer y, Integer cx,
 bool MoveWindow(HWND hwnd, Integer x, Integer y, Integer width, Integer height, bool repaint);
 // True when the window was visible before.
 bool ShowWindow(HWND hwnd, int cmd);
-// SW_MINIMIZE hides the window and the windows it owns (WS_MINIMIZE), when
-// the desktop can minimize at all (TDesktop::CanMinimize); any command that
-// shows it restores them. SW_SHOWMAXIMIZED marks it maximized
+// SW_MINIMIZE hides the window and the windows it owns (WS_MINIMIZE); any
+// command that shows it restores them. SW_SHOWMAXIMIZED marks it maximized
 // (WS_MAXIMIZE; its owner gives it the work area). SW_RESTORE brings a
 // minimized window back to the state it had, maximized or normal, and makes a
 // maximized one normal; SW_SHOWNORMAL always makes it normal.

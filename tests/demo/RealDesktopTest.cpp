@@ -26,6 +26,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,18 +57,32 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+// A desktop the demo runs on, and what it offers the program: which steps
+// the suite takes there.
 struct TRun {
-  const char* Name;
-  bool Manager;     // a reparenting window manager runs from the start (or Weston's own)
-  bool Compositor;  // xcompmgr runs
-  // Weston's XWayland: its X window manager frames the forms, Weston
-  // composites every window (it owns the compositing selection), and the
-  // root holds no picture of the screen (XGetImage of it fails).
-  bool Wayland = false;
-  XWindowManager::TKind Kind = XWindowManager::Openbox;
+  const char* Name = "";
+  // The X server: Xvfb, or a Wayland compositor running X programs through
+  // XWayland and managing their windows itself.
+  XServer::TDesktopKind Server = XServer::Xvfb;
+  // The window manager started on Xvfb (none: no manager).
+  std::optional<XWindowManager::TKind> Manager = std::nullopt;
+  bool Compositor = false;  // xcompmgr runs too
   // The program starts without a manager; one comes, another takes over from
   // it, and it goes away while the main form is minimized.
   bool LateManager = false;
+
+  // What the desktop does with the program's windows.
+  bool Composites = false;    // a compositing manager blends them
+  bool Minimizes = true;      // it iconifies a form on request, and has a task bar to bring it back
+  bool MaximizesDialogs = true;  // it maximizes a floating form (a dialog) on a pager's request
+  bool Moves = true;          // it moves and places forms where the program asks
+  bool RootPicture = true;    // XGetImage of the root shows the screen
+  bool Shadows = false;       // it draws shadows around windows, over ours beneath
+  bool Warps = true;          // the server survives a client's pointer warp
+  bool Workspaces = true;     // it has workspaces
+  bool Decorates = true;      // it frames a form on request (_MOTIF_WM_HINTS) and says how (_NET_FRAME_EXTENTS)
+  bool KeepsStates = true;    // it keeps the states a form asks for (off the task bar and pager)
+  bool StacksAsAsked = true;  // it stacks unmanaged windows in the X server's order
 };
 
 TPoint Mid(const TRect& R) { return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}; }
@@ -83,21 +98,18 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     Folder = fs::temp_directory_path() / ("kestrane-real-" + std::to_string(getpid()) + "-" + GetParam().Name);
     fs::remove_all(Folder);
     fs::create_directories(Folder);
-    if (GetParam().Wayland) {
-      ASSERT_TRUE(FServer.StartXWayland((Folder / "weston").string(), 1600, 1000)) << "weston did not start";
-      Composited = true;
-    } else if (!FServer.Start(1600, 1000)) {
-      GTEST_SKIP() << "Xvfb could not be started";
-    }
+    const TRun& run = GetParam();
+    ASSERT_TRUE(FServer.StartDesktop(run.Server, (Folder / "server").string(), 1600, 1000))
+        << "the desktop did not start";
     Home = fs::current_path();
     fs::current_path(Folder);
-    Managed = GetParam().Manager;
-    if (GetParam().Manager && !GetParam().Wayland) {
-      ASSERT_TRUE(FManager.Start(FServer.Display(), Folder.string(), GetParam().Kind)) << "the manager did not start";
+    Managed = run.Server != XServer::Xvfb || run.Manager;
+    Composited = run.Composites;
+    if (run.Manager) {
+      ASSERT_TRUE(FManager.Start(FServer.Display(), Folder.string(), *run.Manager)) << "the manager did not start";
     }
-    if (GetParam().Compositor) {
+    if (run.Compositor) {
       ASSERT_TRUE(FCompositor.Start(FServer.Display())) << "xcompmgr did not start";
-      Composited = true;
     }
     // What the program prints on its standard error is read at the end.
     std::fflush(stderr);
@@ -139,6 +151,10 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
       EXPECT_EQ(text.str().find("X error"), std::string::npos) << text.str();
       EXPECT_EQ(text.str().find("X Error"), std::string::npos) << text.str();
     }
+    // Nor may a manager complain of the program.
+    for (const std::string& log : {FServer.Log(), FManager.Log(), FSecondManager.Log()})
+      for (const char* complaint : {"Buggy client", "assertion", "legacy application", "fullscreen request"})
+        EXPECT_EQ(log.find(complaint), std::string::npos) << "the manager says: " << log;
     if (!Home.empty()) fs::current_path(Home);
     fs::remove_all(Folder);
     std::printf("[%s] %d steps checked\n", GetParam().Name, Steps);
@@ -151,9 +167,11 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     Application()->CreateForm(Form);
     Form->Show();
     // On the screen where it was shown, once the manager placed it (Weston's
-    // frames it at the root's corner first, and places the frame later).
+    // frames it at the root's corner first, and places the frame later; a
+    // tiling manager puts it where it likes).
     const TRect shown = Form->BoundsRect();
-    ASSERT_TRUE(Until([&] { return Form->BoundsRect() == shown && RealOf(Clients(), Form->Handle()); }))
+    ASSERT_TRUE(
+        Until([&] { return (Form->BoundsRect() == shown || !GetParam().Moves) && RealOf(Clients(), Form->Handle()); }))
         << "the main window is not where it was shown";
   }
 
@@ -169,12 +187,19 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
   // --- What the X server shows
 
   std::vector<XClientInfo> Clients() const { return ClientWindows(FServer.Display(), getpid()); }
+  // Whether the real window shows on the screen: viewable, and not out of
+  // sight by the manager's word (a compositing manager keeps a minimized
+  // window, or one of another workspace, mapped and hides it; a manager
+  // that went may have left its word behind).
+  bool OnScreen(const XClientInfo& C) const {
+    return C.Viewable && !(Managed && (C.Iconic || std::find(C.States.begin(), C.States.end(), "HIDDEN") != C.States.end()));
+  }
   // The viewable real window at the desktop window's place (null: none).
-  static const XClientInfo* RealOf(const std::vector<XClientInfo>& AClients, HWND AWindow) {
+  const XClientInfo* RealOf(const std::vector<XClientInfo>& AClients, HWND AWindow) const {
     TRect r;
     GetWindowRect(AWindow, &r);
     for (const XClientInfo& c : AClients)
-      if (c.Viewable && c.X == r.Left && c.Y == r.Top && c.Width == r.Width() && c.Height == r.Height()) return &c;
+      if (OnScreen(c) && c.X == r.Left && c.Y == r.Top && c.Width == r.Width() && c.Height == r.Height()) return &c;
     return nullptr;
   }
 
@@ -184,8 +209,8 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
   // a guide over the zone under the pointer. Empty when so.
   std::string ShownByMainWindow(HWND AWindow, TPoint AOfForm) const {
     std::vector<XClientInfo> clients = Clients();
-    auto main = std::find_if(clients.begin(), clients.end(), [](const XClientInfo& c) {
-      return c.Viewable && !c.OverrideRedirect && c.Type == "NORMAL";
+    auto main = std::find_if(clients.begin(), clients.end(), [this](const XClientInfo& c) {
+      return OnScreen(c) && !c.OverrideRedirect && c.Type == "NORMAL";
     });
     if (main == clients.end()) return "no main window";
     const TPoint at{main->X + AOfForm.X - Form->Left(), main->Y + AOfForm.Y - Form->Top()};
@@ -193,10 +218,10 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     GetWindowRect(AWindow, &r);
     std::string text = "not at " + std::to_string(at.X) + "," + std::to_string(at.Y) + "; real:";
     for (const XClientInfo& c : clients) {
-      if (c.Viewable && c.OverrideRedirect && c.X == at.X && c.Y == at.Y && c.Width == r.Width() &&
+      if (OnScreen(c) && c.OverrideRedirect && c.X == at.X && c.Y == at.Y && c.Width == r.Width() &&
           c.Height == r.Height())
         return "";
-      if (c.Viewable) text += " " + c.Type + "@" + std::to_string(c.X) + "," + std::to_string(c.Y);
+      if (OnScreen(c)) text += " " + c.Type + "@" + std::to_string(c.X) + "," + std::to_string(c.Y);
     }
     return text;
   }
@@ -207,16 +232,20 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     std::vector<XClientInfo> clients = Clients();
     std::vector<HWND> shown = testkit::ShownWindows();
     size_t viewable = 0;
-    for (const XClientInfo& c : clients) viewable += c.Viewable;
-    if (viewable != shown.size())
-      return std::to_string(viewable) + " real windows for " + std::to_string(shown.size()) + " shown";
+    for (const XClientInfo& c : clients) viewable += OnScreen(c);
+    if (viewable != shown.size()) {
+      std::string text = std::to_string(viewable) + " real windows for " + std::to_string(shown.size()) + " shown:";
+      for (const XClientInfo& c : clients)
+        if (OnScreen(c)) text += " " + c.Type + " '" + c.Title + "'";
+      return text;
+    }
     int above = 1 << 30;
     for (HWND h : shown) {
       const XClientInfo* c = RealOf(clients, h);
-      // Weston's manager never moves a managed window at a program's request:
-      // a floating form moved by a gesture stays where the manager keeps it,
-      // and the desktop follows the manager.
-      if (!c && GetParam().Wayland && GetCapture() && GetWindowOwner(h) &&
+      // A manager that never moves a managed window at a program's request
+      // keeps a floating form moved by a gesture where it is, and the desktop
+      // follows the manager.
+      if (!c && !GetParam().Moves && GetCapture() && GetWindowOwner(h) &&
           !(GetWindowLongPtrW(h, GWL_EXSTYLE) & WS_EX_NOACTIVATE))
         continue;
       if (!c) {
@@ -232,7 +261,7 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
       }
       const bool transient = (GetWindowLongPtrW(h, GWL_EXSTYLE) & WS_EX_NOACTIVATE) != 0;
       if (c->OverrideRedirect != transient) return "wrong kind: " + StringToUtf8(GetClassNameW(h));
-      if (Managed && !transient && !c->Reparented) return "not managed: " + StringToUtf8(GetClassNameW(h));
+      if (Managed && !transient && !c->Managed) return "not managed: " + StringToUtf8(GetClassNameW(h));
       const bool layered = (GetWindowLongPtrW(h, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
       if ((c->Depth == 32) != (Composited && layered))
         return "wrong visual (depth " + std::to_string(c->Depth) + "): " + StringToUtf8(GetClassNameW(h));
@@ -257,8 +286,9 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     size_t differ = 0;
     bool ok = Until([&] {
       why = Disagreement();
-      // XWayland's root holds no picture of the screen: there the tree is checked alone.
-      differ = why.empty() && !GetParam().Wayland ? testkit::ScreenDifferences(FServer.Display(), Composited) : 0;
+      // Where the root holds no picture of the screen, or the manager adds
+      // shadows, the tree is checked alone.
+      differ = why.empty() && GetParam().RootPicture && !GetParam().Shadows ? testkit::ScreenDifferences(FServer.Display(), Composited) : 0;
       return why.empty() && differ == 0;
     });
     ASSERT_TRUE(ok) << AStep << ": " << why << (differ ? " " + std::to_string(differ) + " pixels differ" : "");
@@ -266,7 +296,7 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
   }
 
   void KeepScreenshot(const std::string& AName) {
-    if (GetParam().Wayland) return;  // no picture of the screen there
+    if (!GetParam().RootPicture) return;
     int w = 0, h = 0;
     std::vector<uint32_t> px = GrabScreen(FServer.Display(), w, h);
     ASSERT_FALSE(px.empty());
@@ -460,7 +490,7 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
   std::string StateFaults() const {
     std::string out;
     for (const XClientInfo& c : Clients()) {
-      if (!c.Viewable || c.OverrideRedirect) continue;
+      if (!OnScreen(c) || c.OverrideRedirect) continue;
       auto has = [&](const char* AState) {
         return std::find(c.States.begin(), c.States.end(), AState) != c.States.end();
       };
@@ -476,8 +506,8 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     std::string out;
     for (TQZTDockPanel* p : {Form->pnlOutput, Form->pnlSiteStructure, Form->pnlCallStack, Form->pnlWatches}) {
       TRect r = ScreenRect(p, p->ClientRect());
-      // Weston's manager places a form transient for another itself.
-      const bool placed = p->Showing() && !(p->Floating() && GetParam().Wayland);
+      // A manager that places forms itself places a floating one where it likes.
+      const bool placed = p->Showing() && !(p->Floating() && !GetParam().Moves);
       out += StringToUtf8(p->Name()) + (p->Showing() ? " shown" : " hidden") + (p->Floating() ? " floating" : "") +
              (placed ? " " + std::to_string(r.Left) + "," + std::to_string(r.Top) + " " + std::to_string(r.Width()) +
                            "x" + std::to_string(r.Height())
@@ -503,9 +533,9 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
   // dock drag, dropped on no guide) and waits until it is there.
   void MoveByCaption(TQZTDockPanel* APanel, TPoint ABy) {
     const TRect before = FloatingForm()->BoundsRect();
-    // Weston's manager keeps it where it is: the form goes back there.
+    // A manager that moves nothing keeps it where it is: the form goes back there.
     const TRect after =
-        GetParam().Wayland ? before : Bounds(before.Left + ABy.X, before.Top + ABy.Y, before.Width(), before.Height());
+        !GetParam().Moves ? before : Bounds(before.Left + ABy.X, before.Top + ABy.Y, before.Width(), before.Height());
     const TPoint cap = HeaderPoint(APanel);
     MoveTo(cap);
     Press();
@@ -514,6 +544,37 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     ASSERT_TRUE(Until([&] { return APanel->Floating() && FloatingForm() && FloatingForm()->BoundsRect() == after; }))
         << (FloatingForm() ? FloatingForm()->Left() : -1) << "," << (FloatingForm() ? FloatingForm()->Top() : -1)
         << " from " << before.Left << "," << before.Top;
+  }
+
+  // The main form minimized by its own button: out of sight with all it
+  // owns, on the task bar.
+  void Minimize(const std::string& AStep) {
+    // Not a double click with the click before.
+    Settle(GetDoubleClickTime() + 100);
+    ClickCaptionButton(HTMINBUTTON);
+    ASSERT_TRUE(Until([&] { return IsIconic(Form->Handle()); })) << AStep;
+    ASSERT_NO_FATAL_FAILURE(Check(AStep));
+    for (const XClientInfo& c : Clients())
+      if (OnScreen(c)) ADD_FAILURE() << AStep << ", still on screen: " << c.Title;
+  }
+
+  // Minimized, then brought back from the task bar as it was: with its
+  // floating form and glows, which stay off the task bar and the pager,
+  // nothing demanding attention.
+  void MinimizedAndBack(const std::string& AStep) {
+    ASSERT_NO_FATAL_FAILURE(Minimize(AStep));
+    unsigned long main = 0;
+    for (const XClientInfo& c : Clients())
+      if (c.Iconic && c.Type == "NORMAL") main = c.Id;
+    ASSERT_NE(main, 0u) << AStep << ": the main window is not on the task bar";
+    TQZTFloatingForm* f = FloatingForm();
+    FInput->RequestActivate(main);
+    ASSERT_TRUE(Until([&] { return !IsIconic(Form->Handle()) && (!f || IsWindowVisible(f->Handle())); })) << AStep;
+    ASSERT_NO_FATAL_FAILURE(Check(AStep + ", restored"));
+    for (TAlign side : {alLeft, alTop, alRight, alBottom}) {
+      EXPECT_TRUE(!f || IsWindowVisible(f->Glow(side)->Handle())) << AStep << ", restored: no glow";
+    }
+    EXPECT_TRUE(Until([&] { return StateFaults().empty(); })) << AStep << ", restored: " << StateFaults();
   }
 
   // A frame the manager adds; maximize and restore by a pager; a workspace
@@ -530,9 +591,8 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     };
     // Framed (decorations turned on), the form moved by its caption lands
     // where it is to, frame or not. (Its frame covers the main window: only
-    // the windows' places are checked.) Not under Weston: its manager tells
-    // no frame extents and moves no window at a program's request.
-    if (!GetParam().Wayland) {
+    // the windows' places are checked.)
+    if (GetParam().Decorates) {
       FInput->SetDecorated(floating, true);
       ASSERT_TRUE(Until([&] { return frameTop() > 0; })) << "no frame";
       for (int i = 0; i < 2; ++i) {
@@ -548,24 +608,26 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
 
     const TRect normal = f->BoundsRect();
     FInput->RequestMaximized(floating, true);
-    ASSERT_TRUE(Until([&] { return f->WindowState() == wsMaximized; })) << "maximized by a pager";
-    EXPECT_FALSE(GlowsShown(f));
-    ASSERT_NO_FATAL_FAILURE(Check("maximized by a pager"));
-    FInput->RequestMaximized(floating, false);
+    if (GetParam().MaximizesDialogs) {
+      ASSERT_TRUE(Until([&] { return f->WindowState() == wsMaximized; })) << "maximized by a pager";
+      EXPECT_FALSE(GlowsShown(f));
+      ASSERT_NO_FATAL_FAILURE(Check("maximized by a pager"));
+      FInput->RequestMaximized(floating, false);
+    } else {
+      Settle(300);  // the form follows what the manager does: nothing
+    }
     ASSERT_TRUE(Until([&] { return f->WindowState() == wsNormal && f->BoundsRect() == normal; }))
         << "restored by a pager";
-    EXPECT_TRUE(GlowsShown(f));
+    EXPECT_TRUE(Until([&] { return GlowsShown(f); })) << "no glows after the pager's restore";
     ASSERT_NO_FATAL_FAILURE(Check("restored by a pager"));
-    // Weston has no workspaces, and its manager minimizes nothing.
-    if (GetParam().Wayland) return;
-
     // Another workspace: nothing of ours shows there, nothing is minimized;
     // back, everything is as it was.
+    if (!GetParam().Workspaces) return;
     const std::string layout = LayoutText();
     FInput->SwitchWorkspace(1);
     ASSERT_TRUE(Until([&] {
       for (const XClientInfo& c : Clients())
-        if (c.Viewable) return false;
+        if (OnScreen(c)) return false;
       return true;
     })) << "still on the other workspace";
     Settle(300);
@@ -580,6 +642,7 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
 
     // The main window maximized by its own button: the manager is told.
     // Minimized and restored from the task bar, it is maximized again.
+    if (!GetParam().Minimizes) return;
     const unsigned long main = RealId(Form->Handle());
     auto managerSaysMaximized = [&] {
       for (const XClientInfo& c : Clients())
@@ -589,7 +652,7 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     const TRect mainNormal = Form->BoundsRect();
     ClickCaptionButton(HTMAXBUTTON);
     ASSERT_TRUE(Until([&] { return Form->WindowState() == wsMaximized && managerSaysMaximized(); }))
-        << "the manager was not told of the maximize";
+        << "the manager was not told of the maximize: " << Form->WindowState() << " " << managerSaysMaximized();
     ASSERT_NO_FATAL_FAILURE(Check("main window maximized"));
     ClickCaptionButton(HTMINBUTTON);
     ASSERT_TRUE(Until([&] { return IsIconic(Form->Handle()); }));
@@ -644,11 +707,14 @@ TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
     Settle(300);
     EXPECT_EQ(framed(), 0) << "the manager framed the main form";
     ASSERT_NO_FATAL_FAILURE(Check("a manager came"));
+    // Now minimizing is possible: the task bar brings the form back.
+    ASSERT_NO_FATAL_FAILURE(MinimizedAndBack("minimized under the new manager"));
     ASSERT_TRUE(FSecondManager.Start(FServer.Display(), Folder.string(), XWindowManager::Openbox, true));
     ASSERT_TRUE(Until([&] { return framed() >= 0; })) << "not managed by the new manager";
     Settle(300);
     EXPECT_EQ(framed(), 0) << "the new manager framed the main form";
     ASSERT_NO_FATAL_FAILURE(Check("another manager took over"));
+    ASSERT_NO_FATAL_FAILURE(MinimizedAndBack("minimized under the manager that took over"));
   }
   ASSERT_TRUE(Form->pnlOutput->Showing() && Form->pnlSiteStructure->Showing());
 
@@ -658,8 +724,7 @@ TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
   ASSERT_TRUE(Until([&] { return Form->Site->PanelCount() == documents + 1; }));
   ASSERT_NO_FATAL_FAILURE(Check("FILE picked"));
   // By pointer warps, as keyboard-mouse tools move it: the open menu follows.
-  // (Not under Weston: its XWayland 22 dies of a client's pointer warp.)
-  Warp = !GetParam().Wayland;
+  Warp = GetParam().Warps;
   ASSERT_NO_FATAL_FAILURE(PickMenuItem(Form->Style1, Form->VS20121, "STYLE by warps", true));
   Warp = false;
   ASSERT_NO_FATAL_FAILURE(Check("STYLE picked"));
@@ -672,7 +737,7 @@ TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
   ASSERT_NO_FATAL_FAILURE(DragOntoGuide(moved, over, hsCenter, hsaZoneTop, "centre top"));
   ASSERT_NO_FATAL_FAILURE(DragOntoGuide(moved, over, hsCenter, hsaZoneRight, "centre right"));
   ASSERT_NO_FATAL_FAILURE(DragOntoGuide(moved, over, hsCenter, hsaZoneBottom, "centre bottom"));
-  Warp = !GetParam().Wayland;
+  Warp = GetParam().Warps;
   ASSERT_NO_FATAL_FAILURE(DragOntoGuide(moved, over, hsCenter, hsaTabs, "centre tabs by warps"));
   Warp = false;
   ASSERT_NO_FATAL_FAILURE(DragOntoGuide(moved, over, hsLeft, hsaSiteLeft, "site left"));
@@ -730,40 +795,25 @@ TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
 
   // Minimized by its own button. Under a window manager the floating form
   // and its glows go along, and the task bar brings them back as they were:
-  // off the task bar and the pager, demanding no attention. Without one
-  // nothing could bring the form back: it stays as it is. Not under Weston:
-  // its X window manager minimizes no X window (the request is ignored) and
-  // it has no task bar.
-  if (GetParam().Wayland) {
-    // Nothing to check there.
-  } else if (!Managed) {
+  // off the task bar and the pager, demanding no attention. Where nothing
+  // minimizes it (no manager could bring it back, or the manager ignores
+  // the request) the form stays as it is and keeps working.
+  if (!Managed || !GetParam().Minimizes) {
+    const TWindowState state = Form->WindowState();
     ClickCaptionButton(HTMINBUTTON);
     Settle(300);
     EXPECT_FALSE(IsIconic(Form->Handle()));
-    EXPECT_EQ(Form->WindowState(), wsNormal);
-    ASSERT_NO_FATAL_FAILURE(Check("minimize without a manager"));
+    EXPECT_EQ(Form->WindowState(), state);
+    ASSERT_NO_FATAL_FAILURE(Check("minimize not carried out"));
+    const Integer documents = Form->Site->PanelCount();
+    ASSERT_NO_FATAL_FAILURE(PickMenuItem(Form->File1, Form->New1, "FILE after the minimize"));
+    ASSERT_TRUE(Until([&] { return Form->Site->PanelCount() == documents + 1; }));
   } else {
-    auto minimize = [&](const std::string& AStep) {
-      ClickCaptionButton(HTMINBUTTON);
-      ASSERT_TRUE(Until([&] { return IsIconic(Form->Handle()); }));
-      ASSERT_NO_FATAL_FAILURE(Check(AStep));
-      for (const XClientInfo& c : Clients())
-        if (c.Viewable) ADD_FAILURE() << AStep << ", still on screen: " << c.Title;
-    };
-    ASSERT_NO_FATAL_FAILURE(minimize("minimized"));
-    unsigned long main = 0;
-    for (const XClientInfo& c : Clients())
-      if (c.Iconic) main = c.Id;
-    ASSERT_NE(main, 0u) << "the main window is not on the task bar";
-    FInput->RequestActivate(main);
-    ASSERT_TRUE(Until([&] { return !IsIconic(Form->Handle()) && IsWindowVisible(f->Handle()); }));
-    ASSERT_NO_FATAL_FAILURE(Check("restored"));
-    for (TAlign side : {alLeft, alTop, alRight, alBottom}) EXPECT_TRUE(IsWindowVisible(f->Glow(side)->Handle()));
-    EXPECT_EQ(StateFaults(), "") << "restored";
+    ASSERT_NO_FATAL_FAILURE(MinimizedAndBack("minimized"));
     if (GetParam().LateManager) {
       // The manager goes while the form is minimized: nothing else could
       // bring it back, so it comes back whole by itself.
-      ASSERT_NO_FATAL_FAILURE(minimize("minimized again"));
+      ASSERT_NO_FATAL_FAILURE(Minimize("minimized again"));
       FSecondManager.Stop();
       Managed = false;
       ASSERT_TRUE(Until([&] { return !IsIconic(Form->Handle()) && IsWindowVisible(f->Handle()); }))
@@ -891,23 +941,61 @@ TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
   ASSERT_TRUE(Until([&] { return FloatingForm() != nullptr; }));
   ASSERT_NO_FATAL_FAILURE(Check("started again"));
   EXPECT_EQ(LayoutText(), before);
-  // (Weston has no task bar; its manager keeps only the states it knows.)
-  if (!GetParam().Wayland) {
+  if (GetParam().KeepsStates) {
     EXPECT_EQ(StateFaults(), "") << "started again";
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, RealDesktopTest,
-                         ::testing::Values(TRun{"openbox", true, false}, TRun{"compositor", true, true},
-                                           TRun{"no-manager", false, false},
-                                           TRun{"icewm", true, false, false, XWindowManager::IceWM},
-                                           TRun{"late-manager", false, false, false, XWindowManager::Openbox, true},
-                                           TRun{"xwayland", true, false, true}),
-                         [](const ::testing::TestParamInfo<TRun>& AInfo) {
-                           std::string name = AInfo.param.Name;
-                           std::erase(name, '-');
-                           return name;
-                         });
+void PrintTo(const TRun& ARun, std::ostream* AOut) { *AOut << ARun.Name; }
+
+// What each desktop offers. Weston's X manager moves no managed window at a
+// program's request, places floating forms itself, minimizes nothing and has
+// no task bar, workspaces or frames on request; its XWayland 22 dies of a
+// client's pointer warp. sway (a tiling compositor) does the same and stacks
+// unmanaged windows by its own rule. XWayland's root holds no picture.
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, RealDesktopTest,
+    ::testing::Values(TRun{.Name = "openbox", .Manager = XWindowManager::Openbox},
+                      TRun{.Name = "compositor", .Manager = XWindowManager::Openbox, .Compositor = true, .Composites = true},
+                      TRun{.Name = "no-manager"}, TRun{.Name = "icewm", .Manager = XWindowManager::IceWM},
+                      TRun{.Name = "late-manager", .LateManager = true},
+                      TRun{.Name = "mutter",
+                           .Manager = XWindowManager::Mutter,
+                           .Composites = true,
+                           .MaximizesDialogs = false,
+                           .Shadows = true,
+                           .Decorates = false},
+                      TRun{.Name = "xwayland",
+                           .Server = XServer::Weston,
+                           .Composites = true,
+                           .Minimizes = false,
+                           .Moves = false,
+                           .RootPicture = false,
+                           .Warps = false,
+                           .Workspaces = false,
+                           .Decorates = false,
+                           .KeepsStates = false},
+                      TRun{.Name = "mutter-wayland",
+                           .Server = XServer::Mutter,
+                           .Composites = true,
+                           .MaximizesDialogs = false,
+                           .RootPicture = false,
+                           .Decorates = false},
+                      TRun{.Name = "sway",
+                           .Server = XServer::Sway,
+                           .Composites = true,
+                           .Minimizes = false,
+                           .Moves = false,
+                           .RootPicture = false,
+                           .Workspaces = false,
+                           .Decorates = false,
+                           .KeepsStates = false,
+                           .StacksAsAsked = false}),
+    [](const ::testing::TestParamInfo<TRun>& AInfo) {
+      std::string name = AInfo.param.Name;
+      std::erase(name, '-');
+      return name;
+    });
 
 }  // namespace
 }  // namespace kestrane

@@ -587,16 +587,24 @@ TEST_F(FloatingFormTest, GlowsHideWhileMinimisedOrMaximisedAndComeBackOnRestore)
     return n;
   };
   EXPECT_EQ(shown(), 4);
-  for (TWindowState state : {wsMinimized, wsMaximized}) {
-    SCOPED_TRACE(int(state));
-    f->SetWindowState(state);
+  // Also where maximising changes neither place nor size (the form already
+  // fills the work area, or a window manager kept it as it was).
+  for (const TRect& normal : {Bounds(600, 300, 300, 200), Screen()->WorkAreaRect()}) {
+    f->SetBoundsRect(normal);
     Pump();
-    EXPECT_EQ(shown(), 0);
-    f->SetWindowState(wsNormal);
-    Pump();
-    EXPECT_EQ(shown(), 4);
-    EXPECT_EQ(f->BoundsRect(), Bounds(600, 300, 300, 200));
+    for (TWindowState state : {wsMinimized, wsMaximized}) {
+      SCOPED_TRACE(int(state));
+      f->SetWindowState(state);
+      Pump();
+      EXPECT_EQ(shown(), 0);
+      f->SetWindowState(wsNormal);
+      Pump();
+      EXPECT_EQ(shown(), 4);
+      EXPECT_EQ(f->BoundsRect(), normal);
+    }
   }
+  f->SetBoundsRect(Bounds(600, 300, 300, 200));
+  Pump();
   Press({596, 400});
   Pump();
   ASSERT_NE(f->Glow(alLeft)->Resizer(), nullptr);

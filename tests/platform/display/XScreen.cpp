@@ -15,9 +15,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <pwd.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 
 namespace kestrane {
 
@@ -46,13 +51,6 @@ bool XServer::Start(int AWidth, int AHeight) {
   if (number.empty()) return false;
   FDisplay = ":" + number;
   return true;
-}
-
-XServer::~XServer() {
-  if (FPid > 0) {
-    kill(FPid, SIGTERM);
-    waitpid(FPid, nullptr, 0);
-  }
 }
 
 // The pixels of the top-level X window with this title, as the X server has them.
@@ -188,9 +186,8 @@ std::string AtomProperty(::Display* dpy, ::Window w, const char* name) {
   return out.rfind(prefix, 0) == 0 ? out.substr(prefix.size()) : out;
 }
 
-bool IsIconic(::Display* dpy, ::Window w) {
-  std::vector<long> state = LongsOf(dpy, w, "WM_STATE", XInternAtom(dpy, "WM_STATE", False));
-  return !state.empty() && state[0] == IconicState;
+std::vector<long> WmState(::Display* dpy, ::Window w) {
+  return LongsOf(dpy, w, "WM_STATE", XInternAtom(dpy, "WM_STATE", False));
 }
 
 long PidOf(::Display* dpy, ::Window w) {
@@ -217,7 +214,9 @@ void CollectClients(::Display* dpy, ::Window w, ::Window root, int stack, long p
       info.Viewable = a.map_state == IsViewable;
       info.OverrideRedirect = a.override_redirect;
       info.Reparented = parent != root;
-      info.Iconic = IsIconic(dpy, w);
+      const std::vector<long> state = WmState(dpy, w);
+      info.Managed = !state.empty();
+      info.Iconic = info.Managed && state[0] == IconicState;
       ::Window owner = 0;
       if (XGetTransientForHint(dpy, w, &owner)) info.TransientFor = owner;
       info.Type = AtomProperty(dpy, w, "_NET_WM_WINDOW_TYPE");
@@ -298,77 +297,179 @@ bool ManagerRuns(const std::string& display) {
 
 }  // namespace
 
-bool XServer::StartXWayland(const std::string& folder, int AWidth, int AHeight) {
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  // X servers make the sockets' folder themselves; Weston only puts its
-  // socket there.
-  if (mkdir("/tmp/.X11-unix", 01777) == 0) chmod("/tmp/.X11-unix", 01777);
-  const std::string log = folder + "/weston.log";
-  FPid = fork();
-  if (FPid < 0) return false;
-  if (FPid == 0) {
-    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    unsetenv("DISPLAY");
-    if (int null = open("/dev/null", O_WRONLY); null >= 0) {
-      dup2(null, 1);
-      dup2(null, 2);
+namespace {
+
+// Starts a program in a process group of its own (so that whatever it starts
+// ends with it), its output into `log` (empty: nowhere).
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::pair<std::string, std::string>>& env,
+            const std::string& log) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  setpgid(0, 0);
+  for (const auto& [name, value] : env)
+    if (value.empty())
+      unsetenv(name.c_str());
+    else
+      setenv(name.c_str(), value.c_str(), 1);
+  if (int out = open(log.empty() ? "/dev/null" : log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644); out >= 0) {
+    dup2(out, 1);
+    dup2(out, 2);
+  }
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
+// Ends the process group of `pid` and waits for its leader.
+void EndGroup(pid_t& pid) {
+  if (pid <= 0) return;
+  kill(-pid, SIGTERM);
+  for (int i = 0; i < 100; ++i) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) {
+      kill(-pid, SIGKILL);  // what it started and left behind
+      pid = -1;
+      return;
     }
-    std::string width = "--width=" + std::to_string(AWidth), height = "--height=" + std::to_string(AHeight);
-    std::string logArg = "--log=" + log;
-    execlp("weston", "weston", "--backend=headless-backend.so", "--use-pixman", "--xwayland", "--no-config",
-           "--socket=wayland-kestrane", width.c_str(), height.c_str(), logArg.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+    usleep(20000);
   }
-  // Its log names the X display it listens on; XWayland itself starts with
-  // the first connection.
-  const std::string said = "xserver listening on display ";
-  for (int i = 0; i < 200 && FDisplay.empty(); ++i) {
-    std::ifstream in(log);
-    for (std::string line; std::getline(in, line);)
-      if (size_t at = line.find(said); at != std::string::npos) FDisplay = line.substr(at + said.size());
-    if (FDisplay.empty()) usleep(50000);
+  kill(-pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  pid = -1;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Waits (up to ten seconds) until `find` reads something off the file.
+std::string WaitInFile(const std::string& path, const std::function<std::string(const std::string&)>& find) {
+  for (int i = 0; i < 200; ++i) {
+    if (std::string found = find(ReadAll(path)); !found.empty()) return found;
+    usleep(50000);
   }
+  return "";
+}
+
+// What follows `said` on its line of `text` (empty: not there).
+std::string After(const std::string& text, const std::string& said, const char* ends = "\n") {
+  const size_t at = text.find(said);
+  if (at == std::string::npos) return "";
+  const size_t from = at + said.size(), end = text.find_first_of(ends, from);
+  return end == std::string::npos ? "" : text.substr(from, end - from);
+}
+
+}  // namespace
+
+bool XServer::StartDesktop(TDesktopKind kind, const std::string& folder, int AWidth, int AHeight) {
+  if (kind == Xvfb) return Start(AWidth, AHeight);
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  // X servers make the sockets' folder themselves; a compositor may only put
+  // its socket there.
+  if (mkdir("/tmp/.X11-unix", 01777) == 0) chmod("/tmp/.X11-unix", 01777);
+  FLog = folder + "/compositor.log";
+  const std::string size = std::to_string(AWidth) + "x" + std::to_string(AHeight);
+  std::vector<std::pair<std::string, std::string>> env = {
+      {"XDG_RUNTIME_DIR", folder}, {"HOME", folder}, {"XDG_CONFIG_HOME", folder}, {"XDG_CACHE_HOME", folder},
+      {"WAYLAND_DISPLAY", ""},     {"DISPLAY", ""},  {"XAUTHORITY", ""}};
+  switch (kind) {
+    case Weston:
+      // Its log names the X display; XWayland itself starts with the first connection.
+      FPid = Spawn({"weston", "--backend=headless-backend.so", "--use-pixman", "--xwayland", "--no-config",
+                    "--socket=wayland-kestrane", "--width=" + std::to_string(AWidth),
+                    "--height=" + std::to_string(AHeight), "--log=" + FLog},
+                   env, "");
+      FDisplay = WaitInFile(FLog, [](const std::string& t) { return After(t, "xserver listening on display "); });
+      break;
+    case Mutter:
+      // GNOME's way: a Wayland compositor with a session bus of its own; its
+      // log names the X display it offers, whose key lies in its runtime folder.
+      FPid = Spawn({"dbus-run-session", "--", "mutter", "--headless", "--virtual-monitor", size, "--wayland"}, env,
+                   FLog);
+      FDisplay = WaitInFile(FLog, [](const std::string& t) { return After(t, "Using public X11 display ", ","); });
+      if (!FDisplay.empty())
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+          if (entry.path().filename().string().rfind(".mutter-Xwaylandauth", 0) == 0) FAuthority = entry.path();
+      break;
+    case Sway: {
+      // sway runs as no one in particular when we are root (it refuses
+      // root); its configuration tells the X display it offers and lets us in.
+      const bool root = geteuid() == 0;
+      struct passwd* nobody = root ? getpwnam("nobody") : nullptr;
+      if (root && (!nobody || chown(folder.c_str(), nobody->pw_uid, nobody->pw_gid) != 0)) return false;
+      struct passwd* me = getpwuid(getuid());
+      const std::string said = folder + "/display";
+      std::ofstream(folder + "/config") << "xwayland enable\n"
+                                        << "output HEADLESS-1 resolution " << size << "\n"
+                                        << "exec sh -c 'xhost +si:localuser:" << (me ? me->pw_name : "root")
+                                        << " && echo \"$DISPLAY\" > " << said << ".new && mv " << said << ".new "
+                                        << said << "'\n";
+      env.insert(env.end(), {{"WLR_BACKENDS", "headless"}, {"WLR_RENDERER", "pixman"}, {"WLR_LIBINPUT_NO_DEVICES", "1"}});
+      std::vector<std::string> args = {"sway", "--config", folder + "/config"};
+      if (root)
+        args.insert(args.begin(), {"setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
+                                   "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups"});
+      FPid = Spawn(args, env, FLog);
+      FDisplay = WaitInFile(said, [](const std::string& t) { return After(t, ""); });
+      break;
+    }
+    default:
+      return false;
+  }
+  if (!FAuthority.empty()) setenv("XAUTHORITY", FAuthority.c_str(), 1);
   if (!FDisplay.empty() && ManagerRuns(FDisplay)) return true;
-  kill(FPid, SIGKILL);
-  waitpid(FPid, nullptr, 0);
-  FPid = -1;
+  EndGroup(FPid);
   return false;
 }
+
+XServer::~XServer() {
+  if (!FAuthority.empty()) unsetenv("XAUTHORITY");
+  if (FLog.empty()) {
+    if (FPid > 0) {
+      kill(FPid, SIGTERM);
+      waitpid(FPid, nullptr, 0);
+    }
+    return;
+  }
+  EndGroup(FPid);
+}
+
+std::string XServer::Log() const { return ReadAll(FLog); }
 
 bool XWindowManager::Start(const std::string& display, const std::string& home, TKind kind, bool replace) {
   ::Display* dpy = XOpenDisplay(display.c_str());
   if (!dpy) return false;
   const ::Window before = ManagerOwner(dpy);
-  FPid = fork();
-  if (FPid < 0) {
-    XCloseDisplay(dpy);
-    return false;
+  FLog = home + "/manager-" + std::to_string(kind) + (replace ? "-replacing" : "") + ".log";
+  std::vector<std::string> args;
+  switch (kind) {
+    case IceWM:
+      args = {"icewm"};
+      break;
+    case Mutter:
+      // GNOME's manager, with the session bus it wants.
+      args = {"dbus-run-session", "--", "mutter", "--x11"};
+      break;
+    default:
+      args = {"openbox", "--sm-disable"};
+      break;
   }
-  if (FPid == 0) {
-    setenv("DISPLAY", display.c_str(), 1);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", home.c_str(), 1);
-    setenv("XDG_CACHE_HOME", home.c_str(), 1);
-    const char* replacing = replace ? "--replace" : nullptr;
-    if (kind == IceWM)
-      execlp("icewm", "icewm", replacing, static_cast<char*>(nullptr));
-    else
-      execlp("openbox", "openbox", "--sm-disable", replacing, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  const bool up = ManagerRuns(dpy, replace, before);
+  if (replace || kind == Mutter) args.push_back("--replace");
+  FPid = Spawn(args, {{"DISPLAY", display}, {"HOME", home}, {"XDG_CONFIG_HOME", home}, {"XDG_CACHE_HOME", home}},
+               FLog);
+  const bool up = FPid > 0 && ManagerRuns(dpy, replace, before);
   XCloseDisplay(dpy);
   if (!up) Stop();
   return up;
 }
 
-void XWindowManager::Stop() {
-  if (FPid <= 0) return;
-  kill(FPid, SIGTERM);
-  waitpid(FPid, nullptr, 0);
-  FPid = -1;
-}
+void XWindowManager::Stop() { EndGroup(FPid); }
+
+std::string XWindowManager::Log() const { return ReadAll(FLog); }
 
 bool XFramingManager::Start(const std::string& display, bool tells) {
   ::Display* dpy = XOpenDisplay(display.c_str());
@@ -676,11 +777,23 @@ unsigned long XInput::Focus() {
   return w == PointerRoot ? 0 : w;
 }
 
+// The server's time now, as a task bar stamps its requests: the time of a
+// change to a property of a window of its own.
+static unsigned long ServerTime(::Display* dpy) {
+  ::Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), -10, -10, 1, 1, 0, 0, 0);
+  XSelectInput(dpy, w, PropertyChangeMask);
+  XChangeProperty(dpy, w, XA_WM_NAME, XA_STRING, 8, PropModeReplace, nullptr, 0);
+  XEvent e;
+  XWindowEvent(dpy, w, PropertyChangeMask, &e);
+  XDestroyWindow(dpy, w);
+  return e.xproperty.time;
+}
+
 void XInput::RequestActivate(unsigned long window) {
   auto* dpy = static_cast<::Display*>(FDisplay);
   // Source 2: from a pager or task bar.
   SendClientMessage(dpy, DefaultRootWindow(dpy), SubstructureRedirectMask | SubstructureNotifyMask, window,
-                    "_NET_ACTIVE_WINDOW", {2, CurrentTime});
+                    "_NET_ACTIVE_WINDOW", {2, long(ServerTime(dpy))});
 }
 
 void XInput::RequestIconify(unsigned long window) {
@@ -710,7 +823,7 @@ void XInput::SetDecorated(unsigned long window, bool decorated) {
 void XInput::SwitchWorkspace(int index) {
   auto* dpy = static_cast<::Display*>(FDisplay);
   SendClientMessage(dpy, DefaultRootWindow(dpy), SubstructureRedirectMask | SubstructureNotifyMask,
-                    DefaultRootWindow(dpy), "_NET_CURRENT_DESKTOP", {index, CurrentTime});
+                    DefaultRootWindow(dpy), "_NET_CURRENT_DESKTOP", {index, long(ServerTime(dpy))});
 }
 
 void XInput::FocusNone() {

@@ -21,17 +21,23 @@ class XServer {
   // Starts Xvfb on a free display with a screen of that size; false when it
   // cannot be started.
   bool Start(int AWidth = 1024, int AHeight = 768);
-  // Or a Wayland desktop (Weston, headless, drawing without a GPU) that runs
-  // X programs through XWayland, whose X window manager frames them; waits
-  // until its X display answers and the manager says it runs. `folder` is
-  // made private to hold its runtime files and its log (weston.log).
-  bool StartXWayland(const std::string& folder, int AWidth, int AHeight);
+  // The X servers of the desktops the tests run on: Xvfb, or a Wayland
+  // compositor (headless, drawing without a GPU) that runs X programs
+  // through XWayland and manages their windows itself: Weston, mutter (as
+  // GNOME runs it), sway. Waits until its X display answers and its manager
+  // says it runs. `folder` is made private to hold its runtime files and
+  // its log. The display's key, where it has one, is put in XAUTHORITY for
+  // this process while the server runs.
+  enum TDesktopKind { Xvfb, Weston, Mutter, Sway };
+  bool StartDesktop(TDesktopKind kind, const std::string& folder, int AWidth, int AHeight);
   ~XServer();
   const std::string& Display() const { return FDisplay; }
+  // What the compositor said (empty for Xvfb).
+  std::string Log() const;
 
  private:
   pid_t FPid = -1;
-  std::string FDisplay;
+  std::string FDisplay, FLog, FAuthority;
 };
 
 // 0x00RRGGBB pixels of the top-level window with that title; empty when there is none.
@@ -57,6 +63,7 @@ struct XClientInfo {
   bool Viewable = false;
   bool OverrideRedirect = false;
   bool Reparented = false;          // its parent is not the root
+  bool Managed = false;             // a window manager took it (WM_STATE is set)
   bool Iconic = false;              // WM_STATE says so
   bool Maximized = false;           // _NET_WM_STATE says so, both ways
   int FrameTop = 0;                 // the top of _NET_FRAME_EXTENTS
@@ -69,20 +76,24 @@ struct XClientInfo {
 // Those of the process `pid` (its _NET_WM_PID).
 std::vector<XClientInfo> ClientWindows(const std::string& display, long pid);
 
-// A window manager on the display: openbox, or IceWM (a manager with a task
-// bar). Start waits until it says it runs; with `replace` it takes over from
-// the manager running (which then ends) and waits until it owns the screen.
+// A window manager on the display: openbox, IceWM (a manager with a task
+// bar) or mutter (GNOME's, compositing too). Start waits until it says it
+// runs; with `replace` it takes over from the manager running (which then
+// ends) and waits until it owns the screen.
 class XWindowManager {
  public:
-  enum TKind { Openbox, IceWM };
+  enum TKind { Openbox, IceWM, Mutter };
   bool Start(const std::string& display, const std::string& home, TKind kind = Openbox, bool replace = false);
-  // Ends it and waits until it is gone.
+  // Ends it, and all it started, and waits until it is gone.
   void Stop();
   ~XWindowManager() { Stop(); }
   bool Running() const { return FPid > 0; }
+  // What it printed.
+  std::string Log() const;
 
  private:
   pid_t FPid = -1;
+  std::string FLog;
 };
 
 // A reparenting window manager of the test's own, on a connection and a

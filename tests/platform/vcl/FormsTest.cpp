@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -572,13 +573,14 @@ TEST_F(FormsTest, RestoringAMinimizedMaximizedFormMaximizesItAgain) {
   delete form;
 }
 
-// Where nothing could bring a minimized form back (no window manager runs),
-// minimizing it, by its button or the system command, leaves it as it was.
+// Where the window manager does not minimize a form (none runs, or it
+// ignores the request), minimizing it, by its button or the system command,
+// leaves it as it was.
 TEST_F(FormsTest, WithNowhereToMinimizeToAFormStaysAsItWas) {
   struct Restore {
-    ~Restore() { TDesktop::Instance().SetCanMinimize(true); }
+    ~Restore() { TDesktop::Instance().SetStateKeeper(nullptr); }
   } restore;
-  TDesktop::Instance().SetCanMinimize(false);
+  TDesktop::Instance().SetStateKeeper([](HWND, WPARAM command) { return command == SC_MINIMIZE; });
   TForm* form = NewForm();
   form->Show();
   for (TWindowState state : {wsNormal, wsMaximized}) {
@@ -592,6 +594,63 @@ TEST_F(FormsTest, WithNowhereToMinimizeToAFormStaysAsItWas) {
     EXPECT_TRUE(IsWindowVisible(form->Handle()));
     EXPECT_EQ(IsZoomed(form->Handle()), state == wsMaximized);
     EXPECT_EQ(form->BoundsRect(), bounds);
+  }
+  delete form;
+}
+
+// Under a window manager a form's state is the manager's to decide: its
+// buttons and the program's requests ask, the form stays as it is until the
+// manager's answer comes as the system command, and then changes as asked.
+TEST_F(FormsTest, AStateTheManagerDecidesChangesWithItsAnswer) {
+  std::vector<WPARAM> asked;
+  bool answering = false;
+  struct Restore {
+    ~Restore() { TDesktop::Instance().SetStateKeeper(nullptr); }
+  } restore;
+  TDesktop::Instance().SetStateKeeper([&](HWND, WPARAM command) {
+    if (answering) return false;
+    asked.push_back(command);
+    return true;
+  });
+  TForm* form = NewForm();
+  form->SetBounds(100, 100, 400, 300);
+  form->Show();
+  const TRect normal = form->BoundsRect();
+  auto button = [&](LRESULT AButton) {
+    const TRect b = form->CaptionButtonRect(AButton);
+    ClickAt({form->Left() + (b.Left + b.Right) / 2, form->Top() + (b.Top + b.Bottom) / 2});
+  };
+  auto answer = [&](WPARAM ACommand) {
+    answering = true;
+    SendMessageW(form->Handle(), WM_SYSCOMMAND, ACommand, 0);
+    answering = false;
+  };
+  struct TStep {
+    std::function<void()> Ask;
+    WPARAM Command;
+    TWindowState Before, After;
+    TRect Bounds;  // after the answer
+  };
+  const TStep steps[] = {
+      {[&] { button(HTMAXBUTTON); }, SC_MAXIMIZE, wsNormal, wsMaximized, Screen()->WorkAreaRect()},
+      {[&] { button(HTMAXBUTTON); }, SC_RESTORE, wsMaximized, wsNormal, normal},
+      {[&] { button(HTMINBUTTON); }, SC_MINIMIZE, wsNormal, wsMinimized, normal},
+      {[&] { SendMessageW(form->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0); }, SC_RESTORE, wsMinimized, wsNormal, normal},
+      {[&] { form->SetWindowState(wsMaximized); }, SC_MAXIMIZE, wsNormal, wsMaximized, Screen()->WorkAreaRect()},
+  };
+  for (const TStep& step : steps) {
+    asked.clear();
+    const TRect before = form->BoundsRect();
+    step.Ask();
+    EXPECT_EQ(asked, std::vector<WPARAM>{step.Command});
+    EXPECT_EQ(form->WindowState(), step.Before);
+    EXPECT_EQ(IsIconic(form->Handle()), step.Before == wsMinimized);
+    EXPECT_EQ(form->BoundsRect(), before);
+    answer(step.Command);
+    EXPECT_EQ(form->WindowState(), step.After);
+    EXPECT_EQ(IsIconic(form->Handle()), step.After == wsMinimized);
+    EXPECT_EQ(IsZoomed(form->Handle()), step.After == wsMaximized);
+    EXPECT_EQ(form->BoundsRect(), step.Bounds);
   }
   delete form;
 }
