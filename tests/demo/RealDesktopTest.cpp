@@ -532,6 +532,9 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
   // header is its form's caption; the form rides along with the panel's
   // dock drag, dropped on no guide) and waits until it is there.
   void MoveByCaption(TQZTDockPanel* APanel, TPoint ABy) {
+    // An inactive form is clicked first, as a user does where the manager
+    // takes the first click for its focus.
+    ASSERT_NO_FATAL_FAILURE(ActivateByCaption(APanel));
     const TRect before = FloatingForm()->BoundsRect();
     // A manager that moves nothing keeps it where it is: the form goes back there.
     const TRect after =
@@ -575,6 +578,18 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
       EXPECT_TRUE(!f || IsWindowVisible(f->Glow(side)->Handle())) << AStep << ", restored: no glow";
     }
     EXPECT_TRUE(Until([&] { return StateFaults().empty(); })) << AStep << ", restored: " << StateFaults();
+  }
+
+  // Clicks the floating form of `APanel` by its caption until it is active
+  // (a press on an inactive form's caption only activates it), then lets
+  // the double-click time pass.
+  void ActivateByCaption(TQZTDockPanel* APanel) {
+    TQZTFloatingForm* f = FloatingForm();
+    ASSERT_NE(f, nullptr);
+    if (GetActiveWindow() == f->Handle()) return;
+    Click(HeaderPoint(APanel));
+    ASSERT_TRUE(Until([&] { return GetActiveWindow() == f->Handle(); })) << "the floating form is not activated";
+    Settle(GetDoubleClickTime() + 100);  // not a double click
   }
 
   // A frame the manager adds; maximize and restore by a pager; a workspace
@@ -832,9 +847,8 @@ TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
   // activates it).
   {
     const TPoint cap = HeaderPoint(moved);
-    Click(cap);
-    ASSERT_TRUE(Until([&] { return GetActiveWindow() == f->Handle(); }));
-    Settle(GetDoubleClickTime() + 100);  // not a double click
+    ASSERT_NO_FATAL_FAILURE(ActivateByCaption(moved));
+    MoveTo(cap);
     Press();
     const TPoint target = ContentPoint(over);
     Glide(cap, target, 10);
