@@ -327,14 +327,40 @@ UnicodeString TfrmMain::DockStyleName() const {
   return DockManager->Style() ? DockManager->Style()->Name() : UnicodeString();
 }
 
+namespace {
+
+// How much of ARect lies on the monitors' work areas, all of them together.
+// Mirrored monitors that overlap count their common part once each, which can
+// only keep a window where it was saved.
+int64_t AreaOnWorkAreas(const TRect& ARect) {
+  int64_t area = 0;
+  for (Integer i = 0; i < Screen()->MonitorCount(); ++i) {
+    const TRect r = Intersect(ARect, Screen()->Monitors(i)->WorkareaRect());
+    area += int64_t(r.Width()) * r.Height();
+  }
+  return area;
+}
+
+}  // namespace
+
 // Bounds saved on another screen arrangement must not put the window out of
 // reach, nor make it larger than the work area (its borders could not be
-// reached, and its pixels would cost memory for nothing).
+// reached, and its pixels would cost memory for nothing). A floating form
+// keeps a strip of 8 pixels on the screen, enough to drag it back; the main
+// window is the program, and a strip of it is easily missed. So when less
+// than half of it, at its saved place and at the size it comes back with,
+// lies on the work areas, it goes wholly onto the nearest monitor's work area,
+// moved no further than that takes. A window on a monitor that is still there
+// stays there.
 TRect FitWindowToWorkArea(const TRect& ABounds) {
   const TRect work = Screen()->MonitorFromRect(ABounds)->WorkareaRect();
   const Integer width = std::min(ABounds.Width(), std::max<Integer>(work.Width(), 1));
   const Integer height = std::min(ABounds.Height(), std::max<Integer>(work.Height(), 1));
-  return FitToWorkArea(Bounds(ABounds.Left, ABounds.Top, width, height), work);
+  const TRect sized = Bounds(ABounds.Left, ABounds.Top, width, height);
+  if (2 * AreaOnWorkAreas(sized) >= int64_t(width) * height) return FitToWorkArea(sized, work);
+  const Integer left = std::max(work.Left, std::min(sized.Left, work.Right - width));
+  const Integer top = std::max(work.Top, std::min(sized.Top, work.Bottom - height));
+  return Bounds(left, top, width, height);
 }
 
 void TfrmMain::DockManagerWriteAppInfo(TObject*, const IPtr<IQZTXmlDocument>& Xml) {

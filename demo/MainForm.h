@@ -16,8 +16,9 @@
 
 namespace kestrane {
 
-// Where the main window goes for bounds read from a layout: on the work area
-// of the monitor they name, no larger than it, at least partly on it.
+// Where the main window goes for bounds read from a layout: no larger than
+// the work area of the monitor they name; placed as a floating form is while
+// at least half of it lies on the work areas, else wholly on that work area.
 TRect FitWindowToWorkArea(const TRect& ABounds);
 
 class TfrmMain : public TForm {

@@ -449,8 +449,10 @@ TEST_F(DemoTest, WindowBoundsFromALayoutAreFittedToTheWorkArea) {
     const char* element;
     TRect bounds;
   } cases[] = {
-      // At least 8 pixels stay on the work area; the size is kept.
-      {R"(<application left="5000" top="-3000" width="700" height="500"/>)", TRect(1272, -8, 1972, 492)},
+      // Mostly on the work area: the top edge at most 8 pixels above it.
+      {R"(<application left="100" top="-50" width="700" height="500"/>)", TRect(100, -8, 800, 492)},
+      // Off the work area: wholly back on it; the size is kept.
+      {R"(<application left="5000" top="-3000" width="700" height="500"/>)", TRect(580, 0, 1280, 500)},
       // No larger than the work area.
       {R"(<application left="10" top="20" width="814" height="30000"/>)", TRect(10, 20, 824, 1004)},
       {R"(<application left="-200" top="0" width="9000" height="9000"/>)", TRect(-200, 0, 1080, 984)},
@@ -464,6 +466,57 @@ TEST_F(DemoTest, WindowBoundsFromALayoutAreFittedToTheWorkArea) {
     EXPECT_EQ(Form->BoundsRect(), c.bounds);
     Stop();
   }
+}
+
+// The main window is the program: saved on a monitor that is gone, it comes
+// back wholly on the work area of the nearest monitor that is left, moved as
+// little as that takes and made smaller only to fit. That happens when less
+// than half of it, at its saved place and no larger than that work area, lies
+// on the work areas of all monitors together; otherwise it keeps its place as
+// a floating form does.
+TEST_F(DemoTest, AWindowSavedOnAMonitorThatIsGoneComesBackWhollyOnTheNearestOne) {
+  Start();
+  Stop();
+  const std::string saved = FileText("current.xml");
+  const size_t at = saved.find("<application ");
+  ASSERT_NE(at, std::string::npos);
+  const size_t end = saved.find("/>", at) + 2;
+  // One 1280-px monitor with a task bar, and a second one to its right.
+  const TMonitorSpec first = {{0, 0, 1280, 1024}, {0, 0, 1280, 984}};
+  const TMonitorSpec second = {{1280, 0, 3200, 1080}, {1280, 0, 3200, 1040}};
+  struct Case {
+    const char* what;
+    std::vector<TMonitorSpec> monitors;
+    TRect saved, restored;
+  } cases[] = {
+      {"gone monitor to the right", {first}, Bounds(2000, 130, 814, 548), Bounds(466, 130, 814, 548)},
+      {"gone monitor to the left", {first}, Bounds(-1500, 200, 800, 600), Bounds(0, 200, 800, 600)},
+      {"gone monitor below", {first}, Bounds(100, 1500, 800, 600), Bounds(100, 384, 800, 600)},
+      {"gone monitor above", {first}, Bounds(100, -2000, 800, 600), Bounds(100, 0, 800, 600)},
+      {"gone monitor, larger than the work area", {first}, Bounds(2000, 50, 1600, 1200), Bounds(0, 0, 1280, 984)},
+      {"gone third monitor", {first, second}, Bounds(4000, 130, 814, 548), Bounds(2386, 130, 814, 548)},
+      {"a third on the work area", {first}, Bounds(1000, 130, 814, 548), Bounds(466, 130, 814, 548)},
+      // Kept as saved.
+      {"second monitor still there", {first, second}, Bounds(2000, 130, 814, 548), Bounds(2000, 130, 814, 548)},
+      {"half on the work area, exactly", {first}, Bounds(873, 130, 814, 548), Bounds(873, 130, 814, 548)},
+      // On neither work area by half, on both together by more.
+      {"across two monitors", {first, second}, Bounds(1000, 700, 814, 548), Bounds(1000, 700, 814, 548)},
+      {"larger than the work area, mostly on it", {first}, Bounds(-200, 0, 1600, 1200), Bounds(-200, 0, 1280, 984)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TDesktop::Instance().SetMonitors(c.monitors);
+    std::string text = saved;
+    text.replace(at, end - at,
+                 "<application left=\"" + std::to_string(c.saved.Left) + "\" top=\"" + std::to_string(c.saved.Top) +
+                     "\" width=\"" + std::to_string(c.saved.Width()) + "\" height=\"" +
+                     std::to_string(c.saved.Height()) + "\"/>");
+    WriteFile("current.xml", text);
+    Start();
+    EXPECT_EQ(Form->BoundsRect(), c.restored);
+    Stop();
+  }
+  EXPECT_TRUE(Shown.empty());
 }
 
 // The application element is part of the load: when it cannot be read,
