@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "docking/QZTDckFloat.h"
+#include "platform/gfx/Gdi.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Forms.h"
 
@@ -89,10 +90,26 @@ void TGlow::CreateParams(TCreateParams& Params) {
   Params.ExStyle = WS_EX_LAYERED | WS_EX_NOACTIVATE;
 }
 
+namespace {
+// Whether the one glow image around form bounds B (B grown by the glow
+// margins M) is a surface that can be had. The margins are a style's and
+// may be anything, so this is worked out wide, each margin no longer than a
+// surface side.
+bool GlowImageFits(const TRect& B, const TQZTMargins* M) {
+  for (Int64 v : {M->Left(), M->Top(), M->Right(), M->Bottom()})
+    if (v > MaxSurfaceSide || -v > MaxSurfaceSide) return false;
+  const Int64 w = Int64(B.Right) - B.Left + M->Left() + M->Right();
+  const Int64 h = Int64(B.Bottom) - B.Top + M->Top() + M->Bottom();
+  return w <= MaxSurfaceSide && h <= MaxSurfaceSide && (w <= 0 || h <= 0 || w * h <= MaxSurfacePixels);
+}
+}  // namespace
+
 TRect TGlow::GlowRect() const {
   TQZTFloatFrameBase* e = FForm->FrameElem();
   TQZTMargins* m = e->GetMargins(4);
   TRect b = FForm->BoundsRect();
+  // No surface holds the image: no glows, as for a window that large.
+  if (!GlowImageFits(b, m)) return TRect{};
   switch (FSide) {
     case alTop:
       return {b.Left - m->Left(), b.Top - m->Top(), b.Right + m->Right(), b.Top};

@@ -60,7 +60,9 @@ class TGlow : public TCustomControl {
   // Places, repaints when needed (or always with AForce), shows or hides.
   using TCustomControl::Update;
   void Update(bool AForce);
-  // The glow's rectangle (screen) for the form's bounds and its frame element.
+  // The glow's rectangle (screen) for the form's bounds and its frame
+  // element; empty when the glow image around the form is larger than any
+  // surface (the form then has no glows).
   TRect GlowRect() const;
   // The resize kind at a client point.
   TResizeKind KindAt(TPoint APoint) const;

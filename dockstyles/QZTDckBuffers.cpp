@@ -222,7 +222,13 @@ TBufferState TBitmapCache::GetBuffer(Integer AId, Integer AWidth, Integer AHeigh
   TCacheItem* item = found == FIndex.end() ? nullptr : found->second.get();
   if (!item) {
     Purge();
-    auto made = std::make_unique<TCacheItem>(this, AWidth + AWidth / 8, AHeight + AHeight / 8, AFormat);
+    // An eighth more each way, where a surface that large can be had.
+    std::unique_ptr<TCacheItem> made;
+    try {
+      made = std::make_unique<TCacheItem>(this, AWidth + AWidth / 8, AHeight + AHeight / 8, AFormat);
+    } catch (const EOSError&) {
+      made = std::make_unique<TCacheItem>(this, AWidth, AHeight, AFormat);
+    }
     item = made.get();
     item->FId = AId;
     FIndex.emplace(AId, std::move(made));
@@ -241,7 +247,13 @@ TBufferState TBitmapCache::GetBuffer(Integer AId, Integer AWidth, Integer AHeigh
     B = item;
     return bsOk;
   }
-  if (item->Width() < AWidth || item->Height() < AHeight) item->Resize(AWidth + AWidth / 8, AHeight + AHeight / 8);
+  if (item->Width() < AWidth || item->Height() < AHeight) {
+    try {
+      item->Resize(AWidth + AWidth / 8, AHeight + AHeight / 8);
+    } catch (const EOSError&) {
+      item->Resize(AWidth, AHeight);  // no room for the eighth
+    }
+  }
   item->FDrawnW = AWidth;
   item->FDrawnH = AHeight;
   item->FTicks = FTicks();
@@ -288,13 +300,15 @@ class TBufDrawData {
   }
 
   void Open(TCanvas* ACanvas, const TRect& R) {
-    FBuffer->Reserve(R.Right - R.Left, R.Bottom - R.Top);
+    const HDC old = ACanvas->HandleAllocated() ? ACanvas->Handle() : 0;
+    const TRect shown = ShownPart(old, R);
+    FBuffer->Reserve(shown.Right - shown.Left, shown.Bottom - shown.Top);
     FCanvas = ACanvas;
-    FR = R;
+    FR = shown;
     HDC dc = FBufDC->DC();
     FSaved = SaveDC(dc);
     SetWindowOrgEx(dc, FR.Left, FR.Top, nullptr);
-    FOldDC = FCanvas->HandleAllocated() ? FCanvas->Handle() : 0;
+    FOldDC = old;
     ClipLikeCanvas(dc);
     FCanvas->SetHandle(dc);
     FCanvas->Lock();
@@ -315,6 +329,19 @@ class TBufDrawData {
   }
 
  private:
+  // The part of R that can reach ADC: no more is buffered, as a rectangle
+  // may be larger than any surface (a strip as thick as a style's margins
+  // and font make it) while the canvas shows only what lies in its clip.
+  static TRect ShownPart(HDC ADC, const TRect& R) {
+    TRect clip;
+    if (ADC == 0 || GetClipBox(ADC, &clip) == ERROR) return R;
+    TRect r(std::max(R.Left, clip.Left), std::max(R.Top, clip.Top), std::min(R.Right, clip.Right),
+            std::min(R.Bottom, clip.Bottom));
+    r.Right = std::max(r.Right, r.Left);
+    r.Bottom = std::max(r.Bottom, r.Top);
+    return r;
+  }
+
   // Pixels the final copy cannot place on the canvas are not painted: the
   // buffer takes the canvas's clip (both share logical coordinates).
   void ClipLikeCanvas(HDC dc) {

@@ -445,7 +445,7 @@ void TQZTRegionLayerBase::Invalidate() {
 
 bool TQZTRegionLayerBase::Usable() const {
   Int64 w = Int64(FRegion.Right()) - FRegion.Left(), h = Int64(FRegion.Bottom()) - FRegion.Top();
-  return w >= 0 && h >= 0 && w * h <= MaxRegionPixels;
+  return w >= 0 && h >= 0 && QZTPictureFits(w, h);
 }
 
 TQZTRegionOpacity TQZTRegionLayerBase::RectOpacity(const TRect& R) const {

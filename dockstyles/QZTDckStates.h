@@ -306,9 +306,10 @@ class TQZTRegionLayerBase : public TQZTStateLayer {
 
   void Invalidate() override;
 
-  // The largest region a layer paints; a larger one paints nothing, so a
-  // broken style cannot make the layer allocate without bound.
-  static constexpr Int64 MaxRegionPixels = Int64(1) << 20;
+  // The largest region a layer paints. A style load refuses any region
+  // QZTPictureFits does not take; one set in code beyond it (or inverted)
+  // paints nothing, so no region makes the layer ask for more.
+  static constexpr Int64 MaxRegionPixels = QZTMaxPicturePixels;
   bool Usable() const;
 
  protected:

@@ -419,6 +419,16 @@ TQZTActiveArea SiteAreaOf(TAlign ASide) {
 }
 }  // namespace
 
+void TQZTHotspotBase::SetWidth(Integer V) {
+  if (!QZTPictureFits(V, FHeight)) throw EQZTDockStyles(u"Invalid value");
+  FWidth = V;
+}
+
+void TQZTHotspotBase::SetHeight(Integer V) {
+  if (!QZTPictureFits(FWidth, V)) throw EQZTDockStyles(u"Invalid value");
+  FHeight = V;
+}
+
 void TQZTSideHotspotBase::GetAreas(TQZTHotSpotLayout& ALayout) {
   ALayout.fill(TRect{});
   ALayout[SiteAreaOf(Side())] = Rect(0, 0, Width(), Height());

@@ -689,10 +689,12 @@ class TQZTHotspotBase : public TQZTStyleElem {
   using TQZTStyleElem::TQZTStyleElem;
 
   KESTRANE_HOTSPOT_PROPS(KESTRANE_ELEM_ACCESSOR, TQZTHotspotBase)
+  // A guide is one picture of Width x Height: a size QZTPictureFits does not
+  // take with the other side raises "Invalid value" and is not kept.
   Integer Width() const { return FWidth; }
-  void SetWidth(Integer V) { FWidth = V; }
+  void SetWidth(Integer V);
   Integer Height() const { return FHeight; }
-  void SetHeight(Integer V) { FHeight = V; }
+  void SetHeight(Integer V);
 
   virtual void GetAreas(TQZTHotSpotLayout& ALayout) = 0;
   // False when the guide has no picture for AArea; else AState is it.

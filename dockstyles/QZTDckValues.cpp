@@ -10,6 +10,7 @@
 
 #include "core/QZTStrings.h"
 #include "core/QZTUnicode.h"
+#include "platform/gfx/Gdi.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
 #include "xml/QZTXmlView.h"
@@ -132,6 +133,12 @@ bool TQZTMargins::ReadText(std::u16string_view AText) {
 
 // --- Region ------------------------------------------------------------------------
 
+bool QZTPictureFits(Int64 AWidth, Int64 AHeight) {
+  if (AWidth > MaxSurfaceSide || -AWidth > MaxSurfaceSide || AHeight > MaxSurfaceSide || -AHeight > MaxSurfaceSide)
+    return false;
+  return AWidth <= 0 || AHeight <= 0 || AWidth * AHeight <= QZTMaxPicturePixels;
+}
+
 bool TQZTRegion::IsEmpty() const { return FRect.Right <= FRect.Left || FRect.Bottom <= FRect.Top; }
 
 Integer TQZTRegion::Get(Integer AIndex) const {
@@ -183,7 +190,8 @@ bool TQZTRegion::ReadValue(TQZTValType AType, const TQZTValue& AValue) {
 
 bool TQZTRegion::ReadText(std::u16string_view AText) {
   Integer v[4];
-  if (ParseUpTo4Ints(AText, v) != 4) throw EQZTDockStyles(u"Invalid value");
+  if (ParseUpTo4Ints(AText, v) != 4 || !QZTPictureFits(Int64(v[2]) - v[0], Int64(v[3]) - v[1]))
+    throw EQZTDockStyles(u"Invalid value");
   FRect = TRect(v[0], v[1], v[2], v[3]);
   return true;
 }

@@ -91,6 +91,15 @@ class TQZTMargins : public TQZTValueObject {
   Integer FRight = 0, FBottom = 0, FTop = 0, FLeft = 0;
 };
 
+// The largest picture a style describes on its own (a rectangle of its
+// sheet, a docking guide): no side longer than the largest surface side and
+// QZTMaxPicturePixels pixels at most, so that whatever a style load takes
+// has its surfaces when it paints. A style asking for more is refused at load
+// ("Invalid value"). A negative side (an inverted, empty rectangle) counts
+// by its length.
+constexpr Int64 QZTMaxPicturePixels = Int64(1) << 20;
+bool QZTPictureFits(Int64 AWidth, Int64 AHeight);
+
 class TQZTRegion : public TQZTValueObject {
   KESTRANE_CLASS(TQZTRegion, TQZTValueObject)
 
@@ -114,6 +123,8 @@ class TQZTRegion : public TQZTValueObject {
 
   bool WriteValue(TQZTValue& AValue) override;
   bool ReadValue(TQZTValType AType, const TQZTValue& AValue) override;
+  // Four numbers making a rectangle QZTPictureFits takes; else "Invalid
+  // value", with the region as it was.
   bool ReadText(std::u16string_view AText) override;
 
  private:

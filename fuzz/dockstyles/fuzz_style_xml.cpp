@@ -1,6 +1,7 @@
 // The style reader: any bytes as the XML part of a style whose sheet is
 // valid. A load fails with our exception or succeeds; a loaded style binds
-// the dock element set and paints every state of every element, and saves.
+// the dock element set, paints every state of every element, has a picture
+// for every docking guide, and saves.
 #include "dockstyles/QZTDckStyleElems.h"
 #include "dockstyles/QZTDckStyles.h"
 #include "platform/rtl/Streams.h"
@@ -72,6 +73,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       s->Draw(target.Canvas(), TRect(-5, -5, 100, 80));
       if (HRGN r = s->MakeRegion(TRect(0, 0, 17, 9))) DeleteObject(r);
     }
+  }
+  // Each guide is painted into one picture of its size.
+  TQZTHotspotBase* const guides[] = {set.LeftHotspot(),   set.TopHotspot(), set.RightHotspot(),
+                                     set.BottomHotspot(), set.SmallCross(), set.BigCross()};
+  for (TQZTHotspotBase* h : guides) {
+    TBitmap guide;
+    guide.SetPixelFormat(pf32bit);
+    guide.SetSize(h->Width(), h->Height());
   }
   style->Changed();
   try {

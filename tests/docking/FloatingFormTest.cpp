@@ -576,6 +576,50 @@ TEST_F(FloatingFormTest, GlowsFollowTheFormsVisibilityAndActivity) {
   for (TAlign side : {alLeft, alTop, alRight, alBottom}) EXPECT_TRUE(IsWindowVisible(f->Glow(side)->Handle()));
 }
 
+// The glows are slices of one image around the form, as large as the form
+// and the style's glow margins make it: an image no surface can hold (or
+// a slice) leaves the form without glows, and they come back with margins
+// that fit.
+TEST_F(FloatingFormTest, GlowsLargerThanAnySurfaceAreNotShown) {
+  TQZTMargins* glow = gElems->PanelForm()->GlowContent();
+  const Integer saved[4] = {glow->Left(), glow->Top(), glow->Right(), glow->Bottom()};
+  struct TRestore {  // the style is shared: its margins go back whatever happens
+    TQZTMargins* M;
+    const Integer* V;
+    ~TRestore() { M->SetAll(V[0], V[1], V[2], V[3]); }
+  } restore{glow, saved};
+  auto noGlows = [](TQZTFloatingForm* F) {
+    for (TAlign side : {alLeft, alTop, alRight, alBottom})
+      if (TGlow* g = F->Glow(side)) {
+        EXPECT_FALSE(g->HandleAllocated() && IsWindowVisible(g->Handle())) << int(side);
+      }
+  };
+  glow->SetAll(40000, 40000, 40000, 40000);
+  TQZTDockPanel* p = Floated("P", Bounds(600, 300, 300, 200));
+  TQZTFloatingForm* f = FormOf(p);
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(f->Visible());
+  noGlows(f);
+  const Integer cases[][4] = {
+      {8, 8, 8, 40000}, {16400, 8, 16400, 8}, {8, 8, 8, INT32_MAX}, {INT32_MAX, 8, 8, 8}, {8, 4100, 32000, 8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]) + "," +
+                 std::to_string(c[3]));
+    glow->SetAll(c[0], c[1], c[2], c[3]);
+    f->Site()->ElemsChanged();
+    Pump();
+    noGlows(f);
+  }
+  glow->SetAll(saved[0], saved[1], saved[2], saved[3]);
+  f->Site()->ElemsChanged();
+  Pump();
+  for (TAlign side : {alLeft, alTop, alRight, alBottom}) {
+    ASSERT_NE(f->Glow(side), nullptr);
+    EXPECT_TRUE(IsWindowVisible(f->Glow(side)->Handle())) << int(side);
+  }
+  EXPECT_EQ(f->Glow(alTop)->GlowBounds(), Rect(592, 292, 908, 300));
+}
+
 // Glows go with a minimised or maximised form and come back on restore; a
 // resize begun on a glow ends with maximising.
 TEST_F(FloatingFormTest, GlowsHideWhileMinimisedOrMaximisedAndComeBackOnRestore) {

@@ -124,6 +124,23 @@ TEST(BitmapCache, SizesGrowByAnEighthAndNeverShrink) {
   EXPECT_EQ(cache.Count(), 1);
 }
 
+// The eighth more is left out where it would make the item larger than any
+// surface: a picture a surface holds always gets its item.
+TEST(BitmapCache, TheEighthMoreOnlyWhereASurfaceHoldsIt) {
+  Cardinal now = 1000;
+  TBitmapCache cache([&] { return now; });
+  TQZTBuffer* b = nullptr;
+  EXPECT_EQ(cache.GetBuffer(1, 30000, 2, bf32bit, b), bsRedraw);
+  EXPECT_EQ(b->Width(), 30000);
+  EXPECT_EQ(b->Height(), 2);
+  EXPECT_EQ(cache.GetBuffer(2, 16, 4, bf24bit, b), bsRedraw);
+  EXPECT_EQ(b->Width(), 18);
+  EXPECT_EQ(cache.GetBuffer(2, 3, 32768, bf24bit, b), bsRedraw);
+  EXPECT_EQ(b->Width(), 3);
+  EXPECT_EQ(b->Height(), 32768);
+  EXPECT_EQ(cache.GetBuffer(2, 3, 32768, bf24bit, b), bsOk);
+}
+
 TEST(BitmapCache, AgeingEdges) {
   Cardinal now = 10000;
   TBitmapCache cache([&] { return now; });
@@ -375,6 +392,25 @@ TEST(BufferedDraw, LevelBuffersAreKeptGrownAndReleasedWhenIdle) {
   TQZTBuffer::ReleasePaintBuffers();
   EXPECT_EQ(TQZTBuffer::Allocated(), base);
   ResetProcessState();
+}
+
+// A rectangle larger than any surface (a strip made as thick as a style's
+// margins say) is buffered only where the canvas can show it: the visible
+// part paints as straight onto the canvas, nested levels too.
+TEST(BufferedDraw, ARectangleBeyondAnySurfaceBuffersWhatTheCanvasShows) {
+  TBitmap direct(60, 40, pf24bit), buffered(60, 40, pf24bit);
+  Paint(direct.Canvas(), 0);
+  TCanvas* c = buffered.Canvas();
+  c->Handle();
+  const Integer base = TQZTBuffer::Allocated();
+  {
+    TQZTBufferedDraw outer(c, Rect(-50000, -10, 50000, 40000));
+    EXPECT_LE(TQZTBuffer::Allocated() - base, 60 * 40 * 4);
+    TQZTBufferedDraw inner(c, Rect(-70000, 0, 70000, 40));
+    Paint(c, 0);
+  }
+  EXPECT_TRUE(SamePixels(buffered, direct));
+  TQZTBuffer::ReleasePaintBuffers();
 }
 
 TEST(BufferedDraw, EndDrawWithoutBeginRaises) {

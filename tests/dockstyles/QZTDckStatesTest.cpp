@@ -276,8 +276,11 @@ TEST_F(StatesTest, RegionOutsideTheSheetIsClipped) {
   EXPECT_EQ(t.At(4, 4), Master(0, 0));  // the middle starts inside
 }
 
+// Regions set in code that a style load would refuse (too many pixels, a
+// side longer than any surface, inverted) paint nothing.
 TEST_F(StatesTest, OversizedRegionsPaintNothing) {
-  for (TRect r : {TRect(0, 0, 2000, 2000), TRect(INT32_MIN, 0, INT32_MAX, 4), TRect(10, 10, 0, 0)}) {
+  for (TRect r : {TRect(0, 0, 2000, 2000), TRect(INT32_MIN, 0, INT32_MAX, 4), TRect(10, 10, 0, 0),
+                  TRect(64, 30, 36666, 34), TRect(0, 0, 0, 40000), TRect(0, 0, -5, 40000)}) {
     TQZTElemState s(FElem);
     AddRegion<TQZTStretchLayer>(&s, r)->StretchMargins()->SetAll(INT32_MAX, 1, INT32_MIN, 1);
     AddRegion<TQZTTileLayer>(&s, r);
@@ -287,6 +290,29 @@ TEST_F(StatesTest, OversizedRegionsPaintNothing) {
     Target t(8, 8);
     s.DrawLayer(t.Canvas(), TRect(0, 0, 8, 8), c);
     EXPECT_EQ(t.At(0, 0), 0u);
+  }
+}
+
+// The largest regions a load takes paint in every layer, through the
+// layer's own copy (recoloured, or reaching outside the sheet) too.
+TEST_F(StatesTest, TheLargestRegionsPaint) {
+  for (TRect r : {TRect(0, 0, 32768, 32), TRect(0, 0, 32, 32768), TRect(0, 0, 1024, 1024)}) {
+    SCOPED_TRACE(r.Right);
+    TQZTElemState tile(FElem);
+    AddRegion<TQZTTileLayer>(&tile, r);
+    ASSERT_EQ(tile.Opacity(), roTranslucent);
+    Target t(40, 30);
+    tile.Draw(t.Canvas(), TRect(0, 0, 40, 30));
+    // Tiles start with the region's corner, which is the sheet's.
+    EXPECT_EQ(t.At(5, 5), Master(5, 5));
+    EXPECT_EQ(t.At(12, 3), Master(12, 3));
+    TQZTElemState other(FElem);
+    AddRegion<TQZTStretchLayer>(&other, r)->StretchMargins()->SetAll(8, 8, 8, 8);
+    AddRegion<TQZTCenterLayer>(&other, r)->SetRecolorTo(clRed);
+    AddRegion<TQZTStretchLayer>(&other, r)->SetRecolorTo(clRed);
+    Target u(200, 60);
+    EXPECT_NO_THROW(other.Draw(u.Canvas(), TRect(0, 0, 40, 30)));
+    EXPECT_NO_THROW(other.Draw(u.Canvas(), TRect(0, 0, 200, 60)));
   }
 }
 

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "dockstyles/QZTDckStyleElems.h"
+#include "platform/rtl/Text.h"
+#include "tests/dockstyles/StyleTestKit.h"
 
 namespace kestrane {
 namespace {
@@ -368,6 +370,74 @@ TEST(DockElems, BuiltInStylesRegisteredInOrder) {
   EXPECT_EQ(elems.Style(), styles->DefaultStyle());
   ASSERT_NE(elems.Panel(), nullptr);
   EXPECT_EQ(elems.Panel()->CaptionContent()->Left(), 6);
+}
+
+// A style is outside input: one that loads paints every state of every
+// element, and one with a picture no surface can hold (a sheet region, a
+// docking guide) is refused at load with the fault named, the style keeping
+// what it had. Those at the very bound load and paint.
+TEST(DockElems, StylesWithPicturesNoSurfaceHoldsAreRefusedAtLoad) {
+  TQZTDockStyles reg;
+  reg.DefineElements(TQZTDockElems::StaticClass());
+  std::unique_ptr<TBitmap> sheet(styletest::MakeSheet(64, 64, [](Integer x, Integer y) {
+    return (x < 32 ? 0xFF000000u : y < 32 ? 0x80000000u : 0) | Cardinal(x * 4 + y);
+  }));
+  const std::vector<Byte> bmp = styletest::BmpBytes(sheet.get());
+  auto load = [&](TQZTDockStyle* S, const char* AXml) {
+    styletest::TMemSource src(AXml, bmp);
+    S->Load(&src);
+  };
+  TQZTDockStyle* style = reg.Add(u"Hostile");
+  load(style, "<Style><Panel><ActiveCaption LayerType='Color'/></Panel></Style>");
+  TQZTDockElems set(style);
+  TQZTPanelElem* panel = set.Panel();
+  struct Refused {
+    const char* Xml;
+    const char16_t* Message;
+  } refused[] = {
+      {"<Style><Panel><ActiveCaption LayerType='Tile' Region='64,30,36666,34'/></Panel></Style>",
+       u"TQZTPanelElem.ActiveCaption: TQZTTileLayer.Region: Invalid value"},
+      {"<Style><PanelForm><WindowRegion LayerType='Stretch' Region='0,0,1,40000' RecolorTo='clRed'/></PanelForm>"
+       "</Style>",
+       u"TQZTPanelFormElem.WindowRegion: TQZTStretchLayer.Region: Invalid value"},
+      {"<Style><SmallCross><EnabledLeft><Layer LayerType='Center' Region='-8,-8,2000,2000'/></EnabledLeft>"
+       "</SmallCross></Style>",
+       u"TQZTSmallCrossElem.EnabledLeft: TQZTCenterLayer.Region: Invalid value"},
+      {"<Style><BigCross Width='40000' Height='10'/></Style>", u"TQZTBigCrossElem.Width: Invalid value"},
+      {"<Style><LeftHotspot Height='2000' Width='2000'/></Style>", u"TQZTLeftHotspotElem.Width: Invalid value"},
+      {"<Style><TopHotspot Width='-1' Height='40000'/></Style>", u"TQZTTopHotspotElem.Height: Invalid value"},
+  };
+  for (const Refused& c : refused) {
+    SCOPED_TRACE(c.Xml);
+    try {
+      load(style, c.Xml);
+      ADD_FAILURE() << "loaded";
+    } catch (const EQZTDockStyles& e) {
+      EXPECT_EQ(e.Message(), c.Message);
+    }
+    EXPECT_EQ(set.Panel(), panel);
+    const TQZTStateLayer* first = set.Panel()->ActiveCaption()->First();
+    EXPECT_TRUE(first && first->ClassType() == TQZTColorLayer::StaticClass());
+  }
+  // At the bound: every state of every element paints, at cached and at direct sizes.
+  load(style,
+       "<Style><Panel><ActiveCaption LayerType='Tile' Region='0,0,32768,32'/>"
+       "<InactiveCaption LayerType='Stretch' Region='-16,0,16,32768' StretchMargins='4' RecolorTo='clRed'/>"
+       "<ActiveFiller LayerType='Center' Region='0,0,1024,1024' RecolorTo='clRed'/></Panel>"
+       "<BigCross Width='1024' Height='1024'><Background LayerType='Tile' Region='0,0,32,32768'/></BigCross>"
+       "<SmallCross Width='32768' Height='32'/></Style>");
+  EXPECT_EQ(set.BigCross()->Width(), 1024);
+  EXPECT_EQ(set.SmallCross()->Width(), 32768);
+  TQZTBuffer target(40, 30, bf32bit);
+  for (TQZTStyleElemClass c : reg.DefinedElems())
+    for (TQZTElemState* s = style->GetElem(c)->States(); s; s = s->FNext) {
+      EXPECT_NO_THROW(s->Draw(target.Canvas(), TRect(0, 0, 40, 30)));
+      EXPECT_NO_THROW(s->Draw(target.Canvas(), TRect(-5, -5, 100, 80)));
+    }
+  // The tile starts with the sheet's own corner.
+  std::fill_n(target.ScanLine(0), 40, 0u);
+  set.Panel()->ActiveCaption()->Draw(target.Canvas(), TRect(0, 0, 40, 30));
+  EXPECT_EQ(target.ScanLine(0)[1], 0xFF000004u);
 }
 
 Integer gRegistrationRuns = 0;

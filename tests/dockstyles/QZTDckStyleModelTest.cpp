@@ -243,7 +243,8 @@ TEST_F(ModelTest, InvalidReloadKeepsThePreviousStyle) {
   ASSERT_EQ(before->Size(), 7);
   for (const char* bad :
        {"<Style><Probe Size=\"x\"/></Style>", "<Style><Probe><Normal LayerType=\"Gradient\"/></Probe></Style>",
-        "<Style><Probe", "<Style><Probe Colr=\"1\"/></Style>"}) {
+        "<Style><Probe", "<Style><Probe Colr=\"1\"/></Style>",
+        "<Style><Probe><Normal LayerType=\"Tile\" Region=\"64,30,36666,34\"/></Probe></Style>"}) {
     std::unique_ptr<TMemSource> src(NewSource(bad));
     EXPECT_ANY_THROW(s->Load(src.get())) << bad;
     EXPECT_EQ(set.Probe(), before) << bad;

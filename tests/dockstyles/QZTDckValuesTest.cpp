@@ -101,6 +101,54 @@ TEST(QZTRegion, TextFormAndIndexes) {
   EXPECT_THROW(rg.Set(4, 1), EAssertionFailed);
 }
 
+// A region read from a style is a rectangle some surface can hold: no side
+// longer than the largest surface side (inverted ones included) and 2^20
+// pixels at most. Empty and inverted ones are read (they paint nothing); a
+// refused text leaves the region as it was.
+TEST(QZTRegion, ReadsOnlyWhatASurfaceCanHold) {
+  struct Case {
+    const char16_t* Text;
+    bool Read;
+  } cases[] = {
+      {u"0,0,32768,32", true},
+      {u"0,0,32,32768", true},
+      {u"0,0,1024,1024", true},
+      {u"-32768,5,0,37", true},
+      {u"2147483000,0,2147483640,4", true},
+      {u"5,5,-3,-3", true},
+      {u"9,9,9,9", true},
+      {u"0,0,32769,1", false},
+      {u"0,0,1,32769", false},
+      {u"0,0,1025,1024", false},
+      {u"64,30,36666,34", false},
+      {u"-2147483648,0,2147483647,0", false},
+      {u"0,-2147483648,0,2147483647", false},
+      {u"0,0,-5,40000", false},
+      {u"2147483647,0,-2147483648,4", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.Text));
+    TQZTRegion rg;
+    rg.SetRect(TRect(1, 2, 3, 4));
+    TQZTValue v;
+    v.Text = c.Text;
+    if (c.Read) {
+      ASSERT_TRUE(rg.ReadValue(vtString, v));
+      TQZTValue out;
+      rg.WriteValue(out);
+      EXPECT_EQ(out.Text, c.Text);
+    } else {
+      try {
+        rg.ReadValue(vtString, v);
+        ADD_FAILURE() << "read";
+      } catch (const EQZTDockStyles& e) {
+        EXPECT_EQ(e.Message(), u"Invalid value");
+      }
+      EXPECT_EQ(rg.Rect(), TRect(1, 2, 3, 4));
+    }
+  }
+}
+
 TEST(QZTXmlUtils, WritesEveryPropertyInDeclarationOrder) {
   TQZTProbeElem e(nullptr);
   e.SetColor(1, clWhite);
@@ -189,6 +237,17 @@ TEST(QZTXmlUtils, ErrorsNameClassAndProperty) {
       {u"<P Normal='1'/>", u"TQZTProbeElem.Normal: Invalid value"},
       {u"<P><Normal LayerType='Gradient'/></P>", u"TQZTProbeElem.Normal: Unknown state layer type: Gradient."},
       {u"<P><Normal LayerType='Color' Alpha='300'/></P>", u"TQZTProbeElem.Normal: TQZTColorLayer.Alpha: Invalid value"},
+      // Regions no surface can hold: a side over the largest surface side,
+      // or more pixels than a style's picture may have.
+      {u"<P><Normal LayerType='Tile' Region='64,30,36666,34'/></P>",
+       u"TQZTProbeElem.Normal: TQZTTileLayer.Region: Invalid value"},
+      {u"<P><Normal LayerType='Center' Region='0,-40000,1,0'/></P>",
+       u"TQZTProbeElem.Normal: TQZTCenterLayer.Region: Invalid value"},
+      {u"<P><Normal LayerType='Stretch' Region='0,0,2000,2000'/></P>",
+       u"TQZTProbeElem.Normal: TQZTStretchLayer.Region: Invalid value"},
+      {u"<P><Normal><Layer LayerType='Color'/><Layer LayerType='Tile' "
+       u"Region='-2147483648,0,2147483647,1'/></Normal></P>",
+       u"TQZTProbeElem.Normal: TQZTTileLayer.Region: Invalid value"},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadError(&e, c.Xml), c.Message) << StringToUtf8(c.Xml);
   // Side 9 is no TAlign value: refused, not stored.
