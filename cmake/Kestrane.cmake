@@ -12,13 +12,17 @@ endfunction()
 
 # kestrane_test(<name> <sources...> DEPS <targets...> [ENVIRONMENT <VAR=value>...])
 # One GoogleTest executable; CTest sees each of its cases by name
-# ("core_tests.HashTable.Grows"), run from the build folder.
+# ("core_tests.HashTable.Grows"), run from the build folder. Its units see
+# tests/support/Printers.h first.
 function(kestrane_test name)
   cmake_parse_arguments(ARG "" "" "DEPS;ENVIRONMENT" ${ARGN})
   find_package(GTest REQUIRED)
   include(GoogleTest)
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  # Every test unit starts with the printers of the platform's values, so a
+  # failed check shows rectangles, enumerations and sets readably.
+  target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/Printers.h)
   set(properties)
   if(ARG_ENVIRONMENT)
     set(properties PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")

@@ -68,6 +68,7 @@ class TAutoHideSide : public TCustomControl {
 };
 
 enum TPanelShifterState : uint8_t { pssClosed, pssOpened, pssOpening, pssClosing };
+KESTRANE_ENUM_INFO(TPanelShifterState, pssClosed, pssOpened, pssOpening, pssClosing)
 
 class TPanelShifter : public TObject {
  public:

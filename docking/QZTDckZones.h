@@ -15,12 +15,14 @@
 #include <vector>
 
 #include "docking/QZTDckZoneSite.h"
+#include "platform/rtl/TypInfo.h"
 
 namespace kestrane {
 
 KESTRANE_EXCEPTION(EQZTDockZones, Exception)
 
 enum TQZTZoneKind : uint8_t { zkPanel, zkHorz, zkVert, zkTabs };
+KESTRANE_ENUM_INFO(TQZTZoneKind, zkPanel, zkHorz, zkVert, zkTabs)
 enum TQZTZoneResizeKind : uint8_t { zrkProportional, zrkFixed, zrkSpace };
 
 class TQZTDockZone;

@@ -13,6 +13,7 @@
 #include "dockstyles/QZTDckBuffers.h"
 #include "dockstyles/QZTDckColors.h"
 #include "dockstyles/QZTDckValues.h"
+#include "platform/rtl/TypInfo.h"
 #include "xml/QZTXmlPool.h"
 
 namespace kestrane {
@@ -24,6 +25,7 @@ class TQZTStateLayerMeta;
 class TStream;
 
 enum TQZTRegionOpacity : uint8_t { roEmpty, roTranslucent, roOpaque };
+KESTRANE_ENUM_INFO(TQZTRegionOpacity, roEmpty, roTranslucent, roOpaque)
 
 // Process-wide ids for states and layers, from 1; they key the bitmap cache.
 Integer QZTNextStyleId();

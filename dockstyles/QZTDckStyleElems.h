@@ -40,6 +40,7 @@ struct TQZTButtonsData {
 };
 
 enum TQZTZoneTabState : uint8_t { ztsNormal, ztsSelected, ztsHot };
+KESTRANE_ENUM_INFO(TQZTZoneTabState, ztsNormal, ztsSelected, ztsHot)
 
 enum TQZTTabBtnKind : uint8_t { tbClose, tbLeft, tbRight, tbMenu };
 using TQZTTabBtnKinds = TSet<TQZTTabBtnKind>;
@@ -49,6 +50,7 @@ enum TQZTTabedAreaBtnStateFlag : uint8_t { tbsAreaActive, tbsTabSelected, tbsTab
 using TQZTTabedAreaBtnState = TSet<TQZTTabedAreaBtnStateFlag>;
 
 enum TQZTHotSpotKind : uint8_t { hsLeft, hsTop, hsRight, hsBottom, hsCenter };
+KESTRANE_ENUM_INFO(TQZTHotSpotKind, hsLeft, hsTop, hsRight, hsBottom, hsCenter)
 
 enum TQZTActiveArea : uint8_t {
   hsaSiteLeft,

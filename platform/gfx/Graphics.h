@@ -111,6 +111,7 @@ class TBitmap;
 class TCanvas;
 
 enum TFontStyle : uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
+KESTRANE_ENUM_INFO(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut)
 using TFontStyles = TSet<TFontStyle>;
 
 // Common base of fonts, brushes and pens: OnChange fires after every change

@@ -114,8 +114,6 @@ KESTRANE_REGISTER_CLASS(TTimer)
 // ---------------------------------------------------------------------------
 // Fonts, as a control's Font property describes them.
 
-KESTRANE_ENUM_INFO(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut)
-
 KESTRANE_PUBLISH(
     TFont, Prop(u"Charset", &TFont::Charset, &TFont::SetCharset).Type(TypeInfoTFontCharset()).Default(DEFAULT_CHARSET),
     Prop(u"Color", &TFont::Color, &TFont::SetColor).Type(TypeInfoTColor()).Default(clWindowText),

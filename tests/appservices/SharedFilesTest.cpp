@@ -14,11 +14,15 @@
 #include "appservices/QZTApplication.h"
 #include "appservices/QZTIniCtrl.h"
 #include "platform/vcl/Application.h"
+#include "tests/support/FileMode.h"
 
 extern char** environ;
 
 namespace kestrane {
 namespace {
+
+using testkit::ModeOf;
+using testkit::TFileMode;
 
 class SharedFiles : public AppTest {
  protected:
@@ -120,9 +124,7 @@ TEST_F(SharedLog, ALogKeepsItsMode) {
   App->SetLogName(Path("app.log"));
   App->SetOptions(TQZTApplicationOptions{aoLogNr, aoLogAlwaysClear});
   App->LogWrite(u"private");
-  struct stat st {};
-  ASSERT_EQ(::stat((FDir / "app.log").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(ModeOf(FDir / "app.log"), TFileMode(0640));
   EXPECT_EQ(Slurp("app.log"), "00001: private\r\n");
 }
 

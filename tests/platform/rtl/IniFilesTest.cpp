@@ -11,12 +11,15 @@
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/SafeWrite.h"
 #include "platform/rtl/Text.h"
+#include "tests/support/FileMode.h"
 #include "tests/support/TempDir.h"
 
 namespace kestrane {
 namespace {
 
 namespace fs = std::filesystem;
+using testkit::ModeOf;
+using testkit::TFileMode;
 
 class IniFiles : public testkit::TTempDir {
  protected:
@@ -223,8 +226,7 @@ TEST_F(IniFiles, ReplacingAFileKeepsWhatTheUserSet) {
   Put("private.ini", "[S]\r\nk=1\r\n");
   ::chmod((FDir / "private.ini").c_str(), 0640);
   TIniFile(Path("private.ini")).WriteString(u"S", u"k", u"2");
-  EXPECT_EQ(fs::status(FDir / "private.ini").permissions(),
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(ModeOf(FDir / "private.ini"), TFileMode(0640));
   EXPECT_EQ(Slurp("private.ini"), "[S]\r\nk=2\r\n");
 
   // A link is written through to its target and stays a link.

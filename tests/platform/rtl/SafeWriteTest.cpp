@@ -7,12 +7,15 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SafeWrite.h"
 #include "platform/rtl/Text.h"
+#include "tests/support/FileMode.h"
 #include "tests/support/TempDir.h"
 
 namespace kestrane {
 namespace {
 
 namespace fs = std::filesystem;
+using testkit::ModeOf;
+using testkit::TFileMode;
 
 class SafeWrite : public testkit::TTempDir {
  protected:
@@ -26,7 +29,7 @@ TEST_F(SafeWrite, ReplacesOneFileAndKeepsTheOldOneOnFailure) {
   Put("a.txt", "old");
   WriteFileSafely(Path("a.txt"), "new content");
   EXPECT_EQ(Slurp("a.txt"), "new content");
-  EXPECT_EQ(fs::status(FDir / "a.txt").permissions() & fs::perms::others_read, fs::perms::others_read);
+  EXPECT_EQ(ModeOf(FDir / "a.txt") & TFileMode(0004), TFileMode(0004));
 
   testing_hooks::FailSafeWriteRenameAt(0);
   EXPECT_THROW(WriteFileSafely(Path("a.txt"), "lost"), EFCreateError);
@@ -94,7 +97,7 @@ TEST_F(SafeWrite, TheTargetKeepsItsModeAndLinksAndReadOnlyFilesAreRefused) {
     const TSafeWritePart parts[] = {{Path("private.xml"), "new"}, {Path("link.bmp"), "new"}};
     for (size_t i = 0; i < count; ++i) WriteFileSafely(parts[i].FileName, parts[i].Bytes);
     WriteFilesSafely(std::span(parts, count));
-    EXPECT_EQ(fs::status(FDir / "private.xml").permissions(), kMode);
+    EXPECT_EQ(ModeOf(FDir / "private.xml"), TFileMode(0640));
     EXPECT_EQ(Slurp("private.xml"), "new");
     if (count == 2) {
       EXPECT_TRUE(fs::is_symlink(FDir / "link.bmp"));

@@ -10,11 +10,14 @@
 #include "platform/rtl/OSProfile.h"
 #include "platform/rtl/SystemObjects.h"
 #include "platform/rtl/Text.h"
+#include "tests/support/FileMode.h"
 
 namespace kestrane {
 namespace {
 
 namespace fs = std::filesystem;
+using testkit::ModeOf;
+using testkit::TFileMode;
 
 class SystemObjects : public ::testing::Test {
  protected:
@@ -77,7 +80,7 @@ TEST_F(SystemObjects, NamedMemoryIsSharedWithAnotherProcess) {
   EXPECT_EQ(dataFiles, 0) << "the last holder removes the memory's file";
   // The name became no path: only encoded file names in the private folder.
   for (auto& e : fs::directory_iterator(FDir / "mappings")) EXPECT_EQ(e.path().filename().string().rfind("m-", 0), 0u);
-  EXPECT_EQ(fs::status(FDir / "mappings").permissions() & fs::perms::others_all, fs::perms::none);
+  EXPECT_EQ(ModeOf(FDir / "mappings") & TFileMode(0007), TFileMode(0));
 }
 
 TEST_F(SystemObjects, MappingsRefuseBadRequests) {
