@@ -1,5 +1,7 @@
 #include "demo/MainForm.h"
 
+#include <optional>
+
 #include "docking/QZTDckLayoutXml.h"
 #include "dockstyles/QZTDckColors.h"
 #include "platform/rtl/MethodTable.h"
@@ -363,12 +365,19 @@ TRect FitWindowToWorkArea(const TRect& ABounds) {
   return Bounds(left, top, width, height);
 }
 
+// The bounds kept are the form's normal ones, also while it is maximized
+// (the maximized bounds are the monitor's, and would leave the user no other
+// size); a maximized form says so in an attribute of its own, which a normal
+// form's file lacks.
 void TfrmMain::DockManagerWriteAppInfo(TObject*, const IPtr<IQZTXmlDocument>& Xml) {
   IPtr<IQZTXmlElement> app = Xml->DocumentElement()->AppendElement(u"application");
-  app->SetIntAttr(u"left", Left());
-  app->SetIntAttr(u"top", Top());
-  app->SetIntAttr(u"width", Width());
-  app->SetIntAttr(u"height", Height());
+  const bool maximized = WindowState() == wsMaximized;
+  const TRect normal = maximized ? RestoredBounds() : BoundsRect();
+  app->SetIntAttr(u"left", normal.Left);
+  app->SetIntAttr(u"top", normal.Top);
+  app->SetIntAttr(u"width", normal.Width());
+  app->SetIntAttr(u"height", normal.Height());
+  if (maximized) app->SetBoolAttr(u"maximized", true);
 }
 
 void TfrmMain::DockManagerReadAppInfo(TObject*, const IPtr<IQZTXmlDocument>& Xml) {
@@ -380,8 +389,12 @@ void TfrmMain::DockManagerReadAppInfo(TObject*, const IPtr<IQZTXmlDocument>& Xml
   Integer height = LayoutIntAttr(app, u"height", 1, kMaxLayoutCoord).value_or(Height());
   Integer top = LayoutIntAttr(app, u"top", -kMaxLayoutCoord, kMaxLayoutCoord).value_or(Top());
   Integer left = LayoutIntAttr(app, u"left", -kMaxLayoutCoord, kMaxLayoutCoord).value_or(Left());
+  // Without the attribute (a normal form's file, an older one) the state stays.
+  std::optional<bool> maximized;
+  if (app->AttrExists(u"maximized")) maximized = app->GetBoolAttr(u"maximized", false);
   const TRect r = FitWindowToWorkArea(TRect(left, top, left + width, top + height));
   SetBounds(r.Left, r.Top, r.Width(), r.Height());
+  if (maximized.value_or(false)) SetWindowState(wsMaximized);
 }
 
 KESTRANE_PUBLISH_METHODS(

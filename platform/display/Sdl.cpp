@@ -179,6 +179,10 @@ void ShowParts(SDL_Window* window, SDL_Surface* image, TPoint origin, const std:
 TSdlPresenterBase::~TSdlPresenterBase() {
   for (auto& [k, c] : FCursors)
     if (c) SDL_FreeCursor(c);
+  // The display is let go with the presenter: the next one opens the display
+  // named then (another server may have taken its place).
+  ForgetDisplay();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool TSdlPresenterBase::PumpEvents(int timeoutMs) {

@@ -83,6 +83,8 @@ void WatchDisplay(SDL_Window* window);
 // before that window's destruction: a menu or guide just closed made it a
 // BadWindow error.
 bool WaitForDisplay(int timeoutMs);
+// The display watched is about to close.
+void ForgetDisplay();
 // What a system event tells of the screen: the work area changed (Desktop),
 // a window was restacked (Stacking), a managed window or a manager's frame
 // was configured: restacked, and maybe one of ours moved (Placed), the

@@ -531,7 +531,6 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
       return false;
     SDL_Window* w = it->second.Window;
     const sdl::TManagerState now = sdl::ManagerStateOf(props);
-    fprintf(stderr, "DBG ask %lx cmd %lx min %d max %d\n", (unsigned long)h, (unsigned long)command, now.Minimized, now.Maximized);
     switch (command) {
       case SC_MINIMIZE:
         if (now.Minimized) return false;

@@ -265,6 +265,11 @@ void WatchDisplay(SDL_Window* window) {
     XSelectInput(display, root, a.your_event_mask | PropertyChangeMask | SubstructureNotifyMask);
 }
 
+void ForgetDisplay() {
+  watched = nullptr;
+  lastManagedOrder.clear();
+}
+
 bool WaitForDisplay(int timeoutMs) {
   if (!watched) return false;
   // Events a request read while it waited for its reply are not waited for.

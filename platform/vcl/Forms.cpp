@@ -459,7 +459,6 @@ void TCustomForm::WMNCActivate(TMessage& Message) {
 
 void TCustomForm::WMNCLButtonDown(TMessage& Message) {
   LRESULT code = LRESULT(Message.WParam);
-  fprintf(stderr, "DBG ncdown %ld\n", (long)code);
   if (code == HTCLOSE || code == HTMAXBUTTON || code == HTMINBUTTON) {
     FPressedButton = code;
     RedrawFrame(FHandle);
@@ -472,7 +471,6 @@ void TCustomForm::WMNCLButtonDown(TMessage& Message) {
 
 void TCustomForm::WMNCLButtonUp(TMessage& Message) {
   LRESULT code = LRESULT(Message.WParam);
-  fprintf(stderr, "DBG ncup %ld pressed %ld\n", (long)code, (long)FPressedButton);
   LRESULT pressed = FPressedButton;
   if (pressed == HTNOWHERE) {
     Inherited(TCustomForm::StaticClass(), Message);

@@ -17,6 +17,7 @@
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Text.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/Screen.h"
 #include "platform/vcl/Themes.h"
 #include "platform/win/Desktop.h"
 
@@ -421,6 +422,56 @@ TEST_F(DemoTest, CloseWritesTheLayoutAndARestartRestoresItWithTheWindowBounds) {
   EXPECT_EQ(Tree(), tree);
   EXPECT_EQ(Form->BoundsRect(), TRect(120, 90, 1020, 730));
   EXPECT_TRUE(Shown.empty());
+}
+
+// A maximized form keeps its normal bounds in the file, and that it was
+// maximized; a restart brings back both. A normal form's element is as it
+// always was, and an element without the attribute leaves the state alone.
+TEST_F(DemoTest, AMaximizedWindowKeepsItsNormalBoundsAcrossARestart) {
+  Start();
+  Form->SetBounds(120, 90, 900, 640);
+  Form->SetWindowState(wsMaximized);
+  Pump();
+  ASSERT_EQ(Form->BoundsRect(), Screen()->WorkAreaRect());
+  Stop();
+  const std::string maximized = FileText("current.xml");
+  EXPECT_NE(maximized.find(R"(<application left="120" top="90" width="900" height="640" maximized="1"/>)"),
+            std::string::npos);
+  Start();
+  EXPECT_EQ(Form->WindowState(), wsMaximized);
+  EXPECT_EQ(Form->BoundsRect(), Screen()->WorkAreaRect());
+  Form->SetWindowState(wsNormal);
+  Pump();
+  EXPECT_EQ(Form->BoundsRect(), TRect(120, 90, 1020, 730));
+  Stop();
+  EXPECT_NE(FileText("current.xml").find(R"(<application left="120" top="90" width="900" height="640"/>)"),
+            std::string::npos);
+  // An older file, or a normal form's, says nothing of the state.
+  Start();
+  Form->SetWindowState(wsMaximized);
+  Pump();
+  Form->LoadDefaultLayout1->Click();
+  Pump();
+  EXPECT_EQ(Form->WindowState(), wsMaximized);
+  EXPECT_TRUE(Shown.empty());
+}
+
+// A value the attribute cannot have refuses the file, as the bounds' do.
+TEST_F(DemoTest, AnUnreadableMaximizedAttributeRefusesTheLayout) {
+  Start();
+  const TRect bounds = Form->BoundsRect();
+  Stop();
+  std::string text = FileText("current.xml");
+  const size_t at = text.find("<application ");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, text.find("/>", at) + 2 - at,
+               R"(<application left="50" top="60" width="700" height="500" maximized="perhaps"/>)");
+  WriteFile("current.xml", text);
+  Start();
+  ASSERT_EQ(Shown.size(), 1u);
+  EXPECT_EQ(Form->WindowState(), wsNormal);
+  EXPECT_EQ(Form->BoundsRect(), bounds);
+  EXPECT_EQ(Tree(), kDesignTree);
 }
 
 TEST_F(DemoTest, AnApplicationElementWithoutTopKeepsTheCurrentTop) {

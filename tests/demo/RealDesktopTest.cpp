@@ -72,17 +72,18 @@ struct TRun {
   bool LateManager = false;
 
   // What the desktop does with the program's windows.
-  bool Composites = false;    // a compositing manager blends them
-  bool Minimizes = true;      // it iconifies a form on request, and has a task bar to bring it back
+  bool Composites = false;       // a compositing manager blends them
+  bool Minimizes = true;         // it iconifies a form on request, and has a task bar to bring it back
+  bool MaximizesForms = true;    // it maximizes the main form on request, and ends that on request
   bool MaximizesDialogs = true;  // it maximizes a floating form (a dialog) on a pager's request
-  bool Moves = true;          // it moves and places forms where the program asks
-  bool RootPicture = true;    // XGetImage of the root shows the screen
-  bool Shadows = false;       // it draws shadows around windows, over ours beneath
-  bool Warps = true;          // the server survives a client's pointer warp
-  bool Workspaces = true;     // it has workspaces
-  bool Decorates = true;      // it frames a form on request (_MOTIF_WM_HINTS) and says how (_NET_FRAME_EXTENTS)
-  bool KeepsStates = true;    // it keeps the states a form asks for (off the task bar and pager)
-  bool StacksAsAsked = true;  // it stacks unmanaged windows in the X server's order
+  bool Moves = true;             // it moves and places forms where the program asks
+  bool RootPicture = true;       // XGetImage of the root shows the screen
+  bool Shadows = false;          // it draws shadows around windows, over ours beneath
+  bool Warps = true;             // the server survives a client's pointer warp
+  bool Workspaces = true;        // it has workspaces
+  bool Decorates = true;         // it frames a form on request (_MOTIF_WM_HINTS) and says how (_NET_FRAME_EXTENTS)
+  bool KeepsStates = true;       // it keeps the states a form asks for (off the task bar and pager)
+  bool StacksAsAsked = true;     // it stacks unmanaged windows in the X server's order
 };
 
 TPoint Mid(const TRect& R) { return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}; }
@@ -170,9 +171,9 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     // frames it at the root's corner first, and places the frame later; a
     // tiling manager puts it where it likes).
     const TRect shown = Form->BoundsRect();
-    ASSERT_TRUE(
-        Until([&] { return (Form->BoundsRect() == shown || !GetParam().Moves) && RealOf(Clients(), Form->Handle()); }))
-        << "the main window is not where it was shown";
+    ASSERT_TRUE(Until([&] {
+      return (Form->BoundsRect() == shown || !GetParam().Moves) && RealOf(Clients(), Form->Handle());
+    })) << "the main window is not where it was shown";
   }
 
   // Runs the program's loop until `ADone` holds (false after ASeconds).
@@ -192,7 +193,8 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
   // window, or one of another workspace, mapped and hides it; a manager
   // that went may have left its word behind).
   bool OnScreen(const XClientInfo& C) const {
-    return C.Viewable && !(Managed && (C.Iconic || std::find(C.States.begin(), C.States.end(), "HIDDEN") != C.States.end()));
+    return C.Viewable &&
+           !(Managed && (C.Iconic || std::find(C.States.begin(), C.States.end(), "HIDDEN") != C.States.end()));
   }
   // The viewable real window at the desktop window's place (null: none).
   const XClientInfo* RealOf(const std::vector<XClientInfo>& AClients, HWND AWindow) const {
@@ -288,7 +290,9 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
       why = Disagreement();
       // Where the root holds no picture of the screen, or the manager adds
       // shadows, the tree is checked alone.
-      differ = why.empty() && GetParam().RootPicture && !GetParam().Shadows ? testkit::ScreenDifferences(FServer.Display(), Composited) : 0;
+      differ = why.empty() && GetParam().RootPicture && !GetParam().Shadows
+                   ? testkit::ScreenDifferences(FServer.Display(), Composited)
+                   : 0;
       return why.empty() && differ == 0;
     });
     ASSERT_TRUE(ok) << AStep << ": " << why << (differ ? " " + std::to_string(differ) + " pixels differ" : "");
@@ -480,6 +484,7 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
   }
 
   void ClickCaptionButton(LRESULT AButton) {
+    Settle(GetDoubleClickTime() + 100);  // not a double click with the click before
     const TRect w = Form->BoundsRect(), b = Form->CaptionButtonRect(AButton);
     Click({w.Left + Mid(b).X, w.Top + Mid(b).Y});
   }
@@ -549,11 +554,37 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
         << " from " << before.Left << "," << before.Top;
   }
 
+  // Which of our windows the manager made full screen.
+  std::string FullScreen() const {
+    std::string out;
+    for (const XClientInfo& c : Clients())
+      if (std::find(c.States.begin(), c.States.end(), "FULLSCREEN") != c.States.end())
+        out += c.Title + " is full screen; ";
+    return out;
+  }
+
+  // The main form maximized and restored by its own button: the manager is
+  // asked, the form follows what it does, never full screen, and its normal
+  // bounds come back. A manager that does not do it leaves the form as it was.
+  void OwnMaximizeAndRestore() {
+    const TWindowState was = Form->WindowState();
+    const TRect normal = Form->BoundsRect();
+    ClickCaptionButton(HTMAXBUTTON);
+    if (GetParam().MaximizesForms) {
+      ASSERT_TRUE(Until([&] { return Form->WindowState() != was; })) << "not maximized by its button";
+      ASSERT_NO_FATAL_FAILURE(Check("maximized by its button"));
+      EXPECT_EQ(FullScreen(), "") << "maximized by its button";
+      ClickCaptionButton(HTMAXBUTTON);
+    }
+    ASSERT_TRUE(Until([&] { return Form->WindowState() == was && Form->BoundsRect() == normal; }))
+        << "not back as it was: " << Form->WindowState();
+    ASSERT_NO_FATAL_FAILURE(Check("restored by its button"));
+    EXPECT_EQ(FullScreen(), "") << "restored by its button";
+  }
+
   // The main form minimized by its own button: out of sight with all it
   // owns, on the task bar.
   void Minimize(const std::string& AStep) {
-    // Not a double click with the click before.
-    Settle(GetDoubleClickTime() + 100);
     ClickCaptionButton(HTMINBUTTON);
     ASSERT_TRUE(Until([&] { return IsIconic(Form->Handle()); })) << AStep;
     ASSERT_NO_FATAL_FAILURE(Check(AStep));
@@ -743,6 +774,7 @@ TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
   ASSERT_NO_FATAL_FAILURE(PickMenuItem(Form->Style1, Form->VS20121, "STYLE by warps", true));
   Warp = false;
   ASSERT_NO_FATAL_FAILURE(Check("STYLE picked"));
+  ASSERT_NO_FATAL_FAILURE(OwnMaximizeAndRestore());
 
   // The output panel onto each area of the centre cross over the site
   // structure, then onto the site's left guide.
@@ -946,6 +978,15 @@ TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
     }
   }
   const std::string before = LayoutText();
+  // Maximized by a pager before the exit: it comes back maximized, and its
+  // Restore button gives it its normal bounds again.
+  const TRect normal = Form->BoundsRect();
+  const bool maximized = Managed && GetParam().MaximizesForms;
+  if (maximized) {
+    FInput->RequestMaximized(RealId(Form->Handle()), true);
+    ASSERT_TRUE(Until([&] { return Form->WindowState() == wsMaximized; })) << "not maximized by a pager";
+    ASSERT_NO_FATAL_FAILURE(Check("main window maximized by a pager"));
+  }
   ASSERT_NO_FATAL_FAILURE(PickMenuItem(Form->File1, Form->Exit1, "FILE exit"));
   ASSERT_TRUE(Until([&] { return Application()->Terminated(); }));
   Form->Free();
@@ -953,6 +994,14 @@ TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
   ASSERT_TRUE(Until([&] { return testkit::ShownWindows().empty(); }));
   StartDemo();
   ASSERT_TRUE(Until([&] { return FloatingForm() != nullptr; }));
+  if (maximized) {
+    ASSERT_TRUE(Until([&] { return Form->WindowState() == wsMaximized; })) << "not maximized after the restart";
+    ASSERT_NO_FATAL_FAILURE(Check("started again maximized"));
+    ClickCaptionButton(HTMAXBUTTON);
+    ASSERT_TRUE(Until([&] { return Form->WindowState() == wsNormal && Form->BoundsRect() == normal; }))
+        << "not restored to its normal bounds: " << Form->WindowState();
+    EXPECT_EQ(FullScreen(), "") << "restored after the restart";
+  }
   ASSERT_NO_FATAL_FAILURE(Check("started again"));
   EXPECT_EQ(LayoutText(), before);
   if (GetParam().KeepsStates) {
@@ -967,49 +1016,53 @@ void PrintTo(const TRun& ARun, std::ostream* AOut) { *AOut << ARun.Name; }
 // no task bar, workspaces or frames on request; its XWayland 22 dies of a
 // client's pointer warp. sway (a tiling compositor) does the same and stacks
 // unmanaged windows by its own rule. XWayland's root holds no picture.
-INSTANTIATE_TEST_SUITE_P(
-    Desktops, RealDesktopTest,
-    ::testing::Values(TRun{.Name = "openbox", .Manager = XWindowManager::Openbox},
-                      TRun{.Name = "compositor", .Manager = XWindowManager::Openbox, .Compositor = true, .Composites = true},
-                      TRun{.Name = "no-manager"}, TRun{.Name = "icewm", .Manager = XWindowManager::IceWM},
-                      TRun{.Name = "late-manager", .LateManager = true},
-                      TRun{.Name = "mutter",
-                           .Manager = XWindowManager::Mutter,
-                           .Composites = true,
-                           .MaximizesDialogs = false,
-                           .Shadows = true,
-                           .Decorates = false},
-                      TRun{.Name = "xwayland",
-                           .Server = XServer::Weston,
-                           .Composites = true,
-                           .Minimizes = false,
-                           .Moves = false,
-                           .RootPicture = false,
-                           .Warps = false,
-                           .Workspaces = false,
-                           .Decorates = false,
-                           .KeepsStates = false},
-                      TRun{.Name = "mutter-wayland",
-                           .Server = XServer::Mutter,
-                           .Composites = true,
-                           .MaximizesDialogs = false,
-                           .RootPicture = false,
-                           .Decorates = false},
-                      TRun{.Name = "sway",
-                           .Server = XServer::Sway,
-                           .Composites = true,
-                           .Minimizes = false,
-                           .Moves = false,
-                           .RootPicture = false,
-                           .Workspaces = false,
-                           .Decorates = false,
-                           .KeepsStates = false,
-                           .StacksAsAsked = false}),
-    [](const ::testing::TestParamInfo<TRun>& AInfo) {
-      std::string name = AInfo.param.Name;
-      std::erase(name, '-');
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Desktops, RealDesktopTest,
+                         ::testing::Values(TRun{.Name = "openbox", .Manager = XWindowManager::Openbox},
+                                           TRun{.Name = "compositor",
+                                                .Manager = XWindowManager::Openbox,
+                                                .Compositor = true,
+                                                .Composites = true},
+                                           TRun{.Name = "no-manager"},
+                                           TRun{.Name = "icewm", .Manager = XWindowManager::IceWM},
+                                           TRun{.Name = "late-manager", .LateManager = true},
+                                           TRun{.Name = "mutter",
+                                                .Manager = XWindowManager::Mutter,
+                                                .Composites = true,
+                                                .MaximizesDialogs = false,
+                                                .Shadows = true,
+                                                .Decorates = false},
+                                           TRun{.Name = "xwayland",
+                                                .Server = XServer::Weston,
+                                                .Composites = true,
+                                                .Minimizes = false,
+                                                .Moves = false,
+                                                .RootPicture = false,
+                                                .Warps = false,
+                                                .Workspaces = false,
+                                                .Decorates = false,
+                                                .KeepsStates = false},
+                                           TRun{.Name = "mutter-wayland",
+                                                .Server = XServer::Mutter,
+                                                .Composites = true,
+                                                .MaximizesDialogs = false,
+                                                .RootPicture = false,
+                                                .Decorates = false},
+                                           TRun{.Name = "sway",
+                                                .Server = XServer::Sway,
+                                                .Composites = true,
+                                                .Minimizes = false,
+                                                .MaximizesForms = false,
+                                                .Moves = false,
+                                                .RootPicture = false,
+                                                .Workspaces = false,
+                                                .Decorates = false,
+                                                .KeepsStates = false,
+                                                .StacksAsAsked = false}),
+                         [](const ::testing::TestParamInfo<TRun>& AInfo) {
+                           std::string name = AInfo.param.Name;
+                           std::erase(name, '-');
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace kestrane

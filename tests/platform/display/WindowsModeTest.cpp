@@ -292,7 +292,7 @@ TEST_F(WindowsModeTest, APopupMenuIsARealWindowAndAClickOutsideClosesIt) {
 // error.)
 TEST_F(WindowsModeTest, InputWhileWaitingSendsNothingToTheWindows) {
   ASSERT_TRUE(Until([&] { return Mirrored(); }));
-  XSentEvents sent;
+  XRequests sent;
   ASSERT_TRUE(sent.Start(FServer.Display())) << "the X server does not record";
   for (int i = 0; i < 5; ++i) {
     const TPoint p{Second->Left() + 200 + 10 * i, Second->Top() + 200};
@@ -303,7 +303,7 @@ TEST_F(WindowsModeTest, InputWhileWaitingSendsNothingToTheWindows) {
       return c == p;
     }));
   }
-  EXPECT_EQ(sent.Windows(), std::vector<unsigned long>{});
+  EXPECT_EQ(sent.SentToWindows(), std::vector<unsigned long>{});
 }
 
 TEST_F(WindowsModeTest, TheWindowManagersCloseRequestClosesTheForm) {
@@ -326,6 +326,74 @@ TEST_F(WindowsModeTest, FocusLeavingTheProgramDeactivatesIt) {
   Click({First->Left() + 200, First->Top() + 150});
   ASSERT_TRUE(
       Until([&] { return GetActiveWindow() == First->Handle() && FInput->Focus() == RealOf(First->Handle()); }));
+}
+
+// What the program asks of a window manager follows the conventions, under
+// a manager that frames the forms and under one that maps them as they are
+// (as managers do with undecorated windows): activation as an application,
+// with the time of the user's action behind it; restacking only of managed
+// windows against managed windows; never a managed window configured
+// against a sibling (a manager takes the sibling for a window it stacks,
+// and may not stack that one at all).
+TEST_F(WindowsModeTest, RequestsToTheManagerFollowTheConventions) {
+  ASSERT_TRUE(Until([&] { return Mirrored(); }));
+  for (bool frames : {true, false}) {
+    SCOPED_TRACE(frames ? "a manager that frames" : "a manager without frames");
+    XRequests requests;
+    ASSERT_TRUE(requests.Start(FServer.Display())) << "the X server does not record";
+    XFramingManager manager;
+    ASSERT_TRUE(manager.Start(FServer.Display(), true, frames));
+    auto clients = [&] { return ClientWindows(FServer.Display(), getpid()); };
+    auto managed = [&](unsigned long AWindow) {
+      for (const XClientInfo& c : clients())
+        if (c.Id == AWindow) return c.Managed && !c.OverrideRedirect;
+      return false;
+    };
+    // Shown anew, the forms are the manager's; the user clicks one, then the other.
+    First->Hide();
+    Second->Hide();
+    ASSERT_TRUE(Until([&] { return Shown().size() == 1 && Mapped().size() == 1; }));
+    Second->Show();
+    First->Show();
+    ASSERT_TRUE(Until([&] {
+      int forms = 0;
+      for (const XClientInfo& c : clients()) forms += c.Viewable && c.Managed;
+      return forms == 2;
+    }));
+    // The frames come at the root's corner: placed apart.
+    if (frames)
+      for (const XClientInfo& c : clients())
+        if (c.Title == "First" || c.Title == "Second") manager.Place(c.Id, c.Title == "First" ? 60 : 520, 120);
+    ASSERT_TRUE(Until([&] { return First->Left() == 60 && Second->Left() == 520; }));
+    for (TForm* f : {Second, First}) {
+      Click({f->Left() + 200, f->Top() + 250});
+      ASSERT_TRUE(Until([&] { return GetActiveWindow() == f->Handle(); }));
+    }
+    // The program activates a form itself (as after a click on a menu item).
+    SetActiveWindow(Second->Handle());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    Until([&] { return std::chrono::steady_clock::now() >= end; });
+    const std::vector<XClientInfo> ours = clients();
+    ASSERT_FALSE(ours.empty());
+    const unsigned long program = requests.ClientOf(ours.front().Id);
+    int restacks = 0;
+    for (const XRecordedRequest& r : requests.Recorded()) {
+      if (r.Client != program) continue;
+      if (r.Sent && r.Message == "_NET_ACTIVE_WINDOW") {
+        EXPECT_EQ(r.Data[0], 1) << "activation not as an application";
+        EXPECT_NE(r.Data[1], 0) << "activation without a time";
+        EXPECT_TRUE(managed(r.Window));
+      } else if (r.Sent && r.Message == "_NET_RESTACK_WINDOW") {
+        ++restacks;
+        EXPECT_EQ(r.Data[0], 1) << "restacking not as an application";
+        EXPECT_TRUE(managed(r.Window) && managed(static_cast<unsigned long>(r.Data[1])))
+            << "restacking against a window the manager does not stack";
+      } else if (!r.Sent && r.Sibling) {
+        EXPECT_FALSE(managed(r.Window)) << "a managed window configured against a sibling";
+      }
+    }
+    EXPECT_GT(restacks, 0);
+  }
 }
 
 // A manager that frames a form at the root's corner, then places the frame,

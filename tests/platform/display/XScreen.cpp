@@ -10,12 +10,11 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <pwd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -388,8 +387,8 @@ bool XServer::StartDesktop(TDesktopKind kind, const std::string& folder, int AWi
     case Mutter:
       // GNOME's way: a Wayland compositor with a session bus of its own; its
       // log names the X display it offers, whose key lies in its runtime folder.
-      FPid = Spawn({"dbus-run-session", "--", "mutter", "--headless", "--virtual-monitor", size, "--wayland"}, env,
-                   FLog);
+      FPid =
+          Spawn({"dbus-run-session", "--", "mutter", "--headless", "--virtual-monitor", size, "--wayland"}, env, FLog);
       FDisplay = WaitInFile(FLog, [](const std::string& t) { return After(t, "Using public X11 display ", ","); });
       if (!FDisplay.empty())
         for (const auto& entry : std::filesystem::directory_iterator(folder))
@@ -408,7 +407,8 @@ bool XServer::StartDesktop(TDesktopKind kind, const std::string& folder, int AWi
                                         << "exec sh -c 'xhost +si:localuser:" << (me ? me->pw_name : "root")
                                         << " && echo \"$DISPLAY\" > " << said << ".new && mv " << said << ".new "
                                         << said << "'\n";
-      env.insert(env.end(), {{"WLR_BACKENDS", "headless"}, {"WLR_RENDERER", "pixman"}, {"WLR_LIBINPUT_NO_DEVICES", "1"}});
+      env.insert(env.end(),
+                 {{"WLR_BACKENDS", "headless"}, {"WLR_RENDERER", "pixman"}, {"WLR_LIBINPUT_NO_DEVICES", "1"}});
       std::vector<std::string> args = {"sway", "--config", folder + "/config"};
       if (root)
         args.insert(args.begin(), {"setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
@@ -459,8 +459,7 @@ bool XWindowManager::Start(const std::string& display, const std::string& home, 
       break;
   }
   if (replace || kind == Mutter) args.push_back("--replace");
-  FPid = Spawn(args, {{"DISPLAY", display}, {"HOME", home}, {"XDG_CONFIG_HOME", home}, {"XDG_CACHE_HOME", home}},
-               FLog);
+  FPid = Spawn(args, {{"DISPLAY", display}, {"HOME", home}, {"XDG_CONFIG_HOME", home}, {"XDG_CACHE_HOME", home}}, FLog);
   const bool up = FPid > 0 && ManagerRuns(dpy, replace, before);
   XCloseDisplay(dpy);
   if (!up) Stop();
@@ -471,11 +470,12 @@ void XWindowManager::Stop() { EndGroup(FPid); }
 
 std::string XWindowManager::Log() const { return ReadAll(FLog); }
 
-bool XFramingManager::Start(const std::string& display, bool tells) {
+bool XFramingManager::Start(const std::string& display, bool tells, bool frames) {
   ::Display* dpy = XOpenDisplay(display.c_str());
   if (!dpy) return false;
   FDisplay = dpy;
   FTells = tells;
+  FFrames = frames;
   ::Window root = DefaultRootWindow(dpy);
   XSelectInput(dpy, root, SubstructureRedirectMask);
   // Says it runs, as managers do.
@@ -497,7 +497,7 @@ XFramingManager::~XFramingManager() {
 
 unsigned long XFramingManager::FrameOf(unsigned long client) {
   std::lock_guard<std::mutex> hold(FLock);
-  for (const auto& [c, f] : FFrames)
+  for (const auto& [c, f] : FFramed)
     if (c == client) return f;
   return 0;
 }
@@ -531,8 +531,16 @@ void XFramingManager::Serve() {
         const ::Window client = e.xmaprequest.window;
         XWindowAttributes a;
         if (!XGetWindowAttributes(dpy, client, &a)) continue;
-        auto known = std::find_if(FFrames.begin(), FFrames.end(), [&](const auto& f) { return f.first == client; });
-        ::Window frame = known == FFrames.end() ? 0 : known->second;
+        long normal[2] = {NormalState, 0};
+        const Atom wmState = XInternAtom(dpy, "WM_STATE", False);
+        XChangeProperty(dpy, client, wmState, wmState, 32, PropModeReplace, reinterpret_cast<unsigned char*>(normal),
+                        2);
+        if (!FFrames) {
+          XMapWindow(dpy, client);
+          continue;
+        }
+        auto known = std::find_if(FFramed.begin(), FFramed.end(), [&](const auto& f) { return f.first == client; });
+        ::Window frame = known == FFramed.end() ? 0 : known->second;
         if (!frame) {
           frame = XCreateSimpleWindow(dpy, a.root, 0, 0, unsigned(a.width + 2 * kBorder),
                                       unsigned(a.height + 2 * kBorder), 0, 0, 0x808080);
@@ -540,7 +548,7 @@ void XFramingManager::Serve() {
           XSelectInput(dpy, frame, SubstructureRedirectMask);
           XAddToSaveSet(dpy, client);
           XReparentWindow(dpy, client, frame, kBorder, kBorder);
-          FFrames.emplace_back(client, frame);
+          FFramed.emplace_back(client, frame);
         }
         XMapWindow(dpy, client);
         XMapWindow(dpy, frame);
@@ -551,9 +559,9 @@ void XFramingManager::Serve() {
         c.y = r.y;
         c.width = r.width;
         c.height = r.height;
-        auto known = std::find_if(FFrames.begin(), FFrames.end(), [&](const auto& f) { return f.first == r.window; });
-        if (known == FFrames.end()) {
-          // Not mapped yet: as asked.
+        auto known = std::find_if(FFramed.begin(), FFramed.end(), [&](const auto& f) { return f.first == r.window; });
+        if (known == FFramed.end()) {
+          // Not framed (yet): as asked.
           XConfigureWindow(dpy, r.window, unsigned(r.value_mask & (CWX | CWY | CWWidth | CWHeight)), &c);
           continue;
         }
@@ -631,42 +639,76 @@ bool ShapeContains(const std::string& display, unsigned long window, int x, int 
   return in;
 }
 
-struct XSentEvents::TState {
+struct XRequests::TState {
   ::Display* Control = nullptr;
   ::Display* Data = nullptr;
   XRecordContext Context = 0;
-  ::Window Root = 0;
   bool Started = false;
-  std::vector<unsigned long> Windows;
+  std::vector<XRecordedRequest> Recorded;
+  std::vector<Atom> Types;  // of each request's client message (0: none)
 };
 
-XSentEvents::XSentEvents() : F(std::make_unique<TState>()) {}
+XRequests::XRequests() : F(std::make_unique<TState>()) {}
 
 namespace {
 
 void OnRecorded(XPointer closure, XRecordInterceptData* d) {
-  auto* s = reinterpret_cast<XSentEvents::TState*>(closure);
+  auto* s = reinterpret_cast<XRequests::TState*>(closure);
   if (d->category == XRecordStartOfData) s->Started = true;
-  if (d->category == XRecordFromClient && d->data_len * 4 >= sizeof(xSendEventReq)) {
-    const auto* req = reinterpret_cast<const xSendEventReq*>(d->data);
-    if (req->reqType == X_SendEvent && req->destination != s->Root) s->Windows.push_back(req->destination);
+  const size_t size = size_t(d->data_len) * 4;
+  if (d->category == XRecordFromClient && size >= sizeof(xReq)) {
+    XRecordedRequest r;
+    r.Client = d->id_base;
+    Atom type = 0;
+    if (d->data[0] == X_SendEvent && size >= sizeof(xSendEventReq)) {
+      const auto* req = reinterpret_cast<const xSendEventReq*>(d->data);
+      r.Sent = true;
+      r.Destination = r.Window = req->destination;
+      if ((req->event.u.u.type & 0x7F) == ClientMessage) {
+        const auto& l = req->event.u.clientMessage.u.l;
+        r.Window = req->event.u.clientMessage.window;
+        type = l.type;
+        for (long& v : r.Data) v = 0;
+        r.Data[0] = l.longs0;
+        r.Data[1] = l.longs1;
+        r.Data[2] = l.longs2;
+        r.Data[3] = l.longs3;
+        r.Data[4] = l.longs4;
+      }
+      s->Recorded.push_back(r);
+      s->Types.push_back(type);
+    } else if (d->data[0] == X_ConfigureWindow && size >= sizeof(xConfigureWindowReq)) {
+      const auto* req = reinterpret_cast<const xConfigureWindowReq*>(d->data);
+      const auto* values = reinterpret_cast<const uint32_t*>(req + 1);
+      const unsigned mask = req->mask;
+      if (mask & (CWSibling | CWStackMode)) {
+        r.Window = req->window;
+        // The values follow in the order of the mask's bits.
+        if (mask & CWSibling) {
+          const size_t at = size_t(__builtin_popcount(mask & (CWSibling - 1)));
+          if (sizeof(xConfigureWindowReq) + (at + 1) * 4 <= size) r.Sibling = values[at];
+        }
+        s->Recorded.push_back(r);
+        s->Types.push_back(0);
+      }
+    }
   }
   XRecordFreeData(d);
 }
 
 }  // namespace
 
-bool XSentEvents::Start(const std::string& display) {
+bool XRequests::Start(const std::string& display) {
   F->Control = XOpenDisplay(display.c_str());
   F->Data = XOpenDisplay(display.c_str());
   int major = 0, minor = 0;
   if (!F->Control || !F->Data || !XRecordQueryVersion(F->Control, &major, &minor)) return false;
-  F->Root = DefaultRootWindow(F->Control);
-  XRecordRange* range = XRecordAllocRange();
-  range->core_requests.first = range->core_requests.last = X_SendEvent;
+  XRecordRange* ranges[2] = {XRecordAllocRange(), XRecordAllocRange()};
+  ranges[0]->core_requests.first = ranges[0]->core_requests.last = X_SendEvent;
+  ranges[1]->core_requests.first = ranges[1]->core_requests.last = X_ConfigureWindow;
   XRecordClientSpec clients = XRecordAllClients;
-  F->Context = XRecordCreateContext(F->Control, 0, &clients, 1, &range, 1);
-  XFree(range);
+  F->Context = XRecordCreateContext(F->Control, XRecordFromClientSequence, &clients, 1, ranges, 2);
+  for (XRecordRange* r : ranges) XFree(r);
   XSync(F->Control, False);
   if (!F->Context || !XRecordEnableContextAsync(F->Data, F->Context, OnRecorded, reinterpret_cast<XPointer>(F.get())))
     return false;
@@ -677,12 +719,35 @@ bool XSentEvents::Start(const std::string& display) {
   return F->Started;
 }
 
-std::vector<unsigned long> XSentEvents::Windows() {
-  if (F->Started) XRecordProcessReplies(F->Data);
-  return F->Windows;
+unsigned long XRequests::ClientOf(unsigned long window) {
+  // A client's resource ids lie above its base and below the next client's.
+  unsigned long base = 0;
+  for (const XRecordedRequest& r : Recorded())
+    if (r.Client <= window) base = std::max(base, r.Client);
+  return base;
 }
 
-XSentEvents::~XSentEvents() {
+std::vector<XRecordedRequest> XRequests::Recorded() {
+  if (!F->Started) return {};
+  XRecordProcessReplies(F->Data);
+  for (size_t i = 0; i < F->Recorded.size(); ++i)
+    if (F->Types[i] && F->Recorded[i].Message.empty())
+      if (char* name = XGetAtomName(F->Control, F->Types[i])) {
+        F->Recorded[i].Message = name;
+        XFree(name);
+      }
+  return F->Recorded;
+}
+
+std::vector<unsigned long> XRequests::SentToWindows() {
+  std::vector<unsigned long> out;
+  const ::Window root = F->Control ? DefaultRootWindow(F->Control) : 0;
+  for (const XRecordedRequest& r : Recorded())
+    if (r.Sent && r.Destination != root) out.push_back(r.Destination);
+  return out;
+}
+
+XRequests::~XRequests() {
   if (F->Context) {
     XRecordDisableContext(F->Control, F->Context);
     XRecordFreeContext(F->Control, F->Context);

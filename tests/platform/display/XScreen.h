@@ -103,11 +103,13 @@ class XWindowManager {
 // framed window's place against its client's requests (sizes are granted).
 // `tells`: it tells the client as the conventions demand (a synthetic
 // ConfigureNotify in root coordinates after a move or a refused request);
-// else it says nothing, as Weston's.
+// else it says nothing, as Weston's. Without `frames` it maps each window
+// where it is, with no frame, as managers do with undecorated windows.
+// Either way it says it manages the window (WM_STATE).
 class XFramingManager {
  public:
   static constexpr int kBorder = 32;
-  bool Start(const std::string& display, bool tells);
+  bool Start(const std::string& display, bool tells, bool frames = true);
   ~XFramingManager();
   // The frame of a client window (0: not framed).
   unsigned long FrameOf(unsigned long client);
@@ -119,10 +121,11 @@ class XFramingManager {
   void Tell(unsigned long client);
   void* FDisplay = nullptr;
   bool FTells = false;
+  bool FFrames = true;
   std::atomic<bool> FStop{false};
   std::mutex FLock;
   std::thread FThread;
-  std::vector<std::pair<unsigned long, unsigned long>> FFrames;  // client, frame
+  std::vector<std::pair<unsigned long, unsigned long>> FFramed;  // client, frame
 };
 
 // A compositing manager (xcompmgr) on the display; Start and Stop wait until
@@ -142,18 +145,36 @@ class XCompositor {
 // Whether a window's shape holds the point (window coordinates).
 bool ShapeContains(const std::string& display, unsigned long window, int x, int y);
 
-// Every window but the root that any client sends an event to (a SendEvent
-// request), as the X server sees it, from Start on (the RECORD extension).
-class XSentEvents {
+// The requests of every client that tell a window manager or another client
+// something (SendEvent) or restack a window (ConfigureWindow naming a
+// sibling or a stack mode), as the X server sees them, from Start on (the
+// RECORD extension).
+struct XRecordedRequest {
+  unsigned long Client = 0;  // the requesting client's resource id base
+  bool Sent = false;         // a SendEvent; else a ConfigureWindow
+  // The window configured, or the one a client message is about.
+  unsigned long Window = 0;
+  unsigned long Destination = 0;  // where an event is sent
+  // A client message sent: its type and data.
+  std::string Message;
+  long Data[5] = {};
+  unsigned long Sibling = 0;  // the sibling a window is stacked against (0: none)
+};
+class XRequests {
  public:
-  XSentEvents();
-  ~XSentEvents();
-  XSentEvents(const XSentEvents&) = delete;
-  XSentEvents& operator=(const XSentEvents&) = delete;
+  XRequests();
+  ~XRequests();
+  XRequests(const XRequests&) = delete;
+  XRequests& operator=(const XRequests&) = delete;
   // False when the server does not record.
   bool Start(const std::string& display);
-  // The windows sent to so far, in order.
-  std::vector<unsigned long> Windows();
+  // What was recorded so far, in order.
+  std::vector<XRecordedRequest> Recorded();
+  // Every window but the root that an event was sent to, in order.
+  std::vector<unsigned long> SentToWindows();
+  // The resource id base of the client that made the window, among those
+  // recorded (0: none).
+  unsigned long ClientOf(unsigned long window);
 
   struct TState;
 
