@@ -36,6 +36,19 @@ bool FocusMayActivate(HWND AWindow) {
          !GetCapture();
 }
 
+std::vector<HWND> OwnersFirst(const std::vector<HWND>& AWindows, const std::function<HWND(HWND)>& AOwnerOf) {
+  std::vector<HWND> out, chain;
+  auto listed = [&](HWND h) { return std::find(out.begin(), out.end(), h) != out.end(); };
+  for (HWND h : AWindows) {
+    chain.clear();
+    for (HWND o = h; o && !listed(o) && std::find(AWindows.begin(), AWindows.end(), o) != AWindows.end();
+         o = AOwnerOf(o))
+      chain.push_back(o);
+    out.insert(out.end(), chain.rbegin(), chain.rend());
+  }
+  return out;
+}
+
 std::vector<TStackStep> PlanOverrideStacking(const std::vector<bool>& AOverrideFrontToBack) {
   std::vector<TStackStep> steps;
   const auto& list = AOverrideFrontToBack;

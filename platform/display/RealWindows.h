@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "platform/rtl/Types.h"
@@ -48,6 +49,10 @@ struct TStackStep {
   int OnTopOf = -1;   // index of the managed window it is placed above
 };
 std::vector<TStackStep> PlanOverrideStacking(const std::vector<bool>& AOverrideFrontToBack);
+
+// The windows in their order, but each one's owners (`AOwnerOf`, among the
+// windows) before it.
+std::vector<HWND> OwnersFirst(const std::vector<HWND>& AWindows, const std::function<HWND(HWND)>& AOwnerOf);
 
 // Without a compositing manager a shaped window's partly transparent pixels
 // are shown composed over our own windows beneath; over anything else (the

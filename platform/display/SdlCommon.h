@@ -78,10 +78,9 @@ void SetWindowShape(SDL_Window* window, const std::vector<TRect>& rects, bool wh
 void WatchDisplay(SDL_Window* window);
 // Waits until the display of our windows has something for us or `timeoutMs`
 // passes; false when no display is watched (the caller waits through SDL).
-// SDL's own wait makes each event that comes meanwhile send a wake-up message
-// to SDL's newest window over a second connection, which nothing orders
-// before that window's destruction: a menu or guide just closed made it a
-// BadWindow error.
+// Waiting here, not through SDL: SDL's wait sends a wake-up message to its
+// newest window for each event that comes meanwhile, over a second
+// connection that nothing orders before that window's destruction.
 bool WaitForDisplay(int timeoutMs);
 // The display watched is about to close.
 void ForgetDisplay();
@@ -127,7 +126,8 @@ bool IsMapped(SDL_Window* window);
 bool HoldsInputFocus(const std::vector<SDL_Window*>& windows);
 // What the window manager says of a managed window now (asked of the server).
 bool ReadManagerProps(SDL_Window* window, TManagerProps& props);
-// Asks the window manager to maximize the window or end its maximize.
+// Asks the window manager to maximize a window it manages or end its
+// maximize. (A window it has not taken yet is told its state as it maps.)
 void AskMaximized(SDL_Window* window, bool maximized);
 // Moves the window so that its own top-left (not its frame's) is at `p`.
 void MoveWindowTo(SDL_Window* window, TPoint p);

@@ -15,6 +15,8 @@
 
 #include <cstring>
 
+#include "platform/display/SdlXlib.h"
+
 namespace kestrane::sdl {
 
 namespace {
@@ -22,29 +24,22 @@ namespace {
 ::Display* X(void* display) { return static_cast<::Display*>(display); }
 
 // The window a window's _NET_SUPPORTING_WM_CHECK names (0: none).
-::Window CheckOf(::Display* d, ::Window w, Atom check) {
-  Atom type = 0;
-  int format = 0;
-  unsigned long n = 0, after = 0;
-  unsigned char* data = nullptr;
-  ::Window found = 0;
-  if (XGetWindowProperty(d, w, check, 0, 1, False, XA_WINDOW, &type, &format, &n, &after, &data) == Success && data &&
-      format == 32 && n == 1)
-    found = ::Window(*reinterpret_cast<unsigned long*>(data));
-  if (data) XFree(data);
-  return found;
+::Window CheckOf(::Display* d, ::Window w) {
+  const std::vector<unsigned long> check = LongsOf(d, w, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+  return check.size() == 1 ? ::Window(check[0]) : 0;
 }
-
-// The check window of a manager that has gone may be gone too.
-int IgnoreErrors(::Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
 TManagersWatch::TManagersWatch() {
   const char* driver = SDL_GetCurrentVideoDriver();
   // Other display servers manage their windows themselves.
-  FManager = true;
-  if (!driver || std::strcmp(driver, "x11") != 0) return;
+  if (!driver || std::strcmp(driver, "x11") != 0) {
+    FManager = true;
+    return;
+  }
+  // Without a connection of our own nothing tells that a manager runs:
+  // taken for none, nothing is minimized that nobody could bring back.
   ::Display* d = XOpenDisplay(nullptr);
   if (!d) return;
   FDisplay = d;
@@ -77,13 +72,10 @@ TManagersWatch::~TManagersWatch() {
 bool TManagersWatch::AskManager() const {
   ::Display* d = X(FDisplay);
   if (XGetSelectionOwner(d, FManagerSelection) != 0) return true;
-  XSync(d, False);
-  auto old = XSetErrorHandler(IgnoreErrors);
-  ::Window check = CheckOf(d, DefaultRootWindow(d), FCheck);
-  bool runs = check && CheckOf(d, check, FCheck) == check;
-  XSync(d, False);
-  XSetErrorHandler(old);
-  return runs;
+  // The check window of a manager that has gone may be gone too.
+  TQuiet quiet(d);
+  const ::Window check = CheckOf(d, DefaultRootWindow(d));
+  return check && CheckOf(d, check) == check;
 }
 
 bool TManagersWatch::AskComposited() const {

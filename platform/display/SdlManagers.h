@@ -1,8 +1,9 @@
 #pragma once
 // Which managers run on the X display the windows mode shows on, followed as
-// they come, go and replace one another. A window manager decides whether
-// forms can be minimized (a task bar brings them back) and reparents them
-// into its frames; a compositing manager blends layered windows, which are
+// they come, go and replace one another. A window manager decides the
+// forms' state and place (without one nothing could bring a minimized form
+// back) and may reparent them into its frames; a compositing manager blends
+// layered windows, which are
 // then shown by real windows with an alpha channel; without one they are
 // shaped and composed over our own windows. Not for other folders.
 

@@ -202,7 +202,9 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     }
     std::vector<HWND> placed, order;
     std::copy_if(tops.begin(), tops.end(), std::back_inserter(order), [&](HWND h) { return shown.count(h) != 0; });
-    for (HWND h : OwnersFirst(order)) {
+    // Owners first: a form is transient for its owner's real window from its
+    // first map on (a manager may read that only then).
+    for (HWND h : sdl::OwnersFirst(order, GetWindowOwner)) {
       auto& [cover, r, shape] = shown[h];
       auto it = FReals.find(h);
       if (it == FReals.end()) it = Create(h, r);
@@ -250,22 +252,6 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     // Restacked whatever changed: SDL and the window manager raise windows
     // on their own now and then (showing, resizing, focusing).
     Restack();
-  }
-
-  // The windows with each one's owners before it: a form is transient for
-  // its owner's real window from its first map on (a manager may read that
-  // only then).
-  static std::vector<HWND> OwnersFirst(const std::vector<HWND>& AWindows) {
-    std::vector<HWND> out, chain;
-    auto listed = [&](HWND h) { return std::find(out.begin(), out.end(), h) != out.end(); };
-    for (HWND h : AWindows) {
-      chain.clear();
-      for (HWND o = h; o && !listed(o) && std::find(AWindows.begin(), AWindows.end(), o) != AWindows.end();
-           o = GetWindowOwner(o))
-        chain.push_back(o);
-      out.insert(out.end(), chain.rbegin(), chain.rend());
-    }
-    return out;
   }
 
   std::map<HWND, TReal>::iterator Destroy(std::map<HWND, TReal>::iterator it) {
@@ -412,7 +398,7 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     real.TransientFor = owner == FReals.end() ? nullptr : owner->second.Window;
     real.Title = title;
     real.Alpha = alpha;
-    sdl::SetWindowKind(w, kind, real.TransientFor);
+    // Its kind is told as it first maps (Show).
     FById[SDL_GetWindowID(w)] = h;
     return FReals.emplace(h, std::move(real)).first;
   }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/display/SdlCommon.h"
+#include "platform/display/SdlXlib.h"
 
 namespace kestrane::sdl {
 
@@ -62,19 +63,25 @@ int OnXError(::Display* display, XErrorEvent* e) {
   return 0;
 }
 
-class TQuiet {
- public:
-  explicit TQuiet(::Display* display) : FDisplay(display) { ++quiet; }
-  ~TQuiet() {
-    XSync(FDisplay, False);
-    --quiet;
-  }
+}  // namespace
 
- private:
-  ::Display* FDisplay;
-};
+void HandleXErrors() {
+  static bool installed = false;
+  if (!installed) XSetErrorHandler(OnXError);
+  installed = true;
+}
 
-// The 32-bit items of a window's property (none when it is not set).
+TQuiet::TQuiet(::Display* display) : FDisplay(display) {
+  HandleXErrors();
+  XSync(FDisplay, False);  // errors of what was asked before are told
+  ++quiet;
+}
+
+TQuiet::~TQuiet() {
+  XSync(FDisplay, False);
+  --quiet;
+}
+
 std::vector<unsigned long> LongsOf(::Display* display, ::Window window, const char* name, Atom type) {
   Atom actual = 0;
   int format = 0;
@@ -90,6 +97,8 @@ std::vector<unsigned long> LongsOf(::Display* display, ::Window window, const ch
   if (data) XFree(data);
   return out;
 }
+
+namespace {
 
 // --- Window kinds ----------------------------------------------------------------------------
 
@@ -146,7 +155,7 @@ const char* TypeName(TRealType type) {
   }
 }
 
-void SendToRoot(::Display* display, ::Window window, const char* message, long a, long b, long c) {
+void SendToRoot(::Display* display, ::Window window, const char* message, long a, long b, long c, long d = 0) {
   XEvent e{};
   e.xclient.type = ClientMessage;
   e.xclient.window = window;
@@ -155,6 +164,7 @@ void SendToRoot(::Display* display, ::Window window, const char* message, long a
   e.xclient.data.l[0] = a;
   e.xclient.data.l[1] = b;
   e.xclient.data.l[2] = c;
+  e.xclient.data.l[3] = d;
   XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
 }
 
@@ -250,9 +260,9 @@ void WatchDisplay(SDL_Window* window) {
   ::Display* display = nullptr;
   ::Window xwindow = 0;
   if (!X11Of(window, display, xwindow)) return;
+  HandleXErrors();
   if (watched != display) {
     watched = display;
-    XSetErrorHandler(OnXError);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   }
   // The root's properties tell of the work area; its children's configure
@@ -556,20 +566,9 @@ void AskMaximized(SDL_Window* window, bool maximized) {
   ::Display* display = nullptr;
   ::Window xwindow = 0;
   if (!X11Of(window, display, xwindow)) return;
-  TQuiet q(display);
-  const Atom vert = AtomOf(display, "_NET_WM_STATE_MAXIMIZED_VERT"),
-             horz = AtomOf(display, "_NET_WM_STATE_MAXIMIZED_HORZ");
-  if (!LongsOf(display, xwindow, "WM_STATE", AnyPropertyType).empty()) {
-    // Managed (mapped or iconic): the manager changes the state.
-    SendToRoot(display, xwindow, "_NET_WM_STATE", maximized ? 1 : 0, long(vert), long(horz));
-  } else {
-    // Not managed yet: the manager reads the state as it maps the window.
-    std::vector<unsigned long> state = LongsOf(display, xwindow, "_NET_WM_STATE", XA_ATOM);
-    std::erase_if(state, [&](unsigned long a) { return a == vert || a == horz; });
-    if (maximized) state.insert(state.end(), {vert, horz});
-    XChangeProperty(display, xwindow, AtomOf(display, "_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(state.data()), int(state.size()));
-  }
+  SendToRoot(display, xwindow, "_NET_WM_STATE", maximized ? 1 : 0,
+             long(AtomOf(display, "_NET_WM_STATE_MAXIMIZED_VERT")),
+             long(AtomOf(display, "_NET_WM_STATE_MAXIMIZED_HORZ")), kFromApplication);
   XFlush(display);
 }
 

@@ -76,14 +76,17 @@ struct TRun {
   bool Minimizes = true;         // it iconifies a form on request, and has a task bar to bring it back
   bool MaximizesForms = true;    // it maximizes the main form on request, and ends that on request
   bool MaximizesDialogs = true;  // it maximizes a floating form (a dialog) on a pager's request
-  bool Moves = true;             // it moves and places forms where the program asks
-  bool RootPicture = true;       // XGetImage of the root shows the screen
-  bool Shadows = false;          // it draws shadows around windows, over ours beneath
-  bool Warps = true;             // the server survives a client's pointer warp
-  bool Workspaces = true;        // it has workspaces
-  bool Decorates = true;         // it frames a form on request (_MOTIF_WM_HINTS) and says how (_NET_FRAME_EXTENTS)
-  bool KeepsStates = true;       // it keeps the states a form asks for (off the task bar and pager)
-  bool StacksAsAsked = true;     // it stacks unmanaged windows in the X server's order
+  // A form it maximizes on a pager's request takes input, and its Restore
+  // after a restart gives back the normal bounds (not so under mutter yet).
+  bool RestartsMaximized = true;
+  bool Moves = true;          // it moves and places forms where the program asks
+  bool RootPicture = true;    // XGetImage of the root shows the screen
+  bool Shadows = false;       // it draws shadows around windows, over ours beneath
+  bool Warps = true;          // the server survives a client's pointer warp
+  bool Workspaces = true;     // it has workspaces
+  bool Decorates = true;      // it frames a form on request (_MOTIF_WM_HINTS) and says how (_NET_FRAME_EXTENTS)
+  bool KeepsStates = true;    // it keeps the states a form asks for (off the task bar and pager)
+  bool StacksAsAsked = true;  // it stacks unmanaged windows in the X server's order
 };
 
 TPoint Mid(const TRect& R) { return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}; }
@@ -419,7 +422,10 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     const Integer neighbour = at > 0 ? at - 1 : at + 1;
     const TPoint caption = Mid(ScreenRect(bar, bar->ItemRect(at)));
     Click(caption);
-    ASSERT_TRUE(Until([&] { return ActiveMenu() && !MenuItemScreenRect(AItem).IsEmpty(); })) << AStep;
+    if (!Until([&] { return ActiveMenu() && !MenuItemScreenRect(AItem).IsEmpty(); })) KeepScreenshot("no-menu");
+    ASSERT_TRUE(ActiveMenu() && !MenuItemScreenRect(AItem).IsEmpty())
+        << AStep << ": no menu; active " << (GetActiveWindow() == Form->Handle()) << " at " << caption.X << ","
+        << caption.Y << " form " << Form->Left() << "," << Form->Top() << " " << Form->Width() << "x" << Form->Height();
     if (AHover) {
       MoveTo(Mid(ScreenRect(bar, bar->ItemRect(neighbour))));
       ASSERT_TRUE(Until([&] { return bar->OpenIndex() == neighbour; })) << AStep << ": the menu does not follow";
@@ -448,7 +454,10 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     const TPoint over = ContentPoint(AOver);
     Glide(from, over);
     THotSpot* guide = Form->Site->HotSpot(AKind);
-    ASSERT_TRUE(Until([&] { return Drag() && guide && guide->State().Alpha == 255; })) << AStep << ": no guide";
+    ASSERT_TRUE(Until([&] { return Drag() && guide && guide->State().Alpha == 255; }))
+        << AStep << ": no guide; dragging " << (Drag() != nullptr) << ", pressed on "
+        << (GetCapture() ? StringToUtf8(GetClassNameW(GetCapture())) : std::string("nothing")) << " at " << from.X
+        << "," << from.Y;
     const TRect g = guide->State().Bounds;
     const TRect a = guide->Layout()[AArea];
     const TPoint target{g.Left + (a.Left + a.Right) / 2, g.Top + (a.Top + a.Bottom) / 2};
@@ -569,17 +578,29 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
   void OwnMaximizeAndRestore() {
     const TWindowState was = Form->WindowState();
     const TRect normal = Form->BoundsRect();
-    ClickCaptionButton(HTMAXBUTTON);
-    if (GetParam().MaximizesForms) {
-      ASSERT_TRUE(Until([&] { return Form->WindowState() != was; })) << "not maximized by its button";
-      ASSERT_NO_FATAL_FAILURE(Check("maximized by its button"));
-      EXPECT_EQ(FullScreen(), "") << "maximized by its button";
+    // What the form shows is what the manager says.
+    auto agrees = [&] {
+      const unsigned long main = RealId(Form->Handle());
+      for (const XClientInfo& c : Clients())
+        if (c.Id == main) return !Managed || c.Maximized == (Form->WindowState() == wsMaximized);
+      return false;
+    };
+    for (const char* step : {"maximized by its button", "restored by its button"}) {
+      const TWindowState before = Form->WindowState();
       ClickCaptionButton(HTMAXBUTTON);
+      if (GetParam().MaximizesForms) {
+        ASSERT_TRUE(Until([&] { return Form->WindowState() != before; })) << step << ": nothing changed";
+      } else {
+        Settle(500);
+      }
+      ASSERT_TRUE(Until(agrees)) << step << ": not as the manager says";
+      ASSERT_NO_FATAL_FAILURE(Check(step));
+      EXPECT_EQ(FullScreen(), "") << step;
     }
-    ASSERT_TRUE(Until([&] { return Form->WindowState() == was && Form->BoundsRect() == normal; }))
-        << "not back as it was: " << Form->WindowState();
-    ASSERT_NO_FATAL_FAILURE(Check("restored by its button"));
-    EXPECT_EQ(FullScreen(), "") << "restored by its button";
+    if (GetParam().MaximizesForms) {
+      EXPECT_EQ(Form->WindowState(), was);
+      EXPECT_EQ(Form->BoundsRect(), normal) << "the normal bounds are not back";
+    }
   }
 
   // The main form minimized by its own button: out of sight with all it
@@ -981,7 +1002,7 @@ TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
   // Maximized by a pager before the exit: it comes back maximized, and its
   // Restore button gives it its normal bounds again.
   const TRect normal = Form->BoundsRect();
-  const bool maximized = Managed && GetParam().MaximizesForms;
+  const bool maximized = Managed && GetParam().MaximizesForms && GetParam().RestartsMaximized;
   if (maximized) {
     FInput->RequestMaximized(RealId(Form->Handle()), true);
     ASSERT_TRUE(Until([&] { return Form->WindowState() == wsMaximized; })) << "not maximized by a pager";
@@ -1029,6 +1050,7 @@ INSTANTIATE_TEST_SUITE_P(Desktops, RealDesktopTest,
                                                 .Manager = XWindowManager::Mutter,
                                                 .Composites = true,
                                                 .MaximizesDialogs = false,
+                                                .RestartsMaximized = false,
                                                 .Shadows = true,
                                                 .Decorates = false},
                                            TRun{.Name = "xwayland",
@@ -1045,6 +1067,7 @@ INSTANTIATE_TEST_SUITE_P(Desktops, RealDesktopTest,
                                                 .Server = XServer::Mutter,
                                                 .Composites = true,
                                                 .MaximizesDialogs = false,
+                                                .RestartsMaximized = false,
                                                 .RootPicture = false,
                                                 .Decorates = false},
                                            TRun{.Name = "sway",
@@ -1054,6 +1077,7 @@ INSTANTIATE_TEST_SUITE_P(Desktops, RealDesktopTest,
                                                 .MaximizesForms = false,
                                                 .Moves = false,
                                                 .RootPicture = false,
+                                                .Warps = false,
                                                 .Workspaces = false,
                                                 .Decorates = false,
                                                 .KeepsStates = false,

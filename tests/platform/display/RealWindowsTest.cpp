@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 #include "platform/display/RealWindowState.h"
@@ -57,6 +58,25 @@ TEST_F(RealWindowsTest, EachWindowGetsItsKind) {
     EXPECT_EQ(k.TransientFor, c.TransientFor) << c.Window;
     EXPECT_EQ(k.SkipTaskbar, c.SkipTaskbar) << c.Window;
   }
+}
+
+// Windows are shown owners first, each chain of owners once, the others in
+// their order; owners that are not shown are passed over.
+TEST(RealWindowsStacking, OwnersComeFirst) {
+  // Window 0 owns nothing; 1 owns 2 and 3; 3 owns 4; 9 is not among them.
+  const std::map<HWND, HWND> owners = {{2, 1}, {3, 1}, {4, 3}, {5, 9}};
+  auto ownerOf = [&](HWND h) {
+    auto it = owners.find(h);
+    return it == owners.end() ? HWND(0) : it->second;
+  };
+  struct {
+    std::vector<HWND> Windows, Shown;
+  } cases[] = {
+      {{}, {}},         {{4, 2, 3, 1, 0}, {1, 3, 4, 2, 0}}, {{1, 2, 3, 4}, {1, 2, 3, 4}}, {{2, 0, 1}, {1, 2, 0}},
+      {{4, 3}, {3, 4}},  // their owner not shown: 3 still before 4
+      {{5, 0}, {5, 0}},  // an owner not among them
+  };
+  for (const auto& c : cases) EXPECT_EQ(sdl::OwnersFirst(c.Windows, ownerOf), c.Shown);
 }
 
 // Override-redirect windows go just above the frame of the next managed

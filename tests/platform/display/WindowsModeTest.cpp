@@ -286,10 +286,9 @@ TEST_F(WindowsModeTest, APopupMenuIsARealWindowAndAClickOutsideClosesIt) {
 }
 
 // Input that comes while the program waits for it sends no message to the
-// program's windows. (Waiting through SDL made each such event send a
-// wake-up message to SDL's newest window, over a connection of its own: a
-// menu closed at once could be gone when it reached the server, a BadWindow
-// error.)
+// program's windows: a message on its way to a window the program is about
+// to destroy (a menu closed at once) would reach the server after it, a
+// BadWindow error.
 TEST_F(WindowsModeTest, InputWhileWaitingSendsNothingToTheWindows) {
   ASSERT_TRUE(Until([&] { return Mirrored(); }));
   XRequests sent;
