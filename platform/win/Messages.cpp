@@ -813,7 +813,10 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       DestroyWindow(hwnd);
       return 0;
     case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == SC_CLOSE) Deliver(hwnd, WM_CLOSE, 0, 0);
+      if ((wParam & 0xFFF0) == SC_CLOSE) {
+        Deliver(hwnd, WM_CLOSE, 0, 0);
+        return 0;
+      }
       // A window manager may decide this (TDesktop::SetStateKeeper).
       if (!w->Parent && TDesktop::Instance().KeepsState(hwnd, wParam)) return 0;
       if ((wParam & 0xFFF0) == SC_MINIMIZE) ShowWindow(hwnd, SW_MINIMIZE);

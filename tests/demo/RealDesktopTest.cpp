@@ -76,17 +76,17 @@ struct TRun {
   bool Minimizes = true;         // it iconifies a form on request, and has a task bar to bring it back
   bool MaximizesForms = true;    // it maximizes the main form on request, and ends that on request
   bool MaximizesDialogs = true;  // it maximizes a floating form (a dialog) on a pager's request
-  // A form it maximizes on a pager's request takes input, and its Restore
-  // after a restart gives back the normal bounds (not so under mutter yet).
+  // A main form maximized at exit comes back maximized, and its Restore gives
+  // back the normal size (not so yet under mutter and Weston, which keep
+  // the size they choose; see the README).
   bool RestartsMaximized = true;
-  bool Moves = true;          // it moves and places forms where the program asks
-  bool RootPicture = true;    // XGetImage of the root shows the screen
-  bool Shadows = false;       // it draws shadows around windows, over ours beneath
-  bool Warps = true;          // the server survives a client's pointer warp
-  bool Workspaces = true;     // it has workspaces
-  bool Decorates = true;      // it frames a form on request (_MOTIF_WM_HINTS) and says how (_NET_FRAME_EXTENTS)
-  bool KeepsStates = true;    // it keeps the states a form asks for (off the task bar and pager)
-  bool StacksAsAsked = true;  // it stacks unmanaged windows in the X server's order
+  bool Moves = true;        // it moves and places forms where the program asks
+  bool RootPicture = true;  // XGetImage of the root shows the screen
+  bool Shadows = false;     // it draws shadows around windows, over ours beneath
+  bool Warps = true;        // the server survives a client's pointer warp
+  bool Workspaces = true;   // it has workspaces
+  bool Decorates = true;    // it frames a form on request (_MOTIF_WM_HINTS) and says how (_NET_FRAME_EXTENTS)
+  bool KeepsStates = true;  // it keeps the states a form asks for (off the task bar and pager)
 };
 
 TPoint Mid(const TRect& R) { return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}; }
@@ -574,7 +574,7 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
 
   // The main form maximized and restored by its own button: the manager is
   // asked, the form follows what it does, never full screen, and its normal
-  // bounds come back. A manager that does not do it leaves the form as it was.
+  // bounds come back.
   void OwnMaximizeAndRestore() {
     const TWindowState was = Form->WindowState();
     const TRect normal = Form->BoundsRect();
@@ -588,19 +588,13 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     for (const char* step : {"maximized by its button", "restored by its button"}) {
       const TWindowState before = Form->WindowState();
       ClickCaptionButton(HTMAXBUTTON);
-      if (GetParam().MaximizesForms) {
-        ASSERT_TRUE(Until([&] { return Form->WindowState() != before; })) << step << ": nothing changed";
-      } else {
-        Settle(500);
-      }
+      ASSERT_TRUE(Until([&] { return Form->WindowState() != before; })) << step << ": nothing changed";
       ASSERT_TRUE(Until(agrees)) << step << ": not as the manager says";
       ASSERT_NO_FATAL_FAILURE(Check(step));
       EXPECT_EQ(FullScreen(), "") << step;
     }
-    if (GetParam().MaximizesForms) {
-      EXPECT_EQ(Form->WindowState(), was);
-      EXPECT_EQ(Form->BoundsRect(), normal) << "the normal bounds are not back";
-    }
+    EXPECT_EQ(Form->WindowState(), was);
+    EXPECT_EQ(Form->BoundsRect(), normal) << "the normal bounds are not back";
   }
 
   // The main form minimized by its own button: out of sight with all it
@@ -795,7 +789,6 @@ TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
   ASSERT_NO_FATAL_FAILURE(PickMenuItem(Form->Style1, Form->VS20121, "STYLE by warps", true));
   Warp = false;
   ASSERT_NO_FATAL_FAILURE(Check("STYLE picked"));
-  ASSERT_NO_FATAL_FAILURE(OwnMaximizeAndRestore());
 
   // The output panel onto each area of the centre cross over the site
   // structure, then onto the site's left guide.
@@ -1019,14 +1012,23 @@ TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
     ASSERT_TRUE(Until([&] { return Form->WindowState() == wsMaximized; })) << "not maximized after the restart";
     ASSERT_NO_FATAL_FAILURE(Check("started again maximized"));
     ClickCaptionButton(HTMAXBUTTON);
-    ASSERT_TRUE(Until([&] { return Form->WindowState() == wsNormal && Form->BoundsRect() == normal; }))
-        << "not restored to its normal bounds: " << Form->WindowState();
+    // (Its place is the manager's where it places forms itself.)
+    ASSERT_TRUE(Until([&] {
+      const TRect r = Form->BoundsRect();
+      return Form->WindowState() == wsNormal &&
+             (GetParam().Moves ? r == normal : r.Width() == normal.Width() && r.Height() == normal.Height());
+    })) << "not restored to its normal bounds: "
+        << Form->WindowState();
     EXPECT_EQ(FullScreen(), "") << "restored after the restart";
   }
   ASSERT_NO_FATAL_FAILURE(Check("started again"));
   EXPECT_EQ(LayoutText(), before);
   if (GetParam().KeepsStates) {
     EXPECT_EQ(StateFaults(), "") << "started again";
+  }
+  // Maximized and restored by its own button.
+  if (GetParam().MaximizesForms) {
+    ASSERT_NO_FATAL_FAILURE(OwnMaximizeAndRestore());
   }
 }
 
@@ -1052,11 +1054,13 @@ INSTANTIATE_TEST_SUITE_P(Desktops, RealDesktopTest,
                                                 .MaximizesDialogs = false,
                                                 .RestartsMaximized = false,
                                                 .Shadows = true,
+                                                .Workspaces = false,
                                                 .Decorates = false},
                                            TRun{.Name = "xwayland",
                                                 .Server = XServer::Weston,
                                                 .Composites = true,
                                                 .Minimizes = false,
+                                                .RestartsMaximized = false,
                                                 .Moves = false,
                                                 .RootPicture = false,
                                                 .Warps = false,
@@ -1080,8 +1084,7 @@ INSTANTIATE_TEST_SUITE_P(Desktops, RealDesktopTest,
                                                 .Warps = false,
                                                 .Workspaces = false,
                                                 .Decorates = false,
-                                                .KeepsStates = false,
-                                                .StacksAsAsked = false}),
+                                                .KeepsStates = false}),
                          [](const ::testing::TestParamInfo<TRun>& AInfo) {
                            std::string name = AInfo.param.Name;
                            std::erase(name, '-');

@@ -63,7 +63,7 @@ TEST_F(RealWindowsTest, EachWindowGetsItsKind) {
 // Windows are shown owners first, each chain of owners once, the others in
 // their order; owners that are not shown are passed over.
 TEST(RealWindowsStacking, OwnersComeFirst) {
-  // Window 0 owns nothing; 1 owns 2 and 3; 3 owns 4; 9 is not among them.
+  // Window 10 owns nothing; 1 owns 2 and 3; 3 owns 4; 9 is not among them.
   const std::map<HWND, HWND> owners = {{2, 1}, {3, 1}, {4, 3}, {5, 9}};
   auto ownerOf = [&](HWND h) {
     auto it = owners.find(h);
@@ -72,9 +72,9 @@ TEST(RealWindowsStacking, OwnersComeFirst) {
   struct {
     std::vector<HWND> Windows, Shown;
   } cases[] = {
-      {{}, {}},         {{4, 2, 3, 1, 0}, {1, 3, 4, 2, 0}}, {{1, 2, 3, 4}, {1, 2, 3, 4}}, {{2, 0, 1}, {1, 2, 0}},
-      {{4, 3}, {3, 4}},  // their owner not shown: 3 still before 4
-      {{5, 0}, {5, 0}},  // an owner not among them
+      {{}, {}},           {{4, 2, 3, 1, 10}, {1, 3, 4, 2, 10}}, {{1, 2, 3, 4}, {1, 2, 3, 4}}, {{2, 10, 1}, {1, 2, 10}},
+      {{4, 3}, {3, 4}},    // their owner not shown: 3 still before 4
+      {{5, 10}, {5, 10}},  // an owner not among them
   };
   for (const auto& c : cases) EXPECT_EQ(sdl::OwnersFirst(c.Windows, ownerOf), c.Shown);
 }
