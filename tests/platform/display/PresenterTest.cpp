@@ -209,6 +209,30 @@ TEST(PresenterTest, ResizingTheDesktopWindowResizesTheDesktop) {
 
 // Without a display SDL would fall back to a driver that shows nothing and
 // the program would run unseen: the presenter refuses, saying why.
+// A presenter shows on the display named when it starts, also after one that
+// showed on another X server, since gone (each lets its display go).
+TEST(PresenterTest, EachPresenterShowsOnTheDisplayOfItsTime) {
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    TDesktop::Instance().Reset();
+    XServer x;
+    if (!x.Start()) GTEST_SKIP() << "Xvfb could not be started";
+    setenv("DISPLAY", x.Display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    std::unique_ptr<TPresenter> p = CreatePresenter("sdl-desktop", "Kestrane presenter");
+    bool shown = false;
+    for (int i = 0; i < 50 && !shown; ++i) {
+      p->PumpEvents(20);
+      p->Present();
+      int w = 0, h = 0;
+      shown = !GrabWindow(x.Display(), "Kestrane presenter", w, h).empty();
+    }
+    EXPECT_TRUE(shown) << "nothing shown on " << x.Display();
+    p.reset();
+  }
+  TDesktop::Instance().Reset();
+}
+
 TEST(PresenterTest, NoDisplayIsAClearError) {
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
