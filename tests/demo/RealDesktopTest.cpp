@@ -170,12 +170,21 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     Application()->SetTitle(u"Kestrane");
     Application()->CreateForm(Form);
     Form->Show();
-    // On the screen where it was shown, once the manager placed it (Weston's
-    // frames it at the root's corner first, and places the frame later; a
-    // tiling manager puts it where it likes).
+    // On the screen where it was shown, once the manager placed it; where
+    // the manager places forms itself (Weston frames one at the root's
+    // corner first and places the frame later; a tiling manager puts it
+    // where it likes), once the form has stayed where the manager keeps it.
     const TRect shown = Form->BoundsRect();
+    TRect last;
+    auto since = Clock::now();
     ASSERT_TRUE(Until([&] {
-      return (Form->BoundsRect() == shown || !GetParam().Moves) && RealOf(Clients(), Form->Handle());
+      if (!RealOf(Clients(), Form->Handle())) return false;
+      if (GetParam().Moves) return Form->BoundsRect() == shown;
+      if (Form->BoundsRect() != last) {
+        last = Form->BoundsRect();
+        since = Clock::now();
+      }
+      return Clock::now() - since >= std::chrono::milliseconds(1000);
     })) << "the main window is not where it was shown";
   }
 
