@@ -1046,8 +1046,12 @@ void PrintTo(const TRun& ARun, std::ostream* AOut) { *AOut << ARun.Name; }
 // What each desktop offers. Weston's X manager moves no managed window at a
 // program's request, places floating forms itself, minimizes nothing and has
 // no task bar, workspaces or frames on request; its XWayland 22 dies of a
-// client's pointer warp. sway (a tiling compositor) does the same and stacks
-// unmanaged windows by its own rule. XWayland's root holds no picture.
+// client's pointer warp. sway (a tiling compositor) does the same, but
+// survives warps, and stacks unmanaged windows by its own rule. XWayland's
+// root holds no picture. mutter draws shadows around our windows (over ours
+// beneath), maximizes no dialog and frames a form on request in a way not
+// followed yet; after its workspace switch clicks no longer reach the main
+// form (not understood yet), so that step is left out there.
 INSTANTIATE_TEST_SUITE_P(Desktops, RealDesktopTest,
                          ::testing::Values(TRun{.Name = "openbox", .Manager = XWindowManager::Openbox},
                                            TRun{.Name = "compositor",
