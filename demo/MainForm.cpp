@@ -1,7 +1,5 @@
 #include "demo/MainForm.h"
 
-#include <optional>
-
 #include "docking/QZTDckLayoutXml.h"
 #include "dockstyles/QZTDckColors.h"
 #include "platform/rtl/MethodTable.h"
@@ -390,11 +388,10 @@ void TfrmMain::DockManagerReadAppInfo(TObject*, const IPtr<IQZTXmlDocument>& Xml
   Integer top = LayoutIntAttr(app, u"top", -kMaxLayoutCoord, kMaxLayoutCoord).value_or(Top());
   Integer left = LayoutIntAttr(app, u"left", -kMaxLayoutCoord, kMaxLayoutCoord).value_or(Left());
   // Without the attribute (a normal form's file, an older one) the state stays.
-  std::optional<bool> maximized;
-  if (app->AttrExists(u"maximized")) maximized = app->GetBoolAttr(u"maximized", false);
+  const bool maximized = app->GetBoolAttr(u"maximized", false);
   const TRect r = FitWindowToWorkArea(TRect(left, top, left + width, top + height));
   SetBounds(r.Left, r.Top, r.Width(), r.Height());
-  if (maximized.value_or(false)) SetWindowState(wsMaximized);
+  if (maximized) SetWindowState(wsMaximized);
 }
 
 KESTRANE_PUBLISH_METHODS(

@@ -127,7 +127,6 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     std::vector<TRect> Shape;
     bool Dirty = true;       // shows nothing yet: every pixel is to be copied
     bool Minimized = false;  // iconified by the window manager
-    bool Zoomed = false;     // maximized, as the window manager was told or told us
     sdl::TManagerState State;
     sdl::TRealKind Kind;
     SDL_Window* TransientFor = nullptr;
@@ -323,10 +322,7 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     if (!Managed()) real.Minimized = false;
     // A withdrawn window's state is told afresh as it maps: the manager
     // forgot it.
-    if (!real.Minimized) {
-      real.Zoomed = IsZoomed(h);
-      sdl::PrepareMap(real.Window, real.Kind, real.TransientFor, real.Zoomed);
-    }
+    if (!real.Minimized) sdl::PrepareMap(real.Window, real.Kind, real.TransientFor, IsZoomed(h));
     if (managed) sdl::FocusOnMap(real.Window, focus, FUserTime);
     if (real.Minimized)
       sdl::Deiconify(real.Window);
@@ -607,7 +603,6 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
       if (command == SC_MINIMIZE && ownerMinimized(h)) command = 0;
       if (now.Away != real.State.Away) FSync = true;
       if (now.Minimized != real.State.Minimized) real.Minimized = now.Minimized;
-      if (!now.Minimized) real.Zoomed = now.Maximized;
       real.State = now;
       if (command) commands.emplace_back(h, command);
     }

@@ -277,7 +277,7 @@ void WatchDisplay(SDL_Window* window) {
 
 void ForgetDisplay() {
   watched = nullptr;
-  lastManagedOrder.clear();
+  ForgetManagedOrder();
 }
 
 bool WaitForDisplay(int timeoutMs) {

@@ -572,6 +572,13 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
         << " from " << before.Left << "," << before.Top;
   }
 
+  // Whether the manager says the real window is maximized, both ways.
+  bool ManagerSaysMaximized(unsigned long AId) const {
+    for (const XClientInfo& c : Clients())
+      if (c.Id == AId) return c.Maximized;
+    return false;
+  }
+
   // Which of our windows the manager made full screen.
   std::string FullScreen() const {
     std::string out;
@@ -590,9 +597,7 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     // What the form shows is what the manager says.
     auto agrees = [&] {
       const unsigned long main = RealId(Form->Handle());
-      for (const XClientInfo& c : Clients())
-        if (c.Id == main) return !Managed || c.Maximized == (Form->WindowState() == wsMaximized);
-      return false;
+      return main && (!Managed || ManagerSaysMaximized(main) == (Form->WindowState() == wsMaximized));
     };
     for (const char* step : {"maximized by its button", "restored by its button"}) {
       const TWindowState before = Form->WindowState();
@@ -714,11 +719,7 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     // Minimized and restored from the task bar, it is maximized again.
     if (!GetParam().Minimizes) return;
     const unsigned long main = RealId(Form->Handle());
-    auto managerSaysMaximized = [&] {
-      for (const XClientInfo& c : Clients())
-        if (c.Id == main) return c.Maximized;
-      return false;
-    };
+    auto managerSaysMaximized = [&] { return ManagerSaysMaximized(main); };
     const TRect mainNormal = Form->BoundsRect();
     ClickCaptionButton(HTMAXBUTTON);
     ASSERT_TRUE(Until([&] { return Form->WindowState() == wsMaximized && managerSaysMaximized(); }))
