@@ -19,7 +19,7 @@ packages=(
   icewm                                       # ... and under one with a task bar
   xcompmgr                                    # display tests run under a compositing manager too
   weston xwayland                             # display tests run on a Wayland desktop through XWayland
-  mutter sway dbus x11-xserver-utils          # ... under GNOME's manager (X11 and Wayland) and sway
+  mutter sway dbus x11-xserver-utils grim     # ... under GNOME's manager (X11 and Wayland) and sway (grim: its screen)
   libpugixml-dev libtinyxml2-dev libpixman-1-dev  # peers measured by bench/ only
   python3                                     # resource generators checked by the tests
 )

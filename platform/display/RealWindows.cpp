@@ -63,6 +63,11 @@ std::vector<TStackStep> PlanOverrideStacking(const std::vector<bool>& AOverrideF
   return steps;
 }
 
+size_t FirstToMapAgain(const std::vector<uint64_t>& AMappedBackToFront) {
+  const auto& m = AMappedBackToFront;
+  return size_t(std::is_sorted_until(m.begin(), m.end()) - m.begin());
+}
+
 void CutUnbacked(std::vector<uint8_t>& alpha, const TRect& window, const std::vector<TRect>& backing) {
   uint8_t low = 255, high = 0;
   for (uint8_t a : alpha)

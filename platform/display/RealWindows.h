@@ -50,6 +50,13 @@ struct TStackStep {
 };
 std::vector<TStackStep> PlanOverrideStacking(const std::vector<bool>& AOverrideFrontToBack);
 
+// Some compositors show override-redirect windows in the order they were
+// last mapped, whatever their stacking (sway, through XWayland): so they are
+// kept mapped in their stacking order. Given when each was last mapped (a
+// count that rises with every map), back to front: the first from which on
+// all are to be mapped again, back to front (the size: none is).
+size_t FirstToMapAgain(const std::vector<uint64_t>& AMappedBackToFront);
+
 // The windows in their order, but each one's owners (`AOwnerOf`, among the
 // windows) before it.
 std::vector<HWND> OwnersFirst(const std::vector<HWND>& AWindows, const std::function<HWND(HWND)>& AOwnerOf);

@@ -100,8 +100,13 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     bool renewed = false;
     SDL_Surface* image = FImage.Get(&renewed);
     if (!image) return;
-    for (auto& [h, real] : FReals) {
-      if (!real.Shown) continue;
+    // Back to front: a compositor that stacks our override-redirect windows
+    // as they come takes one as come with its first picture (XWayland's).
+    for (auto it = FStack.rbegin(); it != FStack.rend(); ++it) {
+      const HWND h = *it;
+      auto found = FReals.find(h);
+      if (found == FReals.end() || !found->second.Shown) continue;
+      TReal& real = found->second;
       std::vector<TRect> parts;
       if (real.Dirty || renewed)
         parts.push_back(real.Rect);
@@ -122,6 +127,7 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     SDL_Window* Window = nullptr;
     TRect Rect;           // where it is on the screen
     bool Shown = false;   // mapped
+    uint64_t Mapped = 0;  // when it was last mapped: the count of maps then
     bool Shaped = false;  // has a shape of its own
     bool Alpha = false;   // has an alpha channel: shows its own pixels, composed by the compositing manager
     std::vector<TRect> Shape;
@@ -248,9 +254,30 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     FStack.clear();
     std::copy_if(tops.begin(), tops.end(), std::back_inserter(FStack),
                  [&](HWND h) { return std::find(placed.begin(), placed.end(), h) != placed.end(); });
+    MapInStackingOrder();
     // Restacked whatever changed: SDL and the window manager raise windows
     // on their own now and then (showing, resizing, focusing).
     Restack();
+  }
+
+  // Some compositors (sway, through XWayland) show our override-redirect
+  // windows in the order they were last mapped, whatever their stacking:
+  // the guide a user sees on top would not be the one a drop takes. So they
+  // are kept mapped in their stacking order: a window shown beneath others
+  // already there has them mapped again, above it.
+  void MapInStackingOrder() {
+    std::vector<HWND> overrides;  // back to front
+    std::vector<uint64_t> mapped;
+    for (auto h = FStack.rbegin(); h != FStack.rend(); ++h)
+      if (auto r = FReals.find(*h); r != FReals.end() && r->second.Shown && r->second.Kind.OverrideRedirect) {
+        overrides.push_back(*h);
+        mapped.push_back(r->second.Mapped);
+      }
+    for (size_t i = sdl::FirstToMapAgain(mapped); i < overrides.size(); ++i) {
+      TReal& real = FReals[overrides[i]];
+      SDL_HideWindow(real.Window);
+      Show(overrides[i], real);
+    }
   }
 
   std::map<HWND, TReal>::iterator Destroy(std::map<HWND, TReal>::iterator it) {
@@ -331,6 +358,7 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     if (managed && !focus) sdl::AcceptFocus(real.Window);
     real.Minimized = false;
     real.Shown = true;
+    real.Mapped = ++FMaps;
     real.Dirty = true;
     // A manager gives the focus as it maps (or brings back) a window, as it
     // was asked or as it decides. Without one SDL hands the focus to every
@@ -706,6 +734,7 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
   std::map<HWND, TReal> FReals;
   std::map<Uint32, HWND> FById;
   std::vector<HWND> FStack;  // shown real windows, front to back, as stacked
+  uint64_t FMaps = 0;        // real windows mapped so far
   std::vector<uint8_t> FAlpha;
   std::vector<uint32_t> FOwnPixels;
   std::unique_ptr<sdl::TManagersWatch> FManagers;

@@ -1,10 +1,8 @@
-// The demo's main window in the default windows mode on a real X desktop,
-// six times: under a reparenting window manager (openbox), under one with
-// a compositing manager (xcompmgr), under one with a task bar (IceWM),
-// without any, from none to openbox, a replacing openbox and none again, and
-// on a Wayland desktop through XWayland (Weston, whose X manager frames the
-// forms, places dialogs itself and moves no managed window at a program's
-// request; its root holds no picture, so there the screen is not compared).
+// The demo's main window in the default windows mode on real desktops: X
+// servers under openbox, openbox with xcompmgr, IceWM, mutter, no manager,
+// and one that comes late and is replaced, and Wayland compositors running
+// it through XWayland (Weston, mutter, sway); what each offers the program
+// is one table (TRun, at the end).
 // Gestures are made with XTest input, as a user's mouse makes them (a few
 // with pointer warps, as keyboard-mouse tools make them), and after
 // each step the X window tree and the screen are checked against the
@@ -312,10 +310,9 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
   }
 
   void KeepScreenshot(const std::string& AName) {
-    if (!GetParam().RootPicture) return;
     int w = 0, h = 0;
-    std::vector<uint32_t> px = GrabScreen(FServer.Display(), w, h);
-    ASSERT_FALSE(px.empty());
+    std::vector<uint32_t> px = FServer.Screen(w, h);
+    if (px.empty()) return;
     BITMAPINFO info{};
     info.bmiHeader.biWidth = w;
     info.bmiHeader.biHeight = -h;
@@ -498,6 +495,82 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     const TRect both = Intersect(landed, shown);
     EXPECT_TRUE(shown.Contains(Mid(landed))) << AStep;
     EXPECT_GT(both.Width() * both.Height() * 10, landed.Width() * landed.Height() * 6) << AStep;
+    Check(AStep + " dropped");
+  }
+
+  // Drags a floating panel over `AGroup`, where the site's bottom guide
+  // lies over the centre cross, to a point where both guides have an area
+  // and show pixels of their own: the guide the screen shows there is the
+  // one the drop takes (some compositors stack our windows by a rule of
+  // their own). Where the screen cannot be seen, the drop is checked alone.
+  void DropWhereGuidesOverlap(TQZTDockPanel* APanel, const TRect& AGroup, const std::string& AStep) {
+    ASSERT_NO_FATAL_FAILURE(ActivateByCaption(APanel));
+    const TPoint from = HeaderPoint(APanel);
+    MoveTo(from);
+    Press();
+    const TPoint over = Mid(AGroup);
+    Glide(from, over);
+    THotSpot* cross = Form->Site->HotSpot(hsCenter);
+    THotSpot* edge = Form->Site->HotSpot(hsBottom);
+    auto settled = [](THotSpot* AGuide) {
+      TRect r;
+      return AGuide && AGuide->State().Alpha == 255 && GetWindowRect(AGuide->Handle(), &r) &&
+             r == AGuide->State().Bounds;
+    };
+    ASSERT_TRUE(Until([&] {
+      return Drag() && settled(cross) && settled(edge) && AGroup.Contains(Mid(cross->State().Bounds));
+    })) << AStep
+        << ": no guides over the group";
+    // Opaque where both have an area, and of different colours there.
+    auto& d = TDesktop::Instance();
+    std::vector<uint32_t> crossPixels, edgePixels;
+    const TRect cr = d.WindowPixels(cross->Handle(), crossPixels), er = d.WindowPixels(edge->Handle(), edgePixels);
+    auto pixel = [](const std::vector<uint32_t>& APixels, const TRect& AIn, TPoint P) {
+      return APixels[size_t(P.Y - AIn.Top) * size_t(AIn.Width()) + size_t(P.X - AIn.Left)];
+    };
+    const TRect both = Intersect(cr, er);
+    std::vector<TPoint> candidates;
+    for (Integer y = both.Top; y < both.Bottom; ++y)
+      for (Integer x = both.Left; x < both.Right; ++x) {
+        const TPoint p{x, y};
+        const uint32_t c = pixel(crossPixels, cr, p), e = pixel(edgePixels, er, p);
+        TQZTDockZone* zone = nullptr;
+        Integer align = 0;
+        if (c >> 24 == 0xFF && e >> 24 == 0xFF && (c & 0xFFFFFF) != (e & 0xFFFFFF) &&
+            cross->GetHotSpotInfo(p, zone, align) && edge->GetHotSpotInfo(p, zone, align))
+          candidates.push_back(p);
+      }
+    ASSERT_FALSE(candidates.empty()) << AStep << ": the guides do not overlap; cross " << ::testing::PrintToString(cr)
+                                     << ", edge " << ::testing::PrintToString(er);
+    const TPoint target = candidates[candidates.size() / 2];
+    Glide(over, target, 4);
+    TDockingRect* preview = nullptr;
+    ASSERT_TRUE(Until([&] {
+      preview = Drag() ? Drag()->DockingRect() : nullptr;
+      return preview && preview->State().Accepted && preview->State().Alpha > 0;
+    })) << AStep
+        << ": no preview";
+    Settle(300);
+    THotSpot* taken = Form->Site->FindHotSpotAt(target);
+    int w = 0, h = 0;
+    const std::vector<uint32_t> screen = FServer.Screen(w, h);
+    if (!screen.empty()) {
+      ASSERT_TRUE(target.X < w && target.Y < h);
+      const uint32_t shown = screen[size_t(target.Y) * size_t(w) + size_t(target.X)];
+      THotSpot* seen = shown == (pixel(crossPixels, cr, target) & 0xFFFFFF)  ? cross
+                       : shown == (pixel(edgePixels, er, target) & 0xFFFFFF) ? edge
+                                                                             : nullptr;
+      if (seen != taken || !seen) KeepScreenshot("guides-overlap");
+      ASSERT_NE(seen, nullptr) << AStep << ": neither guide shows at " << ::testing::PrintToString(target)
+                               << ", something is over them";
+      EXPECT_EQ(seen, taken) << AStep << ": the drop takes the " << (taken == edge ? "site's" : "cross's")
+                             << " guide, the screen shows the other";
+    }
+    const TRect shown = preview->State().Bounds;
+    Release();
+    ASSERT_TRUE(Until([&] { return !Drag() && !APanel->Floating() && APanel->Showing(); })) << AStep;
+    const TRect landed = ScreenRect(APanel, APanel->ClientRect());
+    EXPECT_TRUE(shown.Contains(Mid(landed))) << AStep;
     Check(AStep + " dropped");
   }
 
@@ -1040,6 +1113,12 @@ TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
   if (GetParam().MaximizesForms) {
     ASSERT_NO_FATAL_FAILURE(OwnMaximizeAndRestore());
   }
+  // The floating panel over the bottom group, where the site's bottom guide
+  // lies over the centre cross: the drop takes the guide that shows.
+  TQZTDockPanel* bottom = Form->pnlCallStack;
+  ASSERT_TRUE(bottom->Showing());
+  ASSERT_NO_FATAL_FAILURE(
+      DropWhereGuidesOverlap(Form->pnlOutput, ScreenRect(bottom, bottom->ClientRect()), "guides overlapping"));
 }
 
 void PrintTo(const TRun& ARun, std::ostream* AOut) { *AOut << ARun.Name; }
@@ -1048,7 +1127,7 @@ void PrintTo(const TRun& ARun, std::ostream* AOut) { *AOut << ARun.Name; }
 // program's request, places floating forms itself, minimizes nothing and has
 // no task bar, workspaces or frames on request; its XWayland 22 dies of a
 // client's pointer warp. sway (a tiling compositor) does the same, but
-// survives warps, and stacks unmanaged windows by its own rule. XWayland's
+// survives warps, and stacks unmanaged windows as they come (the last on top). XWayland's
 // root holds no picture. mutter draws shadows around our windows (over ours
 // beneath), maximizes no dialog and frames a form on request in a way not
 // followed yet; after its workspace switch clicks no longer reach the main

@@ -387,12 +387,37 @@ TEST_F(WindowsModeTest, RequestsToTheManagerFollowTheConventions) {
         EXPECT_EQ(r.Data[0], 1) << "restacking not as an application";
         EXPECT_TRUE(managed(r.Window) && managed(static_cast<unsigned long>(r.Data[1])))
             << "restacking against a window the manager does not stack";
-      } else if (!r.Sent && r.Sibling) {
+      } else if (r.Sibling) {
         EXPECT_FALSE(managed(r.Window)) << "a managed window configured against a sibling";
       }
     }
     EXPECT_GT(restacks, 0);
   }
+}
+
+// Some compositors show override-redirect windows in the order they were
+// last mapped, whatever their X stacking: such windows are mapped in their
+// stacking order, whether one is shown beneath another or brought in front.
+TEST_F(WindowsModeTest, OverrideRedirectWindowsAreMappedInTheirStackingOrder) {
+  ASSERT_TRUE(Until([&] { return Mirrored(); }));
+  XRequests requests;
+  ASSERT_TRUE(requests.Start(FServer.Display())) << "the X server does not record";
+  // Which of `AWindows` (bottom to top) were last mapped in that order.
+  auto mappedInOrder = [&](const std::vector<HWND>& AWindows) {
+    std::vector<unsigned long> want, last;
+    for (HWND h : AWindows) want.push_back(RealOf(h));
+    for (const XRecordedRequest& r : requests.Recorded())
+      if (r.Mapped && std::find(want.begin(), want.end(), r.Window) != want.end()) {
+        std::erase(last, r.Window);
+        last.push_back(r.Window);
+      }
+    return last == want;
+  };
+  HWND under = MakeGlass({300, 200, 560, 320});
+  SetWindowPos(under, Glass, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_TRUE(Until([&] { return Mirrored() && mappedInOrder({under, Glass}); })) << Describe();
+  SetWindowPos(under, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_TRUE(Until([&] { return Mirrored() && mappedInOrder({Glass, under}); })) << Describe();
 }
 
 // A manager that frames a form at the root's corner, then places the frame,

@@ -47,6 +47,11 @@ void OnRecorded(XPointer closure, XRecordInterceptData* d) {
       }
       s->Recorded.push_back(r);
       s->Types.push_back(type);
+    } else if (d->data[0] == X_MapWindow && size >= sizeof(xResourceReq)) {
+      r.Mapped = true;
+      r.Window = reinterpret_cast<const xResourceReq*>(d->data)->id;
+      s->Recorded.push_back(r);
+      s->Types.push_back(0);
     } else if (d->data[0] == X_ConfigureWindow && size >= sizeof(xConfigureWindowReq)) {
       const auto* req = reinterpret_cast<const xConfigureWindowReq*>(d->data);
       const auto* values = reinterpret_cast<const uint32_t*>(req + 1);
@@ -73,11 +78,12 @@ bool XRequests::Start(const std::string& display) {
   F->Data = XOpenDisplay(display.c_str());
   int major = 0, minor = 0;
   if (!F->Control || !F->Data || !XRecordQueryVersion(F->Control, &major, &minor)) return false;
-  XRecordRange* ranges[2] = {XRecordAllocRange(), XRecordAllocRange()};
+  XRecordRange* ranges[3] = {XRecordAllocRange(), XRecordAllocRange(), XRecordAllocRange()};
   ranges[0]->core_requests.first = ranges[0]->core_requests.last = X_SendEvent;
   ranges[1]->core_requests.first = ranges[1]->core_requests.last = X_ConfigureWindow;
+  ranges[2]->core_requests.first = ranges[2]->core_requests.last = X_MapWindow;
   XRecordClientSpec clients = XRecordAllClients;
-  F->Context = XRecordCreateContext(F->Control, XRecordFromClientSequence, &clients, 1, ranges, 2);
+  F->Context = XRecordCreateContext(F->Control, XRecordFromClientSequence, &clients, 1, ranges, 3);
   for (XRecordRange* r : ranges) XFree(r);
   XSync(F->Control, False);
   if (!F->Context || !XRecordEnableContextAsync(F->Data, F->Context, OnRecorded, reinterpret_cast<XPointer>(F.get())))

@@ -9,13 +9,14 @@
 namespace kestrane {
 
 // The requests of every client that tell a window manager or another client
-// something (SendEvent) or restack a window (ConfigureWindow naming a
-// sibling or a stack mode), as the X server sees them, from Start on (the
-// RECORD extension).
+// something (SendEvent), map a window (MapWindow) or restack one
+// (ConfigureWindow naming a sibling or a stack mode), as the X server sees
+// them, from Start on (the RECORD extension).
 struct XRecordedRequest {
   unsigned long Client = 0;  // the requesting client's resource id base
-  bool Sent = false;         // a SendEvent; else a ConfigureWindow
-  // The window configured, or the one a client message is about.
+  bool Sent = false;         // a SendEvent
+  bool Mapped = false;       // a MapWindow; neither: a ConfigureWindow
+  // The window configured or mapped, or the one a client message is about.
   unsigned long Window = 0;
   unsigned long Destination = 0;  // where an event is sent
   // A client message sent: its type and data.

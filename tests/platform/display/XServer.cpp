@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/platform/display/XProperties.h"
+#include "tests/platform/display/XScreen.h"
 
 namespace kestrane {
 
@@ -163,6 +164,8 @@ std::string After(const std::string& text, const std::string& said, const char* 
 bool XServer::StartDesktop(TDesktopKind kind, const std::string& folder, int AWidth, int AHeight) {
   if (kind == Xvfb) return Start(AWidth, AHeight);
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  FKind = kind;
+  FFolder = folder;
   // X servers make the sockets' folder themselves; a compositor may only put
   // its socket there.
   if (mkdir("/tmp/.X11-unix", 01777) == 0) chmod("/tmp/.X11-unix", 01777);
@@ -211,6 +214,9 @@ bool XServer::StartDesktop(TDesktopKind kind, const std::string& folder, int AWi
                                    "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups"});
       FPid = Spawn(args, env, FLog);
       FDisplay = WaitInFile(said, [](const std::string& t) { return After(t, ""); });
+      for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (const std::string name = entry.path().filename(); name.rfind("wayland-", 0) == 0 && entry.is_socket())
+          FWayland = name;
       break;
     }
     default:
@@ -235,6 +241,29 @@ XServer::~XServer() {
 }
 
 std::string XServer::Log() const { return ReadAll(FLog); }
+
+std::vector<uint32_t> XServer::Screen(int& w, int& h) const {
+  if (FKind == Xvfb) return GrabScreen(FDisplay, w, h);
+  std::vector<uint32_t> out;
+  if (FKind != Sway || FWayland.empty()) return out;
+  const std::string file = FFolder + "/screen.ppm";
+  std::filesystem::remove(file);
+  pid_t pid = Spawn({"grim", "-t", "ppm", file}, {{"XDG_RUNTIME_DIR", FFolder}, {"WAYLAND_DISPLAY", FWayland}}, "");
+  int status = 0;
+  if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return out;
+  // A binary portable pixmap: "P6", width, height, 255, then RGB triples.
+  std::ifstream in(file, std::ios::binary);
+  std::string magic;
+  int most = 0;
+  if (!(in >> magic >> w >> h >> most) || magic != "P6" || most != 255 || w <= 0 || h <= 0) return out;
+  in.get();
+  std::vector<unsigned char> rgb(size_t(w) * size_t(h) * 3);
+  if (!in.read(reinterpret_cast<char*>(rgb.data()), std::streamsize(rgb.size()))) return out;
+  out.resize(size_t(w) * size_t(h));
+  for (size_t i = 0; i < out.size(); ++i)
+    out[i] = uint32_t(rgb[i * 3]) << 16 | uint32_t(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2];
+  return out;
+}
 
 bool XWindowManager::Start(const std::string& display, const std::string& home, TKind kind, bool replace) {
   ::Display* dpy = XOpenDisplay(display.c_str());

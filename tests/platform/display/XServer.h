@@ -5,7 +5,9 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kestrane {
 
@@ -27,10 +29,16 @@ class XServer {
   const std::string& Display() const { return FDisplay; }
   // What the compositor said (empty for Xvfb).
   std::string Log() const;
+  // What the screen shows, 0x00RRGGBB row by row: the root's picture on
+  // Xvfb, a capture of sway's output (grim); empty where the tests have no
+  // way to see it (Weston, mutter), or when the capture fails.
+  std::vector<uint32_t> Screen(int& w, int& h) const;
 
  private:
   pid_t FPid = -1;
+  TDesktopKind FKind = Xvfb;
   std::string FDisplay, FLog, FAuthority;
+  std::string FFolder, FWayland;  // the compositor's runtime folder, and its Wayland socket there
 };
 
 // A window manager on the display: openbox, IceWM (a manager with a task
