@@ -612,6 +612,7 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
   // them until they are back.
   void FollowStates() {
     FStates = false;
+    auto& d = TDesktop::Instance();
     std::vector<std::pair<HWND, WPARAM>> commands;
     std::map<HWND, sdl::TManagerState> states;
     for (auto& [h, real] : FReals)
@@ -634,8 +635,16 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
       real.State = now;
       if (command) commands.emplace_back(h, command);
     }
-    for (const auto& [h, command] : commands)
-      if (IsWindow(h)) SendMessageW(h, WM_SYSCOMMAND, command, 0);
+    for (const auto& [h, command] : commands) {
+      if (!IsWindow(h)) continue;
+      const bool zoomed = IsZoomed(h);
+      SendMessageW(h, WM_SYSCOMMAND, command, 0);
+      // A form restored from maximized takes its own normal bounds back,
+      // whatever size the manager kept for it (it may never have known
+      // them: the form came maximized at the start): they are asked of the
+      // manager, as any move of the program's.
+      if (TRect r; zoomed && !IsZoomed(h) && GetWindowRect(h, &r)) FReals[h].Expected.Requested(r, d.Now());
+    }
     // The manager focused what it brought back as it decided: the form
     // activated along is not to be activated again by us.
     if (!commands.empty()) FFocused = GetActiveWindow();

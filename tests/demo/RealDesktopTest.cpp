@@ -74,10 +74,6 @@ struct TRun {
   bool Minimizes = true;         // it iconifies a form on request, and has a task bar to bring it back
   bool MaximizesForms = true;    // it maximizes the main form on request, and ends that on request
   bool MaximizesDialogs = true;  // it maximizes a floating form (a dialog) on a pager's request
-  // A main form maximized at exit comes back maximized, and its Restore gives
-  // back the normal size (not so yet under mutter and Weston, which keep
-  // the size they choose; see the README).
-  bool RestartsMaximized = true;
   bool Moves = true;        // it moves and places forms where the program asks
   bool RootPicture = true;  // XGetImage of the root shows the screen
   bool Shadows = false;     // it draws shadows around windows, over ours beneath
@@ -602,8 +598,10 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     std::string out;
     for (TQZTDockPanel* p : {Form->pnlOutput, Form->pnlSiteStructure, Form->pnlCallStack, Form->pnlWatches}) {
       TRect r = ScreenRect(p, p->ClientRect());
-      // A manager that places forms itself places a floating one where it likes.
+      // A manager that places forms itself places them where it likes: a
+      // floating one is not told, a docked one within the main form.
       const bool placed = p->Showing() && !(p->Floating() && !GetParam().Moves);
+      if (!GetParam().Moves) OffsetRect(&r, -Form->Left(), -Form->Top());
       out += StringToUtf8(p->Name()) + (p->Showing() ? " shown" : " hidden") + (p->Floating() ? " floating" : "") +
              (placed ? " " + std::to_string(r.Left) + "," + std::to_string(r.Top) + " " + std::to_string(r.Width()) +
                            "x" + std::to_string(r.Height())
@@ -1078,7 +1076,7 @@ TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
   // Maximized by a pager before the exit: it comes back maximized, and its
   // Restore button gives it its normal bounds again.
   const TRect normal = Form->BoundsRect();
-  const bool maximized = Managed && GetParam().MaximizesForms && GetParam().RestartsMaximized;
+  const bool maximized = Managed && GetParam().MaximizesForms;
   if (maximized) {
     FInput->RequestMaximized(RealId(Form->Handle()), true);
     ASSERT_TRUE(Until([&] { return Form->WindowState() == wsMaximized; })) << "not maximized by a pager";
@@ -1100,8 +1098,9 @@ TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
       const TRect r = Form->BoundsRect();
       return Form->WindowState() == wsNormal &&
              (GetParam().Moves ? r == normal : r.Width() == normal.Width() && r.Height() == normal.Height());
-    })) << "not restored to its normal bounds: "
-        << Form->WindowState();
+    })) << "not restored to its normal bounds "
+        << ::testing::PrintToString(normal) << ": " << ::testing::PrintToString(Form->WindowState()) << " "
+        << ::testing::PrintToString(Form->BoundsRect());
     EXPECT_EQ(FullScreen(), "") << "restored after the restart";
   }
   ASSERT_NO_FATAL_FAILURE(Check("started again"));
@@ -1145,7 +1144,6 @@ INSTANTIATE_TEST_SUITE_P(Desktops, RealDesktopTest,
                                                 .Manager = XWindowManager::Mutter,
                                                 .Composites = true,
                                                 .MaximizesDialogs = false,
-                                                .RestartsMaximized = false,
                                                 .Shadows = true,
                                                 .Workspaces = false,
                                                 .Decorates = false},
@@ -1153,7 +1151,6 @@ INSTANTIATE_TEST_SUITE_P(Desktops, RealDesktopTest,
                                                 .Server = XServer::Weston,
                                                 .Composites = true,
                                                 .Minimizes = false,
-                                                .RestartsMaximized = false,
                                                 .Moves = false,
                                                 .RootPicture = false,
                                                 .Warps = false,
@@ -1164,7 +1161,6 @@ INSTANTIATE_TEST_SUITE_P(Desktops, RealDesktopTest,
                                                 .Server = XServer::Mutter,
                                                 .Composites = true,
                                                 .MaximizesDialogs = false,
-                                                .RestartsMaximized = false,
                                                 .RootPicture = false,
                                                 .Decorates = false},
                                            TRun{.Name = "sway",
