@@ -675,6 +675,15 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
       }
       real.Rect = now;
       moves.emplace_back(h, now);
+      // SDL takes the size it last asked for as the window's until the
+      // window reports another; one the manager refused without a word
+      // reports none, and SDL would clip the pointer and the pixels to it.
+      int width = 0, height = 0;
+      SDL_GetWindowSize(real.Window, &width, &height);
+      if (width != now.Width() || height != now.Height()) {
+        SDL_SetWindowSize(real.Window, now.Width(), now.Height());
+        real.Dirty = true;
+      }
     }
     for (const auto& [h, r] : moves)
       if (IsWindow(h)) SetWindowPos(h, 0, r.Left, r.Top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);

@@ -74,13 +74,13 @@ struct TRun {
   bool Minimizes = true;         // it iconifies a form on request, and has a task bar to bring it back
   bool MaximizesForms = true;    // it maximizes the main form on request, and ends that on request
   bool MaximizesDialogs = true;  // it maximizes a floating form (a dialog) on a pager's request
-  bool Moves = true;        // it moves and places forms where the program asks
-  bool RootPicture = true;  // XGetImage of the root shows the screen
-  bool Shadows = false;     // it draws shadows around windows, over ours beneath
-  bool Warps = true;        // the server survives a client's pointer warp
-  bool Workspaces = true;   // it has workspaces
-  bool Decorates = true;    // it frames a form on request (_MOTIF_WM_HINTS) and says how (_NET_FRAME_EXTENTS)
-  bool KeepsStates = true;  // it keeps the states a form asks for (off the task bar and pager)
+  bool Moves = true;             // it moves and places forms where the program asks
+  bool RootPicture = true;       // XGetImage of the root shows the screen
+  bool Shadows = false;          // it draws shadows around windows, over ours beneath
+  bool Warps = true;             // the server survives a client's pointer warp
+  bool Workspaces = true;        // it has workspaces
+  bool Decorates = true;         // it frames a form on request (_MOTIF_WM_HINTS) and says how (_NET_FRAME_EXTENTS)
+  bool KeepsStates = true;       // it keeps the states a form asks for (off the task bar and pager)
 };
 
 TPoint Mid(const TRect& R) { return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}; }
@@ -1118,6 +1118,16 @@ TEST_P(RealDesktopTest, EveryGestureInRealWindows) {
   ASSERT_TRUE(bottom->Showing());
   ASSERT_NO_FATAL_FAILURE(
       DropWhereGuidesOverlap(Form->pnlOutput, ScreenRect(bottom, bottom->ClientRect()), "guides overlapping"));
+  // Where the manager does not maximize the form on request (it tiles it),
+  // whatever it makes of the form's Maximize button, the form stays where
+  // the manager keeps it and takes input all over: a panel docks by a drag.
+  if (Managed && !GetParam().MaximizesForms) {
+    ClickCaptionButton(HTMAXBUTTON);
+    Settle(500);
+    ASSERT_NO_FATAL_FAILURE(Check("its maximize button pressed"));
+    ASSERT_NO_FATAL_FAILURE(
+        DragOntoGuide(Form->pnlCallStack, Form->pnlStartPage, hsCenter, hsaZoneTop, "after its maximize button"));
+  }
 }
 
 void PrintTo(const TRun& ARun, std::ostream* AOut) { *AOut << ARun.Name; }

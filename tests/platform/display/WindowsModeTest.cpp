@@ -421,15 +421,17 @@ TEST_F(WindowsModeTest, OverrideRedirectWindowsAreMappedInTheirStackingOrder) {
 }
 
 // A manager that frames a form at the root's corner, then places the frame,
-// then keeps the form where it is against the program's move: the desktop
+// then keeps the form where it is and as large as it is against the
+// program's move and resize: the desktop
 // follows it each time, whether the manager tells the client as the
-// conventions demand or says nothing (as Weston's).
+// conventions demand or says nothing (as Weston's), and the form takes
+// input all over.
 TEST_F(WindowsModeTest, TheDesktopFollowsWhereAFramingManagerKeepsAForm) {
   ASSERT_TRUE(Until([&] { return Mirrored(); }));
   for (bool tells : {true, false}) {
     SCOPED_TRACE(tells ? "the manager tells" : "the manager says nothing");
     XFramingManager manager;
-    ASSERT_TRUE(manager.Start(FServer.Display(), tells));
+    ASSERT_TRUE(manager.Start(FServer.Display(), tells, true, false));
     auto real = [&] {
       for (const XClientInfo& c : ClientWindows(FServer.Display(), getpid()))
         if (c.Title == "Second") return c;
@@ -456,6 +458,15 @@ TEST_F(WindowsModeTest, TheDesktopFollowsWhereAFramingManagerKeepsAForm) {
     Second->SetBounds(120, 90, Second->Width(), Second->Height());
     ASSERT_TRUE(Until(there)) << "moved by the program: " << where();
     EXPECT_EQ(Second->Width(), 400);
+    // Made smaller by the program, it keeps its size too (the manager keeps
+    // sizes); a click on the form beyond the size asked reaches the control
+    // there.
+    Second->SetBounds(want.X, want.Y, 200, 150);
+    ASSERT_TRUE(Until([&] { return there() && Second->Width() == 400 && Second->Height() == 300; })) << where();
+    Box->SetBounds(Second->ClientWidth() - 110, Second->ClientHeight() - 50, 100, 40);
+    const int downs = Box->Downs;
+    Click(Box->ClientToScreen({50, 20}));
+    EXPECT_TRUE(Until([&] { return Box->Downs == downs + 1; })) << "the click did not reach the control";
   }
 }
 

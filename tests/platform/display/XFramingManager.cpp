@@ -9,12 +9,13 @@
 
 namespace kestrane {
 
-bool XFramingManager::Start(const std::string& display, bool tells, bool frames) {
+bool XFramingManager::Start(const std::string& display, bool tells, bool frames, bool sizes) {
   ::Display* dpy = XOpenDisplay(display.c_str());
   if (!dpy) return false;
   FDisplay = dpy;
   FTells = tells;
   FFrames = frames;
+  FSizes = sizes;
   ::Window root = DefaultRootWindow(dpy);
   XSelectInput(dpy, root, SubstructureRedirectMask);
   // Says it runs, as managers do.
@@ -105,7 +106,7 @@ void XFramingManager::Serve() {
           continue;
         }
         const unsigned size = unsigned(r.value_mask & (CWWidth | CWHeight));
-        if (size) {
+        if (size && FSizes) {
           XConfigureWindow(dpy, r.window, size, &c);
           c.width += 2 * kBorder;
           c.height += 2 * kBorder;

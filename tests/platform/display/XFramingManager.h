@@ -16,7 +16,8 @@ namespace kestrane {
 // thread of its own (programs wait for their windows to map): it frames
 // each window that asks to be mapped, the frame first at the root's corner
 // (as Weston's are), places frames where the test says, and keeps each
-// framed window's place against its client's requests (sizes are granted).
+// framed window's place against its client's requests; with `sizes` it
+// grants their sizes, else it keeps those too (as a tiling manager does).
 // `tells`: it tells the client as the conventions demand (a synthetic
 // ConfigureNotify in root coordinates after a move or a refused request);
 // else it says nothing, as Weston's. Without `frames` it maps each window
@@ -25,7 +26,7 @@ namespace kestrane {
 class XFramingManager {
  public:
   static constexpr int kBorder = 32;
-  bool Start(const std::string& display, bool tells, bool frames = true);
+  bool Start(const std::string& display, bool tells, bool frames = true, bool sizes = true);
   ~XFramingManager();
   // The frame of a client window (0: not framed).
   unsigned long FrameOf(unsigned long client);
@@ -38,6 +39,7 @@ class XFramingManager {
   void* FDisplay = nullptr;
   bool FTells = false;
   bool FFrames = true;
+  bool FSizes = true;
   std::atomic<bool> FStop{false};
   std::mutex FLock;
   std::thread FThread;
