@@ -101,7 +101,8 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     SDL_Surface* image = FImage.Get(&renewed);
     if (!image) return;
     // Back to front: a compositor that stacks our override-redirect windows
-    // as they come takes one as come with its first picture (XWayland's).
+    // in the order they come (sway, through XWayland) counts a window as
+    // come when its first picture arrives.
     for (auto it = FStack.rbegin(); it != FStack.rend(); ++it) {
       const HWND h = *it;
       auto found = FReals.find(h);
