@@ -112,9 +112,10 @@ void ActivateWindow(SDL_Window* window, bool manager, unsigned long userTime);
 // The time of a user's action an X event tells (a key or a button; 0: none).
 unsigned long UserTimeOf(const SDL_SysWMmsg* message);
 // Where the window really is now on the screen (asked of the server, not
-// SDL's cache, which echoes of our moves may have left behind); false while
-// it is not viewable (a manager maps a frame once it placed it).
-bool RealGeometry(SDL_Window* window, TRect& rect);
+// SDL's cache, which echoes of our moves may have left behind), and where
+// the child of the root that holds it is (its frame, or the window itself);
+// false while it is not viewable (a manager maps a frame once it placed it).
+bool RealGeometry(SDL_Window* window, TRect& rect, TRect& frame);
 // Where the pointer is on the screen now and whether a button is held, asked
 // of the server. (SDL's own answer is renewed only by a device's motion,
 // never by a warp of the pointer.) `window`: any of ours, for the display.

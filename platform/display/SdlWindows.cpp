@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <optional>
 
 #include "platform/display/Presenters.h"
 #include "platform/display/SdlCommon.h"
@@ -139,6 +140,10 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     SDL_Window* TransientFor = nullptr;
     sdl::TExpectedGeometry Expected;
     UnicodeString Title;
+    // How far the frame around it reaches out on each side, as last seen;
+    // Reframed: that changed, and the window may have moved with it.
+    std::optional<TRect> Insets;
+    bool Reframed = false;
   };
 
   // The desktop takes the real screen's geometry: one monitor per display,
@@ -662,15 +667,38 @@ class TSdlWindowsPresenter : public sdl::TSdlPresenterBase {
     bool undecided = false;
     for (auto& [h, real] : FReals) {
       if (!real.Shown || real.Kind.OverrideRedirect) continue;
-      TRect now, desktop;
-      if (!sdl::RealGeometry(real.Window, now) || !GetWindowRect(h, &desktop)) continue;
+      TRect now, frame, desktop;
+      if (!sdl::RealGeometry(real.Window, now, frame) || !GetWindowRect(h, &desktop)) continue;
+      const TRect insets{now.Left - frame.Left, now.Top - frame.Top, frame.Right - now.Right,
+                         frame.Bottom - now.Bottom};
+      if (real.Insets != insets) {
+        real.Reframed = real.Insets.has_value();
+        real.Insets = insets;
+      }
       // Where the real window stays, the desktop may still have to follow
       // it: we ask nothing of a window the manager holds maximized.
       if (now == real.Rect) {
+        real.Reframed = false;
         if (now != desktop && real.State.Maximized) moves.emplace_back(h, now);
         continue;
       }
       if (!real.Expected.IsManagers(now, d.Now())) {
+        undecided = true;
+        continue;
+      }
+      // Our windows ask for static gravity: a frame that comes, goes or
+      // changes around one leaves it where it is. A manager that keeps the
+      // frame's rectangle instead moved it with the frame, and sized it to
+      // what the frame leaves: it is asked back to its place (the desktop
+      // follows the manager if that refuses).
+      if (real.Reframed && desktop == real.Rect && !real.State.Maximized) {
+        real.Reframed = false;
+        real.Expected.Requested(real.Rect, d.Now());
+        if (now.Width() != real.Rect.Width() || now.Height() != real.Rect.Height()) {
+          SDL_SetWindowSize(real.Window, real.Rect.Width(), real.Rect.Height());
+          real.Dirty = true;
+        }
+        sdl::MoveWindowTo(real.Window, {real.Rect.Left, real.Rect.Top});
         undecided = true;
         continue;
       }

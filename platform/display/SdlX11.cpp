@@ -428,18 +428,21 @@ void ActivateWindow(SDL_Window* window, bool manager, unsigned long userTime) {
   XFlush(display);
 }
 
-bool RealGeometry(SDL_Window* window, TRect& rect) {
+bool RealGeometry(SDL_Window* window, TRect& rect, TRect& frame) {
   ::Display* display = nullptr;
   ::Window xwindow = 0, child = 0;
   if (!X11Of(window, display, xwindow)) return false;
   TQuiet q(display);
-  XWindowAttributes a;
+  XWindowAttributes a, f;
   int x = 0, y = 0;
   // Not while the manager is still framing it: the frame may not be in place yet.
   if (!XGetWindowAttributes(display, xwindow, &a) || a.map_state != IsViewable ||
       !XTranslateCoordinates(display, xwindow, DefaultRootWindow(display), 0, 0, &x, &y, &child))
     return false;
   rect = Bounds(x, y, a.width, a.height);
+  const ::Window top = RootChildOf(display, xwindow);
+  if (!top || !XGetWindowAttributes(display, top, &f)) return false;
+  frame = Bounds(f.x, f.y, f.width + 2 * f.border_width, f.height + 2 * f.border_width);
   return true;
 }
 

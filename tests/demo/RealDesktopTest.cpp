@@ -735,20 +735,26 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
         if (c.Id == floating) return c.FrameTop;
       return -1;
     };
-    // Framed (decorations turned on), the form moved by its caption lands
-    // where it is to, frame or not. (Its frame covers the main window: only
-    // the windows' places are checked.)
+    // Framed (decorations turned on), the form stays where it is, and moved
+    // by its caption lands where it is to, frame or not. (Its frame covers
+    // the main window: only the windows' places are checked.)
     if (GetParam().Decorates) {
+      const TRect unframed = f->BoundsRect();
       FInput->SetDecorated(floating, true);
       ASSERT_TRUE(Until([&] { return frameTop() > 0; })) << "no frame";
+      std::string why;
+      ASSERT_TRUE(Until([&] { return (why = Disagreement()).empty() && f->BoundsRect() == unframed; }))
+          << "framed: " << why << " at " << ::testing::PrintToString(f->BoundsRect()) << " from "
+          << ::testing::PrintToString(unframed);
       for (int i = 0; i < 2; ++i) {
         ASSERT_NO_FATAL_FAILURE(MoveByCaption(APanel, {30, 20}));
-        std::string why;
         EXPECT_TRUE(Until([&] { return (why = Disagreement()).empty(); })) << "framed, moved: " << why;
       }
       ASSERT_NO_FATAL_FAILURE(MoveByCaption(APanel, {-60, -40}));
       FInput->SetDecorated(floating, false);
       ASSERT_TRUE(Until([&] { return frameTop() == 0; })) << "the frame stays";
+      EXPECT_TRUE(Until([&] { return f->BoundsRect() == unframed; }))
+          << "unframed at " << ::testing::PrintToString(f->BoundsRect());
       ASSERT_NO_FATAL_FAILURE(Check("frame gone"));
     }
 
@@ -1138,9 +1144,9 @@ void PrintTo(const TRun& ARun, std::ostream* AOut) { *AOut << ARun.Name; }
 // client's pointer warp. sway (a tiling compositor) does the same, but
 // survives warps, and stacks unmanaged windows as they come (the last on top). XWayland's
 // root holds no picture. mutter draws shadows around our windows (over ours
-// beneath), maximizes no dialog and frames a form on request in a way not
-// followed yet; after its workspace switch clicks no longer reach the main
-// form (not understood yet), so that step is left out there.
+// beneath) and maximizes no dialog; after its workspace switch clicks no
+// longer reach the main form (not understood yet), so that step is left out
+// there.
 INSTANTIATE_TEST_SUITE_P(Desktops, RealDesktopTest,
                          ::testing::Values(TRun{.Name = "openbox", .Manager = XWindowManager::Openbox},
                                            TRun{.Name = "compositor",
@@ -1155,8 +1161,7 @@ INSTANTIATE_TEST_SUITE_P(Desktops, RealDesktopTest,
                                                 .Composites = true,
                                                 .MaximizesDialogs = false,
                                                 .Shadows = true,
-                                                .Workspaces = false,
-                                                .Decorates = false},
+                                                .Workspaces = false},
                                            TRun{.Name = "xwayland",
                                                 .Server = XServer::Weston,
                                                 .Composites = true,
@@ -1171,8 +1176,7 @@ INSTANTIATE_TEST_SUITE_P(Desktops, RealDesktopTest,
                                                 .Server = XServer::Mutter,
                                                 .Composites = true,
                                                 .MaximizesDialogs = false,
-                                                .RootPicture = false,
-                                                .Decorates = false},
+                                                .RootPicture = false},
                                            TRun{.Name = "sway",
                                                 .Server = XServer::Sway,
                                                 .Composites = true,

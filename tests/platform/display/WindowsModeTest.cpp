@@ -341,7 +341,7 @@ TEST_F(WindowsModeTest, RequestsToTheManagerFollowTheConventions) {
     XRequests requests;
     ASSERT_TRUE(requests.Start(FServer.Display())) << "the X server does not record";
     XFramingManager manager;
-    ASSERT_TRUE(manager.Start(FServer.Display(), true, frames));
+    ASSERT_TRUE(manager.Start(FServer.Display(), {.Frames = frames}));
     auto clients = [&] { return ClientWindows(FServer.Display(), getpid()); };
     auto managed = [&](unsigned long AWindow) {
       for (const XClientInfo& c : clients())
@@ -431,7 +431,7 @@ TEST_F(WindowsModeTest, TheDesktopFollowsWhereAFramingManagerKeepsAForm) {
   for (bool tells : {true, false}) {
     SCOPED_TRACE(tells ? "the manager tells" : "the manager says nothing");
     XFramingManager manager;
-    ASSERT_TRUE(manager.Start(FServer.Display(), tells, true, false));
+    ASSERT_TRUE(manager.Start(FServer.Display(), {.Tells = tells, .Sizes = false}));
     auto real = [&] {
       for (const XClientInfo& c : ClientWindows(FServer.Display(), getpid()))
         if (c.Title == "Second") return c;
@@ -467,6 +467,36 @@ TEST_F(WindowsModeTest, TheDesktopFollowsWhereAFramingManagerKeepsAForm) {
     const int downs = Box->Downs;
     Click(Box->ClientToScreen({50, 20}));
     EXPECT_TRUE(Until([&] { return Box->Downs == downs + 1; })) << "the click did not reach the control";
+  }
+}
+
+// A manager that keeps a frame's rectangle as its title bar comes and goes
+// moves the form inside down and shrinks it, then back: the form asks for
+// its own place whatever frame it gets, and keeps it.
+TEST_F(WindowsModeTest, AFormKeepsItsPlaceWhenItsFrameChanges) {
+  ASSERT_TRUE(Until([&] { return Mirrored(); }));
+  XFramingManager manager;
+  ASSERT_TRUE(manager.Start(FServer.Display(), {.Moves = true}));
+  auto real = [&] {
+    for (const XClientInfo& c : ClientWindows(FServer.Display(), getpid()))
+      if (c.Title == "Second") return c;
+    return XClientInfo{};
+  };
+  Second->Hide();
+  ASSERT_TRUE(Until([&] { return !real().Viewable; }));
+  Second->Show();
+  ASSERT_TRUE(Until([&] { return real().Viewable && manager.FrameOf(real().Id); }));
+  manager.Place(real().Id, 300, 250);
+  ASSERT_TRUE(Until([&] { return Second->Left() == 300 && Second->Top() == 250; }));
+  const TRect was = Second->BoundsRect();
+  for (int title : {24, 0}) {
+    manager.SetTitleBar(real().Id, title);
+    EXPECT_TRUE(Until([&] {
+      const XClientInfo c = real();
+      return Second->BoundsRect() == was && c.X == was.Left && c.Y == was.Top && c.Height == was.Height();
+    })) << "title bar "
+        << title << ": form at " << ::testing::PrintToString(Second->BoundsRect()) << ", real at " << real().X << ","
+        << real().Y << " " << real().Width << "x" << real().Height;
   }
 }
 

@@ -9,13 +9,11 @@
 
 namespace kestrane {
 
-bool XFramingManager::Start(const std::string& display, bool tells, bool frames, bool sizes) {
+bool XFramingManager::Start(const std::string& display, const TOptions& options) {
   ::Display* dpy = XOpenDisplay(display.c_str());
   if (!dpy) return false;
   FDisplay = dpy;
-  FTells = tells;
-  FFrames = frames;
-  FSizes = sizes;
+  FOptions = options;
   ::Window root = DefaultRootWindow(dpy);
   XSelectInput(dpy, root, SubstructureRedirectMask);
   // Says it runs, as managers do.
@@ -35,15 +33,19 @@ XFramingManager::~XFramingManager() {
   if (FDisplay) XCloseDisplay(static_cast<::Display*>(FDisplay));
 }
 
+XFramingManager::TFramed* XFramingManager::Find(unsigned long client) {
+  auto it = std::find_if(FFramed.begin(), FFramed.end(), [&](const TFramed& f) { return f.Client == client; });
+  return it == FFramed.end() ? nullptr : &*it;
+}
+
 unsigned long XFramingManager::FrameOf(unsigned long client) {
   std::lock_guard<std::mutex> hold(FLock);
-  for (const auto& [c, f] : FFramed)
-    if (c == client) return f;
-  return 0;
+  const TFramed* f = Find(client);
+  return f ? f->Frame : 0;
 }
 
 void XFramingManager::Tell(unsigned long client) {
-  if (!FTells) return;
+  if (!FOptions.Tells) return;
   auto* dpy = static_cast<::Display*>(FDisplay);
   XWindowAttributes a;
   ::Window child = 0;
@@ -75,12 +77,12 @@ void XFramingManager::Serve() {
         const Atom wmState = XInternAtom(dpy, "WM_STATE", False);
         XChangeProperty(dpy, client, wmState, wmState, 32, PropModeReplace, reinterpret_cast<unsigned char*>(normal),
                         2);
-        if (!FFrames) {
+        if (!FOptions.Frames) {
           XMapWindow(dpy, client);
           continue;
         }
-        auto known = std::find_if(FFramed.begin(), FFramed.end(), [&](const auto& f) { return f.first == client; });
-        ::Window frame = known == FFramed.end() ? 0 : known->second;
+        const TFramed* known = Find(client);
+        ::Window frame = known ? known->Frame : 0;
         if (!frame) {
           frame = XCreateSimpleWindow(dpy, a.root, 0, 0, unsigned(a.width + 2 * kBorder),
                                       unsigned(a.height + 2 * kBorder), 0, 0, 0x808080);
@@ -88,7 +90,7 @@ void XFramingManager::Serve() {
           XSelectInput(dpy, frame, SubstructureRedirectMask);
           XAddToSaveSet(dpy, client);
           XReparentWindow(dpy, client, frame, kBorder, kBorder);
-          FFramed.emplace_back(client, frame);
+          FFramed.push_back({client, frame});
         }
         XMapWindow(dpy, client);
         XMapWindow(dpy, frame);
@@ -99,19 +101,22 @@ void XFramingManager::Serve() {
         c.y = r.y;
         c.width = r.width;
         c.height = r.height;
-        auto known = std::find_if(FFramed.begin(), FFramed.end(), [&](const auto& f) { return f.first == r.window; });
-        if (known == FFramed.end()) {
+        const TFramed* known = Find(r.window);
+        if (!known) {
           // Not framed (yet): as asked.
           XConfigureWindow(dpy, r.window, unsigned(r.value_mask & (CWX | CWY | CWWidth | CWHeight)), &c);
           continue;
         }
         const unsigned size = unsigned(r.value_mask & (CWWidth | CWHeight));
-        if (size && FSizes) {
+        if (size && FOptions.Sizes) {
           XConfigureWindow(dpy, r.window, size, &c);
           c.width += 2 * kBorder;
-          c.height += 2 * kBorder;
-          XConfigureWindow(dpy, known->second, size, &c);
+          c.height += known->Top + kBorder;
         }
+        const unsigned move = FOptions.Moves ? unsigned(r.value_mask & (CWX | CWY)) : 0;
+        c.x -= kBorder;
+        c.y -= known->Top;
+        if (size | move) XConfigureWindow(dpy, known->Frame, size | move, &c);
         Tell(r.window);
       }
     }
@@ -120,10 +125,26 @@ void XFramingManager::Serve() {
 }
 
 void XFramingManager::Place(unsigned long client, int x, int y) {
-  const ::Window frame = FrameOf(client);
   std::lock_guard<std::mutex> hold(FLock);
+  const TFramed* f = Find(client);
+  if (!f) return;
   auto* dpy = static_cast<::Display*>(FDisplay);
-  XMoveWindow(dpy, frame, x - kBorder, y - kBorder);
+  XMoveWindow(dpy, f->Frame, x - kBorder, y - f->Top);
+  XSync(dpy, False);
+  Tell(client);
+  XFlush(dpy);
+}
+
+void XFramingManager::SetTitleBar(unsigned long client, int height) {
+  std::lock_guard<std::mutex> hold(FLock);
+  TFramed* f = Find(client);
+  if (!f) return;
+  auto* dpy = static_cast<::Display*>(FDisplay);
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(dpy, client, &a)) return;
+  const int top = kBorder + height;
+  XMoveResizeWindow(dpy, client, kBorder, top, unsigned(a.width), unsigned(std::max(1, a.height + f->Top - top)));
+  f->Top = top;
   XSync(dpy, False);
   Tell(client);
   XFlush(dpy);

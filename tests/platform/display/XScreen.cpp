@@ -167,7 +167,9 @@ void CollectClients(::Display* dpy, ::Window w, ::Window root, int stack, long p
       if (XGetTransientForHint(dpy, w, &owner)) info.TransientFor = owner;
       info.Type = AtomProperty(dpy, w, "_NET_WM_WINDOW_TYPE");
       info.Maximized = HasStates(dpy, w, {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
-      info.FrameTop = FrameTopOf(dpy, w);
+      // A manager may leave its word on a frame it took away (mutter does):
+      // a window that is the root's child has none.
+      info.FrameTop = info.Reparented ? FrameTopOf(dpy, w) : 0;
       for (long state : LongsOf(dpy, w, "_NET_WM_STATE", XA_ATOM))
         if (char* name = XGetAtomName(dpy, Atom(state))) {
           const std::string prefix = "_NET_WM_STATE_";

@@ -41,7 +41,7 @@ struct XClientInfo {
   bool Managed = false;             // a window manager took it (WM_STATE is set)
   bool Iconic = false;              // WM_STATE says so
   bool Maximized = false;           // _NET_WM_STATE says so, both ways
-  int FrameTop = 0;                 // the top of _NET_FRAME_EXTENTS
+  int FrameTop = 0;                 // the top of _NET_FRAME_EXTENTS; 0 out of a frame
   std::vector<std::string> States;  // _NET_WM_STATE, without its prefix
   unsigned long TransientFor = 0;
   std::string Type;  // _NET_WM_WINDOW_TYPE, without its prefix
