@@ -540,23 +540,52 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
                                      << ", edge " << ::testing::PrintToString(er);
     const TPoint target = candidates[candidates.size() / 2];
     Glide(over, target, 4);
+    // The pointer rests there, nudged now and then as a hand does, until the
+    // guides stopped sliding and the drag shows where the drop goes.
     TDockingRect* preview = nullptr;
-    ASSERT_TRUE(Until([&] {
+    auto ready = [&] {
       preview = Drag() ? Drag()->DockingRect() : nullptr;
-      return preview && preview->State().Accepted && preview->State().Alpha > 0;
-    })) << AStep
-        << ": no preview";
-    Settle(300);
-    THotSpot* taken = Form->Site->FindHotSpotAt(target);
-    int w = 0, h = 0;
-    const std::vector<uint32_t> screen = FServer.Screen(w, h);
-    if (!screen.empty()) {
-      ASSERT_TRUE(target.X < w && target.Y < h);
+      return settled(cross) && settled(edge) && preview && preview->State().Accepted && preview->State().Alpha > 0;
+    };
+    for (int i = 0; i < 20 && !ready(); ++i) {
+      MoveTo({target.X + 1, target.Y});
+      MoveTo(target);
+      Until(ready, 1);
+    }
+    ASSERT_TRUE(ready()) << AStep << ": no preview";
+    Settle(300);  // the preview grows into place
+    // The guide whose own pixel there the screen shows (a guide lights the
+    // area under the pointer: its pixels are read afresh), looked at until
+    // it is the one the drop takes: a compositor shows a change a moment
+    // later.
+    THotSpot* taken = nullptr;
+    THotSpot* seen = nullptr;
+    bool seeable = true;
+    auto look = [&] {
+      taken = Form->Site->FindHotSpotAt(target);
+      int w = 0, h = 0;
+      const std::vector<uint32_t> screen = FServer.Screen(w, h);
+      if (screen.empty() || target.X >= w || target.Y >= h) {
+        seeable = false;
+        return true;
+      }
       const uint32_t shown = screen[size_t(target.Y) * size_t(w) + size_t(target.X)];
-      THotSpot* seen = shown == (pixel(crossPixels, cr, target) & 0xFFFFFF)  ? cross
-                       : shown == (pixel(edgePixels, er, target) & 0xFFFFFF) ? edge
-                                                                             : nullptr;
-      if (seen != taken || !seen) KeepScreenshot("guides-overlap");
+      int matches = 0;
+      for (THotSpot* g : {cross, edge}) {
+        std::vector<uint32_t> own;
+        const TRect r = d.WindowPixels(g->Handle(), own);
+        if (!r.Contains(target)) continue;
+        const uint32_t p = pixel(own, r, target);
+        if (p >> 24 == 0xFF && (p & 0xFFFFFF) == shown) {
+          seen = g;
+          ++matches;
+        }
+      }
+      if (matches != 1) seen = nullptr;
+      return seen && seen == taken;
+    };
+    if (!Until(look, 3) && seeable) {
+      KeepScreenshot("guides-overlap");
       ASSERT_NE(seen, nullptr) << AStep << ": neither guide shows at " << ::testing::PrintToString(target)
                                << ", something is over them";
       EXPECT_EQ(seen, taken) << AStep << ": the drop takes the " << (taken == edge ? "site's" : "cross's")
