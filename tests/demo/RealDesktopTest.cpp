@@ -1171,8 +1171,9 @@ void PrintTo(const TRun& ARun, std::ostream* AOut) { *AOut << ARun.Name; }
 // program's request, places floating forms itself, minimizes nothing and has
 // no task bar, workspaces or frames on request; its XWayland 22 dies of a
 // client's pointer warp. sway (a tiling compositor) does the same, but
-// survives warps, and stacks unmanaged windows as they come (the last on top). XWayland's
-// root holds no picture. mutter draws shadows around our windows (over ours
+// survives warps, and stacks unmanaged windows as they come (the last on
+// top). XWayland's root holds no picture (sway's screen is read through
+// its own capture tool where a step must see it). mutter draws shadows around our windows (over ours
 // beneath) and maximizes no dialog; after its workspace switch clicks no
 // longer reach the main form (not understood yet), so that step is left out
 // there.
