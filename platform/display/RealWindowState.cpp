@@ -10,8 +10,10 @@ TManagerState ManagerStateOf(const TManagerProps& AProps) {
   s.Away = AProps.Desktop >= 0 && AProps.Desktop != 0xFFFFFFFF && AProps.CurrentDesktop >= 0 &&
            AProps.Desktop != AProps.CurrentDesktop;
   // Managers mark windows of other workspaces iconic in WM_STATE as well;
-  // only _NET_WM_STATE_HIDDEN says minimized there.
-  s.Minimized = AProps.Hidden || (AProps.Iconic && !s.Away);
+  // only _NET_WM_STATE_HIDDEN says minimized there. A manager that sets it
+  // is taken at its word everywhere: on a workspace switch it may show the
+  // new current desktop before its windows' WM_STATE is back to normal.
+  s.Minimized = AProps.Hidden || (AProps.Iconic && !s.Away && !AProps.MarksHidden);
   s.Maximized = AProps.MaximizedVert && AProps.MaximizedHorz;
   return s;
 }

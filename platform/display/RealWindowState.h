@@ -20,6 +20,7 @@ struct TManagerProps {
   bool Managed = false;         // WM_STATE is set: the manager has taken the window
   bool Hidden = false;          // _NET_WM_STATE_HIDDEN
   bool Iconic = false;          // WM_STATE is IconicState
+  bool MarksHidden = false;     // the root's _NET_SUPPORTED lists _NET_WM_STATE_HIDDEN
   bool MaximizedVert = false;   // _NET_WM_STATE_MAXIMIZED_VERT
   bool MaximizedHorz = false;   // _NET_WM_STATE_MAXIMIZED_HORZ
   int64_t Desktop = -1;         // _NET_WM_DESKTOP (-1: not said)

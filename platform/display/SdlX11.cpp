@@ -553,6 +553,8 @@ bool ReadManagerProps(SDL_Window* window, TManagerProps& props) {
     props.MaximizedVert = props.MaximizedVert || a == vert;
     props.MaximizedHorz = props.MaximizedHorz || a == horz;
   }
+  for (unsigned long a : LongsOf(display, DefaultRootWindow(display), "_NET_SUPPORTED", XA_ATOM))
+    props.MarksHidden = props.MarksHidden || a == hidden;
   std::vector<unsigned long> wm = LongsOf(display, xwindow, "WM_STATE", AnyPropertyType);
   props.Managed = !wm.empty();
   props.Iconic = props.Managed && wm[0] == IconicState;

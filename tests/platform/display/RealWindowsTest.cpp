@@ -164,7 +164,9 @@ TEST(RealWindowsGeometry, EchoesOfOurRequestsAreToldFromTheManagersMoves) {
 
 // Openbox marks the windows of another workspace iconic in WM_STATE, as it
 // does minimized ones; only _NET_WM_STATE_HIDDEN (or WM_STATE on the shown
-// workspace) is a minimize. Maximized takes both directions.
+// workspace, where the manager sets no HIDDEN) is a minimize. mutter, back
+// from another workspace, says the current desktop is theirs again before it
+// sets their WM_STATE back to normal. Maximized takes both directions.
 TEST(RealWindowState, AWorkspaceAwayIsNoMinimize) {
   struct {
     sdl::TManagerProps Props;
@@ -174,6 +176,8 @@ TEST(RealWindowState, AWorkspaceAwayIsNoMinimize) {
       {{.Hidden = true, .Iconic = true, .Desktop = 0, .CurrentDesktop = 0}, {.Minimized = true}},
       {{.Iconic = true}, {.Minimized = true}},  // a manager without workspaces
       {{.Iconic = true, .Desktop = 0, .CurrentDesktop = 1}, {.Away = true}},
+      {{.Iconic = true, .MarksHidden = true, .Desktop = 0, .CurrentDesktop = 0}, {}},  // coming back
+      {{.Hidden = true, .Iconic = true, .MarksHidden = true, .Desktop = 0, .CurrentDesktop = 0}, {.Minimized = true}},
       {{.Hidden = true, .Iconic = true, .Desktop = 0, .CurrentDesktop = 1}, {.Minimized = true, .Away = true}},
       {{.Desktop = 0xFFFFFFFF, .CurrentDesktop = 2}, {}},  // on every workspace
       {{.MaximizedVert = true, .Desktop = 1, .CurrentDesktop = 1}, {}},
