@@ -513,7 +513,10 @@ void RestackWindows(const std::vector<SDL_Window*>& frontToBack, const std::vect
   // configured: the manager stacks them, and would take a managed window
   // named as the sibling of another for one it stacks.
   std::vector<TStackStep> steps = PlanOverrideStacking(override);
-  if (!OverridesInPlace(order, ids, tops, steps))
+  if (!OverridesInPlace(order, ids, tops, steps)) {
+    // A frame named as the sibling may be gone meanwhile (the manager took
+    // it off the window): the next pass stacks against what is there then.
+    TQuiet q(display);
     for (const TStackStep& s : steps) {
       ::Window w = ids[s.Window];
       ::Window below = s.OnTopOf >= 0 ? tops[size_t(s.OnTopOf)] : 0;
@@ -526,6 +529,7 @@ void RestackWindows(const std::vector<SDL_Window*>& frontToBack, const std::vect
         XLowerWindow(display, w);
       }
     }
+  }
   // The managed ones in the order asked of the manager, once per new order.
   std::vector<::Window> managed;
   for (size_t i = 0; i < ids.size(); ++i)
