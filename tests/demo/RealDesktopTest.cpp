@@ -81,6 +81,14 @@ struct TRun {
   bool Workspaces = true;        // it has workspaces
   bool Decorates = true;         // it frames a form on request (_MOTIF_WM_HINTS) and says how (_NET_FRAME_EXTENTS)
   bool KeepsStates = true;       // it keeps the states a form asks for (off the task bar and pager)
+  // How long a form brought back from the task bar is left before it is
+  // minimized again (ms). mutter 43 on X loses a window minimized again
+  // within about 250 ms of coming back: it stays mapped and in its normal
+  // state, but is no longer drawn and clicks on it no longer reach it. A
+  // plain Xlib window, iconified and activated twice in a row, is lost the
+  // same way, in every try with 0.2 s or less between the two cycles and in
+  // none with 0.3 s or more.
+  int RestoredPause = 0;
 };
 
 TPoint Mid(const TRect& R) { return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}; }
@@ -838,6 +846,7 @@ class RealDesktopTest : public ::testing::TestWithParam<TRun> {
     ASSERT_TRUE(Until([&] { return !IsIconic(Form->Handle()) && Form->WindowState() == wsMaximized; }))
         << "not maximized again";
     ASSERT_NO_FATAL_FAILURE(Check("restored maximized"));
+    Settle(GetParam().RestoredPause);
     // Minimized by the task bar (the manager iconifies it): the form hears it.
     FInput->RequestIconify(main);
     ASSERT_TRUE(Until([&] { return Form->WindowState() == wsMinimized; })) << "not minimized by the task bar";
@@ -1172,11 +1181,10 @@ void PrintTo(const TRun& ARun, std::ostream* AOut) { *AOut << ARun.Name; }
 // no task bar, workspaces or frames on request; its XWayland 22 dies of a
 // client's pointer warp. sway (a tiling compositor) does the same, but
 // survives warps, and stacks unmanaged windows as they come (the last on
-// top). XWayland's root holds no picture (sway's screen is read through
-// its own capture tool where a step must see it). mutter draws shadows around our windows (over ours
-// beneath) and maximizes no dialog; after its workspace switch clicks no
-// longer reach the main form (not understood yet), so that step is left out
-// there.
+// top). XWayland's root holds no picture (sway's screen is read through its
+// own capture tool where a step must see it). mutter draws shadows around
+// our windows (over ours beneath), maximizes no dialog, and loses a window
+// minimized again just after it came back (RestoredPause).
 INSTANTIATE_TEST_SUITE_P(Desktops, RealDesktopTest,
                          ::testing::Values(TRun{.Name = "openbox", .Manager = XWindowManager::Openbox},
                                            TRun{.Name = "compositor",
@@ -1191,7 +1199,7 @@ INSTANTIATE_TEST_SUITE_P(Desktops, RealDesktopTest,
                                                 .Composites = true,
                                                 .MaximizesDialogs = false,
                                                 .Shadows = true,
-                                                .Workspaces = false},
+                                                .RestoredPause = 500},
                                            TRun{.Name = "xwayland",
                                                 .Server = XServer::Weston,
                                                 .Composites = true,
