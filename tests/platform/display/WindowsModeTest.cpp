@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/display/Presenter.h"
+#include "platform/rtl/Text.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
@@ -132,6 +133,22 @@ class WindowsModeTest : public ::testing::Test {
     for (const XWindowInfo& w : Mapped())
       if (w.X == r.Left && w.Y == r.Top && w.Width == r.Width() && w.Height == r.Height()) return w.Id;
     return 0;
+  }
+
+  // The real window of the form with that title (empty: none).
+  XClientInfo RealClient(const std::string& ATitle) const {
+    for (const XClientInfo& c : ClientWindows(FServer.Display(), getpid()))
+      if (c.Title == ATitle) return c;
+    return XClientInfo{};
+  }
+
+  // Hidden until its real window is withdrawn, then shown: a manager started
+  // since takes it as a new window.
+  void ShowAnew(TForm* AForm) {
+    const std::string title = StringToUtf8(AForm->Caption());
+    AForm->Hide();
+    ASSERT_TRUE(Until([&] { return !RealClient(title).Viewable; }));
+    AForm->Show();
   }
 
   // One real window per shown desktop window, at its place, in its stacking order.
@@ -432,14 +449,8 @@ TEST_F(WindowsModeTest, TheDesktopFollowsWhereAFramingManagerKeepsAForm) {
     SCOPED_TRACE(tells ? "the manager tells" : "the manager says nothing");
     XFramingManager manager;
     ASSERT_TRUE(manager.Start(FServer.Display(), {.Tells = tells, .Sizes = false}));
-    auto real = [&] {
-      for (const XClientInfo& c : ClientWindows(FServer.Display(), getpid()))
-        if (c.Title == "Second") return c;
-      return XClientInfo{};
-    };
-    Second->Hide();
-    ASSERT_TRUE(Until([&] { return !real().Viewable; }));
-    Second->Show();
+    auto real = [&] { return RealClient("Second"); };
+    ASSERT_NO_FATAL_FAILURE(ShowAnew(Second));
     const TPoint corner{XFramingManager::kBorder, XFramingManager::kBorder};
     TPoint want = corner;
     auto there = [&] {
@@ -477,14 +488,8 @@ TEST_F(WindowsModeTest, AFormKeepsItsPlaceWhenItsFrameChanges) {
   ASSERT_TRUE(Until([&] { return Mirrored(); }));
   XFramingManager manager;
   ASSERT_TRUE(manager.Start(FServer.Display(), {.Moves = true}));
-  auto real = [&] {
-    for (const XClientInfo& c : ClientWindows(FServer.Display(), getpid()))
-      if (c.Title == "Second") return c;
-    return XClientInfo{};
-  };
-  Second->Hide();
-  ASSERT_TRUE(Until([&] { return !real().Viewable; }));
-  Second->Show();
+  auto real = [&] { return RealClient("Second"); };
+  ASSERT_NO_FATAL_FAILURE(ShowAnew(Second));
   ASSERT_TRUE(Until([&] { return real().Viewable && manager.FrameOf(real().Id); }));
   manager.Place(real().Id, 300, 250);
   ASSERT_TRUE(Until([&] { return Second->Left() == 300 && Second->Top() == 250; }));
